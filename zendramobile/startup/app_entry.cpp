@@ -143,10 +143,6 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // settings' log-out listen to it.
     AppStateUtils &appState = foregroundState();
     context.appState = &appState;
-    // Each sign-in's access-server prober, held by the main window's shared
-    // data, follows it too.
-    context.globalData.setAccessServerMaker(
-        [&appState] { return std::make_shared<AccessServerViewModel>(appState); });
     // The holder of the trading-server client, handed to the sign-in's links,
     // the bridge, the main window's links to it and the market watch's symbol map.
     BusinessManager &business = businessManager();
@@ -158,6 +154,10 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     HttpUtils &http = HttpUtils::instance();
     context.http = &http;
     HttpHooks &httpHooks = http.hooks();
+    // Each sign-in's access-server prober, held by the main window's shared
+    // data, follows the foreground state and asks through the client.
+    context.globalData.setAccessServerMaker(
+        [&appState, &http] { return std::make_shared<AccessServerViewModel>(appState, http); });
     // The connectivity observer and the HTTP layer's toast switch, handed to
     // the application root, the trade manager's back office and, through the
     // context, to the presenters and the symbol detail window.

@@ -51,7 +51,7 @@ SignInViewModel::SignInViewModel(BusinessManager &business, HttpUtils &http, Net
     m_attempt = std::make_shared<Attempt>();
     m_attempt->token = CancelToken::create();
     loadRemembered();
-    m_aboutViewModel = std::make_shared<AboutViewModel>(network);
+    m_aboutViewModel = std::make_shared<AboutViewModel>(http, network);
     m_aboutViewModel->onInit();
 }
 

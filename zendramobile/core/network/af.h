@@ -66,11 +66,4 @@ public:
         return http.request(std::move(address), std::move(cancelToken), std::move(args.data), args.isBO,
                             method, std::move(options), std::move(args.params), showLoading);
     }
-
-    // The posts of the users not handed a client yet: they go through the
-    // process's one client.
-    static QCoro::Task<HttpResponse> post(QString address, PostArgs args = {})
-    {
-        return post(HttpUtils::instance(), std::move(address), std::move(args));
-    }
 };

@@ -68,7 +68,7 @@ public:
                         {QStringLiteral("WL_info_ver"), 0}};
         const QString address =
             QStringLiteral("https://") + m_client->addresses.last() + QStringLiteral("/rest");
-        const HttpResponse response = co_await AF::post(address, std::move(args));
+        const HttpResponse response = co_await AF::post(HttpUtils::instance(), address, std::move(args));
         AccessServerLoginResult result;
         result.reply = response.dataMap();
         result.success =
@@ -88,7 +88,8 @@ public:
         AF::PostArgs args;
         args.params = QVariantMap{{QStringLiteral("login"), login}, {QStringLiteral("password"), password}};
         const HttpResponse response = co_await AF::post(
-            QStringLiteral("https://") + host + QStringLiteral("/BOAPI/login"), std::move(args));
+            HttpUtils::instance(), QStringLiteral("https://") + host + QStringLiteral("/BOAPI/login"),
+            std::move(args));
         const QVariantMap body = response.dataMap();
         AccessServerBoSignInResult result;
         result.success = response.statusCode == 200 && body.value(QStringLiteral("code")).toInt() == 0;
@@ -256,7 +257,7 @@ private Q_SLOTS:
         refuseEchoes({});
         m_held.clear();
         m_completions = 0;
-        m_prober = std::make_shared<AccessServerViewModel>(*m_appState);
+        m_prober = std::make_shared<AccessServerViewModel>(*m_appState, HttpUtils::instance());
     }
 
     void cleanup()
@@ -342,7 +343,7 @@ private Q_SLOTS:
         user().hostUrl = QStringLiteral("b.example");
         user().accessServers = {{QStringLiteral("A"), QStringLiteral("a.example")},
                                 {QStringLiteral("B"), QStringLiteral("b.example")}};
-        AccessServerViewModel withoutWlHost(*m_appState);
+        AccessServerViewModel withoutWlHost(*m_appState, HttpUtils::instance());
         QCOMPARE(withoutWlHost.accessServers().size(), 3);
         QCOMPARE(withoutWlHost.accessServers().last()->name(), QStringLiteral("default"));
         QCOMPARE(withoutWlHost.accessServers().last()->ip(), QStringLiteral("wl.example.com"));
@@ -352,7 +353,7 @@ private Q_SLOTS:
         user().accessServers = {{QStringLiteral("Main"), QStringLiteral("wl.example.com")},
                                 {QStringLiteral("A"), QStringLiteral("a.example")}};
         user().hostUrl = QStringLiteral("elsewhere.example");
-        AccessServerViewModel withWlHost(*m_appState);
+        AccessServerViewModel withWlHost(*m_appState, HttpUtils::instance());
         QCOMPARE(withWlHost.accessServers().size(), 2);
         QCOMPARE(withWlHost.accessServers().first()->name(), QStringLiteral("default"));
         // No row for the host in use: a fresh row that is not listed.
@@ -540,7 +541,7 @@ private Q_SLOTS:
         QCOMPARE(storedLowest(), m_hostA);
         user().accessServers.clear();
         m_prober->stopAndClear();
-        m_prober = std::make_shared<AccessServerViewModel>(*m_appState);
+        m_prober = std::make_shared<AccessServerViewModel>(*m_appState, HttpUtils::instance());
         QCOMPARE(m_prober->accessServers().size(), 1); // only the white-label host
 
         int listened = 0;

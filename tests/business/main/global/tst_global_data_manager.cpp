@@ -6,6 +6,7 @@
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "support/test_env.h"
 #include "ui_kit/helpers/app_state_utils.h"
@@ -123,7 +124,7 @@ private Q_SLOTS:
         m_appState = std::make_unique<AppStateUtils>();
         m_global = std::make_unique<GlobalDataManager>();
         m_global->setAccessServerMaker(
-            [this] { return std::make_shared<AccessServerViewModel>(*m_appState); });
+            [this] { return std::make_shared<AccessServerViewModel>(*m_appState, HttpUtils::instance()); });
         installFakeFactories();
     }
 
@@ -226,7 +227,7 @@ private Q_SLOTS:
         first->ping(first->accessServers(), []() {}); // no client: only the next sweep is armed
         QVERIFY(first->hasPendingSweep());
         QSignalSpy rows(first.get(), &AccessServerViewModel::accessServersChanged);
-        auto second = std::make_shared<AccessServerViewModel>(*m_appState);
+        auto second = std::make_shared<AccessServerViewModel>(*m_appState, HttpUtils::instance());
         gdm().setAccessServerViewModel(second);
         QVERIFY(!first->hasPendingSweep());
         QVERIFY(first->accessServers().isEmpty());

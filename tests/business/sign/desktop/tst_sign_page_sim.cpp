@@ -165,7 +165,7 @@ private Q_SLOTS:
         // with the manager the sign-in sets the client up in (each test's).
         m_context.appState = &m_appState;
         m_context.globalData.setAccessServerMaker(
-            [this] { return std::make_shared<AccessServerViewModel>(m_appState); });
+            [this] { return std::make_shared<AccessServerViewModel>(m_appState, HttpUtils::instance()); });
         RouteUtils::registerPage(RouteUtils::kMainPage,
                                  [this] { return new MainIndexPage(m_context, m_windows); });
         QVERIFY(m_sim.start());

@@ -96,8 +96,9 @@ QByteArray requestBody()
 
 } // namespace
 
-AboutViewModel::AboutViewModel(NetWorkUtils *network, QObject *parent)
+AboutViewModel::AboutViewModel(HttpUtils &http, NetWorkUtils *network, QObject *parent)
     : QObject(parent)
+    , m_http(http)
     , m_network(network)
 {}
 
@@ -178,7 +179,7 @@ QCoro::Task<AboutDataResult> AboutViewModel::getAboutData(AboutDataArgs args)
         // of an awaited expression twice.
         AF::PostArgs post{
             .cancelToken = m_cancelToken, .params = QVariant(requestBody()), .showLoading = showLoading};
-        QCoro::Task<HttpResponse> call = AF::post(address, std::move(post));
+        QCoro::Task<HttpResponse> call = AF::post(m_http, address, std::move(post));
         response = co_await std::move(call);
     }
     if (network) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class HttpUtils;
 class NetWorkUtils;
 
 struct AboutDataArgs
@@ -44,9 +45,10 @@ class AboutViewModel : public QObject
     Q_OBJECT
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
 public:
-    // Its requests report their own failures: the HTTP layer's toasts of
-    // `network`, which outlives it, are off while one runs (none: left alone).
-    explicit AboutViewModel(NetWorkUtils *network, QObject *parent = nullptr);
+    // Its requests go through `http` and report their own failures: the HTTP
+    // layer's toasts of `network` are off while one runs (none: left alone).
+    // Both outlive it.
+    AboutViewModel(HttpUtils &http, NetWorkUtils *network, QObject *parent = nullptr);
 
     // The record held now: empty until a record has been applied.
     const AboutEntity &aboutEntity() const { return m_aboutEntity; }
@@ -77,6 +79,7 @@ private:
     // Applies a record object; an empty object is ignored.
     void setAboutData(const QVariantMap &json);
 
+    HttpUtils &m_http;
     NetWorkUtils *m_network;
     AboutEntity m_aboutEntity;
     bool m_loaded = false;

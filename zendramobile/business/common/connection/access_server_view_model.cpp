@@ -59,9 +59,10 @@ constexpr int kNoticeSeconds = 3;
 
 } // namespace
 
-AccessServerViewModel::AccessServerViewModel(AppStateUtils &appState, QObject *parent)
+AccessServerViewModel::AccessServerViewModel(AppStateUtils &appState, HttpUtils &http, QObject *parent)
     : QObject(parent)
     , m_appState(appState)
+    , m_http(http)
     , m_pingTimer(new AppTimer(this))
 {
     m_pingTimer->setSingleShot(true);
@@ -200,7 +201,7 @@ QCoro::Task<> AccessServerViewModel::echoRequest(QString ip, CancelTokenPtr canc
     AF::PostArgs args;
     args.cancelToken = std::move(cancelToken);
     args.params = requestBody("Echo", user().token, sendTime);
-    const HttpResponse response = co_await AF::post(restAddress(ip), std::move(args));
+    const HttpResponse response = co_await AF::post(m_http, restAddress(ip), std::move(args));
     if (!self || sweep->epoch != m_epoch) {
         co_return;
     }
@@ -352,7 +353,7 @@ QCoro::Task<> AccessServerViewModel::reloadTask(std::function<void()> completion
     const quint64 epoch = m_epoch;
     AF::PostArgs args;
     args.params = requestBody("GetAccessServerInfo", user().token);
-    const HttpResponse response = co_await AF::post(restAddress(user().wlHost), std::move(args));
+    const HttpResponse response = co_await AF::post(m_http, restAddress(user().wlHost), std::move(args));
     if (!self) {
         co_return;
     }

@@ -17,6 +17,7 @@
 
 class AppStateUtils;
 class AppTimer;
+class HttpUtils;
 
 // The access-server prober of the signed-in user: the hosts of the login
 // reply as rows, their latencies from "Echo" sweeps every pingInterval
@@ -40,9 +41,10 @@ public:
     static constexpr int kPingIntervalListOpenSeconds = 3;
     static constexpr int kSweepsBeforeChoosing = 3;
 
-    // Sweeps pause while `appState`, which outlives the prober, tells the
-    // program is in the background.
-    explicit AccessServerViewModel(AppStateUtils &appState, QObject *parent = nullptr);
+    // Sweeps pause while `appState` tells the program is in the background;
+    // the list and the switches are asked for through `http`. Both outlive
+    // the prober.
+    AccessServerViewModel(AppStateUtils &appState, HttpUtils &http, QObject *parent = nullptr);
     ~AccessServerViewModel() override;
 
     // The probed rows in list order.
@@ -124,6 +126,7 @@ private:
     void restoreOriginServer();
 
     AppStateUtils &m_appState;
+    HttpUtils &m_http;
     AppTimer *m_pingTimer = nullptr;
     std::function<void()> m_pendingCompletion;
     QList<CancelTokenPtr> m_cancelTokens;

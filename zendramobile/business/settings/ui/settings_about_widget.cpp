@@ -124,10 +124,11 @@ protected:
 
 } // namespace
 
-SettingsAboutWidget::SettingsAboutWidget(NetWorkUtils *network, QWidget *context, QWidget *parent)
+SettingsAboutWidget::SettingsAboutWidget(HttpUtils &http, NetWorkUtils *network, QWidget *context,
+                                         QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , m_viewModel(std::make_shared<AboutViewModel>(network))
+    , m_viewModel(std::make_shared<AboutViewModel>(http, network))
 {
     setObjectName(QStringLiteral("settingsAbout"));
     UIUtils::showNoticesOf(m_viewModel.get());
@@ -161,10 +162,10 @@ SettingsAboutWidget::~SettingsAboutWidget()
     m_viewState.dispose();
 }
 
-OverlayLayer *SettingsAboutWidget::show(QWidget *context, NetWorkUtils *network)
+OverlayLayer *SettingsAboutWidget::show(QWidget *context, HttpUtils &http, NetWorkUtils *network)
 {
     OverlayLayer *layer =
-        OverlayLayer::open(context, new SettingsAboutWidget(network, OverlayLayer::hostFor(context)));
+        OverlayLayer::open(context, new SettingsAboutWidget(http, network, OverlayLayer::hostFor(context)));
     if (layer) {
         layer->setObjectName(QStringLiteral("settingsAboutLayer"));
     }

@@ -9,6 +9,7 @@
 
 class AboutViewModel;
 class ClassicStyleShadowBorderWidget;
+class HttpUtils;
 class NetWorkUtils;
 class OverlayLayer;
 class PositionChangeableByDraggingWidget;
@@ -33,16 +34,16 @@ public:
     static constexpr double kTop = 56;
     static constexpr int kFlashMs = 50;
 
-    // context: a view of the window the panel is centred on. The record's
-    // request switches the HTTP layer's toasts of `network` (none: left
-    // alone), which outlives the view.
-    explicit SettingsAboutWidget(NetWorkUtils *network, QWidget *context = nullptr,
+    // context: a view of the window the panel is centred on. The record is
+    // asked for through `http`, and its request switches the HTTP layer's
+    // toasts of `network` (none: left alone); both outlive the view.
+    explicit SettingsAboutWidget(HttpUtils &http, NetWorkUtils *network, QWidget *context = nullptr,
                                  QWidget *parent = nullptr);
     ~SettingsAboutWidget() override;
 
-    // Opens the view, made with `network`, as a modal overlay with a
-    // transparent barrier on the context's window.
-    static OverlayLayer *show(QWidget *context, NetWorkUtils *network);
+    // Opens the view, made with `http` and `network`, as a modal overlay with
+    // a transparent barrier on the context's window.
+    static OverlayLayer *show(QWidget *context, HttpUtils &http, NetWorkUtils *network);
 
     // 35 for each empty optional line: 0 to 140.
     int subtractedHeight() const;

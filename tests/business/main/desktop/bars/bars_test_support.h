@@ -19,6 +19,7 @@
 #include "business/shell/menu_settings_view_model_interface.h"
 #include "business/shell/title_bar_hooks.h"
 #include "core/languages/message_utils.h"
+#include "core/network/http_utils.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
@@ -160,7 +161,8 @@ public:
         client = std::make_shared<IdleClient>();
         AccessServerClientLink::install(client);
         settings = std::make_shared<FakeMenuSettings>();
-        global.setAccessServerMaker([this] { return std::make_shared<AccessServerViewModel>(appState); });
+        global.setAccessServerMaker(
+            [this] { return std::make_shared<AccessServerViewModel>(appState, HttpUtils::instance()); });
         global.setFactory(GlobalDataManager::Item::menuSettingsViewModel, [held = settings] { return held; });
         UserInfo &user = Session::instance().userInfo();
         user.account = QStringLiteral("10001");

@@ -81,7 +81,8 @@ class TestBarsAboutView : public QObject
 
     SettingsAboutWidget *open(Frame &frame)
     {
-        OverlayLayer *layer = SettingsAboutWidget::show(frame.navigator.get(), &m_network);
+        OverlayLayer *layer =
+            SettingsAboutWidget::show(frame.navigator.get(), HttpUtils::instance(), &m_network);
         return layer ? qobject_cast<SettingsAboutWidget *>(layer->content()) : nullptr;
     }
 

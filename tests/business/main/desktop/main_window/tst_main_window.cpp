@@ -138,7 +138,7 @@ private Q_SLOTS:
         m_context.connectionStatus.setValue(ConnectedStatusCode::connected);
         m_context.appState = &m_appState;
         m_context.globalData.setAccessServerMaker(
-            [this] { return std::make_shared<AccessServerViewModel>(m_appState); });
+            [this] { return std::make_shared<AccessServerViewModel>(m_appState, m_http); });
         Global::resetForTest();
         m_context.globalData.pageModels.clear();
         m_context.globalData.endSession();

@@ -201,7 +201,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
 
     // The about view; its refresh is refused at once, so the cached record stays.
     user.hostUrl = QStringLiteral("127.0.0.1:1");
-    SettingsAboutWidget::show(window.navigator.get(), nullptr);
+    SettingsAboutWidget::show(window.navigator.get(), HttpUtils::instance(), nullptr);
     save(window.navigator.get(), folder + QStringLiteral("/bars_about") + suffix);
     user.hostUrl = QStringLiteral("demo.zendra.test");
 
