@@ -58,12 +58,14 @@ const QStringList kHandedIn{
     // Whether the program is in the foreground, made by start-up and handed
     // to the root, the chart server, the registrations and the context.
     QStringLiteral("AppStateUtils"),
+    // The HTTP client of the back office, made by start-up and handed to the
+    // sign-in, the trade manager and, through the context, to the features.
+    QStringLiteral("HttpUtils"),
 };
 
 // Reached through a global of their own until they are handed in too.
 const QStringList kStillToHandIn{
-    QStringLiteral("AppConfigs"),          QStringLiteral("AppUtils"),
-    QStringLiteral("HttpUtils"),           QStringLiteral("Session"),
+    QStringLiteral("AppConfigs"),          QStringLiteral("AppUtils"), QStringLiteral("Session"),
     QStringLiteral("SettingsDataManager"), QStringLiteral("SpUtils"),
 };
 

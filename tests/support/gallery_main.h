@@ -6,10 +6,10 @@
 
 #include "core/languages/message_utils.h"
 #include "core/languages/multi_language.h"
-#include "core/network/http_utils.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
 #include "support/test_env.h"
+#include "support/test_http.h"
 #include "ui_kit/widgets/loading_overlay.h"
 #include "ui_kit/widgets/shared_views.h"
 
@@ -89,11 +89,13 @@ inline int run(int argc, char *argv[], const QString &defaultFolder, const QList
     AppFonts::registerApplicationFonts();
     CurrentTheme::instance().attachTo(&app);
     LoadingOverlay overlay;
-    SharedViews::install(overlay, HttpUtils::instance().hooks());
+    // The shared views show the requests of this client's hooks.
+    TestHttp http;
+    SharedViews::install(overlay, http->hooks());
     for (const Look &look : looks) {
         render(folder, look.dark, look.arabic, overlay);
     }
-    SharedViews::uninstall(HttpUtils::instance().hooks());
+    SharedViews::uninstall(http->hooks());
     return 0;
 }
 

@@ -65,6 +65,16 @@ AppStateUtils &foregroundState()
     return state;
 }
 
+// The HTTP client of the back office and the web-trader endpoint: made once
+// and never ended, as the trade manager, the view models and the requests
+// that hold it may end as late as the exit; the shut-down cancels what it
+// still has out and deletes its connection manager.
+HttpUtils &httpClient()
+{
+    static auto *const http = new HttpUtils;
+    return *http;
+}
+
 // The connectivity observer and the HTTP layer's toast switch the terminal
 // uses, following Qt's view of the machine's network: kept for the whole
 // process, as the root, the presenters and the views that hold it may end as
@@ -151,7 +161,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // to the sign-in, the trade manager's back office and, through the
     // context, to the features; its hooks are filled in by the sign-in, the
     // application root and the shared views.
-    HttpUtils &http = HttpUtils::instance();
+    HttpUtils &http = httpClient();
     context.http = &http;
     HttpHooks &httpHooks = http.hooks();
     // Each sign-in's access-server prober, held by the main window's shared

@@ -105,18 +105,18 @@ private Q_SLOTS:
     {
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
         m_context.business = &m_app->business();
-        m_context.http = &HttpUtils::instance();
+        m_context.http = &m_app->http();
         QVERIFY(m_app->start());
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
         user().hostUrl = m_app->sim().host();
         user().defaultAccount = kAccount;
         user().account = kAccount;
         const SignInBOResult result = QCoro::waitFor(SignInHelper::signInToBO(
-            HttpUtils::instance(), kAccount, nullptr, m_app->sim().host(), SimAppFixture::kPassword));
+            m_app->http(), kAccount, nullptr, m_app->sim().host(), SimAppFixture::kPassword));
         QVERIFY(result.value);
         user().boToken = result.token();
         m_toasts.clear();
-        HttpUtils::instance().hooks().showToast = [this](const QString &text) {
+        m_app->http().hooks().showToast = [this](const QString &text) {
             m_toasts << text;
         };
         SettingsRegistration::install(m_context);

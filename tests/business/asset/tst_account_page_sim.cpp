@@ -67,7 +67,7 @@ class TestAccountPageSim : public QObject
             return false;
         }
         const SignInBOResult result = QCoro::waitFor(SignInHelper::signInToBO(
-            HttpUtils::instance(), account, nullptr, m_app->sim().host(), SimAppFixture::kPassword));
+            m_app->http(), account, nullptr, m_app->sim().host(), SimAppFixture::kPassword));
         user().boToken = result.token();
         user().boSignedIn = result.value;
         return result.value;
@@ -83,7 +83,7 @@ private Q_SLOTS:
     {
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
         m_context.business = &m_app->business();
-        m_context.http = &HttpUtils::instance();
+        m_context.http = &m_app->http();
         SettingsRegistration::install(m_context);
         AssetRegistration::install(m_context);
     }
@@ -261,7 +261,7 @@ private Q_SLOTS:
         QWidget window;
         window.resize(1400, 900);
         window.show();
-        SettingPanelView::showCommissionDialog(&window, HttpUtils::instance());
+        SettingPanelView::showCommissionDialog(&window, m_app->http());
         auto *layer = window.findChild<OverlayLayer *>(QStringLiteral("commissionRatesLayer"));
         QVERIFY(layer);
         auto *panel = qobject_cast<SettingPanelView *>(layer->content());

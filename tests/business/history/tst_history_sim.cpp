@@ -89,7 +89,7 @@ class TestHistorySim : public QObject
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         user().hostUrl = m_app->sim().host();
         const SignInBOResult result = QCoro::waitFor(SignInHelper::signInToBO(
-            HttpUtils::instance(), account, nullptr, m_app->sim().host(), SimAppFixture::kPassword));
+            m_app->http(), account, nullptr, m_app->sim().host(), SimAppFixture::kPassword));
         user().boToken = result.token();
         return result.value;
     }
@@ -97,7 +97,7 @@ class TestHistorySim : public QObject
     void openPage(BookPanelViewModel *panel = nullptr)
     {
         m_page = std::make_unique<HistoryPageView>(m_global, &m_app->business(), m_app->appUtils(),
-                                                   HttpUtils::instance(), nullptr, panel);
+                                                   m_app->http(), nullptr, panel);
         m_page->resize(1400, 500);
         connect(m_page->manager(), &HistoryPageDataManager::toastRequested, this,
                 [this](const QString &text) { m_toasts << text; });

@@ -188,7 +188,7 @@ class TestMarketWatchSim : public QObject
         signIn.params = QVariantMap{{QStringLiteral("login"), kLogin},
                                     {QStringLiteral("password"), SimAppFixture::kPassword}};
         const HttpResponse answer =
-            QCoro::waitFor(AF::post(HttpUtils::instance(), AFUrl::loginBO(user.hostUrl), std::move(signIn)));
+            QCoro::waitFor(AF::post(m_app->http(), AFUrl::loginBO(user.hostUrl), std::move(signIn)));
         user.boToken = answer.data.toMap()
                            .value(QStringLiteral("data"))
                            .toMap()
@@ -222,10 +222,9 @@ private Q_SLOTS:
     {
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
         m_context.business = &m_app->business();
-        m_context.http = &HttpUtils::instance();
+        m_context.http = &m_app->http();
         m_context.orderRequests.setBusiness(m_app->business());
-        m_trades =
-            std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()), HttpUtils::instance());
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()), m_app->http());
         m_context.trades = m_trades.get();
         m_appState = std::make_unique<AppStateUtils>();
         m_context.appState = m_appState.get();

@@ -5,7 +5,6 @@
 #include "bridge/mds/business_msg_handler.h"
 #include "business/shell/session_context.h"
 #include "business/sign/ui/sign_in_registration.h"
-#include "core/network/http_utils.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/sp_utils.h"
 #include "pfx/pfx_fixture.h"
@@ -14,6 +13,7 @@
 #include "support/fake_key_backend.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
+#include "support/test_http.h"
 #include "ui_kit/helpers/net_work_utils.h"
 
 #include <QDebug>
@@ -80,6 +80,8 @@ public:
     QString host() const { return m_sim->host(); }
     // The holder of the trading-server client, one per test (made by beginTest).
     BusinessManager &business() const { return *m_business; }
+    // The HTTP client the registration is handed, a new one for each test.
+    HttpUtils &http() const { return m_http.get(); }
     // The second access server of the broker.
     QString fastHost() const { return m_fastHost; }
 
@@ -105,12 +107,14 @@ public:
         MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
         QCoro::waitFor(SpUtils::instance().init());
-        HttpUtils::resetForTest();
+        // A fresh client for each test, after the last test's manager that asked through the old one.
+        m_business.reset();
+        m_http.renew();
         m_network.showRequestErrors = true;
         m_context.network = &m_network;
-        m_context.http = &HttpUtils::instance();
+        m_context.http = &m_http.get();
         m_business = std::make_unique<BusinessManager>();
-        SignInRegistration::install(m_context, *m_business, HttpUtils::instance());
+        SignInRegistration::install(m_context, *m_business, m_http.get());
         m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(*m_business, m_context.quotes));
         m_business->setConnectionStatus(m_context.connectionStatus);
         m_sim->faults().clear();
@@ -136,7 +140,7 @@ public:
         // the stores it writes to go away.
         m_business->clear();
         resetApplicationState();
-        SignInRegistration::uninstall(HttpUtils::instance().hooks());
+        SignInRegistration::uninstall(m_http->hooks());
         m_env.reset();
     }
 
@@ -144,6 +148,8 @@ public:
     NetWorkUtils &network() { return m_network; }
 
 private:
+    // First, so it outlives what the registration made with it.
+    TestHttp m_http;
     NetWorkUtils m_network;
     SessionContext m_context;
     std::unique_ptr<SimBroker> m_sim;

@@ -30,7 +30,6 @@
 #include "business/trade/symbol_map.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_client.h"
-#include "core/network/http_utils.h"
 #include "core/storage/database_manager.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/session.h"
@@ -77,7 +76,6 @@ void resetApplicationState()
     ChartServerLink::install(nullptr);
     ChartHistoryClient::install(nullptr);
     PfxImportDialogInterface::install(nullptr);
-    HttpUtils::instance().hooks() = HttpHooks();
 
     // Feature state.
     symbolMap().clear();
@@ -107,7 +105,8 @@ void resetApplicationState()
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         QApplication::setLayoutDirection(Qt::LeftToRight);
     }
-    HttpUtils::resetForTest();
+    // Requests a step above started end too.
+    HttpClient::cancelAll();
     AppClock::install(nullptr);
 
     // Stores last: anything above may still have written to them.

@@ -4,6 +4,7 @@
 #include "bridge/mds/quote_hub.h"
 #include "sim_broker.h"
 #include "support/session_store_fixture.h"
+#include "support/test_http.h"
 #include "ui_kit/helpers/connected_status_code.h"
 
 #include <QObject>
@@ -73,6 +74,8 @@ public:
 
     // The holder of the client the fixture signs in with.
     BusinessManager &business() const;
+    // The HTTP client the fixture signs in through, one per fixture.
+    HttpUtils &http() const { return *m_http; }
     ZendraClientBiz *client() const;
     ZendraAMS *ams() const;
     const QStringList &simLog() const { return m_simLog; }
@@ -88,6 +91,8 @@ private:
     AppUtils &m_appUtils;
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<SimBroker> m_sim;
+    // Before the business manager, which asks through it, so it goes after.
+    TestHttp m_http;
     // The holder of the trading-server client, one per fixture.
     std::unique_ptr<BusinessManager> m_business;
     QStringList m_simLog;

@@ -10,32 +10,11 @@
 
 #include <exception>
 
-namespace {
-
-HttpUtils *g_instance = nullptr;
-
-} // namespace
-
-HttpUtils &HttpUtils::instance()
+HttpUtils::~HttpUtils()
 {
-    if (!g_instance) {
-        g_instance = new HttpUtils;
+    if (m_client) {
+        m_client->deleteLater();
     }
-    return *g_instance;
-}
-
-void HttpUtils::resetForTest()
-{
-    // Requests still out end as cancelled, so no caller waits for them for good.
-    HttpClient::cancelAll();
-    if (!g_instance) {
-        return;
-    }
-    if (g_instance->m_client) {
-        g_instance->m_client->deleteLater();
-    }
-    g_instance->m_client = nullptr;
-    g_instance->m_loadingUsers = 0;
 }
 
 QNetworkAccessManager *HttpUtils::client()

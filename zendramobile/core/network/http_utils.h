@@ -28,11 +28,9 @@ public:
     HttpUtils() = default;
     HttpUtils(const HttpUtils &) = delete;
     HttpUtils &operator=(const HttpUtils &) = delete;
-
-    static HttpUtils &instance();
-    // Tests only: a fresh client (no reused connections) and no overlay users;
-    // the hooks stay as they were filled in.
-    static void resetForTest();
+    // Its connection manager goes on the event loop; the requests it still
+    // has out are its owner's to cancel first.
+    ~HttpUtils();
 
     QNetworkAccessManager *client();
     // What the client needs from the layers above it; start-up hands the
@@ -57,7 +55,7 @@ private:
     void beginLoading();
     void endLoading();
 
-    // Deleted by HttpClient::shutDown() at exit.
+    // Deleted with the client, or by HttpClient::shutDown() at exit.
     QPointer<QNetworkAccessManager> m_client;
     HttpHooks m_hooks;
     int m_loadingUsers = 0;

@@ -14,6 +14,7 @@
 #include "support/settle.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
+#include "support/test_http.h"
 #include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/helpers/toast_host.h"
 #include "ui_kit/helpers/ui_utils.h"
@@ -53,8 +54,9 @@ public:
 class WireSignIn final : public AccessServerSignInLink
 {
 public:
-    explicit WireSignIn(std::shared_ptr<FakeClient> client)
+    WireSignIn(std::shared_ptr<FakeClient> client, HttpUtils &http)
         : m_client(std::move(client))
+        , m_http(http)
     {}
 
     QCoro::Task<AccessServerLoginResult> login(QString password, QString account) override
@@ -68,7 +70,7 @@ public:
                         {QStringLiteral("WL_info_ver"), 0}};
         const QString address =
             QStringLiteral("https://") + m_client->addresses.last() + QStringLiteral("/rest");
-        const HttpResponse response = co_await AF::post(HttpUtils::instance(), address, std::move(args));
+        const HttpResponse response = co_await AF::post(m_http, address, std::move(args));
         AccessServerLoginResult result;
         result.reply = response.dataMap();
         result.success =
@@ -88,8 +90,7 @@ public:
         AF::PostArgs args;
         args.params = QVariantMap{{QStringLiteral("login"), login}, {QStringLiteral("password"), password}};
         const HttpResponse response = co_await AF::post(
-            HttpUtils::instance(), QStringLiteral("https://") + host + QStringLiteral("/BOAPI/login"),
-            std::move(args));
+            m_http, QStringLiteral("https://") + host + QStringLiteral("/BOAPI/login"), std::move(args));
         const QVariantMap body = response.dataMap();
         AccessServerBoSignInResult result;
         result.success = response.statusCode == 200 && body.value(QStringLiteral("code")).toInt() == 0;
@@ -102,6 +103,7 @@ public:
 
 private:
     std::shared_ptr<FakeClient> m_client;
+    HttpUtils &m_http;
 };
 
 } // namespace
@@ -110,6 +112,8 @@ class TestAccessServerViewModel : public QObject
 {
     Q_OBJECT
 
+    // The client the probers and the sign-in link ask through, a new one per test.
+    TestHttp m_http;
     std::unique_ptr<SimBroker> m_sim;
     QString m_host; // the white-label host, listed as "Simulator"
     QString m_hostA;
@@ -231,7 +235,8 @@ private Q_SLOTS:
         MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
         QCoro::waitFor(SpUtils::instance().init());
-        HttpUtils::resetForTest();
+        // A fresh client (no reused connections) for each test.
+        m_http.renew();
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
         m_appState = std::make_unique<AppStateUtils>();
@@ -250,14 +255,14 @@ private Q_SLOTS:
                                 {QStringLiteral("Access B"), m_hostB},
                                 {QStringLiteral("Access C"), m_hostC}};
         m_client = std::make_shared<FakeClient>();
-        m_signIn = std::make_shared<WireSignIn>(m_client);
+        m_signIn = std::make_shared<WireSignIn>(m_client, m_http.get());
         AccessServerClientLink::install(m_client);
         AccessServerSignInLink::install(m_signIn);
         m_sim->faults().clear();
         refuseEchoes({});
         m_held.clear();
         m_completions = 0;
-        m_prober = std::make_shared<AccessServerViewModel>(*m_appState, HttpUtils::instance());
+        m_prober = std::make_shared<AccessServerViewModel>(*m_appState, m_http.get());
     }
 
     void cleanup()
@@ -275,7 +280,8 @@ private Q_SLOTS:
         m_appState.reset();
         AppClock::install(nullptr);
         m_clock.reset();
-        HttpUtils::resetForTest();
+        // What the test left in flight ends, cancelled, with its client.
+        m_http.renew();
         SpUtils::instance().sync();
         Session::resetForTest();
         SpUtils::resetForTest();
@@ -343,7 +349,7 @@ private Q_SLOTS:
         user().hostUrl = QStringLiteral("b.example");
         user().accessServers = {{QStringLiteral("A"), QStringLiteral("a.example")},
                                 {QStringLiteral("B"), QStringLiteral("b.example")}};
-        AccessServerViewModel withoutWlHost(*m_appState, HttpUtils::instance());
+        AccessServerViewModel withoutWlHost(*m_appState, m_http.get());
         QCOMPARE(withoutWlHost.accessServers().size(), 3);
         QCOMPARE(withoutWlHost.accessServers().last()->name(), QStringLiteral("default"));
         QCOMPARE(withoutWlHost.accessServers().last()->ip(), QStringLiteral("wl.example.com"));
@@ -353,7 +359,7 @@ private Q_SLOTS:
         user().accessServers = {{QStringLiteral("Main"), QStringLiteral("wl.example.com")},
                                 {QStringLiteral("A"), QStringLiteral("a.example")}};
         user().hostUrl = QStringLiteral("elsewhere.example");
-        AccessServerViewModel withWlHost(*m_appState, HttpUtils::instance());
+        AccessServerViewModel withWlHost(*m_appState, m_http.get());
         QCOMPARE(withWlHost.accessServers().size(), 2);
         QCOMPARE(withWlHost.accessServers().first()->name(), QStringLiteral("default"));
         // No row for the host in use: a fresh row that is not listed.
@@ -541,7 +547,7 @@ private Q_SLOTS:
         QCOMPARE(storedLowest(), m_hostA);
         user().accessServers.clear();
         m_prober->stopAndClear();
-        m_prober = std::make_shared<AccessServerViewModel>(*m_appState, HttpUtils::instance());
+        m_prober = std::make_shared<AccessServerViewModel>(*m_appState, m_http.get());
         QCOMPARE(m_prober->accessServers().size(), 1); // only the white-label host
 
         int listened = 0;

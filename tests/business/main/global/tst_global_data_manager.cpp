@@ -6,9 +6,9 @@
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
-#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "support/test_env.h"
+#include "support/test_http.h"
 #include "ui_kit/helpers/app_state_utils.h"
 
 #include <QSignalSpy>
@@ -95,6 +95,8 @@ class TestGlobalDataManager : public QObject
     QStringList m_log;
 
     // The foreground state the probers made here follow; it outlives the manager.
+    // The client the probers ask through; it outlives every prober made here.
+    TestHttp m_http;
     std::unique_ptr<AppStateUtils> m_appState;
     std::unique_ptr<GlobalDataManager> m_global;
     GlobalDataManager &gdm() { return *m_global; }
@@ -124,7 +126,7 @@ private Q_SLOTS:
         m_appState = std::make_unique<AppStateUtils>();
         m_global = std::make_unique<GlobalDataManager>();
         m_global->setAccessServerMaker(
-            [this] { return std::make_shared<AccessServerViewModel>(*m_appState, HttpUtils::instance()); });
+            [this] { return std::make_shared<AccessServerViewModel>(*m_appState, m_http.get()); });
         installFakeFactories();
     }
 
@@ -227,7 +229,7 @@ private Q_SLOTS:
         first->ping(first->accessServers(), []() {}); // no client: only the next sweep is armed
         QVERIFY(first->hasPendingSweep());
         QSignalSpy rows(first.get(), &AccessServerViewModel::accessServersChanged);
-        auto second = std::make_shared<AccessServerViewModel>(*m_appState, HttpUtils::instance());
+        auto second = std::make_shared<AccessServerViewModel>(*m_appState, m_http.get());
         gdm().setAccessServerViewModel(second);
         QVERIFY(!first->hasPendingSweep());
         QVERIFY(first->accessServers().isEmpty());

@@ -2,7 +2,6 @@
 #include "business/common/about/about_view_model.h"
 #include "core/languages/message_utils.h"
 #include "core/network/af.h"
-#include "core/network/http_utils.h"
 #include "core/network/json_variant.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/preference_keys.h"
@@ -10,6 +9,7 @@
 #include "core/storage/sp_utils.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
+#include "support/test_http.h"
 #include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/toast_host.h"
 #include "ui_kit/helpers/ui_utils.h"
@@ -52,6 +52,8 @@ class TestAboutViewModel : public QObject
 {
     Q_OBJECT
 
+    // The client the view models ask through, a new one per test.
+    TestHttp m_http;
     std::unique_ptr<IsolatedTestEnvironment> m_env;
     std::unique_ptr<SimBroker> m_sim;
     std::unique_ptr<QWidget> m_frame;
@@ -87,10 +89,10 @@ private Q_SLOTS:
 
     void init()
     {
-        HttpUtils::resetForTest();
-        HttpUtils::instance().hooks() = HttpHooks();
+        // A fresh client (no reused connections, no hooks) for each test.
+        m_http.renew();
         m_network = std::make_unique<NetWorkUtils>();
-        HttpHooks &hooks = HttpUtils::instance().hooks();
+        HttpHooks &hooks = m_http.get().hooks();
         hooks.transportToastsEnabled = [this] {
             return m_network->showRequestErrors;
         };
@@ -130,13 +132,13 @@ private Q_SLOTS:
     {
         m_sim.reset();
         m_frame.reset();
-        HttpUtils::instance().hooks() = HttpHooks();
-        HttpUtils::resetForTest();
+        // What the test left in flight ends, cancelled, with its client.
+        m_http.renew();
     }
 
     void fetchPublishesAndCachesPerLanguage()
     {
-        AboutViewModel model(HttpUtils::instance(), m_network.get());
+        AboutViewModel model(m_http.get(), m_network.get());
         model.onInit();
         QSignalSpy changed(&model, &AboutViewModel::aboutEntityChanged);
         QSignalSpy loaded(&model, &AboutViewModel::loadedChanged);
@@ -157,7 +159,7 @@ private Q_SLOTS:
         // Another language and theme: another record, under another key.
         storeLanguage({u"zh"_s, u"CN"_s});
         AppConfigs::instance().isDark = false;
-        AboutViewModel chinese(HttpUtils::instance(), m_network.get());
+        AboutViewModel chinese(m_http.get(), m_network.get());
         QVERIFY(!chinese.setAboutCacheData());
         QCOMPARE(chinese.aboutEntity(), AboutEntity());
         QVERIFY(fetch(chinese).ok);
@@ -166,7 +168,7 @@ private Q_SLOTS:
 
         // A later controller of a language shows that language's record before asking.
         storeLanguage({u"en"_s, u"US"_s});
-        AboutViewModel later(HttpUtils::instance(), m_network.get());
+        AboutViewModel later(m_http.get(), m_network.get());
         QVERIFY(later.setAboutCacheData());
         QCOMPARE(later.aboutEntity(), model.aboutEntity());
         storeLanguage({u"zh"_s, u"CN"_s});
@@ -178,14 +180,14 @@ private Q_SLOTS:
     {
         storeLanguage({});
         QCOMPARE(AboutViewModel::getKey(), u"tradeStorageJson"_s);
-        AboutViewModel model(HttpUtils::instance(), m_network.get());
+        AboutViewModel model(m_http.get(), m_network.get());
         QVERIFY(fetch(model).ok);
         QVERIFY(!cached(QString()).isEmpty());
     }
 
     void hostGivenOrSignedIn()
     {
-        AboutViewModel model(HttpUtils::instance(), m_network.get());
+        AboutViewModel model(m_http.get(), m_network.get());
         // The signed-in host is unreachable: only the given host answers.
         Session::instance().userInfo().hostUrl = u"localhost:1"_s;
         QVERIFY(!fetch(model).ok);
@@ -223,7 +225,7 @@ private Q_SLOTS:
         QFETCH(QString, cacheText);
 
         // Another broker's record, cached and shown from an earlier run.
-        AboutViewModel model(HttpUtils::instance(), m_network.get());
+        AboutViewModel model(m_http.get(), m_network.get());
         UIUtils::showNoticesOf(&model); // as the About panel does
         QVERIFY(fetch(model).ok);
         const AboutEntity earlier = model.aboutEntity();
@@ -260,7 +262,7 @@ private Q_SLOTS:
 
     void transportFailuresRaiseNoToast()
     {
-        AboutViewModel model(HttpUtils::instance(), m_network.get());
+        AboutViewModel model(m_http.get(), m_network.get());
         const AboutDataResult result = fetch(model, {.host = u"localhost:1"_s});
         QVERIFY(!result.ok);
         QCOMPARE(result.message, Message::text(u"request_failed"_s));
@@ -268,13 +270,13 @@ private Q_SLOTS:
         // The layer's own toast was switched off for the request, and is on again.
         QVERIFY(m_layerToasts.isEmpty());
         QVERIFY(m_network->showRequestErrors);
-        QCoro::waitFor(AF::get(HttpUtils::instance(), u"https://localhost:1/BOAPI/v1/x"_s));
+        QCoro::waitFor(AF::get(m_http.get(), u"https://localhost:1/BOAPI/v1/x"_s));
         QCOMPARE(m_layerToasts.size(), 1);
     }
 
     void refusedHostSendsNothing()
     {
-        AboutViewModel model(HttpUtils::instance(), m_network.get());
+        AboutViewModel model(m_http.get(), m_network.get());
         QSignalSpy lines(m_sim.get(), &SimBroker::logged);
         const AboutDataResult result = fetch(model, {.host = m_sim->host() + u"@evil.example"_s});
         QVERIFY(!result.ok);
@@ -297,14 +299,14 @@ private Q_SLOTS:
         QFETCH(bool, showLoading);
         QFETCH(bool, haveCache);
         QFETCH(int, overlays);
-        AboutViewModel model(HttpUtils::instance(), m_network.get());
+        AboutViewModel model(m_http.get(), m_network.get());
         QVERIFY(fetch(model, {.showLoading = showLoading, .haveCache = haveCache}).ok);
         QCOMPARE(m_overlays, overlays);
     }
 
     void clearCancelsAndFreezes()
     {
-        AboutViewModel model(HttpUtils::instance(), m_network.get());
+        AboutViewModel model(m_http.get(), m_network.get());
         model.onInit();
         QVERIFY(fetch(model).ok);
         const AboutEntity held = model.aboutEntity();
@@ -325,7 +327,7 @@ private Q_SLOTS:
 
     void destroyedWhilePending()
     {
-        auto model = std::make_unique<AboutViewModel>(HttpUtils::instance(), m_network.get());
+        auto model = std::make_unique<AboutViewModel>(m_http.get(), m_network.get());
         auto task = model->getAboutData();
         model.reset();
         QVERIFY(!QCoro::waitFor(std::move(task)).ok);
@@ -335,7 +337,7 @@ private Q_SLOTS:
     void malformedCacheIsIgnored()
     {
         SpUtils::instance().setString(AboutViewModel::getKey(), u"[\"not a record\"]"_s);
-        AboutViewModel model(HttpUtils::instance(), m_network.get());
+        AboutViewModel model(m_http.get(), m_network.get());
         QVERIFY(!model.setAboutCacheData());
         QCOMPARE(model.aboutEntity(), AboutEntity());
     }

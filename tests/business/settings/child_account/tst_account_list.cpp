@@ -16,7 +16,6 @@
 #include "business/shell/session_context.h"
 #include "business/shell/title_bar_hooks.h"
 #include "core/languages/message_utils.h"
-#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
@@ -26,6 +25,7 @@
 #include "support/session_store_fixture.h"
 #include "support/settle.h"
 #include "support/test_ca.h"
+#include "support/test_http.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/widgets/loading_overlay.h"
@@ -72,8 +72,8 @@ class TestAccountList : public QObject
 {
     Q_OBJECT
 
-    // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    // The HTTP client the code under test is handed, a new one per test.
+    TestHttp m_http;
 
     // The main window the title bars made here act on.
     WindowManager m_windows;
@@ -106,7 +106,7 @@ class TestAccountList : public QObject
         user().password = kPassword;
         user().hostUrl = m_sim->host();
         m_business->setConnectionStatus(m_context.connectionStatus);
-        m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http);
+        m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get());
         KorrinClientAPI *api = m_business->api();
         QVERIFY(api);
         const BizApiRet3 rest = QCoro::waitFor(api->login(kAccount, kPassword));
@@ -166,10 +166,11 @@ private Q_SLOTS:
         m_simLog.clear();
         connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
-        HttpUtils::resetForTest();
+        // A fresh client (no reused connections) for each test.
+        m_http.renew();
         Message::instance().setLocale(u"en"_s, u"US"_s);
         m_context.business = m_business.get();
-        m_context.http = &m_http;
+        m_context.http = &m_http.get();
         BusinessMsgHandler::install(*m_context.business, m_context.quotes, m_context.app);
         m_toasts.clear();
         m_closes = 0;
@@ -197,7 +198,8 @@ private Q_SLOTS:
         m_context.titleBar = {};
         m_context.loadingOverlay.release();
         AppClock::install(nullptr);
-        HttpUtils::resetForTest();
+        // Requests still out end as cancelled, so no caller waits for them for good.
+        HttpClient::cancelAll();
         m_sim.reset();
         m_store.reset();
     }

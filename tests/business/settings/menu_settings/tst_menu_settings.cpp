@@ -32,7 +32,6 @@
 #include "business/wrapper/local_web_server_manager.h"
 #include "core/languages/language_utils.h"
 #include "core/languages/message_utils.h"
-#include "core/network/http_utils.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/preference_keys.h"
 #include "core/storage/session.h"
@@ -44,6 +43,7 @@
 #include "support/settle.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
+#include "support/test_http.h"
 #include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/page_navigator.h"
@@ -92,8 +92,11 @@ class TestMenuSettings : public QObject
     // The market watch's tabs and symbol lists the market watch's
     // registration is handed, kept as long as the context's hooks.
     // The holder of the trading-server client, emptied after every test function.
+    // First, so it outlives what each case hands it to; a new one per case.
+    TestHttp m_http;
     BusinessManager m_business;
-    TradeManager m_trades{TradeClientPort::over(m_business), HttpUtils::instance()};
+    // Made per case, with that case's client.
+    std::unique_ptr<TradeManager> m_trades;
     // The foreground state the chart server and the charts made here report to
     // and listen to, whose listeners the log-out drops.
     AppStateUtils m_appState;
@@ -138,7 +141,7 @@ class TestMenuSettings : public QObject
         user().defaultAccount = kAccount;
         user().account = kAccount;
         const SignInBOResult result = QCoro::waitFor(
-            SignInHelper::signInToBO(HttpUtils::instance(), kAccount, nullptr, m_sim->host(), kPassword));
+            SignInHelper::signInToBO(m_http.get(), kAccount, nullptr, m_sim->host(), kPassword));
         QVERIFY(result.value);
         user().boToken = result.token();
         user().token = u"trading-token"_s;
@@ -174,10 +177,13 @@ private Q_SLOTS:
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
         QCoro::waitFor(SpUtils::instance().init());
         AppConfigs::instance().whiteLabelConfigs.initCfg();
-        HttpUtils::resetForTest();
-        HttpUtils::instance().hooks() = HttpHooks();
+        // A fresh client (no reused connections, no hooks) and the trade
+        // manager that asks through it.
+        m_trades.reset();
+        m_http.renew();
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_business), m_http.get());
         m_network.showRequestErrors = true;
-        HttpHooks &hooks = HttpUtils::instance().hooks();
+        HttpHooks &hooks = m_http->hooks();
         hooks.transportToastsEnabled = [this] {
             return m_network.showRequestErrors;
         };
@@ -211,7 +217,7 @@ private Q_SLOTS:
             BusinessMsgHandler::factory(*m_context.business, m_context.quotes));
         m_context.network = &m_network;
         m_context.appState = &m_appState;
-        m_context.http = &HttpUtils::instance();
+        m_context.http = &m_http.get();
         SettingsRegistration::install(m_context);
         AppConfigs::instance().isDark = true;
         SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"en"_s, u"US"_s});
@@ -244,8 +250,9 @@ private Q_SLOTS:
         SettingsDataManager::resetForTest();
         PageNavigator::setAppNavigator(nullptr);
         m_navigator.reset();
-        HttpUtils::instance().hooks() = HttpHooks();
-        HttpUtils::resetForTest();
+        m_http->hooks() = HttpHooks();
+        // Requests still out end as cancelled, so no caller waits for them for good.
+        HttpClient::cancelAll();
         AppConfigs::resetForTest();
         SpUtils::instance().sync();
         Session::resetForTest();
@@ -412,7 +419,7 @@ private Q_SLOTS:
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
         Session::instance().signInCompleted = true;
-        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), HttpUtils::instance());
+        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get());
         QVERIFY(m_business.client());
         PFXFileViewModel::setPFXData(QByteArrayLiteral("pfx-bytes"), kAccount, m_sim->host());
         PFXFileViewModel::setPFXFilePwd(u"pfx-password"_s, kAccount, m_sim->host());
@@ -750,7 +757,7 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         user().defaultAccount = kAccount;
         user().account = kAccount;
-        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), HttpUtils::instance());
+        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get());
         const auto information = [](const QString &login, const QString &depth) {
             auto info = std::make_shared<AccountInfo>();
             info->login = login;
@@ -808,7 +815,7 @@ private Q_SLOTS:
         m_sim->backOffice().setAccountPreference(kAccount, record);
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
-        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), HttpUtils::instance());
+        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get());
         auto info = std::make_shared<AccountInfo>();
         info->login = kAccount;
         if (informationAtStart) {
@@ -1116,7 +1123,7 @@ private Q_SLOTS:
     // The teardown with the steps every later subsystem registers at start.
     void teardownWithEverySubsystemRegistered()
     {
-        TradeRegistration::install(m_context, m_business, m_trades);
+        TradeRegistration::install(m_context, m_business, *m_trades);
         BooksRegistration::install(m_context,
                                    std::make_shared<TradeMessageManager>(&m_business, m_context.app));
         const auto chartServer = std::make_shared<LocalWebServerManager>(m_appState, m_context.app);

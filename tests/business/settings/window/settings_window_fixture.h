@@ -47,7 +47,7 @@ public:
         : app(std::make_unique<SimAppFixture>(context.quotes, context.connectionStatus, context.app))
     {
         context.business = &app->business();
-        context.http = &HttpUtils::instance();
+        context.http = &app->http();
     }
 
     // Starts the broker and signs in to its back office; with `trading`, to
@@ -72,7 +72,7 @@ public:
         user().account = kAccount;
         Session::instance().isNewLoginProcess = true;
         const SignInBOResult result = QCoro::waitFor(SignInHelper::signInToBO(
-            HttpUtils::instance(), kAccount, nullptr, app->sim().host(), SimAppFixture::kPassword));
+            app->http(), kAccount, nullptr, app->sim().host(), SimAppFixture::kPassword));
         if (!result.value) {
             return false;
         }
@@ -84,7 +84,7 @@ public:
         }
         settings->setAccountPreForEach(settings->getCurrentSettingsPreEntity());
 
-        SharedViews::install(context.loadingOverlay, HttpUtils::instance().hooks());
+        SharedViews::install(context.loadingOverlay, app->http().hooks());
         navigator = std::make_unique<PageNavigator>();
         page = new QLabel(QStringLiteral("main page"));
         navigator->push(page);
@@ -97,7 +97,7 @@ public:
 
     ~Fixture()
     {
-        SharedViews::uninstall(HttpUtils::instance().hooks());
+        SharedViews::uninstall(app->http().hooks());
         PageNavigator::setAppNavigator(nullptr);
         navigator.reset();
         app.reset();

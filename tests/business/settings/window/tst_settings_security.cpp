@@ -421,8 +421,8 @@ private Q_SLOTS:
         // Requests of other parts (a preference save) show and end the same
         // overlay: here only the change's own showing counts.
         QTRY_VERIFY_WITH_TIMEOUT(!m_f->context.loadingOverlay.isShowing(), 15000);
-        HttpUtils::instance().hooks().showLoading = nullptr;
-        HttpUtils::instance().hooks().dismissLoading = nullptr;
+        m_f->app->http().hooks().showLoading = nullptr;
+        m_f->app->http().hooks().dismissLoading = nullptr;
         user().password = SimAppFixture::kPassword;
         SettingsPage *page = m_f->open(UserSettings::resetPwd);
         auto *panel = qobject_cast<SettingsResetPasswordWidget *>(page->currentPanel());

@@ -120,8 +120,8 @@ class TestSignPageSim : public QObject
             m_refresh = std::move(refresh);
         };
         m_page = qobject_cast<SignInPage *>(SignInPage::make(m_windows, m_context.loadingOverlay,
-                                                             m_sim.business(), HttpUtils::instance(),
-                                                             &m_sim.network(), &m_context.globalData, args));
+                                                             m_sim.business(), m_sim.http(), &m_sim.network(),
+                                                             &m_context.globalData, args));
         m_navigator->push(m_page);
         m_window->show();
         QApplication::setActiveWindow(m_window.get());
@@ -165,7 +165,7 @@ private Q_SLOTS:
         // with the manager the sign-in sets the client up in (each test's).
         m_context.appState = &m_appState;
         m_context.globalData.setAccessServerMaker(
-            [this] { return std::make_shared<AccessServerViewModel>(m_appState, HttpUtils::instance()); });
+            [this] { return std::make_shared<AccessServerViewModel>(m_appState, m_sim.http()); });
         RouteUtils::registerPage(RouteUtils::kMainPage,
                                  [this] { return new MainIndexPage(m_context, m_windows); });
         QVERIFY(m_sim.start());

@@ -60,8 +60,8 @@ const QString kLessAckAccount = QStringLiteral("10005");
 class FakePage final : public QObject, public SignInPageHost
 {
 public:
-    FakePage(BusinessManager &business, NetWorkUtils &network)
-        : vm(std::make_shared<SignInViewModel>(business, HttpUtils::instance(), &network, nullptr))
+    FakePage(BusinessManager &business, HttpUtils &http, NetWorkUtils &network)
+        : vm(std::make_shared<SignInViewModel>(business, http, &network, nullptr))
     {
         steps = std::make_shared<SignInPageSteps>(vm.get(), this);
         vm->setSignInForm(form);
@@ -273,7 +273,7 @@ private Q_SLOTS:
     void init()
     {
         m_sim.beginTest();
-        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.network());
+        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network());
     }
 
     void cleanup()
@@ -334,7 +334,7 @@ private Q_SLOTS:
 
         // Again: no first login on a host marked old.
         m_sim.clearLog();
-        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.network());
+        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network());
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
@@ -379,7 +379,7 @@ private Q_SLOTS:
 
         // Nothing for the account before the code is confirmed.
         const SignInBOResult early = QCoro::waitFor(
-            SignInHelper::signInToBO(HttpUtils::instance(), kTwoFactorAccount, nullptr, host(), kPassword));
+            SignInHelper::signInToBO(m_sim.http(), kTwoFactorAccount, nullptr, host(), kPassword));
         QVERIFY(!early.value);
 
         const SignInCodeCheck wrong = QCoro::waitFor(m_page->vm->checkPinCode(QStringLiteral("x") + pin));
@@ -598,11 +598,11 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!user().boToken.isEmpty(), 10000);
         const QString first = user().boToken;
-        QVERIFY(HttpUtils::instance().hooks().signInBO);
-        const std::optional<QString> renewed = QCoro::waitFor(HttpUtils::instance().hooks().signInBO());
+        QVERIFY(m_sim.http().hooks().signInBO);
+        const std::optional<QString> renewed = QCoro::waitFor(m_sim.http().hooks().signInBO());
         QVERIFY(renewed && !renewed->isEmpty() && *renewed != first);
-        QVERIFY(HttpUtils::instance().hooks().loginCredentials);
-        QCOMPARE(HttpUtils::instance().hooks().loginCredentials()->account, QStringLiteral("10001"));
+        QVERIFY(m_sim.http().hooks().loginCredentials);
+        QCOMPARE(m_sim.http().hooks().loginCredentials()->account, QStringLiteral("10001"));
     }
 
     // Not remembered: the password is not kept, the host still is.
@@ -648,7 +648,7 @@ private Q_SLOTS:
         const QString stored = Session::instance().loadWLInfo(host());
         QVERIFY(!stored.isEmpty());
 
-        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.network());
+        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network());
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);

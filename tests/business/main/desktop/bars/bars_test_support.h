@@ -19,7 +19,6 @@
 #include "business/shell/menu_settings_view_model_interface.h"
 #include "business/shell/title_bar_hooks.h"
 #include "core/languages/message_utils.h"
-#include "core/network/http_utils.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
@@ -28,6 +27,7 @@
 #include "core/utils/time_utils.h"
 #include "res/current_theme.h"
 #include "support/test_env.h"
+#include "support/test_http.h"
 #include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/helpers/connected_status_code.h"
 #include "ui_kit/helpers/page_navigator.h"
@@ -162,7 +162,7 @@ public:
         AccessServerClientLink::install(client);
         settings = std::make_shared<FakeMenuSettings>();
         global.setAccessServerMaker(
-            [this] { return std::make_shared<AccessServerViewModel>(appState, HttpUtils::instance()); });
+            [this] { return std::make_shared<AccessServerViewModel>(appState, http.get()); });
         global.setFactory(GlobalDataManager::Item::menuSettingsViewModel, [held = settings] { return held; });
         UserInfo &user = Session::instance().userInfo();
         user.account = QStringLiteral("10001");
@@ -192,6 +192,8 @@ public:
 
     IsolatedTestEnvironment env;
     ManualClock clock;
+    // The HTTP client the probers and the views made here ask through.
+    TestHttp http;
     // What the title bar made here opens; the test fills in what it needs.
     TitleBarHooks titleBar;
     // Whether the program is in the foreground, for the bars and probers made here.

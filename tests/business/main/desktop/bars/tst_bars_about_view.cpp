@@ -7,7 +7,6 @@
 #include "app/global/white_label_images.h"
 #include "business/common/about/about_view_model.h"
 #include "business/settings/ui/settings_about_widget.h"
-#include "core/network/http_utils.h"
 #include "core/storage/preference_keys.h"
 #include "res/colors/about_colors.h"
 #include "res/current_theme.h"
@@ -81,8 +80,7 @@ class TestBarsAboutView : public QObject
 
     SettingsAboutWidget *open(Frame &frame)
     {
-        OverlayLayer *layer =
-            SettingsAboutWidget::show(frame.navigator.get(), HttpUtils::instance(), &m_network);
+        OverlayLayer *layer = SettingsAboutWidget::show(frame.navigator.get(), m_env->http.get(), &m_network);
         return layer ? qobject_cast<SettingsAboutWidget *>(layer->content()) : nullptr;
     }
 
@@ -99,8 +97,8 @@ private Q_SLOTS:
 
     void init()
     {
+        // A fresh HTTP client comes with each environment.
         m_env = std::make_unique<Environment>();
-        HttpUtils::resetForTest();
         // The refresh goes over the network.
         AppClock::install(nullptr);
         SpUtils::instance().setListString(QString(PreferenceKeys::language),

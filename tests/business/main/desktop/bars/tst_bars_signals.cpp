@@ -15,7 +15,6 @@
 #include "business/common/connection/zd_socket_state_view.h"
 #include "business/main/ui/bottom_status_bar_widget.h"
 #include "business/main/ui/connection_dots_widget.h"
-#include "core/network/http_utils.h"
 #include "res/colors/status_bar_colors.h"
 #include "res/zd_color.h"
 #include "support/test_ca.h"
@@ -357,7 +356,6 @@ private Q_SLOTS:
         Session::instance().userInfo().hostUrl = m_sim->host();
         Session::instance().userInfo().token = QStringLiteral("trading-token");
         setRows({{QStringLiteral("Simulator"), m_sim->host()}});
-        HttpUtils::resetForTest();
         AppClock::install(nullptr); // the reply comes over the network
         const std::shared_ptr<AccessServerViewModel> prober = env.global.accessServerViewModel();
         int reloads = 0;

@@ -22,11 +22,11 @@
 #include "business/sign/ui/security/pfx_file_import_dialogs.h"
 #include "business/sign/ui/security/security_tfa_code_page.h"
 #include "business/sign/ui/sign_in_registration.h"
-#include "core/network/http_utils.h"
 #include "core/storage/database_manager.h"
 #include "dialogs_fixture.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
+#include "support/test_http.h"
 #include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/helpers/net_work_utils.h"
 
@@ -54,10 +54,12 @@ const PfxFixture::Made &made()
 class Page final : public QObject, public SignInPageHost
 {
 public:
-    Page(PageNavigator *navigator, LoadingOverlay &overlay, BusinessManager &business, NetWorkUtils &network)
+    Page(PageNavigator *navigator, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
+         NetWorkUtils &network)
         : navigator(navigator)
         , overlay(overlay)
-        , vm(std::make_shared<SignInViewModel>(business, HttpUtils::instance(), &network, nullptr))
+        , http(http)
+        , vm(std::make_shared<SignInViewModel>(business, http, &network, nullptr))
     {
         steps = std::make_shared<SignInPageSteps>(vm.get(), this);
         vm->setSignInForm(form);
@@ -92,7 +94,7 @@ public:
 
     void pushCodePage(std::function<void(bool)> onResult) override
     {
-        codePage = new SecurityTFACodePage(overlay, HttpUtils::instance(), std::move(onResult),
+        codePage = new SecurityTFACodePage(overlay, http, std::move(onResult),
                                            form->account.value_or(QString()), form->host.value_or(QString()));
         navigator->push(codePage);
     }
@@ -100,6 +102,7 @@ public:
 
     PageNavigator *navigator;
     LoadingOverlay &overlay;
+    HttpUtils &http;
     std::shared_ptr<SignIn> form = std::make_shared<SignIn>();
     std::shared_ptr<SignInViewModel> vm;
     std::shared_ptr<SignInPageSteps> steps;
@@ -115,6 +118,8 @@ class TestSignInCertTwoFactorSim : public QObject
     Q_OBJECT
 
     // What the features installed here are handed, as start-up hands the terminal's.
+    // First, so it outlives what the registration made with it.
+    TestHttp m_http;
     NetWorkUtils m_network;
     SessionContext m_context;
 
@@ -152,19 +157,20 @@ private Q_SLOTS:
         m_frame = std::make_unique<Frame>();
         QVERIFY(DatabaseManager::initDatabase(QStringLiteral("Zendra Test")));
         QVERIFY(PFXModelAdapter::registerWithStore());
-        HttpUtils::resetForTest();
+        // A fresh client for each test, after the last test's manager.
+        m_http.renew();
         m_network.showRequestErrors = true;
         m_context.network = &m_network;
-        m_context.http = &HttpUtils::instance();
-        SignInRegistration::install(m_context, *m_business, HttpUtils::instance());
+        m_context.http = &m_http.get();
+        SignInRegistration::install(m_context, *m_business, m_http.get());
         // One overlay, the context's, as start-up has it: the presenter the
         // registration installed and the HTTP layer's requests show it.
-        SharedViews::install(m_context.loadingOverlay, HttpUtils::instance().hooks());
+        SharedViews::install(m_context.loadingOverlay, m_http.get().hooks());
         m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(*m_business, m_context.quotes));
         m_sim->faults().clear();
         m_sim->scenario().secondFactorConfirmed.clear();
         m_page = std::make_unique<Page>(m_frame->navigator.get(), m_context.loadingOverlay, *m_business,
-                                        m_network);
+                                        m_http.get(), m_network);
     }
 
     void cleanup()
@@ -178,8 +184,8 @@ private Q_SLOTS:
         // Let stopped clients and cancelled requests finish.
         QTRY_VERIFY(!m_context.loadingOverlay.isShowing());
         Frame::settle();
-        SignInRegistration::uninstall(HttpUtils::instance().hooks());
-        SharedViews::uninstall(HttpUtils::instance().hooks());
+        SignInRegistration::uninstall(m_http.get().hooks());
+        SharedViews::uninstall(m_http.get().hooks());
         SignInHelper::resetForTest();
         SignInViewModel::resetForTest();
         PFXFileImportDialogs::resetForTest();
@@ -187,7 +193,8 @@ private Q_SLOTS:
         m_context.globalData.pageModels.clear();
         businessEventBus().resetForTest();
         AppConfigs::resetForTest();
-        HttpUtils::resetForTest();
+        // Requests still out end as cancelled, so no caller waits for them for good.
+        HttpClient::cancelAll();
         m_frame.reset();
         DatabaseManager::resetForTest();
     }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/network/http_client.h"
+#include "core/network/http_utils.h"
+
+#include <memory>
+
+// A test's own HTTP client. Whatever is still in flight ends, cancelled,
+// before the client goes, so a late answer never reaches a destroyed client.
+class TestHttp
+{
+public:
+    TestHttp()
+        : m_http(std::make_unique<HttpUtils>())
+    {}
+    TestHttp(const TestHttp &) = delete;
+    TestHttp &operator=(const TestHttp &) = delete;
+    ~TestHttp() { drop(); }
+
+    HttpUtils &get() const { return *m_http; }
+    HttpUtils &operator*() const { return *m_http; }
+    HttpUtils *operator->() const { return m_http.get(); }
+
+    // A fresh client for the next case (no reused connections, no hooks, no
+    // overlay users); the old one's requests end first.
+    void renew()
+    {
+        drop();
+        m_http = std::make_unique<HttpUtils>();
+    }
+
+private:
+    void drop()
+    {
+        HttpClient::cancelAll();
+        m_http.reset();
+    }
+
+    std::unique_ptr<HttpUtils> m_http;
+};
