@@ -107,7 +107,9 @@ public:
         MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
         QCoro::waitFor(SpUtils::instance().init());
-        // A fresh client for each test, after the last test's manager that asked through the old one.
+        // A fresh client for each test: what is still out ends first, then
+        // the last test's manager that asked through the old client goes.
+        HttpClient::cancelAll();
         m_business.reset();
         m_http.renew();
         m_network.showRequestErrors = true;
