@@ -198,12 +198,13 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
+        // The books' pages make their requests through this case's HTTP client.
+        m_context.http = &m_http;
         // The books' trade messages read the client of this case's manager.
         BooksRegistration::install(m_context,
                                    std::make_shared<TradeMessageManager>(&m_app->business(), m_context.app));
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()), m_http);
         m_context.business = &m_app->business();
-        m_context.http = &m_http;
         m_context.orderRequests.setBusiness(m_app->business());
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());

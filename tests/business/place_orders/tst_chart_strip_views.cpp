@@ -18,6 +18,7 @@
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
 #include "core/languages/message_utils.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "res/current_theme.h"
 #include "support/test_env.h"
@@ -64,6 +65,8 @@ class TestChartStripViews : public QObject
 {
     Q_OBJECT
 
+    // The HTTP client the settings' pages are handed; none of these tests sends a request.
+    HttpUtils m_http;
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -343,6 +346,7 @@ private Q_SLOTS:
     // page through the hook the settings install.
     void selectorSettingsIconOpensTheOrderEntryPage()
     {
+        m_context.http = &m_http;
         SettingsRegistration::install(m_context);
         const auto uninstall = qScopeGuard([this] { m_context.settingsWindow = {}; });
         QWidget window;

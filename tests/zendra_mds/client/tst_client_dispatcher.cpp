@@ -7,6 +7,7 @@
 #include "mds_fixtures.h"
 #include "recording_biz_msg_handler.h"
 
+#include "core/network/http_client.h"
 #include "core/network/http_utils.h"
 #include "core/network/http_utils_mds.h"
 #include "core/utils/app_clock.h"
@@ -115,6 +116,11 @@ struct Offline
         };
         client = std::make_unique<ZendraClientBiz>(std::move(options));
     }
+    // A REST post still out ends, cancelled, while the client and the HTTP
+    // client its poster goes through are still there.
+    ~Offline() { HttpClient::cancelAll(); }
+    Offline(const Offline &) = delete;
+    Offline &operator=(const Offline &) = delete;
 
     // Frames sent to the peer count as traffic; acknowledgements are read from that count.
     bool openChannel()
