@@ -1,5 +1,6 @@
 #include "startup/app_entry.h"
 
+#include "app/global/app_configs.h"
 #include "app/zendra_app.h"
 #include "bridge/mds/business_manager.h"
 #include "business/alerts/ui/alerts_registration.h"
@@ -153,6 +154,8 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // settings' log-out listen to it.
     AppStateUtils &appState = foregroundState();
     context.appState = &appState;
+    // The run's configuration, read by the features through the context.
+    context.configs = &AppConfigs::instance();
     // The holder of the trading-server client, handed to the sign-in's links,
     // the bridge, the main window's links to it and the market watch's symbol map.
     BusinessManager &business = businessManager();

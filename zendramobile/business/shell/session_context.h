@@ -18,6 +18,7 @@
 #include "ui_kit/helpers/connected_status_code.h"
 #include "ui_kit/widgets/loading_overlay.h"
 
+class AppConfigs;
 class AppStateUtils;
 class BusinessManager;
 class HttpUtils;
@@ -99,4 +100,8 @@ struct SessionContext
     // helpers they call; a test that sends no request through a feature
     // leaves it none.
     HttpUtils *http = nullptr;
+    // The run's configuration (white label, theme, language, server version),
+    // which start-up owns and sets here, for the features' view models and
+    // views; a test sets the one its features read.
+    AppConfigs *configs = nullptr;
 };
