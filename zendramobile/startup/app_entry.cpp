@@ -11,6 +11,7 @@
 #include "business/chart/ui/web_engine_start.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/connection/access_server_view_model.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/history/ui/history_registration.h"
 #include "business/main/ui/main_window_registration.h"
 #include "business/market_watch/ui/market_watch_registration.h"
@@ -156,6 +157,8 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     context.appState = &appState;
     // The run's configuration, read by the features through the context.
     context.configs = &AppConfigs::instance();
+    // The signed-in account's preferences, read and saved by the features.
+    context.accountSettings = &SettingsDataManager::instance();
     // The holder of the trading-server client, handed to the sign-in's links,
     // the bridge, the main window's links to it and the market watch's symbol map.
     BusinessManager &business = businessManager();

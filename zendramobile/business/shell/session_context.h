@@ -23,6 +23,7 @@ class AppStateUtils;
 class BusinessManager;
 class HttpUtils;
 class NetWorkUtils;
+class SettingsDataManager;
 class TradeManager;
 
 // The services one run of the terminal lends its features, in place of
@@ -104,4 +105,8 @@ struct SessionContext
     // which start-up owns and sets here, for the features' view models and
     // views; a test sets the one its features read.
     AppConfigs *configs = nullptr;
+    // The signed-in account's preferences, which start-up owns and sets here,
+    // for the features' view models and views; a test sets the one its
+    // features read.
+    SettingsDataManager *accountSettings = nullptr;
 };
