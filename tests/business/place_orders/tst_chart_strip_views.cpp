@@ -347,6 +347,8 @@ private Q_SLOTS:
     void selectorSettingsIconOpensTheOrderEntryPage()
     {
         m_context.http = &m_http;
+        m_context.configs = &AppConfigs::instance();
+        m_context.accountSettings = &SettingsDataManager::instance();
         SettingsRegistration::install(m_context);
         const auto uninstall = qScopeGuard([this] { m_context.settingsWindow = {}; });
         QWidget window;

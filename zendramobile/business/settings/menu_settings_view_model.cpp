@@ -75,10 +75,20 @@ void MenuSettingsViewModel::toastRefusal(const PreferenceAnswer &answer) const
 MenuSettingsViewModel::MenuSettingsViewModel(SessionContext &context, QObject *parent)
     : GlobalDataManagerItem(parent)
     , m_session(context)
-    , m_isDarkMode(AppConfigs::instance().isDark)
+    , m_isDarkMode(context.configs->isDark)
 {}
 
 MenuSettingsViewModel::~MenuSettingsViewModel() = default;
+
+AppConfigs &MenuSettingsViewModel::configs() const
+{
+    return *m_session.configs;
+}
+
+SettingsDataManager &MenuSettingsViewModel::accountSettings() const
+{
+    return *m_session.accountSettings;
+}
 
 CancelTokenPtr MenuSettingsViewModel::tokenOr(const CancelTokenPtr &cancelToken) const
 {
@@ -221,7 +231,7 @@ QCoro::Task<> MenuSettingsViewModel::save(QByteArray record, std::function<void(
 void MenuSettingsViewModel::setAccountPreForEach(const SettingsPreRecord &entity,
                                                  std::function<void()> callBack)
 {
-    SettingsDataManager &settings = SettingsDataManager::instance();
+    SettingsDataManager &settings = accountSettings();
     settings.orderRefreshText = entity.orderRefresh.value_or(kOn);
     settings.orderConfirmText = entity.orderEntryConfirm.value_or(kOn);
     settings.priceIncrement = wholeNumber(entity.priceIncrement, 1);
@@ -246,7 +256,7 @@ void MenuSettingsViewModel::setAccountPreForEach(const SettingsPreRecord &entity
 
 SettingsPreRecord MenuSettingsViewModel::getCurrentSettingsPreEntity() const
 {
-    const SettingsDataManager &settings = SettingsDataManager::instance();
+    const SettingsDataManager &settings = accountSettings();
     SettingsPreRecord entity;
     entity.orderRefresh = settings.orderRefreshText.value_or(kOn);
     entity.orderEntryConfirm = settings.orderConfirmText.value_or(kOn);
@@ -255,7 +265,7 @@ SettingsPreRecord MenuSettingsViewModel::getCurrentSettingsPreEntity() const
     entity.tradeOneClick = SettingsDataManager::switchText(settings.oneClickTrading());
     entity.marketDepth = NumberFormat::integer(settings.marketDepthOrDefault());
     entity.language = LanguageUtils::getSaveLanguageStr();
-    entity.nightMode = SettingsDataManager::switchText(AppConfigs::instance().isDark);
+    entity.nightMode = SettingsDataManager::switchText(configs().isDark);
     entity.priceAlert = settings.priceAlertTextOrDefault();
     return entity;
 }
@@ -267,8 +277,8 @@ void MenuSettingsViewModel::savePriceAlert(const QString &encoded, std::function
     entity.priceAlert = encoded;
     setAccountPreference(
         entity,
-        [encoded, callBack = std::move(callBack)] {
-            SettingsDataManager::instance().priceAlertText = encoded;
+        [encoded, callBack = std::move(callBack), settings = &accountSettings()] {
+            settings->priceAlertText = encoded;
             if (callBack) {
                 callBack();
             }
@@ -282,7 +292,7 @@ void MenuSettingsViewModel::chooseThemeAction(bool dark, bool updateChart)
 {
     CurrentTheme::instance().show(dark);
     SpUtils::instance().setBool(QString(PreferenceKeys::theme), dark);
-    AppConfigs::instance().isDark = dark;
+    configs().isDark = dark;
     ThemesUtils::configLoadingByTheme();
     if (m_isDarkMode != dark) {
         m_isDarkMode = dark;
@@ -379,7 +389,7 @@ void MenuSettingsViewModel::logOutBOSucceed(QWidget *context, bool userPwdChange
     session.globalData.endSession();
     // The next account starts from its own record: nothing of this one may
     // be saved as the next one's if its fetch fails.
-    SettingsDataManager::instance().resetForLogout();
+    session.accountSettings->resetForLogout();
     QPixmapCache::clear();
     if (SettingsPresenter *presenter = SettingsPresenter::current()) {
         presenter->clearSessionViews();

@@ -15,8 +15,10 @@
 #include <functional>
 #include <vector>
 
+class AppConfigs;
 class HttpUtils;
 class MenuSettingsNotices;
+class SettingsDataManager;
 class QWidget;
 struct SessionContext;
 
@@ -132,6 +134,9 @@ protected:
     void releaseHeld();
     bool applied() const { return m_applied; }
     SessionContext &session() const { return m_session; }
+    // The session's configuration and account preferences.
+    AppConfigs &configs() const;
+    SettingsDataManager &accountSettings() const;
     // A save was held; the controller may ask for the record again.
     virtual void onSaveHeld() {}
     CancelTokenPtr tokenOr(const CancelTokenPtr &cancelToken) const;

@@ -114,7 +114,7 @@ void MenuSettingsViewModelCommon::onSaveHeld()
 void MenuSettingsViewModelCommon::afterApply()
 {
     notify();
-    const QString alerts = SettingsDataManager::instance().priceAlertText.value_or(QString());
+    const QString alerts = accountSettings().priceAlertText.value_or(QString());
     if (PriceAlertSetupInterface *setup =
             PriceAlertSetupInterface::of(session().globalData.priceAlertViewModel())) {
         setup->setupPriceAlertFromData(alerts);
@@ -196,7 +196,7 @@ void MenuSettingsViewModelCommon::setAccountPreForEach(const SettingsPreRecord &
 
 void MenuSettingsViewModelCommon::setAccountPreForEachDesktop(const SettingsPreRecord &entity)
 {
-    SettingsDataManager &desktop = SettingsDataManager::instance();
+    SettingsDataManager &desktop = accountSettings();
     desktop.numberOfDays = wholeNumber(entity.numberDays, 2);
     desktop.showTradeLevels = switchOn(entity.showTradeLevels, true);
     desktop.showAskPriceLine = switchOn(entity.showAskPrice, false);
@@ -214,7 +214,7 @@ void MenuSettingsViewModelCommon::setAccountPreForEachDesktop(const SettingsPreR
 SettingsPreRecord MenuSettingsViewModelCommon::getCurrentSettingsPreEntity() const
 {
     SettingsPreRecord entity = MenuSettingsViewModel::getCurrentSettingsPreEntity();
-    const SettingsDataManager &desktop = SettingsDataManager::instance();
+    const SettingsDataManager &desktop = accountSettings();
     const auto text = [](bool on) {
         return SettingsDataManager::switchText(on);
     };

@@ -35,10 +35,11 @@ KorrinClientAPI *tradingApi(const BusinessManager *business)
 } // namespace
 
 SecurityChangePasswordViewModel::SecurityChangePasswordViewModel(BusinessManager *business, HttpUtils &http,
-                                                                 QObject *parent)
+                                                                 const AppConfigs &configs, QObject *parent)
     : QObject(parent)
     , m_business(business)
     , m_http(http)
+    , m_configs(configs)
 {}
 
 SecurityChangePasswordViewModel::~SecurityChangePasswordViewModel()
@@ -157,7 +158,7 @@ void SecurityChangePasswordViewModel::changePassword(std::function<void()> onSuc
         return;
     }
     setLoading(true);
-    if (AppConfigs::instance().serverVersion > 0) {
+    if (m_configs.serverVersion > 0) {
         changeOnMtGateway(m_currentPwd, m_newPwd, std::move(onSuccess), std::move(onTimeout));
         return;
     }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class AppConfigs;
 class AppTimer;
 class BusinessManager;
 class HttpUtils;
@@ -36,7 +37,7 @@ class HttpUtils;
 // shared pointer, it lives on through a re-login under way when the popup
 // closes, so `loading` still ends with it.
 //
-//     auto model = std::make_shared<SecurityChangePasswordViewModel>(context.business, http);
+//     auto model = std::make_shared<SecurityChangePasswordViewModel>(context.business, http, configs);
 //     model->onInit();
 //     if (model->checkPassword()) {
 //         model->changePassword(closePopupWithConfirmation, showTimeoutAlert);
@@ -61,7 +62,10 @@ public:
     // The manager holds the trading-server client of the sign-in and outlives
     // the view model; the back-office change and sign-in go through http,
     // which outlives the view model and the sign-in it may leave running.
-    SecurityChangePasswordViewModel(BusinessManager *business, HttpUtils &http, QObject *parent = nullptr);
+    // The run's configuration (the server version: MT gateway or own server)
+    // outlives it too.
+    SecurityChangePasswordViewModel(BusinessManager *business, HttpUtils &http, const AppConfigs &configs,
+                                    QObject *parent = nullptr);
     ~SecurityChangePasswordViewModel() override;
 
     // The texts are kept exactly as typed: nothing is trimmed.
@@ -122,6 +126,7 @@ private:
 
     BusinessManager *m_business = nullptr;
     HttpUtils &m_http;
+    const AppConfigs &m_configs;
     QString m_currentPwd;
     QString m_newPwd;
     QString m_confirmPwd;

@@ -52,7 +52,7 @@ QString titleKey(UserSettings item)
 
 bool SettingsOriginValueManager::chartChange() const
 {
-    const SettingsDataManager &desktop = SettingsDataManager::instance();
+    const SettingsDataManager &desktop = m_accountSettings;
     // Only a stored "on" matches the factory's trade levels.
     const bool same = desktop.numberOfDays.value_or(numberOfDays) == numberOfDays &&
                       desktop.showTradeLevels == std::optional(showTradeLevels) &&
@@ -62,8 +62,8 @@ bool SettingsOriginValueManager::chartChange() const
 
 bool SettingsOriginValueManager::orderChange() const
 {
-    const SettingsDataManager &common = SettingsDataManager::instance();
-    const SettingsDataManager &desktop = SettingsDataManager::instance();
+    const SettingsDataManager &common = m_accountSettings;
+    const SettingsDataManager &desktop = m_accountSettings;
     const bool same = common.priceIncrement.value_or(pip) == pip && common.orderRefreshText &&
                       *common.orderRefreshText != kOn && common.orderConfirmText.value_or(kOn) == kOn &&
                       desktop.showOrderEntryMessage.value_or(true) && desktop.isTradeByLots() == tradeByLot &&
@@ -74,7 +74,7 @@ bool SettingsOriginValueManager::orderChange() const
 
 bool SettingsOriginValueManager::newsChange() const
 {
-    const SettingsDataManager &desktop = SettingsDataManager::instance();
+    const SettingsDataManager &desktop = m_accountSettings;
     const bool same = desktop.showNewsUpdate.value_or(true) &&
                       desktop.toastDuration.value_or(toastDuration) == toastDuration &&
                       desktop.toastTransparency.value_or(toastTransparency) == toastTransparency;
@@ -83,19 +83,22 @@ bool SettingsOriginValueManager::newsChange() const
 
 bool SettingsOriginValueManager::themeChange() const
 {
-    return !AppConfigs::instance().isDark;
+    return !m_configs.isDark;
 }
 
 // ---- the model -----------------------------------------------------------------------
 
 SettingsViewModel::SettingsViewModel(GlobalDataManager &global, const MarketWatchPort &marketWatch,
-                                     BusinessManager *business, QObject *parent)
+                                     BusinessManager *business, const AppConfigs &configs,
+                                     SettingsDataManager &accountSettings, QObject *parent)
     : QObject(parent)
     , m_global(global)
     , m_business(business)
+    , m_configs(configs)
+    , m_accountSettings(accountSettings)
 {
-    const SettingsDataManager &common = SettingsDataManager::instance();
-    const SettingsDataManager &desktop = SettingsDataManager::instance();
+    const SettingsDataManager &common = accountSettings;
+    const SettingsDataManager &desktop = accountSettings;
     m_values.numberOfDays = desktop.numberOfDaysOrDefault();
     m_values.showTradeLevels = desktop.showTradeLevelsOrDefault();
     m_values.showAskPriceLine = desktop.showAskPriceLineOrDefault();
@@ -107,7 +110,7 @@ SettingsViewModel::SettingsViewModel(GlobalDataManager &global, const MarketWatc
     m_values.showBSBtnOnChart = desktop.showBSBtnOnChartOrDefault();
     m_values.sound = desktop.soundOrDefault();
     m_values.languageIndex = LanguageUtils::indexOfSelectLanguage();
-    m_values.isDarkTheme = AppConfigs::instance().isDark;
+    m_values.isDarkTheme = configs.isDark;
     m_values.showNewsUpdate = desktop.showNewsUpdateOrDefault();
     m_values.toastDuration = desktop.toastDurationOrDefault();
     m_values.toastTransparency = desktop.toastTransparencyOrDefault();
@@ -134,8 +137,8 @@ bool SettingsViewModel::change() const
 
 SettingsPreRecord SettingsViewModel::getCurrentSettingsPreEntity() const
 {
-    const SettingsDataManager &common = SettingsDataManager::instance();
-    const SettingsDataManager &desktop = SettingsDataManager::instance();
+    const SettingsDataManager &common = m_accountSettings;
+    const SettingsDataManager &desktop = m_accountSettings;
     SettingsPreRecord entity;
     entity.orderRefresh = switchText(m_values.orderRefresh);
     entity.orderEntryConfirm = switchText(m_values.showOrderEntryConfirm);
@@ -144,8 +147,8 @@ SettingsPreRecord SettingsViewModel::getCurrentSettingsPreEntity() const
     entity.tradeOneClick = switchText(common.oneClickTrading());
     entity.marketDepth = NumberFormat::integer(common.marketDepthOrDefault());
     // No stored language matched one of the nine: keep the one on show.
-    entity.language = LanguageUtils::languageOfIndex(
-        m_values.languageIndex >= 0 ? m_values.languageIndex : int(AppConfigs::instance().language));
+    entity.language = LanguageUtils::languageOfIndex(m_values.languageIndex >= 0 ? m_values.languageIndex
+                                                                                 : int(m_configs.language));
     entity.nightMode = switchText(m_values.isDarkTheme);
     entity.numberDays = NumberFormat::integer(m_values.numberOfDays);
     entity.showTradeLevels = switchText(m_values.showTradeLevels);
@@ -196,10 +199,10 @@ void SettingsViewModel::applyAction()
     }
     settings->setAccountPreference(
         record,
-        [self, values, global = &m_global] {
+        [self, values, global = &m_global, configs = &m_configs, accountSettings = &m_accountSettings] {
             // The back office keeps the record now: the settings take it too,
             // also when the window was closed while the save waited.
-            const Groups groups = writeSaved(values, *global);
+            const Groups groups = writeSaved(values, *global, *configs, *accountSettings);
             const bool open = self && !self->m_cleared;
             if (open) {
                 self->clearChangeFlags();
@@ -212,10 +215,12 @@ void SettingsViewModel::applyAction()
         nullptr, {}, shownUnset);
 }
 
-SettingsViewModel::Groups SettingsViewModel::writeSaved(const Values &values, GlobalDataManager &global)
+SettingsViewModel::Groups SettingsViewModel::writeSaved(const Values &values, GlobalDataManager &global,
+                                                        const AppConfigs &configs,
+                                                        SettingsDataManager &accountSettings)
 {
-    SettingsDataManager &common = SettingsDataManager::instance();
-    SettingsDataManager &desktop = SettingsDataManager::instance();
+    SettingsDataManager &common = accountSettings;
+    SettingsDataManager &desktop = accountSettings;
     EventBus &bus = settingsChangedEventBus();
     Groups groups;
     const auto row = [&bus](bool differs, UserSettingsChange member, bool &group, auto write) {
@@ -254,7 +259,7 @@ SettingsViewModel::Groups SettingsViewModel::writeSaved(const Values &values, Gl
         [&] { desktop.sound = values.sound; });
     row(values.languageIndex != LanguageUtils::indexOfSelectLanguage(), UserSettingsChange::language,
         groups.chart, [&] { MessagesController::changeLanguageToUse(values.languageIndex, false); });
-    row(values.isDarkTheme != AppConfigs::instance().isDark, UserSettingsChange::theme, groups.chart, [&] {
+    row(values.isDarkTheme != configs.isDark, UserSettingsChange::theme, groups.chart, [&] {
         if (const std::shared_ptr<MenuSettingsViewModel> settings = menuSettingsViewModel(global)) {
             settings->chooseThemeAction(values.isDarkTheme, false);
         }
@@ -299,7 +304,7 @@ void SettingsViewModel::restoreAction()
         m_marketViewModel->restoreAction();
         setMarketChanged(m_marketViewModel->marketChange());
     }
-    const SettingsOriginValueManager origin;
+    const SettingsOriginValueManager origin(m_accountSettings, m_configs);
     setNumberOfDays(SettingsOriginValueManager::numberOfDays);
     setShowTradeLevels(SettingsOriginValueManager::showTradeLevels);
     setShowAskPriceLine(SettingsOriginValueManager::showAskPriceLine);

@@ -7,10 +7,12 @@
 
 #include <memory>
 
+class AppConfigs;
 class BusinessManager;
 class GlobalDataManager;
 class MarketViewModel;
 class MenuSettingsViewModel;
+class SettingsDataManager;
 struct MarketWatchPort;
 
 // The panels of the settings window, in side-menu order.
@@ -24,6 +26,12 @@ QString titleKey(UserSettings item);
 class SettingsOriginValueManager
 {
 public:
+    // The account's preferences and the run's configuration outlive it.
+    SettingsOriginValueManager(const SettingsDataManager &accountSettings, const AppConfigs &configs)
+        : m_accountSettings(accountSettings)
+        , m_configs(configs)
+    {}
+
     static constexpr int numberOfDays = 2;
     static constexpr bool showTradeLevels = true;
     static constexpr bool showAskPriceLine = false;
@@ -40,11 +48,15 @@ public:
     static constexpr int toastDuration = 5;
     static constexpr int toastTransparency = 20;
 
-    // Compare the settings singletons and AppConfigs, not working values.
+    // Compare the account's preferences and the configuration, not working values.
     bool chartChange() const;
     bool orderChange() const;
     bool newsChange() const;
     bool themeChange() const;
+
+private:
+    const SettingsDataManager &m_accountSettings;
+    const AppConfigs &m_configs;
 };
 
 // The model behind the settings window: working copies of the preferences
@@ -56,7 +68,7 @@ public:
 // defaults puts the factory values into the working values and saves nothing.
 // It owns the market-watch panel's MarketViewModel while the window is open.
 //
-//     SettingsViewModel model(port);         // reads the settings once
+//     SettingsViewModel model(global, port, business, configs, settings);  // reads them once
 //     model.setSound(true);                  // the order-entry panel ...
 //     model.setOrderChanged(true);           // ... marks its panel
 //     if (model.change()) model.applyAction();
@@ -65,10 +77,12 @@ class SettingsViewModel : public QObject
     Q_OBJECT
 public:
     // The manager (it holds the account's settings controller and the main
-    // chart), the market watch's port and the holder of the trading client
-    // (may be null) are the session's; they outlive the view model.
+    // chart), the market watch's port, the holder of the trading client (may
+    // be null), the run's configuration and the account's preferences are
+    // the session's; they outlive the view model.
     SettingsViewModel(GlobalDataManager &global, const MarketWatchPort &marketWatch,
-                      BusinessManager *business, QObject *parent = nullptr);
+                      BusinessManager *business, const AppConfigs &configs,
+                      SettingsDataManager &accountSettings, QObject *parent = nullptr);
     ~SettingsViewModel() override;
 
     // ---- working values ------------------------------------------------------
@@ -126,6 +140,8 @@ public:
     MarketViewModel *marketViewModel() const { return m_marketViewModel.get(); }
     // The holder of the trading client, for the panels that ask it.
     BusinessManager *business() const { return m_business; }
+    // The run's configuration, for the panels that read it.
+    const AppConfigs &configs() const { return m_configs; }
     // The market view model for the panels that share it; nullptr once cleared.
     std::shared_ptr<MarketViewModel> sharedMarketViewModel() const
     {
@@ -186,7 +202,8 @@ private:
         bool news = false;
     };
     // Writes each saved value that differs from the settings and announces it.
-    static Groups writeSaved(const Values &values, GlobalDataManager &global);
+    static Groups writeSaved(const Values &values, GlobalDataManager &global, const AppConfigs &configs,
+                             SettingsDataManager &accountSettings);
     static void announce(Groups groups);
     void clearChangeFlags();
 
@@ -202,6 +219,8 @@ private:
 
     GlobalDataManager &m_global;
     BusinessManager *m_business = nullptr;
+    const AppConfigs &m_configs;
+    SettingsDataManager &m_accountSettings;
     std::shared_ptr<MarketViewModel> m_marketViewModel;
     bool m_cleared = false;
 };

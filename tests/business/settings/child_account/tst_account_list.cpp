@@ -8,6 +8,7 @@
 #include "bridge/mds/business_msg_handler.h"
 #include "bridge/mds/session_account_info_adapter.h"
 #include "business/common/buses/account_changed_event_bus.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/main/ui/top_title_bar_widget.h"
 #include "business/settings/account_list_view_model.h"
 #include "business/settings/ui/account_list_page.h"
@@ -171,6 +172,8 @@ private Q_SLOTS:
         Message::instance().setLocale(u"en"_s, u"US"_s);
         m_context.business = m_business.get();
         m_context.http = &m_http.get();
+        m_context.configs = &AppConfigs::instance();
+        m_context.accountSettings = &SettingsDataManager::instance();
         BusinessMsgHandler::install(*m_context.business, m_context.quotes, m_context.app);
         m_toasts.clear();
         m_closes = 0;

@@ -135,6 +135,8 @@ private Q_SLOTS:
         AppConfigs::instance().whiteLabelConfigs.initCfg();
         m_http = std::make_unique<HttpUtils>();
         m_context.http = m_http.get();
+        m_context.configs = &AppConfigs::instance();
+        m_context.accountSettings = &SettingsDataManager::instance();
         m_toasts.clear();
         m_http->hooks().showToast = [this](const QString &text) {
             m_toasts << text;
@@ -190,7 +192,8 @@ private Q_SLOTS:
     {
         SettingsDataManager::instance().orderRefreshText.reset();
         SettingsDataManager::instance().showTradeLevels.reset();
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
+                                *m_context.configs, *m_context.accountSettings);
         QVERIFY(model.orderRefresh()); // unset counts as "1"
         QVERIFY(!model.showTradeLevels());
         QCOMPARE(model.languageIndex(), 0);
@@ -207,7 +210,8 @@ private Q_SLOTS:
     // Light theme: saved first, then "theme" and the chart group only.
     void applyTheLightTheme()
     {
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
+                                *m_context.configs, *m_context.accountSettings);
         listen();
         model.setIsDarkTheme(false);
         model.setThemeChanged(true);
@@ -259,7 +263,8 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(int, member);
         QFETCH(QStringList, groups);
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
+                                *m_context.configs, *m_context.accountSettings);
         listen();
         switch (row) {
         case 0:
@@ -324,7 +329,8 @@ private Q_SLOTS:
     // news duration follow in table order.
     void applySeveralRowsInOrder()
     {
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
+                                *m_context.configs, *m_context.accountSettings);
         listen();
         model.setToastDuration(9);
         model.setNewsChanged(true);
@@ -345,7 +351,8 @@ private Q_SLOTS:
     // Edited back to the stored value: saved, nothing announced, flag off.
     void toggledTwiceSavesAndAnnouncesNothing()
     {
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
+                                *m_context.configs, *m_context.accountSettings);
         listen();
         model.setSound(true);
         model.setSound(false);
@@ -368,7 +375,8 @@ private Q_SLOTS:
         port.updateSymbolArr = [&](const QStringList &entries) {
             storedEntries = entries;
         };
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
+                                *m_context.configs, *m_context.accountSettings);
         listen();
         model.marketViewModel()->allSymbolList()[0].symbols[0].selected = false;
         model.setMarketChanged(true);
@@ -386,7 +394,8 @@ private Q_SLOTS:
     void refusedSaveKeepsTheFlags()
     {
         m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
+                                *m_context.configs, *m_context.accountSettings);
         listen();
         model.setSound(true);
         model.setOrderChanged(true);
@@ -409,7 +418,8 @@ private Q_SLOTS:
     {
         m_sim->backOffice().holdAnswers(u"PUT"_s, u"/v1/users/accountPreference"_s);
         auto model = std::make_unique<SettingsViewModel>(m_context.globalData, m_context.marketWatch,
-                                                         m_context.business);
+                                                         m_context.business, *m_context.configs,
+                                                         *m_context.accountSettings);
         listen();
         model->setSound(true);
         model->setPip(3);
@@ -429,7 +439,8 @@ private Q_SLOTS:
     // The window hears that the Apply took.
     void savedIsAnnouncedOnlyOnceTheBackOfficeTookIt()
     {
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
+                                *m_context.configs, *m_context.accountSettings);
         QSignalSpy saved(&model, &SettingsViewModel::saved);
         m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
         model.setSound(true);
@@ -447,7 +458,8 @@ private Q_SLOTS:
     void mtTradeByLot()
     {
         AppConfigs::instance().serverVersion = 5;
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
+                                *m_context.configs, *m_context.accountSettings);
         QVERIFY(model.tradeByLot());
         listen();
         model.setTradeByLot(false);
@@ -468,7 +480,8 @@ private Q_SLOTS:
         m_context.marketWatch.usedTabs = [] {
             return QList<MarketWatchTabView>{{u"FX"_s, u"3FX"_s, {u"EUR/USD"_s}}};
         };
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
+                                *m_context.configs, *m_context.accountSettings);
         model.marketViewModel()->allSymbolList()[0].symbols[0].selected = false;
         model.setMarketChanged(true);
         model.setSound(true);
@@ -486,7 +499,8 @@ private Q_SLOTS:
     {
         SettingsDataManager::instance().showTradeLevels.reset();
         AppConfigs::instance().isDark = false;
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
+                                *m_context.configs, *m_context.accountSettings);
         model.restoreAction();
         QVERIFY(model.chartChanged());
         QVERIFY(model.themeChanged());
@@ -502,7 +516,8 @@ private Q_SLOTS:
     {
         SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"de"_s, u"DE"_s});
         AppConfigs::instance().language = MultiLanguage::jaJP;
-        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business);
+        SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
+                                *m_context.configs, *m_context.accountSettings);
         QCOMPARE(model.languageIndex(), -1);
         QCOMPARE(*model.getCurrentSettingsPreEntity().language, u"ja_JP"_s);
         model.setLanguageIndex(4);

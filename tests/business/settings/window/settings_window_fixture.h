@@ -5,8 +5,10 @@
 // go out at once), a navigator with one page that the window opens over, the
 // shared views (alerts, toasts) and the record store.
 
+#include "app/global/app_configs.h"
 #include "bridge/pfx/pfx_model_adapter.h"
 #include "business/common/back_office/sign_in_helper.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/settings/menu_settings_view_model_common.h"
 #include "business/settings/settings_view_model.h"
 #include "business/settings/ui/settings_page.h"
@@ -48,6 +50,8 @@ public:
     {
         context.business = &app->business();
         context.http = &app->http();
+        context.configs = &AppConfigs::instance();
+        context.accountSettings = &SettingsDataManager::instance();
     }
 
     // Starts the broker and signs in to its back office; with `trading`, to
@@ -107,7 +111,8 @@ public:
     SettingsPage *open(UserSettings at = UserSettings::market)
     {
         OverlayLayer *layer = SettingsPage::show(context.globalData, context.marketWatch, context.business,
-                                                 context.loadingOverlay, *context.http, page, at);
+                                                 context.loadingOverlay, *context.http, *context.configs,
+                                                 *context.accountSettings, page, at);
         if (!layer) {
             return nullptr;
         }

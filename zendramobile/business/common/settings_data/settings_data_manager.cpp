@@ -22,8 +22,10 @@ SettingsDataManager &SettingsDataManager::instance()
 
 void SettingsDataManager::resetForTest()
 {
-    delete g_instance;
-    g_instance = nullptr;
+    // In place: the features it was handed to keep a live object.
+    if (g_instance) {
+        *g_instance = SettingsDataManager();
+    }
 }
 
 void SettingsDataManager::resetForLogout()

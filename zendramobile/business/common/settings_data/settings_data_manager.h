@@ -16,7 +16,8 @@ class SettingsDataManager
 {
 public:
     static SettingsDataManager &instance();
-    // Tests only: a fresh instance with every field unset.
+    // Tests only: every field unset again, in place, so those it was handed
+    // to keep a live object.
     static void resetForTest();
 
     // Every field unset again, so the next account starts from its own record

@@ -30,11 +30,11 @@ struct FlagRow
 
 } // namespace
 
-bool SettingsOrderEntryWidget::showsLotTrading()
+bool SettingsOrderEntryWidget::showsLotTrading(const AppConfigs &configs)
 {
     Session &session = Session::instance();
     return session.userInfo().enableLotTrading && session.executionMode() == QLatin1String("ticket") &&
-           AppConfigs::instance().serverVersion <= 0;
+           configs.serverVersion <= 0;
 }
 
 SettingsOrderEntryWidget::SettingsOrderEntryWidget(std::shared_ptr<SettingsViewModel> model, QWidget *parent)
@@ -95,7 +95,7 @@ SettingsOrderEntryWidget::SettingsOrderEntryWidget(std::shared_ptr<SettingsViewM
         column->addSpacing(kSide);
 
         // The on-off settings.
-        const bool lotTrading = showsLotTrading();
+        const bool lotTrading = showsLotTrading(m_model->configs());
         QList<FlagRow> flags = {
             {"settings_order_entry_refresh", &SettingsViewModel::orderRefresh,
              &SettingsViewModel::setOrderRefresh},

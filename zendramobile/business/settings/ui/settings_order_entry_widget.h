@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class AppConfigs;
 class CommonRadioWidget;
 class SettingsAddSubWidget;
 class SettingsViewModel;
@@ -20,8 +21,8 @@ public:
     // The model is the open settings window's working model.
     explicit SettingsOrderEntryWidget(std::shared_ptr<SettingsViewModel> model, QWidget *parent = nullptr);
 
-    // Whether the lot-trading row is offered now.
-    static bool showsLotTrading();
+    // Whether the lot-trading row is offered now under this configuration.
+    static bool showsLotTrading(const AppConfigs &configs);
 
     SettingsAddSubWidget *stepper() const { return m_stepper; }
     QList<CommonRadioWidget *> radioRows() const { return m_rows; }

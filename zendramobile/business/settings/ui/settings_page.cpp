@@ -54,15 +54,16 @@ private:
 
 SettingsPage::SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch,
                            BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
+                           const AppConfigs &configs, SettingsDataManager &accountSettings,
                            UserSettings openAt, QWidget *context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
     , m_overlay(overlay)
     , m_http(http)
-    , m_model(std::make_shared<SettingsViewModel>(global, marketWatch, business))
+    , m_model(std::make_shared<SettingsViewModel>(global, marketWatch, business, configs, accountSettings))
 {
     setObjectName(QStringLiteral("settingsPageDesktop"));
-    m_menuList = menuFor();
+    m_menuList = menuFor(configs);
     m_model->switchToItem(openAt);
     m_viewState.build();
 
@@ -105,15 +106,14 @@ SettingsPage::~SettingsPage()
     m_viewState.dispose();
 }
 
-QList<UserSettings> SettingsPage::menuFor()
+QList<UserSettings> SettingsPage::menuFor(const AppConfigs &configs)
 {
     QList<UserSettings> menu = {UserSettings::market,   UserSettings::chart, UserSettings::order,
                                 UserSettings::language, UserSettings::theme, UserSettings::resetPwd};
     if (PFXFileViewModel::loggedInWithCertificate()) {
         menu.append(UserSettings::security);
     }
-    if (AppConfigs::instance().serverVersion > 0 &&
-        Session::instance().userInfo().isInvestor.value_or(false)) {
+    if (configs.serverVersion > 0 && Session::instance().userInfo().isInvestor.value_or(false)) {
         menu.removeAll(UserSettings::resetPwd);
     }
     return menu;
@@ -121,11 +121,12 @@ QList<UserSettings> SettingsPage::menuFor()
 
 OverlayLayer *SettingsPage::show(GlobalDataManager &global, const MarketWatchPort &marketWatch,
                                  BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
+                                 const AppConfigs &configs, SettingsDataManager &accountSettings,
                                  QWidget *context, UserSettings openAt)
 {
-    OverlayLayer *layer =
-        OverlayLayer::open(context, new SettingsPage(global, marketWatch, business, overlay, http, openAt,
-                                                     OverlayLayer::hostFor(context)));
+    OverlayLayer *layer = OverlayLayer::open(context, new SettingsPage(global, marketWatch, business, overlay,
+                                                                       http, configs, accountSettings, openAt,
+                                                                       OverlayLayer::hostFor(context)));
     if (layer) {
         layer->setObjectName(QStringLiteral("settingsPageLayer"));
         // The layer holds the focus between the window's controls: it is the window.
@@ -151,7 +152,7 @@ QWidget *SettingsPage::panelFor(UserSettings item, const std::shared_ptr<Setting
     case UserSettings::market:
         return new SettingsSymbolEditWidget(model);
     case UserSettings::resetPwd:
-        return new SettingsResetPasswordWidget(model->business(), overlay, http);
+        return new SettingsResetPasswordWidget(model->business(), overlay, http, model->configs());
     case UserSettings::security:
         return new SettingsSecurityWidget(model->business(), overlay);
     }

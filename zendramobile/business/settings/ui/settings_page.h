@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class AppConfigs;
 class HttpUtils;
 class BusinessManager;
 class ClassicStyleShadowBorderWidget;
@@ -20,6 +21,7 @@ class OverlayLayer;
 class PositionChangeableByDraggingWidget;
 class QVBoxLayout;
 class SettingsBottomWidget;
+class SettingsDataManager;
 class SettingsMenuWidget;
 class SettingsTopWidget;
 struct MarketWatchPort;
@@ -37,8 +39,8 @@ struct MarketWatchPort;
 // Reset Password is left out for an investor login on an MT gateway.
 //
 //     SettingsPage::show(session.globalData, session.marketWatch, session.business,
-//                        session.loadingOverlay, *session.http, context,
-//                        UserSettings::order);
+//                        session.loadingOverlay, *session.http, *session.configs,
+//                        *session.accountSettings, context, UserSettings::order);
 class SettingsPage : public QWidget
 {
     Q_OBJECT
@@ -49,11 +51,12 @@ public:
     static constexpr int kFlashMs = 50;
 
     // The manager, the market watch's port, the holder of the trading client
-    // (may be null), the loading overlay (over the panels' requests) and the
-    // HTTP client of the panels' requests are the session's; they outlive the
-    // window.
+    // (may be null), the loading overlay (over the panels' requests), the
+    // HTTP client of the panels' requests, the run's configuration and the
+    // account's preferences are the session's; they outlive the window.
     SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch, BusinessManager *business,
-                 LoadingOverlay &overlay, HttpUtils &http, UserSettings openAt = UserSettings::market,
+                 LoadingOverlay &overlay, HttpUtils &http, const AppConfigs &configs,
+                 SettingsDataManager &accountSettings, UserSettings openAt = UserSettings::market,
                  QWidget *context = nullptr, QWidget *parent = nullptr);
     ~SettingsPage() override;
 
@@ -61,9 +64,10 @@ public:
     // barrier over the context's window.
     static OverlayLayer *show(GlobalDataManager &global, const MarketWatchPort &marketWatch,
                               BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
+                              const AppConfigs &configs, SettingsDataManager &accountSettings,
                               QWidget *context, UserSettings openAt);
-    // The menu list as the window opens it now.
-    static QList<UserSettings> menuFor();
+    // The menu list as the window opens it now under this configuration.
+    static QList<UserSettings> menuFor(const AppConfigs &configs);
 
     SettingsViewModel *model() const { return m_model.get(); }
     const QList<UserSettings> &menuList() const { return m_menuList; }

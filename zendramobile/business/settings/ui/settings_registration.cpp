@@ -86,7 +86,7 @@ void SettingsRegistration::install(SessionContext &context)
                                    std::move(close));
     };
     ToastUtils::setTurnOffOrderEntryMessages([&context] {
-        SettingsDataManager::instance().showOrderEntryMessage = false;
+        context.accountSettings->showOrderEntryMessage = false;
         // Kept with the account's record, so it holds after the next sign-in.
         const auto settings = std::dynamic_pointer_cast<MenuSettingsViewModel>(
             context.globalData.heldItem(GlobalDataManager::Item::menuSettingsViewModel));
@@ -96,11 +96,13 @@ void SettingsRegistration::install(SessionContext &context)
     });
     context.titleBar.makeSettingsPage = [&context] {
         return new SettingsPage(context.globalData, context.marketWatch, context.business,
-                                context.loadingOverlay, *context.http, UserSettings::market);
+                                context.loadingOverlay, *context.http, *context.configs,
+                                *context.accountSettings, UserSettings::market);
     };
     context.settingsWindow.showOrderSettings = [&context](QWidget *over) {
         SettingsPage::show(context.globalData, context.marketWatch, context.business, context.loadingOverlay,
-                           *context.http, over, UserSettings::order);
+                           *context.http, *context.configs, *context.accountSettings, over,
+                           UserSettings::order);
     };
     context.titleBar.showAbout = [&context](QWidget *over) {
         SettingsAboutWidget::show(over, *context.http, context.network);

@@ -49,7 +49,8 @@ QString eyeImage(bool shown)
 // ---- panel -----------------------------------------------------------------------------
 
 SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *business, LoadingOverlay &overlay,
-                                                         HttpUtils &http, QWidget *parent)
+                                                         HttpUtils &http, const AppConfigs &configs,
+                                                         QWidget *parent)
     : QWidget(parent)
     , m_business(business)
 {
@@ -70,9 +71,9 @@ SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *busine
         SettingsPanelStyle::label(Message::text(QStringLiteral("reset")), SettingsPanelStyle::titleSmall());
     text->setAlignment(Qt::AlignCenter);
     reset.child = text;
-    reset.onTap = [self = QPointer<SettingsResetPasswordWidget>(this), &overlay, &http] {
+    reset.onTap = [self = QPointer<SettingsResetPasswordWidget>(this), &overlay, &http, &configs] {
         if (self) {
-            SettingsResetPasswordPopup::open(self, self->m_business, overlay, http);
+            SettingsResetPasswordPopup::open(self, self->m_business, overlay, http, configs);
         }
     };
     m_reset = new HoverColorWidget(reset);
@@ -92,11 +93,11 @@ SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *busine
 
 SettingsResetPasswordPopup::SettingsResetPasswordPopup(LoadingOverlay &overlay, QWidget *panelContext,
                                                        BusinessManager *business, HttpUtils &http,
-                                                       QWidget *parent)
+                                                       const AppConfigs &configs, QWidget *parent)
     : QWidget(parent)
     , m_overlay(overlay)
     , m_panelContext(panelContext)
-    , m_viewModel(std::make_shared<SecurityChangePasswordViewModel>(business, http))
+    , m_viewModel(std::make_shared<SecurityChangePasswordViewModel>(business, http, configs))
 {
     setObjectName(QStringLiteral("settingsResetPasswordPopup"));
     m_viewModel->onInit();
@@ -143,9 +144,10 @@ SettingsResetPasswordPopup::~SettingsResetPasswordPopup()
 }
 
 SettingsResetPasswordPopup *SettingsResetPasswordPopup::open(QWidget *context, BusinessManager *business,
-                                                             LoadingOverlay &overlay, HttpUtils &http)
+                                                             LoadingOverlay &overlay, HttpUtils &http,
+                                                             const AppConfigs &configs)
 {
-    auto *popup = new SettingsResetPasswordPopup(overlay, context, business, http);
+    auto *popup = new SettingsResetPasswordPopup(overlay, context, business, http, configs);
     OverlayLayer *layer = OverlayLayer::open(context, popup);
     if (!layer) {
         return nullptr;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class AppConfigs;
 class BusinessManager;
 class ClassicStyleShadowBorderWidget;
 class HoverColorWidget;
@@ -24,9 +25,9 @@ class SettingsResetPasswordWidget : public QWidget
     Q_OBJECT
 public:
     // The popup covers its request with the overlay and changes the password
-    // through http; both outlive the panel.
+    // through http as the run's configuration says; all three outlive the panel.
     SettingsResetPasswordWidget(BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
-                                QWidget *parent = nullptr);
+                                const AppConfigs &configs, QWidget *parent = nullptr);
     HoverColorWidget *resetButton() const { return m_reset; }
 
 private:
@@ -49,15 +50,16 @@ public:
     static constexpr int kFlashMs = 50;
     static constexpr int kMaxLength = 50;
 
-    // The change runs under the overlay and goes through http; both outlive
-    // the popup.
+    // The change runs under the overlay and goes through http as the run's
+    // configuration says; all three outlive the popup.
     SettingsResetPasswordPopup(LoadingOverlay &overlay, QWidget *panelContext, BusinessManager *business,
-                               HttpUtils &http, QWidget *parent = nullptr);
+                               HttpUtils &http, const AppConfigs &configs, QWidget *parent = nullptr);
     ~SettingsResetPasswordPopup() override;
 
     // Opens the popup over the window of the context.
     static SettingsResetPasswordPopup *open(QWidget *context, BusinessManager *business,
-                                            LoadingOverlay &overlay, HttpUtils &http);
+                                            LoadingOverlay &overlay, HttpUtils &http,
+                                            const AppConfigs &configs);
 
     SecurityChangePasswordViewModel *viewModel() const { return m_viewModel.get(); }
     SignCommonInputField *currentField() const { return m_fields[0]; }

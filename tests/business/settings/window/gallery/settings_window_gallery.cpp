@@ -5,6 +5,7 @@
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "bridge/pfx/pfx_model_adapter.h"
 #include "bridge/pfx/pfx_model_dao.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/settings/ui/settings_choice_widgets.h"
 #include "business/settings/ui/settings_common_widgets.h"
 #include "business/settings/ui/settings_page.h"
@@ -75,7 +76,8 @@ void renderAll(const MarketWatchPort &marketWatch, LoadingOverlay &overlay, cons
     for (const auto &[item, name] : panels) {
         QWidget host;
         host.resize(900, 640);
-        auto *page = new SettingsPage(global, marketWatch, nullptr, overlay, http, item, &host, &host);
+        auto *page = new SettingsPage(global, marketWatch, nullptr, overlay, http, AppConfigs::instance(),
+                                      SettingsDataManager::instance(), item, &host, &host);
         page->resize(host.size());
         host.show();
         QCoreApplication::processEvents();
@@ -89,7 +91,8 @@ void renderAll(const MarketWatchPort &marketWatch, LoadingOverlay &overlay, cons
     {
         QWidget host;
         host.resize(900, 640);
-        auto *popup = new SettingsResetPasswordPopup(overlay, &host, nullptr, http, &host);
+        auto *popup =
+            new SettingsResetPasswordPopup(overlay, &host, nullptr, http, AppConfigs::instance(), &host);
         popup->resize(host.size());
         host.show();
         Gallery::save(&host,
