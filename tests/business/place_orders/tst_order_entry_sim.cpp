@@ -199,7 +199,9 @@ private Q_SLOTS:
         PageNavigator navigator;
         PageNavigator::setAppNavigator(&navigator);
         auto *page = new QWidget;
-        auto *bar = new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_windows, nullptr, page);
+        auto *bar =
+            new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_windows, AppConfigs::instance(),
+                                  SettingsDataManager::instance(), nullptr, page);
         navigator.push(page);
         navigator.resize(1600, 1000);
         navigator.show();

@@ -23,9 +23,11 @@ QList<TimeMapModel> initialCities()
 
 } // namespace
 
-BottomStatusBarViewModel::BottomStatusBarViewModel(GlobalDataManager &global, QObject *parent)
+BottomStatusBarViewModel::BottomStatusBarViewModel(GlobalDataManager &global,
+                                                   SettingsDataManager &accountSettings, QObject *parent)
     : QObject(parent)
     , m_global(global)
+    , m_accountSettings(accountSettings)
     , m_weekdayKeys{
           {QStringLiteral("1"), QStringLiteral("week_monday")},
           {QStringLiteral("2"), QStringLiteral("week_tuesday")},
@@ -66,7 +68,7 @@ void BottomStatusBarViewModel::resetTimeMapModelsForTest()
 
 std::optional<TimeMapModel> BottomStatusBarViewModel::getTimeModel() const
 {
-    const QString stored = SettingsDataManager::instance().timeZone.value_or(kDefaultTimeZoneShort);
+    const QString stored = m_accountSettings.timeZone.value_or(kDefaultTimeZoneShort);
     for (const TimeMapModel &city : timeMapModels()) {
         if (city.timeZoneShort == stored) {
             return city;
@@ -77,7 +79,7 @@ std::optional<TimeMapModel> BottomStatusBarViewModel::getTimeModel() const
 
 void BottomStatusBarViewModel::saveTimeModel(const TimeMapModel &city)
 {
-    SettingsDataManager::instance().timeZone = city.timeZoneShort;
+    m_accountSettings.timeZone = city.timeZoneShort;
     if (const std::shared_ptr<MainDataManager> main = m_global.mainDataManager()) {
         if (MainDataModel *model = main->dataManager()) {
             model->onTimeZoneChanged();

@@ -12,6 +12,7 @@
 // The status bar's model: whether the world-clock map is open, the weekday
 // texts, and the six world-clock cities with the stored choice.
 class GlobalDataManager;
+class SettingsDataManager;
 
 class BottomStatusBarViewModel : public QObject
 {
@@ -21,9 +22,11 @@ public:
     // The short zone name taken while the trader chose none.
     static inline const QString kDefaultTimeZoneShort = QStringLiteral("EST");
 
-    // The manager is the session's (the chart and settings told of a new
-    // zone); it outlives the view model.
-    explicit BottomStatusBarViewModel(GlobalDataManager &global, QObject *parent = nullptr);
+    // The manager (the chart and settings told of a new zone) and the
+    // account's preferences (the zone kept) are the session's; they outlive
+    // the view model.
+    BottomStatusBarViewModel(GlobalDataManager &global, SettingsDataManager &accountSettings,
+                             QObject *parent = nullptr);
 
     bool isMapShown() const { return m_isMapShown; }
     void setIsMapShown(bool shown);
@@ -55,6 +58,7 @@ Q_SIGNALS:
 
 private:
     GlobalDataManager &m_global;
+    SettingsDataManager &m_accountSettings;
     bool m_isMapShown = false;
     QMap<QString, QString> m_weekdayKeys;
 };

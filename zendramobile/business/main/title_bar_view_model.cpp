@@ -25,10 +25,12 @@ const QString kInvalidSession = QStringLiteral("invalid session.");
 class LocalHeaderFlags : public AccountPageHeaderFlagsInterface
 {
 public:
-    bool showSummaryHeader() const override
-    {
-        return SettingsDataManager::instance().showSummaryHeaderOrDefault();
-    }
+    // The account's preferences outlive the flags.
+    explicit LocalHeaderFlags(const SettingsDataManager &accountSettings)
+        : m_accountSettings(accountSettings)
+    {}
+
+    bool showSummaryHeader() const override { return m_accountSettings.showSummaryHeaderOrDefault(); }
     bool tradingLocked() const override
     {
         return m_tradingLocked.value_or(!Session::instance().isEnabledTrading());
@@ -49,16 +51,18 @@ public:
     void removeHeaderFlagsListener(const QString &key) override { m_listeners.remove(key); }
 
 private:
+    const SettingsDataManager &m_accountSettings;
     std::optional<bool> m_tradingLocked;
     KeyedListeners<std::function<void()>> m_listeners;
 };
 
 } // namespace
 
-TitleBarViewModel::TitleBarViewModel(GlobalDataManager &global, QObject *parent)
+TitleBarViewModel::TitleBarViewModel(GlobalDataManager &global, const SettingsDataManager &accountSettings,
+                                     QObject *parent)
     : QObject(parent)
     , m_global(global)
-    , m_fallbackFlags(std::make_unique<LocalHeaderFlags>())
+    , m_fallbackFlags(std::make_unique<LocalHeaderFlags>(accountSettings))
 {
     const QString key = listenerKey();
     businessEventBus().on<SessionEndEvent>(key, this, [this](const SessionEndEvent &event) {

@@ -11,6 +11,7 @@
 class AccountPageHeaderFlagsInterface;
 class GlobalDataManager;
 class GlobalDataManagerItem;
+class SettingsDataManager;
 
 // What the title bar shows of the session and what it does about it: the
 // flags of the account page (summary header, trading lock, view-only; the
@@ -25,9 +26,11 @@ public:
     // The lock's look.
     enum class Lock { banned, locked, open };
 
-    // The manager is the session's (it holds the account page followed);
-    // it outlives the view model.
-    explicit TitleBarViewModel(GlobalDataManager &global, QObject *parent = nullptr);
+    // The manager (it holds the account page followed) and the account's
+    // preferences (the summary-header setting while no account page is
+    // installed) are the session's; they outlive the view model.
+    TitleBarViewModel(GlobalDataManager &global, const SettingsDataManager &accountSettings,
+                      QObject *parent = nullptr);
     ~TitleBarViewModel() override;
 
     bool showSummaryHeader() const;

@@ -17,6 +17,7 @@
 #include "bridge/pfx/pfx_model_adapter.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/connection/access_server_view_model.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/sign_widgets/certificate_check_dialog.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
@@ -164,6 +165,8 @@ private Q_SLOTS:
         // The main window registers its page at start-up; here the test does,
         // with the manager the sign-in sets the client up in (each test's).
         m_context.appState = &m_appState;
+        m_context.configs = &AppConfigs::instance();
+        m_context.accountSettings = &SettingsDataManager::instance();
         m_context.globalData.setAccessServerMaker(
             [this] { return std::make_shared<AccessServerViewModel>(m_appState, m_sim.http()); });
         RouteUtils::registerPage(RouteUtils::kMainPage,

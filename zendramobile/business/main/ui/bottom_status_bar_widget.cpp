@@ -144,16 +144,16 @@ private:
 
 } // namespace
 
-BottomStatusBarWidget::BottomStatusBarWidget(GlobalDataManager &global, const ConnectedStatusCode &connection,
-                                             AppStateUtils &appState, ServerOffsetSource serverOffset,
-                                             QWidget *parent)
+BottomStatusBarWidget::BottomStatusBarWidget(GlobalDataManager &global, SettingsDataManager &accountSettings,
+                                             const ConnectedStatusCode &connection, AppStateUtils &appState,
+                                             ServerOffsetSource serverOffset, QWidget *parent)
     : QWidget(parent)
     , m_connection(connection)
     , m_appState(appState)
     , m_serverOffset(serverOffset ? std::move(serverOffset)
                                   : ServerOffsetSource([] { return std::optional<int>(); }))
     , m_prober(global.accessServerViewModel())
-    , m_viewModel(new BottomStatusBarViewModel(global, this))
+    , m_viewModel(new BottomStatusBarViewModel(global, accountSettings, this))
     , m_clockTimer(new AppTimer(this))
 {
     setObjectName(QStringLiteral("bottomStatusBar"));

@@ -25,6 +25,7 @@ class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QVariantAnimation;
+class SettingsDataManager;
 
 // The 40-pixel bar along the bottom of the main window. From the start edge:
 // the latency of the access server in use with its bars (a tap opens or
@@ -48,15 +49,16 @@ public:
     // The map and the access-server list stand this far above the window's bottom.
     static constexpr double kOverlayBottom = 40;
 
-    // global: the session's, which outlives the bar; connection: the state of
+    // global and accountSettings (the zone kept): the session's, which
+    // outlive the bar; connection: the state of
     // the trading connection the dots show, which outlives it; appState: tells
     // of the returns from the background, and outlives it. serverOffset: the
     // trading server's offset in minutes, none while no client exists (the
     // main window asks ServerClock::currentServerOffset of the session's
     // business manager); when not given, there is never a client.
-    BottomStatusBarWidget(GlobalDataManager &global, const ConnectedStatusCode &connection,
-                          AppStateUtils &appState, ServerOffsetSource serverOffset,
-                          QWidget *parent = nullptr);
+    BottomStatusBarWidget(GlobalDataManager &global, SettingsDataManager &accountSettings,
+                          const ConnectedStatusCode &connection, AppStateUtils &appState,
+                          ServerOffsetSource serverOffset, QWidget *parent = nullptr);
     ~BottomStatusBarWidget() override;
 
     // What the bar shows now.

@@ -157,12 +157,14 @@ private:
 } // namespace
 
 TopTitleBarWidget::TopTitleBarWidget(const TitleBarHooks &hooks, GlobalDataManager &global,
-                                     WindowManager &windows, std::shared_ptr<MainDataManager> mainDataManager,
-                                     QWidget *parent)
+                                     WindowManager &windows, const AppConfigs &configs,
+                                     const SettingsDataManager &accountSettings,
+                                     std::shared_ptr<MainDataManager> mainDataManager, QWidget *parent)
     : QWidget(parent)
     , m_hooks(hooks)
+    , m_configs(configs)
     , m_mainDataManager(std::move(mainDataManager))
-    , m_viewModel(new TitleBarViewModel(global, this))
+    , m_viewModel(new TitleBarViewModel(global, accountSettings, this))
 {
     setObjectName(QStringLiteral("topTitleBar"));
     setFixedHeight(kHeight);
@@ -227,7 +229,7 @@ void TopTitleBarWidget::buildContent(WindowManager &windows)
     auto *slotLayout = new QHBoxLayout(m_stripSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
     m_contentRow->addWidget(m_stripSlot, 1);
-    if (AppConfigs::instance().enableDemoStatus) {
+    if (m_configs.enableDemoStatus) {
         m_badge = new HostLiveOrDemoView;
         m_contentRow->addWidget(m_badge, 0, Qt::AlignVCenter);
     }
@@ -333,7 +335,7 @@ void TopTitleBarWidget::rebuild()
 
 void TopTitleBarWidget::rebuildAccountStrip()
 {
-    const bool mt = AppConfigs::instance().serverVersion > 0;
+    const bool mt = m_configs.serverVersion > 0;
     // The MT strip shows whatever the summary-header switch says.
     const bool shown = mt || m_viewModel->showSummaryHeader();
     if (m_accountStrip && shown == m_stripShown && mt == m_stripIsMt) {
@@ -651,7 +653,7 @@ QList<SettingWidgetData> TopTitleBarWidget::languageDataList()
 QList<SettingWidgetData> TopTitleBarWidget::themeDataList()
 {
     const QPointer<TopTitleBarWidget> self(this);
-    const bool darkNow = AppConfigs::instance().isDark;
+    const bool darkNow = m_configs.isDark;
     QList<SettingWidgetData> rows;
     for (const QString &title : {kDarkRow, kLightRow}) {
         const bool dark = title == kDarkRow;

@@ -13,10 +13,12 @@
 #include <memory>
 #include <optional>
 
+class AppConfigs;
 class GlobalDataManager;
 class GlobalDataManagerItem;
 class MainDataManager;
 class QHBoxLayout;
+class SettingsDataManager;
 class TitleBarViewModel;
 class WindowManager;
 struct TitleBarHooks;
@@ -72,9 +74,11 @@ public:
 
     // mainDataManager: the main window's chart manager, whose symbol is the
     // default of the place-order entry (may be null).
-    // The hooks and the manager are the session's; they outlive the bar, as
-    // does `windows`, whose main window the window buttons act on.
+    // The hooks, the manager, the run's configuration and the account's
+    // preferences are the session's; they outlive the bar, as does `windows`,
+    // whose main window the window buttons act on.
     TopTitleBarWidget(const TitleBarHooks &hooks, GlobalDataManager &global, WindowManager &windows,
+                      const AppConfigs &configs, const SettingsDataManager &accountSettings,
                       std::shared_ptr<MainDataManager> mainDataManager, QWidget *parent = nullptr);
     ~TopTitleBarWidget() override;
 
@@ -149,6 +153,7 @@ private:
     void openModal(QWidget *content, const QString &name);
 
     const TitleBarHooks &m_hooks;
+    const AppConfigs &m_configs;
     std::shared_ptr<MainDataManager> m_mainDataManager;
     std::shared_ptr<GlobalDataManagerItem> m_menuSettings;
     TitleBarViewModel *m_viewModel = nullptr;

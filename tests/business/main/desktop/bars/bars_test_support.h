@@ -204,6 +204,9 @@ public:
     ConnectedStatusCode connection;
     // The main window the title bar's window buttons act on.
     WindowManager windows;
+    // The run's configuration and the account's preferences the bars made here read.
+    AppConfigs &configs = AppConfigs::instance();
+    SettingsDataManager &accountSettings = SettingsDataManager::instance();
     std::shared_ptr<IdleClient> client;
     std::shared_ptr<FakeMenuSettings> settings;
     std::shared_ptr<FakeAccountPage> accountPage;

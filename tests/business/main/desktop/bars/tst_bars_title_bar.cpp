@@ -58,7 +58,8 @@ class TestBarsTitleBar : public QObject
 
     void makeBar()
     {
-        m_bar = new TopTitleBarWidget(m_env->titleBar, m_env->global, m_env->windows, nullptr);
+        m_bar = new TopTitleBarWidget(m_env->titleBar, m_env->global, m_env->windows, m_env->configs,
+                                      m_env->accountSettings, nullptr);
         m_frame = std::make_unique<Frame>(m_bar);
     }
 
@@ -151,7 +152,8 @@ private Q_SLOTS:
             strip->setFrameShape(QFrame::NoFrame);
             return strip;
         };
-        m_bar = new TopTitleBarWidget(m_env->titleBar, m_env->global, m_env->windows, nullptr);
+        m_bar = new TopTitleBarWidget(m_env->titleBar, m_env->global, m_env->windows, m_env->configs,
+                                      m_env->accountSettings, nullptr);
         auto *area = new DragToMoveArea(m_bar);
         m_frame = std::make_unique<Frame>(area, false, QSize(1280, 800));
         QVERIFY(m_bar->accountStrip());
@@ -600,7 +602,7 @@ private Q_SLOTS:
     // notice and log-out requests, and the lock flips the session's switch.
     void viewModelAnnouncesWithoutTheBar()
     {
-        TitleBarViewModel model(m_env->global);
+        TitleBarViewModel model(m_env->global, m_env->accountSettings);
         QSignalSpy notices(&model, &TitleBarViewModel::noticeRaised);
         QSignalSpy logouts(&model, &TitleBarViewModel::logoutRequested);
         businessEventBus().fire(

@@ -14,6 +14,7 @@
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "business/common/connection/access_server_view_model.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/main/ui/main_index_page.h"
 #include "business/main/ui/main_state.h"
 #include "business/main/ui/main_window_registration.h"
@@ -137,6 +138,8 @@ private Q_SLOTS:
         AppConfigs::resetForTest();
         m_context.connectionStatus.setValue(ConnectedStatusCode::connected);
         m_context.appState = &m_appState;
+        m_context.configs = &AppConfigs::instance();
+        m_context.accountSettings = &SettingsDataManager::instance();
         m_context.globalData.setAccessServerMaker(
             [this] { return std::make_shared<AccessServerViewModel>(m_appState, m_http); });
         Global::resetForTest();
@@ -515,6 +518,8 @@ private Q_SLOTS:
         });
         for (SessionContext *context : {&first, &second}) {
             context->appState = &m_appState;
+            context->configs = &AppConfigs::instance();
+            context->accountSettings = &SettingsDataManager::instance();
             MainWindowRegistration::install(*context, m_windows, m_business);
             MainState::ClientLink::install(m_client);
             const std::unique_ptr<QWidget> made(RouteUtils::makePage(RouteUtils::kMainPage));
