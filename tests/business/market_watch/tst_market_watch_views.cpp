@@ -4,6 +4,7 @@
 // market lots editor's minimum bubble and presets.
 #include "app/global/app_configs.h"
 #include "bridge/mds/business_manager.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/market_watch/market_watch_rows_model.h"
 #include "business/market_watch/symbol_detail_data.h"
 #include "business/market_watch/ui/market_watch_depth_widget.h"
@@ -156,6 +157,8 @@ private Q_SLOTS:
         m_context.trades = &m_trades;
         m_context.appState = &m_appState;
         m_context.http = &m_http;
+        m_context.configs = &AppConfigs::instance();
+        m_context.accountSettings = &SettingsDataManager::instance();
     }
 
     void cleanup()
@@ -516,17 +519,17 @@ private Q_SLOTS:
         // asked nothing), and with no answer shows its empty tables instead
         // of a spinner that never ends.
         Session::instance().userInfo().boSignedIn = false;
-        SymbolDetailWidget failed(QStringLiteral("EUR/USD"), nullptr, nullptr, m_http);
+        SymbolDetailWidget failed(QStringLiteral("EUR/USD"), nullptr, nullptr, m_http, *m_context.configs);
         QVERIFY(failed.requestCount() >= 1);
         QTRY_VERIFY_WITH_TIMEOUT(failed.isLoaded(), 15000);
         QVERIFY(failed.spinner()->isHidden());
         // Still waiting for it: the spinner turns.
         Session::instance().userInfo().boSignedIn.reset();
-        SymbolDetailWidget waiting(QStringLiteral("EUR/USD"), nullptr, nullptr, m_http);
+        SymbolDetailWidget waiting(QStringLiteral("EUR/USD"), nullptr, nullptr, m_http, *m_context.configs);
         QVERIFY(!waiting.isLoaded());
         // MT gateway without a record of the name: empty tables at once.
         AppConfigs::instance().serverVersion = 5;
-        SymbolDetailWidget mt(QStringLiteral("NOPE"), nullptr, nullptr, m_http);
+        SymbolDetailWidget mt(QStringLiteral("NOPE"), nullptr, nullptr, m_http, *m_context.configs);
         QVERIFY(mt.isLoaded());
         QVERIFY(mt.infoRows().isEmpty());
     }

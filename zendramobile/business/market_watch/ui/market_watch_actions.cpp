@@ -20,11 +20,11 @@ void MarketWatchActions::openOrderEntry(QWidget *context, const QString &symbol,
 }
 
 void MarketWatchActions::openSymbolDetail(QWidget *context, const QString &symbol, BusinessManager *business,
-                                          NetWorkUtils *network, HttpUtils &http)
+                                          NetWorkUtils *network, HttpUtils &http, const AppConfigs &configs)
 {
     const QPointer<QWidget> host = OverlayLayer::hostFor(context);
-    if (OverlayLayer *layer =
-            OverlayLayer::open(context, new SymbolDetailWidget(symbol, business, network, http, host))) {
+    if (OverlayLayer *layer = OverlayLayer::open(
+            context, new SymbolDetailWidget(symbol, business, network, http, configs, host))) {
         layer->setObjectName(QStringLiteral("symbolDetailLayer"));
     }
 }
@@ -39,7 +39,8 @@ void MarketWatchActions::addToChart(const QString &symbol, GlobalDataManager &gl
 }
 
 void MarketWatchActions::placeMarketOrder(OrderRequestSlot &requests, const QString &symbol, TradingType side,
-                                          const LotsQtyEditorDataModel *lots)
+                                          const LotsQtyEditorDataModel *lots,
+                                          const SettingsDataManager &accountSettings)
 {
     PlaceOrderArgs args;
     args.symbol = symbol;
@@ -47,6 +48,6 @@ void MarketWatchActions::placeMarketOrder(OrderRequestSlot &requests, const QStr
     args.side = side == TradingType::buy ? OrderSide::buy : OrderSide::sell;
     args.qty = lots ? lots->inputRealVolume() : 0;
     args.lots = lots ? lots->inputRealLots() : 0;
-    args.needDiaLog = SettingsDataManager::instance().isOrderConfirm();
+    args.needDiaLog = accountSettings.isOrderConfirm();
     PlaceOrdersCommand(requests).placeOrderBy(std::move(args));
 }

@@ -81,7 +81,8 @@ MarketWatchDetailHeader::MarketWatchDetailHeader(std::shared_ptr<SymbolModel> sy
         }
     });
     icon(QStringLiteral("detailSymbolInfo"), DesktopImages::marketDetailIcon(), true, [this, name, &context] {
-        MarketWatchActions::openSymbolDetail(this, name, context.business, context.network, *context.http);
+        MarketWatchActions::openSymbolDetail(this, name, context.business, context.network, *context.http,
+                                             *context.configs);
     });
     refreshFavorite();
     if (m_symbol) {
@@ -258,6 +259,7 @@ MarketWatchSymbolDetailCell::MarketWatchSymbolDetailCell(std::shared_ptr<SymbolM
     : QWidget(parent)
     , m_symbol(std::move(symbol))
     , m_requests(context.orderRequests)
+    , m_accountSettings(*context.accountSettings)
 {
     setObjectName(QStringLiteral("marketWatchDetailCell"));
     setAttribute(Qt::WA_StyledBackground, false);
@@ -278,7 +280,7 @@ MarketWatchSymbolDetailCell::MarketWatchSymbolDetailCell(std::shared_ptr<SymbolM
     };
     m_prices = new PlaceOrdersViewWidget(m_symbol, std::move(args), this);
 
-    if (AppConfigs::instance().enableL2) {
+    if (context.configs->enableL2) {
         m_depth = new MarketWatchDepthWidget(m_symbol, *context.trades, *context.appState, this);
         m_depthArea = m_depth;
         connect(m_depth, &MarketWatchDepthWidget::heightChanged, this, [this] {
@@ -359,5 +361,5 @@ void MarketWatchSymbolDetailCell::onPriceTap(TradingType side)
         return;
     }
     MarketWatchActions::placeMarketOrder(m_requests, m_symbol ? m_symbol->name() : QString(), side,
-                                         m_lotsModel.get());
+                                         m_lotsModel.get(), m_accountSettings);
 }

@@ -20,6 +20,7 @@ class SymbolIconCache;
 class TradeViewModel;
 class GlobalDataManager;
 class OrderRequestSlot;
+class SettingsDataManager;
 struct SessionContext;
 
 // The header of an opened row: icon, name, the day's change (own server
@@ -119,6 +120,7 @@ private:
     std::shared_ptr<SymbolModel> m_symbol;
     // The session's, for the market orders of the price buttons.
     OrderRequestSlot &m_requests;
+    const SettingsDataManager &m_accountSettings;
     std::unique_ptr<LotsQtyEditorDataModel> m_lotsModel;
     MarketWatchDetailHeader *m_header = nullptr;
     PlaceOrdersViewWidget *m_prices = nullptr;

@@ -186,12 +186,14 @@ int SymbolDetailWeekWidget::valueHeight() const
 // ---- window -----------------------------------------------------------------------------
 
 SymbolDetailWidget::SymbolDetailWidget(const QString &symbol, BusinessManager *business,
-                                       NetWorkUtils *network, HttpUtils &http, QWidget *parent)
+                                       NetWorkUtils *network, HttpUtils &http, const AppConfigs &configs,
+                                       QWidget *parent)
     : QWidget(parent)
     , m_symbol(symbol)
     , m_business(business)
     , m_network(network)
     , m_http(http)
+    , m_configs(configs)
 {
     setObjectName(QStringLiteral("symbolDetailWidget"));
     auto *inner = new QWidget;
@@ -275,7 +277,7 @@ SymbolDetailWidget::SymbolDetailWidget(const QString &symbol, BusinessManager *b
     };
     m_floating = new PositionChangeableByDraggingWidget(panelArgs, this);
 
-    if (AppConfigs::instance().serverVersion > 0) {
+    if (m_configs.serverVersion > 0) {
         // MT gateway: the server's record, at once.
         if (const SymbolPtr record = m_business ? m_business->findSymByName(symbol) : nullptr) {
             m_infoRows = SymbolDetailData::mtInfoRows(*record);
@@ -409,7 +411,7 @@ void SymbolDetailWidget::rebuildBody()
     m_spinner->setVisible(!m_loaded);
     if (m_loaded) {
         m_bodyColumn->addWidget(new SymbolDetailInfoWidget(m_infoRows, m_bodyContent));
-        if (AppConfigs::instance().serverVersion == 0) {
+        if (m_configs.serverVersion == 0) {
             m_bodyColumn->addWidget(new SymbolDetailWeekWidget(Message::text(QStringLiteral("swap_schedule")),
                                                                m_swapRows, m_bodyContent));
         }

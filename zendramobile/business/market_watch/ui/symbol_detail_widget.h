@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class AppConfigs;
 class BusinessManager;
 class ClassicStyleShadowBorderWidget;
 class HttpUtils;
@@ -74,9 +75,10 @@ public:
     // client whose symbol record the window reads; `network` (the session's,
     // may be null: left alone) is the HTTP layer's toast switch, off while the
     // schedule request runs; the settings and the schedule are read through
-    // http. All outlive the window.
+    // http; the run's configuration tells an MT gateway from the own server.
+    // All outlive the window.
     SymbolDetailWidget(const QString &symbol, BusinessManager *business, NetWorkUtils *network,
-                       HttpUtils &http, QWidget *parent = nullptr);
+                       HttpUtils &http, const AppConfigs &configs, QWidget *parent = nullptr);
     ~SymbolDetailWidget() override;
 
     const QString &symbol() const { return m_symbol; }
@@ -109,6 +111,7 @@ private:
     BusinessManager *m_business = nullptr;
     NetWorkUtils *m_network = nullptr;
     HttpUtils &m_http;
+    const AppConfigs &m_configs;
     SymbolDetailPairs m_infoRows;
     SymbolDetailPairs m_swapRows;
     SymbolDetailPairs m_tradeRows;
