@@ -483,7 +483,7 @@ private Q_SLOTS:
     void requestRangesAndDebounce()
     {
         AppConfigs::instance().serverVersion = 5;
-        HistoryRequestViewModel model(nullptr, m_http);
+        HistoryRequestViewModel model(nullptr, m_http, AppConfigs::instance());
         QList<TradeHistoryRequest> sent;
         model.setMtQuery([&sent](const TradeHistoryRequest &request) { sent.append(request); });
         const QDate today = AppClock::current().currentDateTime().date();

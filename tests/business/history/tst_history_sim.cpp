@@ -7,6 +7,7 @@
 #include "business/books/book_panel_view_model.h"
 #include "business/books/ui/page_indicator_widget.h"
 #include "business/common/back_office/sign_in_helper.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/history/history_page_data_manager.h"
 #include "business/history/history_presenter.h"
 #include "business/history/ui/history_page_view.h"
@@ -97,7 +98,8 @@ class TestHistorySim : public QObject
     void openPage(BookPanelViewModel *panel = nullptr)
     {
         m_page = std::make_unique<HistoryPageView>(m_global, &m_app->business(), m_app->appUtils(),
-                                                   m_app->http(), nullptr, panel);
+                                                   m_app->http(), AppConfigs::instance(),
+                                                   SettingsDataManager::instance(), nullptr, panel);
         m_page->resize(1400, 500);
         connect(m_page->manager(), &HistoryPageDataManager::toastRequested, this,
                 [this](const QString &text) { m_toasts << text; });

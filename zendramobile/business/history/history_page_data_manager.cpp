@@ -34,12 +34,16 @@ const QString kDateFormat = QStringLiteral("yyyy/MM/dd HH:mm:ss");
 } // namespace
 
 HistoryPageDataManager::HistoryPageDataManager(ViewModelRegistry &pageModels, BusinessManager *business,
-                                               const AppUtils &app, HttpUtils &http, QObject *parent)
+                                               const AppUtils &app, HttpUtils &http,
+                                               const AppConfigs &configs,
+                                               const SettingsDataManager &accountSettings, QObject *parent)
     : QObject(parent)
     , m_pageModels(pageModels)
     , m_business(business)
     , m_app(app)
     , m_http(http)
+    , m_configs(configs)
+    , m_accountSettings(accountSettings)
     , m_key(QStringLiteral("HistoryPageDataManager@") + QString::number(quintptr(this), 16))
 {
     initManager();
@@ -52,9 +56,9 @@ HistoryPageDataManager::~HistoryPageDataManager()
     accountChangedEventBus().off(m_key);
 }
 
-bool HistoryPageDataManager::isMtServer()
+bool HistoryPageDataManager::isMtServer() const
 {
-    return AppConfigs::instance().serverVersion >= 1;
+    return m_configs.serverVersion >= 1;
 }
 
 bool HistoryPageDataManager::looksLikeWorkbook(const QByteArray &bytes)
@@ -69,7 +73,7 @@ void HistoryPageDataManager::initManager()
     m_viewModel = registry.find<HistoryTabModel>(HistoryTabModel::tag);
     if (!m_viewModel) {
         m_viewModel = registry.put(std::make_shared<HistoryTabModel>(m_business), HistoryTabModel::tag);
-        m_viewModel->setupTitles(SettingsDataManager::instance().isTradeByLots());
+        m_viewModel->setupTitles(m_accountSettings.isTradeByLots());
         m_viewModel->setupDate(DateRangeType::day, AppClock::current().currentDateTime(), m_app.timezone());
         m_viewModel->initFilterSymbols();
     }
@@ -87,8 +91,8 @@ void HistoryPageDataManager::initManager()
             finishLoading();
         }
     } else {
-        m_historyViewModel =
-            registry.put(std::make_shared<HistoryRequestViewModel>(m_business, m_http), requestTag);
+        m_historyViewModel = registry.put(
+            std::make_shared<HistoryRequestViewModel>(m_business, m_http, m_configs), requestTag);
         m_historyViewModel->onComplete = complete;
         m_historyViewModel->onReady();
     }
@@ -128,7 +132,7 @@ void HistoryPageDataManager::setHistoryValue(bool updateTitle)
         return;
     }
     if (updateTitle) {
-        m_viewModel->setupTitles(SettingsDataManager::instance().isTradeByLots());
+        m_viewModel->setupTitles(m_accountSettings.isTradeByLots());
     }
     m_viewModel->setHistoryValue(m_historyViewModel->rows(), {isMtServer(), CurrentTheme::isDark()});
     Q_EMIT changed();

@@ -13,10 +13,12 @@
 #include <memory>
 #include <optional>
 
+class AppConfigs;
 class AppUtils;
 class BusinessManager;
 class HttpUtils;
 class QNetworkAccessManager;
+class SettingsDataManager;
 class ViewModelRegistry;
 
 // The History tab's data side: finds or makes the table model and the
@@ -35,10 +37,13 @@ public:
     // history tab model stays while the chart is full screen. business: the
     // session's holder of the trading client (may be null), handed to the
     // models the manager makes; their history reads go through http. app:
-    // the session's, which tells the time zone of the date ranges. Both
-    // outlive the manager.
+    // the session's, which tells the time zone of the date ranges. configs
+    // and accountSettings: the session's configuration (an MT gateway or the
+    // own server) and account preferences (lots or quantity). All outlive the
+    // manager.
     HistoryPageDataManager(ViewModelRegistry &pageModels, BusinessManager *business, const AppUtils &app,
-                           HttpUtils &http, QObject *parent = nullptr);
+                           HttpUtils &http, const AppConfigs &configs,
+                           const SettingsDataManager &accountSettings, QObject *parent = nullptr);
     ~HistoryPageDataManager() override;
 
     void initManager();
@@ -61,7 +66,7 @@ public:
     const std::shared_ptr<HistoryRequestViewModel> &historyViewModel() const { return m_historyViewModel; }
     const QString &downloadStateText() const { return m_downloadState; }
 
-    static bool isMtServer();
+    bool isMtServer() const;
     static bool looksLikeWorkbook(const QByteArray &bytes);
 
 Q_SIGNALS:
@@ -80,6 +85,8 @@ private:
     BusinessManager *m_business = nullptr;
     const AppUtils &m_app;
     HttpUtils &m_http;
+    const AppConfigs &m_configs;
+    const SettingsDataManager &m_accountSettings;
     QString m_key;
     std::shared_ptr<HistoryTabModel> m_viewModel;
     std::shared_ptr<HistoryRequestViewModel> m_historyViewModel;

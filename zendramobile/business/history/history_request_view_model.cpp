@@ -32,9 +32,9 @@ QDateTime endOfDay(const QDate &date)
     return QDateTime(date, QTime(23, 59, 59));
 }
 
-bool isMtServer()
+bool isMtServer(const AppConfigs &configs)
 {
-    return AppConfigs::instance().serverVersion >= 1;
+    return configs.serverVersion >= 1;
 }
 
 SymbolPtr findSymbol(const BusinessManager *business, const QString &name)
@@ -85,10 +85,12 @@ HistoryOrderSide sideOfDeal(const Ticket &deal)
 
 } // namespace
 
-HistoryRequestViewModel::HistoryRequestViewModel(BusinessManager *business, HttpUtils &http, QObject *parent)
+HistoryRequestViewModel::HistoryRequestViewModel(BusinessManager *business, HttpUtils &http,
+                                                 const AppConfigs &configs, QObject *parent)
     : QObject(parent)
     , m_business(business)
     , m_http(http)
+    , m_configs(configs)
     , m_busKey(QStringLiteral("HistoryRequestViewModel@") + QString::number(quintptr(this), 16))
     , m_refreshTimer(new AppTimer(this))
     , m_mtTimeout(new AppTimer(this))
@@ -208,7 +210,7 @@ void HistoryRequestViewModel::requestData(int page, bool showToast, Complete com
     m_isLoading = true;
     Q_EMIT changed();
     m_requestPage = std::max(page, 1);
-    if (isMtServer()) {
+    if (isMtServer(m_configs)) {
         requestDataFromMT(m_startDate, m_endDate, (m_requestPage - 1) * kPageSize);
         return;
     }

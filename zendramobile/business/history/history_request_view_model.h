@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class AppConfigs;
 class AppTimer;
 class BusinessManager;
 class HttpUtils;
@@ -47,8 +48,11 @@ public:
 
     // The manager holds the trading-server client (symbol records, MT
     // requests); the session's, it outlives the model (may be null). The
-    // back-office reads go through http, which outlives the model too.
-    HistoryRequestViewModel(BusinessManager *business, HttpUtils &http, QObject *parent = nullptr);
+    // back-office reads go through http, which outlives the model too, as
+    // does the run's configuration, which tells an MT gateway from the own
+    // server.
+    HistoryRequestViewModel(BusinessManager *business, HttpUtils &http, const AppConfigs &configs,
+                            QObject *parent = nullptr);
     ~HistoryRequestViewModel() override;
 
     // First request (day range, no toast) and the bus subscriptions.
@@ -106,6 +110,7 @@ private:
 
     BusinessManager *m_business = nullptr;
     HttpUtils &m_http;
+    const AppConfigs &m_configs;
     QString m_busKey;
     QList<HistoryRow> m_rows;
     std::optional<HistoryTotalModel> m_totals;

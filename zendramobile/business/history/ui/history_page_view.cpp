@@ -42,11 +42,14 @@ QString money(const std::optional<double> &value)
 } // namespace
 
 HistoryPageView::HistoryPageView(GlobalDataManager &global, BusinessManager *business, const AppUtils &app,
-                                 HttpUtils &http, QWidget *parent, BookPanelViewModel *panel)
+                                 HttpUtils &http, const AppConfigs &configs,
+                                 const SettingsDataManager &accountSettings, QWidget *parent,
+                                 BookPanelViewModel *panel)
     : QWidget(parent)
     , m_global(global)
     , m_app(app)
-    , m_manager(std::make_shared<HistoryPageDataManager>(global.pageModels, business, app, http))
+    , m_manager(std::make_shared<HistoryPageDataManager>(global.pageModels, business, app, http, configs,
+                                                         accountSettings))
     , m_popups(new FilterPopupHost(this))
     , m_tableHolder(new QVBoxLayout)
     , m_search(new QPushButton)
@@ -241,11 +244,11 @@ void HistoryPageView::refresh()
     }
     m_range->setTitle(Message::text(model.rangeLabel));
     m_range->setExpanded(m_popups->isOpen(rangeList));
-    m_download->setVisible(!HistoryPageDataManager::isMtServer());
+    m_download->setVisible(!m_manager->isMtServer());
     m_download->setEnabled(m_manager->downloadStateText() != HistoryPageDataManager::loadingState);
     m_download->setText(Message::text(m_manager->downloadStateText()));
     const std::optional<HistoryPageModel> &page = request.pageInfo();
-    const bool paged = !HistoryPageDataManager::isMtServer() && page && page->pages.value_or(0) > 0;
+    const bool paged = !m_manager->isMtServer() && page && page->pages.value_or(0) > 0;
     m_pager->setVisible(paged);
     if (!request.isLoading()) {
         m_restartPager = false;
@@ -271,7 +274,7 @@ QString HistoryPageView::totalsText() const
     const auto t = [](const char *key) {
         return Message::text(QLatin1String(key));
     };
-    if (!HistoryPageDataManager::isMtServer()) {
+    if (!m_manager->isMtServer()) {
         return t("total_info_title") + QStringLiteral(": ") + t("profit_and_loss") + QStringLiteral(": ") +
                money(values.totalProfitLoss) + QLatin1Char(' ') + t("deposit") + QStringLiteral(": ") +
                money(values.totalDeposit) + QLatin1Char(' ') + t("withdrawal") + QStringLiteral(": ") +

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class AppConfigs;
 class AppUtils;
 class BookExpandClickWidget;
 class BusinessManager;
@@ -21,6 +22,7 @@ class PageIndicatorWidget;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class SettingsDataManager;
 class TimeRangeInputWidget;
 
 // The History tab: a filter bar (range, custom dates, symbol, Search), the
@@ -38,10 +40,12 @@ public:
     // each time its tab is chosen (ticket mode).
     // The session's manager says whether the page's manager outlives it; the
     // holder of the trading client (may be null) is the session's too, and so
-    // is `app`, which tells the time zone of the date ranges; the history
-    // reads go through http.
+    // is `app`, which tells the time zone of the date ranges, and so are the
+    // run's configuration and the account's preferences; the history reads
+    // go through http.
     HistoryPageView(GlobalDataManager &global, BusinessManager *business, const AppUtils &app,
-                    HttpUtils &http, QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
+                    HttpUtils &http, const AppConfigs &configs, const SettingsDataManager &accountSettings,
+                    QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
     ~HistoryPageView() override;
 
     HistoryPageDataManager *manager() const { return m_manager.get(); }

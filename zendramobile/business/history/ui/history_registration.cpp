@@ -50,18 +50,19 @@ void HistoryRegistration::install(SessionContext &context, TradeMessageManagerPt
         Global::addRecordAdapter(std::make_shared<DividendAdapter>());
     }
     HistoryPresenter::install(std::make_shared<DesktopHistoryPresenter>(context.network));
-    BookPanelPageMakers::set(BookPanelTitleType::history,
-                             [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
-                                 return new HistoryPageView(context.globalData, context.business, context.app,
-                                                            *context.http, parent, panel);
-                             });
+    BookPanelPageMakers::set(
+        BookPanelTitleType::history, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
+            return new HistoryPageView(context.globalData, context.business, context.app, *context.http,
+                                       *context.configs, *context.accountSettings, parent, panel);
+        });
     BookPanelPageMakers::set(BookPanelTitleType::message,
                              [&context, messages = std::move(messages)](QWidget *parent) -> QWidget * {
                                  return new MessagePageView(context.globalData, messages, context.business,
                                                             context.app, parent);
                              });
     HistoryRequestViewModelInterface::installFactory([&context]() -> std::shared_ptr<QObject> {
-        auto model = std::make_shared<HistoryRequestViewModel>(context.business, *context.http);
+        auto model =
+            std::make_shared<HistoryRequestViewModel>(context.business, *context.http, *context.configs);
         model->onReady();
         return model;
     });
