@@ -87,7 +87,8 @@ int main(int argc, char *argv[])
         BookPanelMainView *books = panel();
         if (books) {
             PriceAlertAddWidget::open(books, {.symName = QStringLiteral("EUR/USD"),
-                                              .manager = PriceAlertDataManager::of(context.globalData)});
+                                              .manager = PriceAlertDataManager::of(context.globalData),
+                                              .accountSettings = *context.accountSettings});
         }
     });
     QTimer::singleShot(11000, &app, [&] {

@@ -64,11 +64,13 @@ std::optional<double> best(const MDEntries &side)
 } // namespace
 
 PriceAlertDataManager::PriceAlertDataManager(GlobalDataManager &global, BusinessManager *business,
-                                             QuoteHub &quotes, QObject *parent)
+                                             QuoteHub &quotes, const SettingsDataManager &accountSettings,
+                                             QObject *parent)
     : GlobalDataManagerItem(parent)
     , m_global(global)
     , m_business(business)
     , m_quotes(quotes)
+    , m_accountSettings(accountSettings)
     , m_listenerKey(QStringLiteral("PriceAlertDataManager") + QString::number(quintptr(this), 16))
 {
     m_quotes.on(m_listenerKey, this, [this](const MarketData &quote) { onQuote(quote); });
@@ -307,7 +309,7 @@ void PriceAlertDataManager::requestData(bool isShowDialog)
             if (stored.isValid() && !stored.isNull()) {
                 text = stored.toString();
             } else {
-                text = SettingsDataManager::instance().priceAlertTextOrDefault();
+                text = self->m_accountSettings.priceAlertTextOrDefault();
             }
             self->setupPriceAlertFromData(text);
         },

@@ -14,6 +14,7 @@
 
 class BusinessManager;
 class QuoteHub;
+class SettingsDataManager;
 class TradeManager;
 class GlobalDataManager;
 
@@ -35,9 +36,10 @@ public:
     // outlives this one.
     // `business` holds the trading-server client whose quote subscriptions
     // the alerts' symbols join (none: they join nothing); it outlives the manager,
-    // as do the session's `quotes` the alerts are checked against.
+    // as do the session's `quotes` the alerts are checked against and the
+    // account's preferences (their stored alerts, lots or quantity).
     PriceAlertDataManager(GlobalDataManager &global, BusinessManager *business, QuoteHub &quotes,
-                          QObject *parent = nullptr);
+                          const SettingsDataManager &accountSettings, QObject *parent = nullptr);
     ~PriceAlertDataManager() override;
 
     // The manager the given one holds (made on first use), or nullptr.
@@ -132,6 +134,7 @@ private:
     GlobalDataManager &m_global;
     BusinessManager *m_business;
     QuoteHub &m_quotes;
+    const SettingsDataManager &m_accountSettings;
     QString m_listenerKey;
     qint64 m_lastIssuedId = 0;
 };

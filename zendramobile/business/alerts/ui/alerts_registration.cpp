@@ -23,8 +23,8 @@ void AlertsRegistration::install(SessionContext &context, AppStateUtils &appStat
 {
     PriceAlertPresenter::install(std::make_shared<MessageStackPriceAlertPresenter>());
     context.globalData.setFactory(GlobalDataManager::Item::priceAlertViewModel, [&context, &appState] {
-        auto manager =
-            std::make_shared<PriceAlertDataManager>(context.globalData, context.business, context.quotes);
+        auto manager = std::make_shared<PriceAlertDataManager>(context.globalData, context.business,
+                                                               context.quotes, *context.accountSettings);
         // The counters are written when the program leaves the foreground too.
         // One key for every sign-in's manager: the next one replaces the
         // listener, and a cleared or gone one writes nothing.
@@ -37,9 +37,9 @@ void AlertsRegistration::install(SessionContext &context, AppStateUtils &appStat
             QStringLiteral("PriceAlertDataManager"));
         return manager;
     });
-    BookPanelPageMakers::set(BookPanelTitleType::priceAlert,
-                             [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
-                                 return new PriceAlertPageView(context.globalData, parent, panel,
-                                                               &context.mainChart, context.trades);
-                             });
+    BookPanelPageMakers::set(
+        BookPanelTitleType::priceAlert, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
+            return new PriceAlertPageView(context.globalData, *context.accountSettings, parent, panel,
+                                          &context.mainChart, context.trades);
+        });
 }

@@ -244,7 +244,7 @@ int PriceAlertAddWidget::priceDecimals() const
     } else if (const SymbolModelPtr model = symbolMap().value(m_symName)) {
         digits = model->digits();
     }
-    if (digits == 0 && SettingsDataManager::instance().isTradeByLots()) {
+    if (digits == 0 && m_args.accountSettings.isTradeByLots()) {
         digits = 2;
     }
     return digits;

@@ -20,6 +20,7 @@ class PlaceOrdersViewWidget;
 class PriceAlertDataManager;
 class QLabel;
 class QVBoxLayout;
+class SettingsDataManager;
 class StepperOperateWidget;
 
 // A box of the given width showing the chosen text and the drop-down image;
@@ -90,6 +91,9 @@ public:
         // The session's alerts, which the save goes to; without them the
         // dialog saves nothing.
         std::shared_ptr<PriceAlertDataManager> manager;
+        // The session's account preferences (lots or quantity); they outlive
+        // the dialog.
+        const SettingsDataManager &accountSettings;
     };
 
     static constexpr int kWidth = 400;

@@ -44,11 +44,13 @@ QWidget *divider(QWidget *parent)
 
 PriceAlertsItemWidget::PriceAlertsItemWidget(PriceAlertPtr alert,
                                              std::shared_ptr<PriceAlertDataManager> manager,
-                                             const MainChartHooks *chartHooks, QWidget *parent)
+                                             const MainChartHooks *chartHooks,
+                                             const SettingsDataManager &accountSettings, QWidget *parent)
     : QWidget(parent)
     , m_alert(std::move(alert))
     , m_manager(std::move(manager))
     , m_chartHooks(chartHooks)
+    , m_accountSettings(accountSettings)
 {
     setObjectName(QStringLiteral("priceAlertRow"));
     auto *column = new QVBoxLayout(this);
@@ -95,20 +97,22 @@ PriceAlertsItemWidget::PriceAlertsItemWidget(PriceAlertPtr alert,
     m_counter->setObjectName(QStringLiteral("priceAlertText"));
     line->addWidget(m_counter, 1);
 
-    m_edit = new HoverImageWidget({.imagePath = DesktopImages::commonEdit(),
-                                   .width = 16,
-                                   .height = 16,
-                                   .onTap =
-                                       [this, model] {
-                                           PriceAlertAddWidget::open(this, {.id = model->id,
-                                                                            .symName = model->symName,
-                                                                            .quotes = model->quotes,
-                                                                            .compare = model->compare,
-                                                                            .price = model->price,
-                                                                            .chartHooks = m_chartHooks,
-                                                                            .manager = m_manager});
-                                       }},
-                                  this);
+    m_edit =
+        new HoverImageWidget({.imagePath = DesktopImages::commonEdit(),
+                              .width = 16,
+                              .height = 16,
+                              .onTap =
+                                  [this, model] {
+                                      PriceAlertAddWidget::open(this, {.id = model->id,
+                                                                       .symName = model->symName,
+                                                                       .quotes = model->quotes,
+                                                                       .compare = model->compare,
+                                                                       .price = model->price,
+                                                                       .chartHooks = m_chartHooks,
+                                                                       .manager = m_manager,
+                                                                       .accountSettings = m_accountSettings});
+                                  }},
+                             this);
     m_edit->setObjectName(QStringLiteral("priceAlertEdit"));
     m_delete = new HoverImageWidget(
         {.imagePath = QStringLiteral("assets/images/desktop_images/price_alert_delete.png"),
@@ -145,7 +149,8 @@ void PriceAlertsItemWidget::refreshCounter()
 
 // ---- the page --------------------------------------------------------------------------
 
-PriceAlertPageView::PriceAlertPageView(GlobalDataManager &global, QWidget *parent, BookPanelViewModel *panel,
+PriceAlertPageView::PriceAlertPageView(GlobalDataManager &global, const SettingsDataManager &accountSettings,
+                                       QWidget *parent, BookPanelViewModel *panel,
                                        const MainChartHooks *chartHooks, const TradeManager *trades)
     : QWidget(parent)
     , m_global(global)
@@ -153,6 +158,7 @@ PriceAlertPageView::PriceAlertPageView(GlobalDataManager &global, QWidget *paren
     , m_panel(panel)
     , m_chartHooks(chartHooks)
     , m_trades(trades)
+    , m_accountSettings(accountSettings)
     , m_observerName(QStringLiteral("PriceAlertPageView@%1").arg(quintptr(this), 0, 16))
 {
     setObjectName(QStringLiteral("priceAlertPage"));
@@ -173,18 +179,19 @@ PriceAlertPageView::PriceAlertPageView(GlobalDataManager &global, QWidget *paren
     searchIcon->setObjectName(QStringLiteral("priceAlertSearchIcon"));
     m_search->addAction(searchIcon, QLineEdit::TrailingPosition);
     connect(m_search, &QLineEdit::textChanged, this, &PriceAlertPageView::rebuildRows);
-    m_create =
-        new CommonHoverButton({.width = 190,
-                               .height = 30,
-                               .onTap =
-                                   [this] {
-                                       PriceAlertAddWidget::open(this, {.symName = proposedSymbol(),
-                                                                        .quotes = PriceAlertQuotes::bid,
-                                                                        .compare = PriceAlertCompare::greater,
-                                                                        .chartHooks = m_chartHooks,
-                                                                        .manager = m_manager});
-                                   }},
-                              header);
+    m_create = new CommonHoverButton({.width = 190,
+                                      .height = 30,
+                                      .onTap =
+                                          [this] {
+                                              PriceAlertAddWidget::open(
+                                                  this, {.symName = proposedSymbol(),
+                                                         .quotes = PriceAlertQuotes::bid,
+                                                         .compare = PriceAlertCompare::greater,
+                                                         .chartHooks = m_chartHooks,
+                                                         .manager = m_manager,
+                                                         .accountSettings = m_accountSettings});
+                                          }},
+                                     header);
     m_create->setObjectName(QStringLiteral("priceAlertCreate"));
     headerLine->addWidget(m_search);
     headerLine->addStretch(1);
@@ -287,7 +294,7 @@ void PriceAlertPageView::rebuildRows()
         if (!PriceAlertDataManager::searchResult(*alert, search)) {
             continue;
         }
-        auto *row = new PriceAlertsItemWidget(alert, m_manager, m_chartHooks, m_rowsBox);
+        auto *row = new PriceAlertsItemWidget(alert, m_manager, m_chartHooks, m_accountSettings, m_rowsBox);
         m_rowsLayout->insertWidget(at++, row);
         m_rowById.insert(alert->id, row);
     }

@@ -19,6 +19,7 @@ class PriceAlertDataManager;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
+class SettingsDataManager;
 class TradeManager;
 
 // One alert of the Price alerts page: the state button and symbol, the
@@ -27,9 +28,11 @@ class PriceAlertsItemWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // The hooks (the session's, may be nullptr) go to the edit dialog.
+    // The hooks (the session's, may be nullptr) and the account's
+    // preferences (the session's) go to the edit dialog.
     PriceAlertsItemWidget(PriceAlertPtr alert, std::shared_ptr<PriceAlertDataManager> manager,
-                          const MainChartHooks *chartHooks, QWidget *parent = nullptr);
+                          const MainChartHooks *chartHooks, const SettingsDataManager &accountSettings,
+                          QWidget *parent = nullptr);
 
     const PriceAlertPtr &alert() const { return m_alert; }
     HoverImageWidget *stateButton() const { return m_state; }
@@ -43,6 +46,7 @@ private:
     PriceAlertPtr m_alert;
     std::shared_ptr<PriceAlertDataManager> m_manager;
     const MainChartHooks *m_chartHooks;
+    const SettingsDataManager &m_accountSettings;
     HoverImageWidget *m_state = nullptr;
     HoverImageWidget *m_edit = nullptr;
     HoverImageWidget *m_delete = nullptr;
@@ -63,11 +67,11 @@ public:
     // chart hooks are the session's too (their symbol list goes to the
     // dialogs); without them the dialogs offer every known symbol. The
     // session's `trades` hold the market-watch tabs a new alert's symbol is
-    // proposed from; without them none is proposed.
-    explicit PriceAlertPageView(GlobalDataManager &global, QWidget *parent = nullptr,
-                                BookPanelViewModel *panel = nullptr,
-                                const MainChartHooks *chartHooks = nullptr,
-                                const TradeManager *trades = nullptr);
+    // proposed from; without them none is proposed. The account's
+    // preferences are the session's; the dialogs read them.
+    PriceAlertPageView(GlobalDataManager &global, const SettingsDataManager &accountSettings,
+                       QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr,
+                       const MainChartHooks *chartHooks = nullptr, const TradeManager *trades = nullptr);
     ~PriceAlertPageView() override;
 
     QLineEdit *searchField() const { return m_search; }
@@ -88,6 +92,7 @@ private:
     QPointer<BookPanelViewModel> m_panel;
     const MainChartHooks *m_chartHooks;
     const TradeManager *m_trades;
+    const SettingsDataManager &m_accountSettings;
     QString m_observerName;
     QLineEdit *m_search = nullptr;
     CommonHoverButton *m_create = nullptr;
