@@ -50,9 +50,9 @@ public:
     static constexpr double kOverlayBottom = 40;
 
     // global and accountSettings (the zone kept): the session's, which
-    // outlive the bar; connection: the state of
-    // the trading connection the dots show, which outlives it; appState: tells
-    // of the returns from the background, and outlives it. serverOffset: the
+    // outlive the bar; connection: the state of the trading connection the
+    // dots show, which outlives it; appState: tells of the returns from the
+    // background, and outlives it. serverOffset: the
     // trading server's offset in minutes, none while no client exists (the
     // main window asks ServerClock::currentServerOffset of the session's
     // business manager); when not given, there is never a client.
