@@ -169,7 +169,7 @@ QCoro::Task<> ZendraApp::initData()
     info.version = QCoreApplication::applicationVersion();
     info.buildNumber = QStringLiteral("0");
     info.buildSignature = QString();
-    AppUtils::instance().updatePackageInfo(info);
+    m_app.updatePackageInfo(info);
 
     if (m_refreshSignIn) {
         m_refreshSignIn();
@@ -193,8 +193,11 @@ QLocale ZendraApp::configLocal()
     if (territory != QLocale::AnyTerritory) {
         countryCode = QLocale::territoryToCode(territory);
     }
-    Message::instance().setLocale(languageCode, countryCode);
-    AppUtils::instance().setLanguage(MultiLanguage::formLocale(languageCode, countryCode));
+    Message &message = Message::instance();
+    message.setLocale(languageCode, countryCode);
+    AppConfigs &configs = AppConfigs::instance();
+    message.useLanguage(MultiLanguage::formLocale(languageCode, countryCode), configs.language,
+                        configs.directionMode);
     return QLocale(languageCode + QLatin1Char('_') + countryCode);
 }
 

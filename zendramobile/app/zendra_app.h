@@ -41,7 +41,8 @@ public:
     // and tells `appState` (start-up's, outliving it) when the application
     // stops or starts being the active one. It follows the connectivity
     // `network` reports and reads its toast switch (start-up's, outliving it).
-    // It stores the chart server's address in `app` (start-up's, outliving it).
+    // It stores the chart server's address and the package information in
+    // `app` (start-up's, outliving it).
     static ZendraApp *start(WindowManager &windows, WindowsEventManager &windowEvents,
                             LoadingOverlay &overlay, HttpHooks &http, ConnectedStatusCode &connection,
                             AppStateUtils &appState, NetWorkUtils &network, AppUtils &app);

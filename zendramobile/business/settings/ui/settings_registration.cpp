@@ -103,6 +103,6 @@ void SettingsRegistration::install(SessionContext &context)
                            *context.http, over, UserSettings::order);
     };
     context.titleBar.showAbout = [&context](QWidget *over) {
-        SettingsAboutWidget::show(over, *context.http, context.network);
+        SettingsAboutWidget::show(over, *context.http, context.network, context.app);
     };
 }

@@ -57,9 +57,9 @@ constexpr int kFieldGap = 20;
 constexpr int kSmallGap = 10;
 constexpr int kPoweredByLogoBase = 25;
 
-QString versionText()
+QString versionText(const AppUtils &app)
 {
-    const PackageInfo &info = AppUtils::instance().appInfo.packageInfo;
+    const PackageInfo &info = app.appInfo.packageInfo;
     if (info.version == QStringLiteral("Unknown")) {
         return {};
     }
@@ -79,13 +79,14 @@ QCoro::Task<> awaitLogin(QCoro::Task<bool> login)
 } // namespace
 
 SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                       HttpUtils &http, NetWorkUtils *network, GlobalDataManager *global, bool userPwdChanged,
-                       QWidget *parent)
+                       HttpUtils &http, const AppUtils &app, NetWorkUtils *network, GlobalDataManager *global,
+                       bool userPwdChanged, QWidget *parent)
     : QWidget(parent)
     , m_windows(windows)
     , m_overlay(overlay)
     , m_business(business)
     , m_http(http)
+    , m_app(app)
     , m_network(network)
     , m_global(global)
     , m_userPwdChanged(userPwdChanged)
@@ -140,20 +141,20 @@ SignInPage::~SignInPage()
 }
 
 void SignInPage::registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay,
-                                     BusinessManager &business, HttpUtils &http, NetWorkUtils *network,
-                                     GlobalDataManager *global)
+                                     BusinessManager &business, HttpUtils &http, const AppUtils &app,
+                                     NetWorkUtils *network, GlobalDataManager *global)
 {
     FirstRoutePage::registerPage(
-        [&windows, &overlay, &business, &http, network, global](const SignInPageArgs &args) {
-            return make(windows, overlay, business, http, network, global, args);
+        [&windows, &overlay, &business, &http, &app, network, global](const SignInPageArgs &args) {
+            return make(windows, overlay, business, http, app, network, global, args);
         });
 }
 
 QWidget *SignInPage::make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                          HttpUtils &http, NetWorkUtils *network, GlobalDataManager *global,
-                          const SignInPageArgs &args)
+                          HttpUtils &http, const AppUtils &app, NetWorkUtils *network,
+                          GlobalDataManager *global, const SignInPageArgs &args)
 {
-    auto *page = new SignInPage(windows, overlay, business, http, network, global, args.userPwdChanged);
+    auto *page = new SignInPage(windows, overlay, business, http, app, network, global, args.userPwdChanged);
     page->m_rebuild = args.rebuild;
     if (args.signInRefresh) {
         args.signInRefresh([guard = QPointer<SignInPage>(page)] {
@@ -490,7 +491,7 @@ void SignInPage::refresh()
     if (loading && !m_loading) {
         const QPointer<SignInPage> guard(this);
         m_loading = new SignLoadingWidget(
-            viewModel->aboutViewModel(), viewModel->progress(),
+            viewModel->aboutViewModel(), m_app, viewModel->progress(),
             [guard] {
                 if (guard) {
                     guard->cancel();
@@ -571,7 +572,7 @@ void SignInPage::refresh()
 
     m_remember->setSelected(viewModel->rememberPassword());
     // Start-up asks for a refresh once the package information is known.
-    m_version->setText(versionText());
+    m_version->setText(versionText(m_app));
     refreshLists();
     update();
 }
@@ -638,7 +639,7 @@ void SignInPage::retranslate()
     m_signInButton->setText(Message::text(QStringLiteral("sign_signin_str")));
     m_forgotLink->setText(Message::text(QStringLiteral("sign_forgot_password")));
     m_reImportLink->setText(Message::text(QStringLiteral("certificate_reImport_tip")));
-    m_version->setText(versionText());
+    m_version->setText(versionText(m_app));
 
     m_poweredBy->setVisible(configs.poweredBy());
     const QString poweredByText = configs.getOptionValueBy(QStringLiteral("powered_by_text")).toString();
