@@ -207,15 +207,15 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     HeapRelease::install();
     // Before the application starts the local chart web server.
     ChartRegistration::install(context, chartServer(appState, context.app), appState);
-    SignInPage::registerAsFirstPage(windows, context.loadingOverlay, business, http, context.app, &network,
-                                    &context.globalData);
+    SignInPage::registerAsFirstPage(windows, context.loadingOverlay, business, http, context.app,
+                                    *context.configs, &network, &context.globalData);
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(
-        windows,
+        windows, *context.configs,
         [&windows, &context, hooks = &httpHooks, state = &appState, net = &network] {
             WebEngineStart::logDecision();
             ZendraApp::start(windows, windowEvents(windows), context.loadingOverlay, *hooks,
-                             context.connectionStatus, *state, *net, context.app);
+                             context.connectionStatus, *state, *net, context.app, *context.configs);
         },
         std::move(options)));
 }

@@ -366,7 +366,7 @@ private Q_SLOTS:
         LoadingOverlay overlay;
         // The HTTP client's hooks the shared views fill in.
         HttpHooks http;
-        SharedViews::install(overlay, http);
+        SharedViews::install(overlay, http, AppConfigs::instance());
         QSignalSpy clicked(button, &QPushButton::clicked);
         const QPoint onPage(20, 20);
         QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onPage);
@@ -467,7 +467,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&navigator));
         LoadingOverlay overlay;
         HttpHooks http;
-        SharedViews::install(overlay, http);
+        SharedViews::install(overlay, http, AppConfigs::instance());
         QCOMPARE(field->cursor().shape(), Qt::IBeamCursor);
 
         overlay.show();

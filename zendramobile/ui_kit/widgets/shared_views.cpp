@@ -18,7 +18,7 @@ void languageUsed(LoadingOverlay &overlay, MultiLanguage language)
 
 } // namespace
 
-void SharedViews::install(LoadingOverlay &overlay, HttpHooks &http)
+void SharedViews::install(LoadingOverlay &overlay, HttpHooks &http, const AppConfigs &configs)
 {
     MovableAlertPresenter::install([](QWidget *context, const MovableAlert &alert) {
         MovableAlertArgs args;
@@ -35,7 +35,7 @@ void SharedViews::install(LoadingOverlay &overlay, HttpHooks &http)
     };
     Message::instance().setLanguageUsedListener(
         [&overlay](MultiLanguage language) { languageUsed(overlay, language); });
-    languageUsed(overlay, AppConfigs::instance().language);
+    languageUsed(overlay, configs.language);
 }
 
 void SharedViews::uninstall(HttpHooks &http)

@@ -5,6 +5,7 @@
 // go out at once), a navigator with one page that the window opens over, the
 // shared views (alerts, toasts) and the record store.
 
+#include "app/global/app_configs.h"
 #include "bridge/pfx/pfx_model_adapter.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/settings/menu_settings_view_model_common.h"
@@ -84,7 +85,7 @@ public:
         }
         settings->setAccountPreForEach(settings->getCurrentSettingsPreEntity());
 
-        SharedViews::install(context.loadingOverlay, app->http().hooks());
+        SharedViews::install(context.loadingOverlay, app->http().hooks(), AppConfigs::instance());
         navigator = std::make_unique<PageNavigator>();
         page = new QLabel(QStringLiteral("main page"));
         navigator->push(page);

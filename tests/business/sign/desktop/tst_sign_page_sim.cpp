@@ -119,9 +119,9 @@ class TestSignPageSim : public QObject
         args.signInRefresh = [this](std::function<void()> refresh) {
             m_refresh = std::move(refresh);
         };
-        m_page = qobject_cast<SignInPage *>(SignInPage::make(m_windows, m_context.loadingOverlay,
-                                                             m_sim.business(), m_sim.http(), m_context.app,
-                                                             &m_sim.network(), &m_context.globalData, args));
+        m_page = qobject_cast<SignInPage *>(SignInPage::make(
+            m_windows, m_context.loadingOverlay, m_sim.business(), m_sim.http(), m_context.app,
+            *m_context.configs, &m_sim.network(), &m_context.globalData, args));
         m_navigator->push(m_page);
         m_window->show();
         QApplication::setActiveWindow(m_window.get());
@@ -164,6 +164,7 @@ private Q_SLOTS:
         // The main window registers its page at start-up; here the test does,
         // with the manager the sign-in sets the client up in (each test's).
         m_context.appState = &m_appState;
+        m_context.configs = &AppConfigs::instance();
         m_context.globalData.setAccessServerMaker(
             [this] { return std::make_shared<AccessServerViewModel>(m_appState, m_sim.http()); });
         RouteUtils::registerPage(RouteUtils::kMainPage,

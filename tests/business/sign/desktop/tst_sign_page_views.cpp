@@ -308,7 +308,7 @@ private Q_SLOTS:
         if (fixedLtr) {
             message.direction = Qt::LeftToRight;
         }
-        SignErrorInfoWidget line(message);
+        SignErrorInfoWidget line(AppConfigs::instance(), message);
         QCOMPARE(int(line.messageLabel()->alignment() & Qt::AlignHorizontal_Mask) & ~int(Qt::AlignAbsolute),
                  alignment);
         QCOMPARE(int(line.messageLabel()->layoutDirection()), direction);
@@ -354,7 +354,8 @@ private Q_SLOTS:
         HttpUtils http;
         AppUtils app;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, business, http, app, nullptr, nullptr);
+        auto *page =
+            new SignInPage(windows, overlay, business, http, app, AppConfigs::instance(), nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();
@@ -421,7 +422,8 @@ private Q_SLOTS:
         HttpUtils http;
         AppUtils app;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, business, http, app, nullptr, nullptr);
+        auto *page =
+            new SignInPage(windows, overlay, business, http, app, AppConfigs::instance(), nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();

@@ -79,14 +79,15 @@ QCoro::Task<> awaitLogin(QCoro::Task<bool> login)
 } // namespace
 
 SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                       HttpUtils &http, const AppUtils &app, NetWorkUtils *network, GlobalDataManager *global,
-                       bool userPwdChanged, QWidget *parent)
+                       HttpUtils &http, const AppUtils &app, AppConfigs &configs, NetWorkUtils *network,
+                       GlobalDataManager *global, bool userPwdChanged, QWidget *parent)
     : QWidget(parent)
     , m_windows(windows)
     , m_overlay(overlay)
     , m_business(business)
     , m_http(http)
     , m_app(app)
+    , m_configs(configs)
     , m_network(network)
     , m_global(global)
     , m_userPwdChanged(userPwdChanged)
@@ -105,7 +106,7 @@ SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, Business
     };
     m_state.start({m_nameField, m_pwdField, m_hostField}, std::move(actions));
     m_keyboardInputModel->setParent(this);
-    m_steps = std::make_shared<SignInPageSteps>(signViewModel(), this);
+    m_steps = std::make_shared<SignInPageSteps>(signViewModel(), this, m_configs);
     // Every key event of the window passes the page first.
     qApp->installEventFilter(this);
     if (m_userPwdChanged) {
@@ -142,19 +143,20 @@ SignInPage::~SignInPage()
 
 void SignInPage::registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay,
                                      BusinessManager &business, HttpUtils &http, const AppUtils &app,
-                                     NetWorkUtils *network, GlobalDataManager *global)
+                                     AppConfigs &configs, NetWorkUtils *network, GlobalDataManager *global)
 {
     FirstRoutePage::registerPage(
-        [&windows, &overlay, &business, &http, &app, network, global](const SignInPageArgs &args) {
-            return make(windows, overlay, business, http, app, network, global, args);
+        [&windows, &overlay, &business, &http, &app, &configs, network, global](const SignInPageArgs &args) {
+            return make(windows, overlay, business, http, app, configs, network, global, args);
         });
 }
 
 QWidget *SignInPage::make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                          HttpUtils &http, const AppUtils &app, NetWorkUtils *network,
+                          HttpUtils &http, const AppUtils &app, AppConfigs &configs, NetWorkUtils *network,
                           GlobalDataManager *global, const SignInPageArgs &args)
 {
-    auto *page = new SignInPage(windows, overlay, business, http, app, network, global, args.userPwdChanged);
+    auto *page =
+        new SignInPage(windows, overlay, business, http, app, configs, network, global, args.userPwdChanged);
     page->m_rebuild = args.rebuild;
     if (args.signInRefresh) {
         args.signInRefresh([guard = QPointer<SignInPage>(page)] {
@@ -268,7 +270,7 @@ QWidget *SignInPage::getContent()
     m_formBox = new QWidget(m_formContent);
     m_formBox->setObjectName(QStringLiteral("signInForm"));
     m_formBox->setAutoFillBackground(true);
-    const bool boxed = AppConfigs::instance().whiteLabelConfigs.displaySignInBgImage();
+    const bool boxed = m_configs.whiteLabelConfigs.displaySignInBgImage();
     if (boxed) {
         m_formBox->setMinimumWidth(kFormWidth);
         m_formBox->setMaximumWidth(kFormMaxWidth);
@@ -353,7 +355,7 @@ QWidget *SignInPage::getContent()
     form->addWidget(m_hostTitled);
     form->addSpacing(kSmallGap);
 
-    m_errorLine = new SignErrorInfoWidget({}, m_formBox);
+    m_errorLine = new SignErrorInfoWidget(m_configs, {}, m_formBox);
     m_errorLine->hide();
     form->addWidget(m_errorLine);
     m_certSlot = new QVBoxLayout;
@@ -458,7 +460,7 @@ bool SignInPage::loadingShown() const
 
 QColor SignInPage::bodyColor() const
 {
-    if (AppConfigs::instance().whiteLabelConfigs.displaySignInBgImage()) {
+    if (m_configs.whiteLabelConfigs.displaySignInBgImage()) {
         return Qt::transparent;
     }
     return loadingShown() ? ZDColor::loadingBackgroundColor() : CurrentTheme::data().scaffoldColor;
@@ -624,7 +626,7 @@ void SignInPage::placeLists()
 
 void SignInPage::retranslate()
 {
-    const WhiteLabelConfigs &configs = AppConfigs::instance().whiteLabelConfigs;
+    const WhiteLabelConfigs &configs = m_configs.whiteLabelConfigs;
     m_title->setText(Message::text(QStringLiteral("sign_into_wl"),
                                    {configs.getStringCfgBy(QStringLiteral("wl_company_name"))}));
     m_nameTitled->setTitle(Message::text(QStringLiteral("sign_user_name_str")));
@@ -662,7 +664,7 @@ void SignInPage::restyle()
     QPalette palette = m_formBox->palette();
     palette.setColor(QPalette::Window, theme.scaffoldColor);
     m_formBox->setPalette(palette);
-    m_formBox->setAutoFillBackground(AppConfigs::instance().whiteLabelConfigs.displaySignInBgImage());
+    m_formBox->setAutoFillBackground(m_configs.whiteLabelConfigs.displaySignInBgImage());
     SignViews::applyStyle(m_title, SignViews::primaryRole(theme.textTheme.headlineSmall));
     m_signInButton->setButtonStyle(WindowButtonStyles::blueButtonStyle(kFormWidth));
     m_forgotLink->setStyle(linkStyle());
@@ -758,7 +760,8 @@ void SignInPage::showPassword()
 
 void SignInPage::forgetPassword()
 {
-    if (QWidget *page = SignInPageRoutes::makeForgotPasswordPage(m_windows, m_http, m_state.form())) {
+    if (QWidget *page =
+            SignInPageRoutes::makeForgotPasswordPage(m_windows, m_http, m_configs, m_state.form())) {
         RouteUtils::pushNewPage(this, page);
     }
 }
@@ -873,7 +876,7 @@ bool SignInPage::eventFilter(QObject *watched, QEvent *event)
 void SignInPage::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (AppConfigs::instance().whiteLabelConfigs.displaySignInBgImage()) {
+    if (m_configs.whiteLabelConfigs.displaySignInBgImage()) {
         AssetImageOptions cover;
         cover.fit = ImageFit::cover;
         AssetImage::paint(painter, QRectF(rect()), WhiteLabelImages::signinBgImage(), cover);
