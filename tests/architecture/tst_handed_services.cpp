@@ -61,12 +61,18 @@ const QStringList kHandedIn{
     // The HTTP client of the back office, made by start-up and handed to the
     // sign-in, the trade manager and, through the context, to the features.
     QStringLiteral("HttpUtils"),
+    // The application information, the chart server's address and the
+    // trading server's time zone, the session context's, handed to the root,
+    // the HTTP client, the chart server and the views and models that read it.
+    QStringLiteral("AppUtils"),
 };
 
 // Reached through a global of their own until they are handed in too.
 const QStringList kStillToHandIn{
-    QStringLiteral("AppConfigs"),          QStringLiteral("AppUtils"), QStringLiteral("Session"),
-    QStringLiteral("SettingsDataManager"), QStringLiteral("SpUtils"),
+    QStringLiteral("AppConfigs"),
+    QStringLiteral("Session"),
+    QStringLiteral("SettingsDataManager"),
+    QStringLiteral("SpUtils"),
 };
 
 // Makers and factory setters the features are handed through the context.

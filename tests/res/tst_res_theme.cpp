@@ -1,5 +1,4 @@
 #include "app/global/app_configs.h"
-#include "app/global/app_utils.h"
 #include "core/storage/preference_keys.h"
 #include "core/storage/sp_utils.h"
 #include "core/utils/aes_utils.h"
@@ -17,6 +16,7 @@
 #include "support/test_env.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QWidget>
 #include <QtTest>
@@ -77,7 +77,6 @@ private Q_SLOTS:
     {
         CurrentTheme::resetForTest();
         AppConfigs::resetForTest();
-        AppUtils::resetForTest();
     }
 
     // Colours of the theme record, both columns, including the oddities of
@@ -471,11 +470,23 @@ private Q_SLOTS:
         QFETCH(double, titleBar);
         QFETCH(double, icon);
         QFETCH(double, iconWidth);
-        AppUtils::instance().setScreenSizeSource([width] { return QSizeF(width, 700); });
-        QCOMPARE(Dimens::kTitleBarHeight(), titleBar);
-        QCOMPARE(Dimens::universalIconHeight(), icon);
-        QCOMPARE(DoubleExt::fw(22), iconWidth);
-        QCOMPARE(DoubleExt::fh(5, 1), width >= 800 ? 6.0 : 5.0);
+        QCOMPARE(Dimens::kTitleBarHeight(width), titleBar);
+        QCOMPARE(Dimens::universalIconHeight(width), icon);
+        QCOMPARE(DoubleExt::fw(22, width), iconWidth);
+        QCOMPARE(DoubleExt::fh(5, 1, width), width >= 800 ? 6.0 : 5.0);
+        QCOMPARE(DoubleExt::isWideScreen(width), width >= 800);
+    }
+
+    // Unless given, the width is the primary screen's.
+    void sizesFollowThePrimaryScreen()
+    {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        QVERIFY(screen);
+        const qreal width = screen->size().width();
+        QCOMPARE(DoubleExt::screenWidth(), width);
+        QCOMPARE(DoubleExt::isWideScreen(), width >= 800);
+        QCOMPARE(Dimens::kTitleBarHeight(), Dimens::kTitleBarHeight(width));
+        QCOMPARE(DoubleExt::fw(22), DoubleExt::fw(22, width));
     }
 
     void switchingTheme()

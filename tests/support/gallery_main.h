@@ -4,6 +4,7 @@
 // application's fonts, theme and shared views, and the output folder (the
 // first argument, else the given default). Each look is rendered in turn.
 
+#include "app/global/app_configs.h"
 #include "core/languages/message_utils.h"
 #include "core/languages/multi_language.h"
 #include "res/app_fonts.h"
@@ -91,7 +92,7 @@ inline int run(int argc, char *argv[], const QString &defaultFolder, const QList
     LoadingOverlay overlay;
     // The shared views show the requests of this client's hooks.
     TestHttp http;
-    SharedViews::install(overlay, http->hooks());
+    SharedViews::install(overlay, http->hooks(), AppConfigs::instance());
     for (const Look &look : looks) {
         render(folder, look.dark, look.arabic, overlay);
     }

@@ -76,7 +76,8 @@ const char *startupStepName(StartupStep step)
     return "";
 }
 
-QCoro::Task<> Global::init(WindowManager &windows, std::function<void()> ready, StartupOptions options)
+QCoro::Task<> Global::init(WindowManager &windows, AppConfigs &configs, std::function<void()> ready,
+                           StartupOptions options)
 {
     // 1. The UI binding: the application object exists; its fonts and theme
     // palette are put on it before any view is made.
@@ -94,10 +95,10 @@ QCoro::Task<> Global::init(WindowManager &windows, std::function<void()> ready, 
     co_await SpUtils::instance().init();
     finished(options, StartupStep::preferences);
 
-    WhiteLabelConfigs &whiteLabel = AppConfigs::instance().whiteLabelConfigs;
+    WhiteLabelConfigs &whiteLabel = configs.whiteLabelConfigs;
     whiteLabel.initCfg(options.whiteLabelAsset);
     LanguageUtils::setWhiteLabelLanguageSource(
-        [] { return AppConfigs::instance().whiteLabelConfigs.getLanguage().first; });
+        [source = &whiteLabel] { return source->getLanguage().first; });
     finished(options, StartupStep::whiteLabel);
 
     const QString appNameEnUs = whiteLabel.getAppNameEnUs();

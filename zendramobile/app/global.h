@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class AppConfigs;
 class PageNavigator;
 class RecordAdapterBase;
 class WindowManager;
@@ -44,8 +45,10 @@ class Global
 public:
     // Runs the start-up steps in their fixed order, each finished before the
     // next, then calls ready once. The main window is made and shown by
-    // `windows`, which outlives the task.
-    static QCoro::Task<> init(WindowManager &windows, std::function<void()> ready,
+    // `windows`, which outlives the task; the white label is loaded into
+    // `configs`, which the white-label language source reads from then on
+    // and which outlives the run.
+    static QCoro::Task<> init(WindowManager &windows, AppConfigs &configs, std::function<void()> ready,
                               StartupOptions options = {});
     // After the event loop has ended: the main window of `windows` goes, the
     // preferences are written, the record store is closed and the log has

@@ -46,11 +46,12 @@ constexpr int kNetworkHeartbeatCountdown = 3;
 
 ZendraApp *ZendraApp::start(WindowManager &windows, WindowsEventManager &windowEvents,
                             LoadingOverlay &overlay, HttpHooks &http, ConnectedStatusCode &connection,
-                            AppStateUtils &appState, NetWorkUtils &network, AppUtils &app)
+                            AppStateUtils &appState, NetWorkUtils &network, AppUtils &app,
+                            AppConfigs &configs)
 {
     if (!holder()) {
         holder().reset(
-            new ZendraApp(windows, windowEvents, overlay, http, connection, appState, network, app));
+            new ZendraApp(windows, windowEvents, overlay, http, connection, appState, network, app, configs));
         holder()->initState();
         holder()->build();
     }
@@ -69,7 +70,7 @@ void ZendraApp::dispose()
 
 ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay,
                      HttpHooks &http, ConnectedStatusCode &connection, AppStateUtils &appState,
-                     NetWorkUtils &network, AppUtils &app)
+                     NetWorkUtils &network, AppUtils &app, AppConfigs &configs)
     : m_windows(&windows)
     , m_windowEvents(windowEvents)
     , m_overlay(overlay)
@@ -78,6 +79,7 @@ ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, 
     , m_appState(appState)
     , m_network(network)
     , m_app(app)
+    , m_configs(configs)
 {}
 
 ZendraApp::~ZendraApp()
@@ -112,7 +114,7 @@ void ZendraApp::initState()
         return network->showRequestErrors;
     };
 
-    AppConfigs::instance().isDark = SpUtils::instance().getBool(PreferenceKeys::theme, true);
+    m_configs.isDark = SpUtils::instance().getBool(PreferenceKeys::theme, true);
 
     AppErrorHooks::runGuarded(initData());
 
@@ -135,8 +137,8 @@ void ZendraApp::initState()
     if (!m_translations) {
         m_translations = Message::keys();
     }
-    m_title = AppConfigs::instance().whiteLabelConfigs.getStringCfgBy(QStringLiteral("wl_app_name"));
-    AppConfigs::instance().applyLogoRatios();
+    m_title = m_configs.whiteLabelConfigs.getStringCfgBy(QStringLiteral("wl_app_name"));
+    m_configs.applyLogoRatios();
 
     if (!m_frame) {
         auto *navigator = new PageNavigator;
@@ -150,7 +152,7 @@ void ZendraApp::initState()
         if (FramelessWindow *window = m_windows ? m_windows->window() : nullptr) {
             window->setContent(m_frame);
             // Shared dialogs, loading overlay and resize grips of the borderless window.
-            WindowChrome::install(window, m_overlay, m_http);
+            WindowChrome::install(window, m_overlay, m_http, m_configs);
         }
     }
 }
@@ -169,7 +171,7 @@ QCoro::Task<> ZendraApp::initData()
     info.version = QCoreApplication::applicationVersion();
     info.buildNumber = QStringLiteral("0");
     info.buildSignature = QString();
-    AppUtils::instance().updatePackageInfo(info);
+    m_app.updatePackageInfo(info);
 
     if (m_refreshSignIn) {
         m_refreshSignIn();
@@ -193,8 +195,10 @@ QLocale ZendraApp::configLocal()
     if (territory != QLocale::AnyTerritory) {
         countryCode = QLocale::territoryToCode(territory);
     }
-    Message::instance().setLocale(languageCode, countryCode);
-    AppUtils::instance().setLanguage(MultiLanguage::formLocale(languageCode, countryCode));
+    Message &message = Message::instance();
+    message.setLocale(languageCode, countryCode);
+    message.useLanguage(MultiLanguage::formLocale(languageCode, countryCode), m_configs.language,
+                        m_configs.directionMode);
     return QLocale(languageCode + QLatin1Char('_') + countryCode);
 }
 
@@ -235,7 +239,7 @@ void ZendraApp::setSignInRefresh(std::function<void()> refresh)
 
 void ZendraApp::build()
 {
-    CurrentTheme::instance().show(AppConfigs::instance().isDark);
+    CurrentTheme::instance().show(m_configs.isDark);
     if (FramelessWindow *window = m_windows ? m_windows->window() : nullptr) {
         window->setWindowTitle(m_title);
     }

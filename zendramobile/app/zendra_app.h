@@ -18,6 +18,7 @@
 #include <optional>
 
 struct HttpHooks;
+class AppConfigs;
 class AppStateUtils;
 class AppUtils;
 class ConnectedStatusCode;
@@ -41,10 +42,13 @@ public:
     // and tells `appState` (start-up's, outliving it) when the application
     // stops or starts being the active one. It follows the connectivity
     // `network` reports and reads its toast switch (start-up's, outliving it).
-    // It stores the chart server's address in `app` (start-up's, outliving it).
+    // It stores the chart server's address and the package information in
+    // `app`, and the theme, language and logo ratios it applies in `configs`
+    // (both start-up's, outliving it).
     static ZendraApp *start(WindowManager &windows, WindowsEventManager &windowEvents,
                             LoadingOverlay &overlay, HttpHooks &http, ConnectedStatusCode &connection,
-                            AppStateUtils &appState, NetWorkUtils &network, AppUtils &app);
+                            AppStateUtils &appState, NetWorkUtils &network, AppUtils &app,
+                            AppConfigs &configs);
     static ZendraApp *current();
     // Removes its listeners and deletes it (shut-down, tests).
     static void dispose();
@@ -66,7 +70,7 @@ public:
 private:
     ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay,
               HttpHooks &http, ConnectedStatusCode &connection, AppStateUtils &appState,
-              NetWorkUtils &network, AppUtils &app);
+              NetWorkUtils &network, AppUtils &app, AppConfigs &configs);
 
     void initState();
     QCoro::Task<> initData();
@@ -89,6 +93,7 @@ private:
     AppStateUtils &m_appState;
     NetWorkUtils &m_network;
     AppUtils &m_app;
+    AppConfigs &m_configs;
     std::optional<Message::Translations> m_translations;
     std::optional<QLocale> m_locale;
     // Redraws the first page's sign-in form; empty until the page hands it over.

@@ -1,13 +1,11 @@
 #include "res/dimens.h"
 
-#include "res/double_ext.h"
-
-double Dimens::kTitleBarHeight()
+double Dimens::kTitleBarHeight(qreal screenWidth)
 {
-    return DoubleExt::fh(44);
+    return DoubleExt::fh(44, 10, screenWidth);
 }
 
-double Dimens::universalIconHeight()
+double Dimens::universalIconHeight(qreal screenWidth)
 {
-    return DoubleExt::fh(22, 4);
+    return DoubleExt::fh(22, 4, screenWidth);
 }

@@ -2,17 +2,29 @@
 
 #include "app/global/app_utils.h"
 
-double DoubleExt::fh(double value, double increment)
+#include <QGuiApplication>
+#include <QScreen>
+
+qreal DoubleExt::screenWidth()
 {
-    return isWideScreen() ? value + increment : value;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && QGuiApplication::primaryScreen()) {
+        return QGuiApplication::primaryScreen()->size().width();
+    }
+    return 0;
 }
 
-double DoubleExt::fw(double value)
+double DoubleExt::fh(double value, double increment, qreal width)
 {
-    return isWideScreen() ? value * 26.0 / 22.0 : value;
+    return isWideScreen(width) ? value + increment : value;
 }
 
-bool DoubleExt::isWideScreen()
+double DoubleExt::fw(double value, qreal width)
 {
-    return AppUtils::instance().isDesktop() || AppUtils::instance().isWeb();
+    return isWideScreen(width) ? value * 26.0 / 22.0 : value;
+}
+
+bool DoubleExt::isWideScreen(qreal width)
+{
+    return AppUtils::judgeBreakPointPlatform(DeviceTypeBySize::desktop, width) ||
+           AppUtils::judgeBreakPointPlatform(DeviceTypeBySize::web, width);
 }

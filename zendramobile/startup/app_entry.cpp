@@ -70,10 +70,11 @@ AppStateUtils &foregroundState()
 // The HTTP client of the back office and the web-trader endpoint: made once
 // and never ended, as the trade manager, the view models and the requests
 // that hold it may end as late as the exit; the shut-down cancels what it
-// still has out and deletes its connection manager.
-HttpUtils &httpClient()
+// still has out and deletes its connection manager. Its requests carry the
+// application information of `app`.
+HttpUtils &httpClient(const AppUtils &app)
 {
-    static auto *const http = new HttpUtils;
+    static auto *const http = new HttpUtils(app);
     return *http;
 }
 
@@ -167,7 +168,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // to the sign-in, the trade manager's back office and, through the
     // context, to the features; its hooks are filled in by the sign-in, the
     // application root and the shared views.
-    HttpUtils &http = httpClient();
+    HttpUtils &http = httpClient(context.app);
     context.http = &http;
     HttpHooks &httpHooks = http.hooks();
     // Each sign-in's access-server prober, held by the main window's shared
@@ -206,15 +207,15 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     HeapRelease::install();
     // Before the application starts the local chart web server.
     ChartRegistration::install(context, chartServer(appState, context.app), appState);
-    SignInPage::registerAsFirstPage(windows, context.loadingOverlay, business, http, &network,
-                                    &context.globalData);
+    SignInPage::registerAsFirstPage(windows, context.loadingOverlay, business, http, context.app,
+                                    *context.configs, &network, &context.globalData);
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(
-        windows,
+        windows, *context.configs,
         [&windows, &context, hooks = &httpHooks, state = &appState, net = &network] {
             WebEngineStart::logDecision();
             ZendraApp::start(windows, windowEvents(windows), context.loadingOverlay, *hooks,
-                             context.connectionStatus, *state, *net, context.app);
+                             context.connectionStatus, *state, *net, context.app, *context.configs);
         },
         std::move(options)));
 }

@@ -35,7 +35,6 @@ private Q_SLOTS:
     void cleanup()
     {
         AppConfigs::resetForTest();
-        AppUtils::resetForTest();
         Message::resetForTest();
         TimeUtils::resetForTest();
         AppClock::install(nullptr);
@@ -261,13 +260,14 @@ private Q_SLOTS:
         PackageInfo info;
         info.version = version;
         info.buildNumber = build;
-        AppUtils::instance().updatePackageInfo(info);
-        QCOMPARE(AppUtils::instance().getAboutVersion(), expected);
+        AppUtils utils;
+        utils.updatePackageInfo(info);
+        QCOMPARE(utils.getAboutVersion(), expected);
     }
 
     void applicationInformation()
     {
-        AppUtils &utils = AppUtils::instance();
+        const AppUtils utils;
         QCOMPARE(utils.appInfo.packageInfo.version, QStringLiteral("Unknown"));
         QCOMPARE(AppUtils::getAppSys(), QStringLiteral("9"));
         QVERIFY(utils.getOSName().startsWith(QStringLiteral("windows ")));
@@ -293,21 +293,17 @@ private Q_SLOTS:
     {
         QFETCH(double, width);
         QFETCH(int, type);
-        AppUtils &utils = AppUtils::instance();
-        utils.setScreenSizeSource([width] { return QSizeF(width, 600); });
         for (const DeviceTypeBySize candidate : {DeviceTypeBySize::phone, DeviceTypeBySize::tablet,
                                                  DeviceTypeBySize::desktop, DeviceTypeBySize::web}) {
-            QCOMPARE(utils.judgeBreakPointPlatform(candidate), int(candidate) == type);
+            QCOMPARE(AppUtils::judgeBreakPointPlatform(candidate, width), int(candidate) == type);
         }
-        QCOMPARE(utils.isDesktop(), type == int(DeviceTypeBySize::desktop));
-        QCOMPARE(utils.isWeb(), type == int(DeviceTypeBySize::web));
     }
 
     void serverTimeZone()
     {
         ManualClock clock(QDateTime(QDate(2024, 1, 15), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch());
         AppClock::install(&clock);
-        AppUtils &utils = AppUtils::instance();
+        AppUtils utils;
         QCOMPARE(utils.timezone(), -300);
         std::optional<int> serverOffset;
         utils.setServerTimeZoneSource([&serverOffset] { return serverOffset; });
@@ -318,16 +314,22 @@ private Q_SLOTS:
 
     void languageSetterAppliesDirectionOnce()
     {
-        AppUtils &utils = AppUtils::instance();
+        Message &message = Message::instance();
+        AppConfigs &configs = AppConfigs::instance();
         QList<MultiLanguage> used;
-        utils.setLanguageUsedListener([&used](MultiLanguage language) { used << language; });
-        utils.setLanguage(MultiLanguage::arAE);
-        QCOMPARE(AppConfigs::instance().language, MultiLanguage(MultiLanguage::arAE));
-        QCOMPARE(AppConfigs::instance().directionMode, DirectionMode::dRTL);
-        utils.setLanguage(MultiLanguage::arAE);
-        utils.setLanguage(MultiLanguage::enUS);
-        QCOMPARE(AppConfigs::instance().directionMode, DirectionMode::dLTR);
+        message.setLanguageUsedListener([&used](MultiLanguage language) { used << language; });
+        message.useLanguage(MultiLanguage::arAE, configs.language, configs.directionMode);
+        QCOMPARE(configs.language, MultiLanguage(MultiLanguage::arAE));
+        QCOMPARE(configs.directionMode, DirectionMode::dRTL);
+        message.useLanguage(MultiLanguage::arAE, configs.language, configs.directionMode);
+        message.useLanguage(MultiLanguage::enUS, configs.language, configs.directionMode);
+        QCOMPARE(configs.directionMode, DirectionMode::dLTR);
         QCOMPARE(used, (QList<MultiLanguage>{MultiLanguage::arAE, MultiLanguage::enUS}));
+        // The test reset takes the listener off.
+        Message::resetForTest();
+        message.useLanguage(MultiLanguage::thTH, configs.language, configs.directionMode);
+        QCOMPARE(used.size(), 2);
+        QCOMPARE(configs.language, MultiLanguage(MultiLanguage::thTH));
     }
 };
 

@@ -157,7 +157,7 @@ private Q_SLOTS:
         QVERIFY(!Log::filePath().isEmpty());
         QTRY_COMPARE(m_context.app.chartServerUrl, QStringLiteral("http://127.0.0.1:47001/index.html"));
         QCOMPARE(m_chart->starts, 1);
-        QCOMPARE(AppUtils::instance().appInfo.packageInfo.appName, QStringLiteral("zendra"));
+        QCOMPARE(m_context.app.appInfo.packageInfo.appName, QStringLiteral("zendra"));
     }
 
     void startupDefaults()

@@ -1,4 +1,5 @@
 #include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
 #include "core/network/af.h"
 #include "core/network/http_client.h"
 #include "core/network/http_utils.h"
@@ -136,6 +137,32 @@ private Q_SLOTS:
             QCOMPARE(request.headers.value("authorization"), token.toLatin1());
         }
         QCOMPARE(json(request.body), (QVariantMap{{QStringLiteral("a"), qint64(1)}}));
+    }
+
+    // The identification headers are those of the application information
+    // the client was made with, as it stands when the request goes out; a
+    // client made without one stamps that of a program that has loaded none.
+    void identificationHeadersFollowTheClientsApplication()
+    {
+        AppUtils app;
+        app.appInfo.osVersion = QStringLiteral("10 (22H2)");
+        HttpUtils stamped(app);
+        PackageInfo package;
+        package.version = QStringLiteral("2.0.1");
+        app.updatePackageInfo(package);
+        const QString path = QStringLiteral("/BOAPI/v1/x");
+        QCOMPARE(finish(AF::get(stamped, m_server->url(path))).statusCode, std::optional<int>(200));
+        QCOMPARE(finish(AF::get(http(), m_server->url(path))).statusCode, std::optional<int>(200));
+        QCOMPARE(m_server->requests().size(), 2);
+        const Request fromApp = m_server->requests().at(0);
+        QCOMPARE(fromApp.headers.value("ver"), QByteArray("2.0.1"));
+        QCOMPARE(fromApp.headers.value("os"), QByteArray("windows%2010%20(22H2)"));
+        const Request unloaded = m_server->requests().at(1);
+        QCOMPARE(unloaded.headers.value("ver"), QByteArray("Unknown"));
+        QCOMPARE(unloaded.headers.value("os"),
+                 QUrl::toPercentEncoding(QStringLiteral("windows ") + ZendraAppInfo::defaultOsVersion(),
+                                         QByteArrayLiteral("!~*'()")));
+        HttpClient::cancelAll();
     }
 
     void getSendsQueryParameters()

@@ -3,7 +3,6 @@
 #include "app/first_route_page.h"
 #include "app/global.h"
 #include "app/global/app_configs.h"
-#include "app/global/app_utils.h"
 #include "app/global/messages_controller.h"
 #include "bridge/mds/access_server_client_link.h"
 #include "bridge/mds/access_server_sign_in_link.h"
@@ -96,7 +95,6 @@ void resetApplicationState()
     chartPanelEventBus().resetForTest();
 
     // Application-wide values.
-    AppUtils::resetForTest();
     AppConfigs::resetForTest();
     JsonConvert::resetForTest();
     TimeUtils::resetForTest();

@@ -1,3 +1,4 @@
+#include "app/global/app_configs.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_hooks.h"
 #include "core/utils/app_clock.h"
@@ -312,7 +313,7 @@ private Q_SLOTS:
 
     void platformToastUsesTheAlertBox()
     {
-        SharedViews::install(m_overlay, m_http);
+        SharedViews::install(m_overlay, m_http, AppConfigs::instance());
         UIUtils::showPlatformToast(QStringLiteral("Password changed"));
         MovableAlertBox *box = DialogUtil::lastShownAlert();
         QVERIFY(box);

@@ -1,5 +1,4 @@
 #include "app/global/app_configs.h"
-#include "app/global/app_utils.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_hooks.h"
 #include "core/network/https_test_server.h"
@@ -367,7 +366,7 @@ private Q_SLOTS:
         LoadingOverlay overlay;
         // The HTTP client's hooks the shared views fill in.
         HttpHooks http;
-        SharedViews::install(overlay, http);
+        SharedViews::install(overlay, http, AppConfigs::instance());
         QSignalSpy clicked(button, &QPushButton::clicked);
         const QPoint onPage(20, 20);
         QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onPage);
@@ -415,12 +414,14 @@ private Q_SLOTS:
 
         // Arabic: the program's own animation, mirrored; back to English: the plain fade.
         Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
-        AppUtils::instance().setLanguage(MultiLanguage::arAE);
+        Message::instance().useLanguage(MultiLanguage::arAE, AppConfigs::instance().language,
+                                        AppConfigs::instance().directionMode);
         QVERIFY(overlay.hasCustomAnimation());
         QCOMPARE(overlay.frameAt(0.5).opacity, 0.5);
         QVERIFY(overlay.frameAt(0.5).mirrored);
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
-        AppUtils::instance().setLanguage(MultiLanguage::enUS);
+        Message::instance().useLanguage(MultiLanguage::enUS, AppConfigs::instance().language,
+                                        AppConfigs::instance().directionMode);
         QVERIFY(!overlay.hasCustomAnimation());
         QVERIFY(!overlay.frameAt(0.5).mirrored);
         QCOMPARE(overlay.frameAt(0.5).opacity, 0.5);
@@ -466,7 +467,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&navigator));
         LoadingOverlay overlay;
         HttpHooks http;
-        SharedViews::install(overlay, http);
+        SharedViews::install(overlay, http, AppConfigs::instance());
         QCOMPARE(field->cursor().shape(), Qt::IBeamCursor);
 
         overlay.show();

@@ -3,8 +3,6 @@
 #include "app/global/white_label_configs.h"
 #include "core/languages/multi_language.h"
 
-enum class DirectionMode { na, dLTR, dRTL };
-
 // Run-time configuration read by many parts of the program at the moment of
 // use. Plain fields: start-up, the sign-in flow, the language switch and the
 // theme switch write them; nothing here is persisted.

@@ -1,6 +1,6 @@
 #include "app/global/messages_controller.h"
 
-#include "app/global/app_utils.h"
+#include "app/global/app_configs.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/preference_keys.h"
 #include "core/storage/sp_utils.h"
@@ -17,9 +17,12 @@ std::function<void()> &mainLanguageChanged()
 
 void MessagesController::changeLanguage(const QString &languageCode, const QString &countryCode)
 {
-    Message::instance().setLocale(languageCode, countryCode);
+    Message &message = Message::instance();
+    message.setLocale(languageCode, countryCode);
     SpUtils::instance().setListString(PreferenceKeys::language, {languageCode, countryCode});
-    AppUtils::instance().setLanguage(MultiLanguage::formLocale(languageCode, countryCode));
+    AppConfigs &configs = AppConfigs::instance();
+    message.useLanguage(MultiLanguage::formLocale(languageCode, countryCode), configs.language,
+                        configs.directionMode);
 }
 
 void MessagesController::changeLanguageToUse(int index, bool updateChart)

@@ -9,9 +9,10 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/number_format.h"
 
-SignInPageSteps::SignInPageSteps(SignInViewModel *viewModel, SignInPageHost *host)
+SignInPageSteps::SignInPageSteps(SignInViewModel *viewModel, SignInPageHost *host, const AppConfigs &configs)
     : m_viewModel(viewModel)
     , m_host(host)
+    , m_configs(configs)
 {}
 
 void SignInPageSteps::signInOldProcess()
@@ -32,7 +33,7 @@ QCoro::Task<> SignInPageSteps::continueLegacyLogin(quint64 attempt)
     if (!ok || weak.expired() || !viewModel || !viewModel->isAttemptLive(attempt)) {
         co_return;
     }
-    if (AppConfigs::instance().serverVersion >= 1) {
+    if (m_configs.serverVersion >= 1) {
         goToLoginAction(false);
         co_return;
     }

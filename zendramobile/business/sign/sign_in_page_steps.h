@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class AppConfigs;
 class SignInViewModel;
 
 // What the sign-in page does with views during a sign-in: the two page
@@ -33,7 +34,7 @@ public:
 // owns one (as a shared pointer, handed to signInKorrin) and gives it itself
 // as host:
 //
-//     m_steps = std::make_shared<SignInPageSteps>(viewModel, this);
+//     m_steps = std::make_shared<SignInPageSteps>(viewModel, this, configs);
 //     viewModel->signInKorrin(m_steps, false);
 //
 // A step that waited on the view model goes on only while its sign-in is the
@@ -41,8 +42,9 @@ public:
 class SignInPageSteps final : public SignInPageReceiver, public std::enable_shared_from_this<SignInPageSteps>
 {
 public:
-    // The host must outlive this object.
-    SignInPageSteps(SignInViewModel *viewModel, SignInPageHost *host);
+    // The host and the run's configuration `configs`, whose server kind it
+    // reads, must outlive this object.
+    SignInPageSteps(SignInViewModel *viewModel, SignInPageHost *host, const AppConfigs &configs);
 
     void signInOldProcess() override;
     void signInNewProcess() override;
@@ -69,4 +71,5 @@ private:
 
     QPointer<SignInViewModel> m_viewModel;
     SignInPageHost *m_host;
+    const AppConfigs &m_configs;
 };

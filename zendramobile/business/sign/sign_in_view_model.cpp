@@ -40,11 +40,12 @@ QString SignInViewModel::tagFor(const void *page)
     return kTagPrefix + NumberFormat::integer(qint64(reinterpret_cast<quintptr>(page)));
 }
 
-SignInViewModel::SignInViewModel(BusinessManager &business, HttpUtils &http, NetWorkUtils *network,
-                                 GlobalDataManager *global, QObject *parent)
+SignInViewModel::SignInViewModel(BusinessManager &business, HttpUtils &http, AppConfigs &configs,
+                                 NetWorkUtils *network, GlobalDataManager *global, QObject *parent)
     : QObject(parent)
     , m_rememberPassword(Session::instance().userInfo().isSaveUserInfo)
     , m_http(http)
+    , m_configs(configs)
     , m_business(business)
     , m_global(global)
 {
@@ -514,8 +515,7 @@ QCoro::Task<bool> SignInViewModel::getWlSettings(bool showLoading, std::optional
         useDefaultSettings();
     }
     switchBizByMtVer();
-    setProgress(signProcess ? *signProcess
-                            : DoubleFit::swing(AppConfigs::instance().serverVersion > 0 ? 0.55 : 0.15));
+    setProgress(signProcess ? *signProcess : DoubleFit::swing(m_configs.serverVersion > 0 ? 0.55 : 0.15));
     logProgress(QStringLiteral(" -- /v1/about/getAboutInfo --"));
     co_return true;
 }
@@ -524,7 +524,7 @@ void SignInViewModel::switchBizByMtVer()
 {
     BusinessManager &manager = m_business;
     ZendraClientBiz *client = manager.client();
-    if (!client || client->basicBiz()->mtVer == AppConfigs::instance().serverVersion) {
+    if (!client || client->basicBiz()->mtVer == m_configs.serverVersion) {
         return;
     }
     Log::d(QStringLiteral("------reSetup BusinessManager instance------"));

@@ -24,6 +24,7 @@
 #include <utility>
 
 class AboutViewModel;
+class AppConfigs;
 class AppTimer;
 class BusinessManager;
 class GlobalDataManager;
@@ -100,10 +101,11 @@ public:
 
     // Signs in through the trading-server client `business` holds; its
     // back-office calls and the trading client's REST posts go through http.
-    // Its about view model switches the HTTP layer's toasts of `network`
-    // (none: left alone); a completed sign-in renews the access-server prober
+    // It reads the server kind of the run's configuration `configs`. Its
+    // about view model switches the HTTP layer's toasts of `network` (none:
+    // left alone); a completed sign-in renews the access-server prober
     // `global` holds (none: no prober). All outlive the view model.
-    SignInViewModel(BusinessManager &business, HttpUtils &http, NetWorkUtils *network,
+    SignInViewModel(BusinessManager &business, HttpUtils &http, AppConfigs &configs, NetWorkUtils *network,
                     GlobalDataManager *global, QObject *parent = nullptr);
     ~SignInViewModel() override;
 
@@ -336,6 +338,7 @@ private:
     QList<LoginPair> m_savedLogins;
     QList<LoginPair> m_loginSuggestions;
     HttpUtils &m_http;
+    AppConfigs &m_configs;
     std::shared_ptr<AboutViewModel> m_aboutViewModel;
     std::optional<BizApiRet3> m_loginReply;
     std::shared_ptr<MsgEncryptor> m_encryptor;

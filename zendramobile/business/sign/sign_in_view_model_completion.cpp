@@ -83,7 +83,7 @@ QCoro::Task<> SignInViewModel::loginSucceededTask(QVariantMap loginValue, std::f
     user.showTradeInBigChart = session.isOneClickTradingInBigChart();
 
     const QVariantMap reply = korrinLoginValue ? korrinLoginValue->data : loginValue;
-    if (AppConfigs::instance().serverVersion > 0) {
+    if (m_configs.serverVersion > 0) {
         const QVariantMap userObject = reply.value(QStringLiteral("UserInfo")).toMap();
         // A gateway that does not say it is read-only is taken as a trading login.
         const qint64 readOnly = JsonConvert::instance()
@@ -158,9 +158,8 @@ QCoro::Task<> SignInViewModel::loginSucceededTask(QVariantMap loginValue, std::f
     setProgress(1.0);
     const QString mode = session.executionMode();
     Log::d(account + QLatin1Char('@') + host + QStringLiteral(" -- login successfully -- ServerVersion.") +
-           serverVersionName(AppConfigs::instance().serverVersion) +
-           QStringLiteral(" mode, by ExecutionMode.") + mode + QStringLiteral(" --") +
-           NumberFormat::shortest(m_progress * 100) + QStringLiteral("%."));
+           serverVersionName(m_configs.serverVersion) + QStringLiteral(" mode, by ExecutionMode.") + mode +
+           QStringLiteral(" --") + NumberFormat::shortest(m_progress * 100) + QStringLiteral("%."));
     SignInPresenter::loadingShown(false);
     if (onDone) {
         onDone();

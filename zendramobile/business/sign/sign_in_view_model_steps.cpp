@@ -133,7 +133,7 @@ QCoro::Task<> SignInViewModel::signInTask(std::function<void()> onDone, bool sho
         signBOFailOf(attempt, hostType.message, hostType.fixLtr);
         co_return;
     }
-    const bool mt = AppConfigs::instance().serverVersion >= 1;
+    const bool mt = m_configs.serverVersion >= 1;
     setProgress(DoubleFit::swing(mt ? 0.75 : 0.65));
     logProgress(QStringLiteral(" -- /v1/demousers/islive -- ") +
                 (hostType.isLive ? QStringLiteral("true") : QStringLiteral("false")) +
@@ -194,7 +194,7 @@ QCoro::Task<> SignInViewModel::signInTask(std::function<void()> onDone, bool sho
     }
     setProgress(progress);
     Q_EMIT updated();
-    if (AppConfigs::instance().serverVersion > 0) {
+    if (m_configs.serverVersion > 0) {
         AppErrorHooks::runGuarded(
             loginSucceededTask(result.data, std::move(onDone), QString(), std::nullopt, attempt));
     } else {
@@ -235,7 +235,7 @@ QCoro::Task<> SignInViewModel::signInNewTask(std::function<void()> onDone, bool 
         signBOFailOf(attempt, text("sign_trade_server_timeout"));
         co_return;
     }
-    if (AppConfigs::instance().serverVersion > 0) {
+    if (m_configs.serverVersion > 0) {
         AppErrorHooks::runGuarded(
             loginSucceededTask(reply.data, std::move(onDone), QString(), reply, attempt));
     } else if (Session::instance().isNewLoginProcess) {

@@ -67,6 +67,7 @@ Message &Message::instance()
 void Message::resetForTest()
 {
     instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
+    instance().m_languageUsedListener = nullptr;
 }
 
 Message::Translations Message::keys()
@@ -95,6 +96,23 @@ void Message::setLocale(const QString &languageCode, const QString &countryCode)
         Q_EMIT layoutDirectionChanged(after);
     }
     Q_EMIT languageChanged();
+}
+
+void Message::useLanguage(MultiLanguage language, MultiLanguage &inForce, DirectionMode &direction)
+{
+    if (inForce == language) {
+        return;
+    }
+    inForce = language;
+    direction = language.layoutDirection() == Qt::RightToLeft ? DirectionMode::dRTL : DirectionMode::dLTR;
+    if (m_languageUsedListener) {
+        m_languageUsedListener(language);
+    }
+}
+
+void Message::setLanguageUsedListener(std::function<void(MultiLanguage)> listener)
+{
+    m_languageUsedListener = std::move(listener);
 }
 
 void Message::applyLayoutDirection(Qt::LayoutDirection direction)

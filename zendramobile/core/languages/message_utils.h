@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 
 class LanguageTable;
@@ -31,7 +32,7 @@ public:
     using Translations = QList<std::pair<QString, const LanguageTable *>>;
 
     static Message &instance();
-    // Tests only: back to "en_US" and left to right.
+    // Tests only: back to "en_US" and left to right, and no language-used listener.
     static void resetForTest();
 
     // The nine tables under their short names, in member order.
@@ -46,6 +47,14 @@ public:
     // The member named by the locale (enUS when it names none, e.g. "en_GB").
     MultiLanguage language() const { return m_language; }
     Qt::LayoutDirection layoutDirection() const { return m_language.layoutDirection(); }
+
+    // The language in force as the run's configuration keeps it, in
+    // `inForce` with its text direction in `direction` (the configuration's
+    // fields): makes `language` the one in force, its text direction the
+    // interface's, and tells the language-used listener (the views' loading
+    // overlay). Setting the language already in force does nothing.
+    void useLanguage(MultiLanguage language, MultiLanguage &inForce, DirectionMode &direction);
+    void setLanguageUsedListener(std::function<void(MultiLanguage)> listener);
 
     // The text of a key in the current locale.
     static QString text(const QString &key);
@@ -78,6 +87,7 @@ private:
     const LanguageTable *m_exactTable = nullptr;
     const LanguageTable *m_groupTable = nullptr;
     bool m_tablesResolved = false;
+    std::function<void(MultiLanguage)> m_languageUsedListener;
 
     void resolveTables();
 };

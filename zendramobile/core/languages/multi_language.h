@@ -8,6 +8,9 @@
 
 class LanguageTable;
 
+// The text direction of the interface as the run's configuration keeps it.
+enum class DirectionMode { na, dLTR, dRTL };
+
 // The nine interface languages. The member order is fixed: every language list
 // of the interface follows it, and a list position is the member's index.
 class MultiLanguage

@@ -77,9 +77,8 @@ bool HttpInterceptor::mayCarryToken(const HttpRequest &request)
            url.host().compare(issuer.host(), Qt::CaseInsensitive) == 0 && url.port(443) == issuer.port(443);
 }
 
-void HttpInterceptor::onRequest(HttpRequest &request)
+void HttpInterceptor::onRequest(HttpRequest &request, const AppUtils &app)
 {
-    const AppUtils &app = AppUtils::instance();
     HttpHeaders &headers = request.headers;
     // Percent-encoded as a URI component.
     headers.set(QStringLiteral("os"),

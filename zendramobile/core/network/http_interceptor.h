@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class AppUtils;
 class HttpUtils;
 struct HttpHooks;
 
@@ -20,7 +21,8 @@ public:
     // Paths that never carry the back-office token.
     static inline const QStringList kAuthorizationExempt{QStringLiteral("BOAPI/loginsigned")};
 
-    static void onRequest(HttpRequest &request);
+    // The identification headers come from app, the sending client's.
+    static void onRequest(HttpRequest &request, const AppUtils &app);
 
     struct ResponseDecision
     {

@@ -41,7 +41,7 @@ void HttpUtils::endLoading()
 
 QCoro::Task<HttpOutcome> HttpUtils::dispatch(HttpRequest request)
 {
-    HttpInterceptor::onRequest(request);
+    HttpInterceptor::onRequest(request, app());
     HttpLogInterceptor::onRequest(request, m_hooks);
     HttpOutcome outcome = co_await HttpClient::send(client(), request);
     if (auto *response = std::get_if<HttpResponse>(&outcome)) {

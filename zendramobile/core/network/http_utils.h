@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/global/app_utils.h"
 #include "core/network/http_client.h"
 #include "core/network/http_hooks.h"
 #include "core/network/http_method.h"
@@ -24,8 +25,13 @@ public:
     // Results with these body codes are no errors.
     static inline const QList<qint64> nonErrorResultCodes{229};
 
-    // Start-up makes the one the terminal uses; a test makes its own.
+    // Start-up makes the one the terminal uses, with the application
+    // information its requests carry (start-up's, outliving it); a test makes
+    // its own, whose requests carry that of a program that has loaded none.
     HttpUtils() = default;
+    explicit HttpUtils(const AppUtils &app)
+        : m_app(&app)
+    {}
     HttpUtils(const HttpUtils &) = delete;
     HttpUtils &operator=(const HttpUtils &) = delete;
     // Its connection manager goes on the event loop; the requests it still
@@ -37,6 +43,8 @@ public:
     // table to the code that fills it in.
     HttpHooks &hooks() { return m_hooks; }
     const HttpHooks &hooks() const { return m_hooks; }
+    // The application information the interceptor stamps on every request.
+    const AppUtils &app() const { return m_app ? *m_app : m_unloadedApp; }
 
     // Options without a method take the wire name of method.
     QCoro::Task<HttpResponse> request(QString address, CancelTokenPtr cancelToken, QVariant body, bool isBO,
@@ -59,4 +67,7 @@ private:
     QPointer<QNetworkAccessManager> m_client;
     HttpHooks m_hooks;
     int m_loadingUsers = 0;
+    const AppUtils *m_app = nullptr;
+    // What a client made without the application information stamps.
+    AppUtils m_unloadedApp;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 struct HttpHooks;
+class AppConfigs;
 class LoadingOverlay;
 class QWidget;
 
@@ -12,6 +13,8 @@ class WindowChrome
 {
 public:
     // The overlay covers the window's requests; it outlives the window, as
-    // does the HTTP client whose hooks show and dismiss it.
-    static void install(QWidget *mainWindow, LoadingOverlay &overlay, HttpHooks &http);
+    // does the HTTP client whose hooks show and dismiss it; the shared views
+    // read the language in force in `configs`.
+    static void install(QWidget *mainWindow, LoadingOverlay &overlay, HttpHooks &http,
+                        const AppConfigs &configs);
 };

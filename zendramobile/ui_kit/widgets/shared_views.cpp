@@ -1,7 +1,7 @@
 #include "ui_kit/widgets/shared_views.h"
 
 #include "app/global/app_configs.h"
-#include "app/global/app_utils.h"
+#include "core/languages/message_utils.h"
 #include "core/network/http_hooks.h"
 #include "ui_kit/helpers/movable_alert.h"
 #include "ui_kit/widgets/dialog_util.h"
@@ -18,7 +18,7 @@ void languageUsed(LoadingOverlay &overlay, MultiLanguage language)
 
 } // namespace
 
-void SharedViews::install(LoadingOverlay &overlay, HttpHooks &http)
+void SharedViews::install(LoadingOverlay &overlay, HttpHooks &http, const AppConfigs &configs)
 {
     MovableAlertPresenter::install([](QWidget *context, const MovableAlert &alert) {
         MovableAlertArgs args;
@@ -33,9 +33,9 @@ void SharedViews::install(LoadingOverlay &overlay, HttpHooks &http)
     http.dismissLoading = [&overlay] {
         overlay.dismiss();
     };
-    AppUtils::instance().setLanguageUsedListener(
+    Message::instance().setLanguageUsedListener(
         [&overlay](MultiLanguage language) { languageUsed(overlay, language); });
-    languageUsed(overlay, AppConfigs::instance().language);
+    languageUsed(overlay, configs.language);
 }
 
 void SharedViews::uninstall(HttpHooks &http)
@@ -43,5 +43,5 @@ void SharedViews::uninstall(HttpHooks &http)
     MovableAlertPresenter::install(nullptr);
     http.showLoading = nullptr;
     http.dismissLoading = nullptr;
-    AppUtils::instance().setLanguageUsedListener(nullptr);
+    Message::instance().setLanguageUsedListener(nullptr);
 }

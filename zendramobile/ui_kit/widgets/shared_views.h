@@ -1,6 +1,7 @@
 #pragma once
 
 struct HttpHooks;
+class AppConfigs;
 class LoadingOverlay;
 
 // Connects the shared views to the layers below them at start-up: the
@@ -11,8 +12,9 @@ class SharedViews
 {
 public:
     // The overlay is the one the terminal shows; it outlives the install, as
-    // it does the HTTP client whose hooks are filled in.
-    static void install(LoadingOverlay &overlay, HttpHooks &http);
+    // it does the HTTP client whose hooks are filled in. Its animation starts
+    // as the language in force in `configs` wants it.
+    static void install(LoadingOverlay &overlay, HttpHooks &http, const AppConfigs &configs);
     // Tests only: takes every hook away again.
     static void uninstall(HttpHooks &http);
 };

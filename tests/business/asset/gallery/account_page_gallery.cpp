@@ -3,7 +3,6 @@
 //     xvfb-run build/tests/business/asset/gallery/account_page_gallery /tmp/account_page
 #include "../../../bridge/mds/business_msg_handler/fake_business_client_port.h"
 #include "app/global/app_configs.h"
-#include "app/global/app_utils.h"
 #include "bridge/mds/quote_hub.h"
 #include "business/asset/account_page_data_manager.h"
 #include "business/asset/ui/account_header_info_widget.h"
@@ -61,7 +60,8 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     ThemesUtils::configLoadingByTheme();
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
-    AppUtils::instance().setLanguage(language);
+    Message::instance().useLanguage(language, AppConfigs::instance().language,
+                                    AppConfigs::instance().directionMode);
     QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
     AppConfigs::instance().directionMode = arabic ? DirectionMode::dRTL : DirectionMode::dLTR;
     UserInfo &user = Session::instance().userInfo();

@@ -1,4 +1,3 @@
-#include "app/global/app_utils.h"
 #include "business/shell/chart_books_panel_model.h"
 #include "business/shell/chart_books_panel_symbol_drag.h"
 #include "business/shell/data/main_chart_hooks.h"
@@ -46,7 +45,6 @@ private Q_SLOTS:
     {
         m_model.reset();
         m_global.reset();
-        AppUtils::resetForTest();
         Session::resetForTest();
         m_env.reset();
     }

@@ -1,4 +1,3 @@
-#include "app/global/app_utils.h"
 #include "business/common/connection/access_server_view_model.h"
 #include "business/common/view_model_registry.h"
 #include "business/shell/chart_books_panel_model.h"
@@ -133,7 +132,6 @@ private Q_SLOTS:
     void cleanup()
     {
         m_global.reset();
-        AppUtils::resetForTest();
         m_chartHooks = {};
         m_appState.reset();
         Session::resetForTest();

@@ -88,7 +88,7 @@ public:
         }
         settings->setAccountPreForEach(settings->getCurrentSettingsPreEntity());
 
-        SharedViews::install(context.loadingOverlay, app->http().hooks());
+        SharedViews::install(context.loadingOverlay, app->http().hooks(), AppConfigs::instance());
         navigator = std::make_unique<PageNavigator>();
         page = new QLabel(QStringLiteral("main page"));
         navigator->push(page);

@@ -171,8 +171,9 @@ private Q_SLOTS:
         QFETCH(DirectionMode, layout);
         QFETCH(Qt::Alignment, alignment);
 
-        AppConfigs::instance().directionMode = layout;
-        QCOMPARE(DirectionalMessage({u"Invalid password"_s, direction}).textAlignStart(), alignment);
+        AppConfigs configs;
+        configs.directionMode = layout;
+        QCOMPARE(DirectionalMessage({u"Invalid password"_s, direction}).textAlignStart(configs), alignment);
     }
 
     void signUpRequestInvitation_data()

@@ -35,8 +35,9 @@
 
 namespace {
 
-// A fresh start in the theme and language: preferences, white label, version.
-void prepare(bool dark, const MultiLanguage &language)
+// A fresh start in the theme and language: preferences, white label, the
+// version in app.
+void prepare(bool dark, const MultiLanguage &language, AppUtils &app)
 {
     Session::resetForTest();
     SpUtils::resetForTest();
@@ -46,11 +47,12 @@ void prepare(bool dark, const MultiLanguage &language)
     PackageInfo package;
     package.version = QStringLiteral("1.4.2");
     package.buildNumber = QStringLiteral("87");
-    AppUtils::instance().updatePackageInfo(package);
+    app.updatePackageInfo(package);
     SpUtils::instance().setListString(QString(PreferenceKeys::language),
                                       {language.languageCode(), language.countryCode()});
     Message::instance().setLocale(language.languageCode(), language.countryCode());
-    AppUtils::instance().setLanguage(language);
+    Message::instance().useLanguage(language, AppConfigs::instance().language,
+                                    AppConfigs::instance().directionMode);
     CurrentTheme::instance().show(dark);
     ThemesUtils::configLoadingByTheme();
     Session::instance().userInfo().isSaveUserInfo = false;
@@ -58,7 +60,8 @@ void prepare(bool dark, const MultiLanguage &language)
 
 void renderAll(const QString &folder, bool dark, bool arabic)
 {
-    prepare(dark, arabic ? MultiLanguage::arAE : MultiLanguage::enUS);
+    AppUtils app;
+    prepare(dark, arabic ? MultiLanguage::arAE : MultiLanguage::enUS, app);
     const QString suffix = QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");
@@ -69,7 +72,8 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     HttpUtils http;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows, overlay, business, http, nullptr, nullptr);
+    auto *page =
+        new SignInPage(windows, overlay, business, http, app, AppConfigs::instance(), nullptr, nullptr);
     navigator.push(page);
     navigator.resize(1600, 1000);
     navigator.show();
@@ -111,7 +115,8 @@ void renderAll(const QString &folder, bool dark, bool arabic)
 // language with tall script as well: the form must fit without scrolling.
 void renderDefaultSize(const QString &folder, const MultiLanguage &language)
 {
-    prepare(false, language);
+    AppUtils app;
+    prepare(false, language, app);
 
     BusinessManager business;
     WindowManager windows;
@@ -119,7 +124,8 @@ void renderDefaultSize(const QString &folder, const MultiLanguage &language)
     HttpUtils http;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows, overlay, business, http, nullptr, nullptr);
+    auto *page =
+        new SignInPage(windows, overlay, business, http, app, AppConfigs::instance(), nullptr, nullptr);
     navigator.push(page);
     navigator.resize(1280, 800);
     navigator.show();

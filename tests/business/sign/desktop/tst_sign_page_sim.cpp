@@ -120,9 +120,9 @@ class TestSignPageSim : public QObject
         args.signInRefresh = [this](std::function<void()> refresh) {
             m_refresh = std::move(refresh);
         };
-        m_page = qobject_cast<SignInPage *>(SignInPage::make(m_windows, m_context.loadingOverlay,
-                                                             m_sim.business(), m_sim.http(), &m_sim.network(),
-                                                             &m_context.globalData, args));
+        m_page = qobject_cast<SignInPage *>(SignInPage::make(
+            m_windows, m_context.loadingOverlay, m_sim.business(), m_sim.http(), m_context.app,
+            *m_context.configs, &m_sim.network(), &m_context.globalData, args));
         m_navigator->push(m_page);
         m_window->show();
         QApplication::setActiveWindow(m_window.get());
@@ -530,11 +530,11 @@ private Q_SLOTS:
         PackageInfo package;
         package.version = QStringLiteral("2.0.1");
         package.buildNumber = QStringLiteral("15");
-        AppUtils::instance().updatePackageInfo(package);
+        m_context.app.updatePackageInfo(package);
         QVERIFY(m_refresh);
         m_refresh();
         QCOMPARE(m_page->versionLabel()->text(), QStringLiteral("v2.0.1.15"));
-        AppUtils::instance().updatePackageInfo(PackageInfo());
+        m_context.app.updatePackageInfo(PackageInfo());
         QVERIFY(m_page->errorLine()->isVisible());
         QCOMPARE(m_page->errorLine()->message().message, Message::text(QStringLiteral("user_pwd_changed")));
         const QString english = m_page->errorLine()->message().message;

@@ -3,6 +3,7 @@
 // the error line's alignment, the remember switch, the header's language
 // menu and the sign-in settings dialog.
 #include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
 #include "app/global/messages_controller.h"
 #include "bridge/mds/business_manager.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
@@ -190,7 +191,8 @@ private Q_SLOTS:
     // tick; the bar never draws more than full.
     void loadingPanelClimbsTick()
     {
-        SignLoadingWidget panel(nullptr, 0.1, [] {});
+        const AppUtils app;
+        SignLoadingWidget panel(nullptr, app, 0.1, [] {});
         QCOMPARE(panel.shownProgress(), 0.0);
         QVERIFY(panel.tickRunning());
         m_clock->advance(10 * SignLoadingWidget::kTickMs);
@@ -221,13 +223,22 @@ private Q_SLOTS:
     void loadingPanelCancelAndVersion()
     {
         int cancels = 0;
-        SignLoadingWidget panel(nullptr, 0.5, [&] { ++cancels; });
+        AppUtils app;
+        SignLoadingWidget panel(nullptr, app, 0.5, [&] { ++cancels; });
         QCOMPARE(panel.loadingLabel()->text(), Message::text(QStringLiteral("pf_loading")));
         // Start-up has not loaded the package information: no version.
         QCOMPARE(panel.versionLabel()->text(), QString());
         QVERIFY(panel.noticeLabel()->text().isEmpty());
         clickOn(panel.cancelLink());
         QCOMPARE(cancels, 1);
+
+        // Once it has, a new panel shows the version and build.
+        PackageInfo package;
+        package.version = QStringLiteral("1.4.2");
+        package.buildNumber = QStringLiteral("87");
+        app.updatePackageInfo(package);
+        SignLoadingWidget loaded(nullptr, app, 0.5, [] {});
+        QCOMPARE(loaded.versionLabel()->text(), QStringLiteral("v1.4.2.87"));
     }
 
     void autofillListHeight_data()
@@ -297,7 +308,7 @@ private Q_SLOTS:
         if (fixedLtr) {
             message.direction = Qt::LeftToRight;
         }
-        SignErrorInfoWidget line(message);
+        SignErrorInfoWidget line(AppConfigs::instance(), message);
         QCOMPARE(int(line.messageLabel()->alignment() & Qt::AlignHorizontal_Mask) & ~int(Qt::AlignAbsolute),
                  alignment);
         QCOMPARE(int(line.messageLabel()->layoutDirection()), direction);
@@ -341,8 +352,10 @@ private Q_SLOTS:
         WindowManager windows;
         LoadingOverlay overlay;
         HttpUtils http;
+        AppUtils app;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, business, http, nullptr, nullptr);
+        auto *page =
+            new SignInPage(windows, overlay, business, http, app, AppConfigs::instance(), nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();
@@ -407,8 +420,10 @@ private Q_SLOTS:
         WindowManager windows;
         LoadingOverlay overlay;
         HttpUtils http;
+        AppUtils app;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, business, http, nullptr, nullptr);
+        auto *page =
+            new SignInPage(windows, overlay, business, http, app, AppConfigs::instance(), nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();

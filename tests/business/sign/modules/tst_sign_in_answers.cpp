@@ -2,6 +2,7 @@
 // simulated back office over TLS with the answer under test in place of the
 // broker's own: the live-or-demo query, the second-factor state and the PIN
 // code request, with what the trader sees of each failure.
+#include "app/global/app_configs.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "business/common/back_office/sign_in_helper.h"
@@ -107,7 +108,8 @@ private Q_SLOTS:
         connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         Session::instance().userInfo().wlHost = m_sim->host();
-        m_vm = std::make_unique<SignInViewModel>(*m_business, *m_http, nullptr, nullptr);
+        m_vm =
+            std::make_unique<SignInViewModel>(*m_business, *m_http, AppConfigs::instance(), nullptr, nullptr);
         m_vm->signInForm()->account = QStringLiteral("10001");
         m_vm->signInForm()->password = QStringLiteral("SimDemo#1");
         m_vm->signInForm()->host = m_sim->host();

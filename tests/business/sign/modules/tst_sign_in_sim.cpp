@@ -61,9 +61,9 @@ class FakePage final : public QObject, public SignInPageHost
 {
 public:
     FakePage(BusinessManager &business, HttpUtils &http, NetWorkUtils &network)
-        : vm(std::make_shared<SignInViewModel>(business, http, &network, nullptr))
+        : vm(std::make_shared<SignInViewModel>(business, http, AppConfigs::instance(), &network, nullptr))
     {
-        steps = std::make_shared<SignInPageSteps>(vm.get(), this);
+        steps = std::make_shared<SignInPageSteps>(vm.get(), this, AppConfigs::instance());
         vm->setSignInForm(form);
         businessEventBus().on<QString>(QStringLiteral("FakePage"), this, [this](const QString &event) {
             if (event == BusinessEventText::kToLoginOnLoginPage) {

@@ -2,6 +2,7 @@
 // signed message, its listeners and cancel handle, the input check, the
 // reading of the first login's reply, the failure reporters with the
 // access-point fallback, and the remembered hosts and logins.
+#include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "bridge/mds/access_server_sign_in_link.h"
 #include "bridge/mds/business_event_bus.h"
@@ -58,7 +59,8 @@ class TestSignInUnits : public QObject
     std::unique_ptr<SignInViewModel> viewModel(const QString &account = QStringLiteral("10001"),
                                                const QString &host = QStringLiteral("wl.example"))
     {
-        auto vm = std::make_unique<SignInViewModel>(*m_business, m_http, nullptr, nullptr);
+        auto vm =
+            std::make_unique<SignInViewModel>(*m_business, m_http, AppConfigs::instance(), nullptr, nullptr);
         vm->signInForm()->account = account;
         vm->signInForm()->password = QStringLiteral("secret");
         vm->signInForm()->host = host;

@@ -7,7 +7,6 @@
 // Preferences and caches go to a temporary folder.
 
 #include "app/global/app_configs.h"
-#include "app/global/app_utils.h"
 #include "core/languages/message_utils.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
@@ -282,7 +281,8 @@ void renderAll(const QString &folder, bool dark, bool arabic, LoadingOverlay &ov
     ThemesUtils::configLoadingByTheme();
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
-    AppUtils::instance().setLanguage(language);
+    Message::instance().useLanguage(language, AppConfigs::instance().language,
+                                    AppConfigs::instance().directionMode);
     const QString suffix = QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral(".png");

@@ -124,10 +124,11 @@ protected:
 
 } // namespace
 
-SettingsAboutWidget::SettingsAboutWidget(HttpUtils &http, NetWorkUtils *network, QWidget *context,
-                                         QWidget *parent)
+SettingsAboutWidget::SettingsAboutWidget(HttpUtils &http, NetWorkUtils *network, const AppUtils &app,
+                                         QWidget *context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
+    , m_app(app)
     , m_viewModel(std::make_shared<AboutViewModel>(http, network))
 {
     setObjectName(QStringLiteral("settingsAbout"));
@@ -162,10 +163,11 @@ SettingsAboutWidget::~SettingsAboutWidget()
     m_viewState.dispose();
 }
 
-OverlayLayer *SettingsAboutWidget::show(QWidget *context, HttpUtils &http, NetWorkUtils *network)
+OverlayLayer *SettingsAboutWidget::show(QWidget *context, HttpUtils &http, NetWorkUtils *network,
+                                        const AppUtils &app)
 {
-    OverlayLayer *layer =
-        OverlayLayer::open(context, new SettingsAboutWidget(http, network, OverlayLayer::hostFor(context)));
+    OverlayLayer *layer = OverlayLayer::open(
+        context, new SettingsAboutWidget(http, network, app, OverlayLayer::hostFor(context)));
     if (layer) {
         layer->setObjectName(QStringLiteral("settingsAboutLayer"));
     }
@@ -298,7 +300,7 @@ QWidget *SettingsAboutWidget::contentWidget()
         theme.textTheme.titleSmall.value_or(TextStyle()).withFontFamily(AppFonts::robotoRegular);
     lineColumn->addWidget(styledLabel(textOf(info.website), websiteStyle));
     lineColumn->addSpacing(20);
-    QLabel *version = styledLabel(QStringLiteral("v") + AppUtils::instance().getAboutVersion(), lineStyle);
+    QLabel *version = styledLabel(QStringLiteral("v") + m_app.getAboutVersion(), lineStyle);
     version->setObjectName(QStringLiteral("aboutVersion"));
     lineColumn->addWidget(version);
     lineColumn->addSpacing(20);

@@ -8,6 +8,7 @@
 #include <memory>
 
 class AboutViewModel;
+class AppUtils;
 class ClassicStyleShadowBorderWidget;
 class HttpUtils;
 class NetWorkUtils;
@@ -36,14 +37,15 @@ public:
 
     // context: a view of the window the panel is centred on. The record is
     // asked for through `http`, and its request switches the HTTP layer's
-    // toasts of `network` (none: left alone); both outlive the view.
-    explicit SettingsAboutWidget(HttpUtils &http, NetWorkUtils *network, QWidget *context = nullptr,
-                                 QWidget *parent = nullptr);
+    // toasts of `network` (none: left alone); the version shown is that of
+    // the package information in `app`; all three outlive the view.
+    explicit SettingsAboutWidget(HttpUtils &http, NetWorkUtils *network, const AppUtils &app,
+                                 QWidget *context = nullptr, QWidget *parent = nullptr);
     ~SettingsAboutWidget() override;
 
-    // Opens the view, made with `http` and `network`, as a modal overlay with
-    // a transparent barrier on the context's window.
-    static OverlayLayer *show(QWidget *context, HttpUtils &http, NetWorkUtils *network);
+    // Opens the view, made with `http`, `network` and `app`, as a modal
+    // overlay with a transparent barrier on the context's window.
+    static OverlayLayer *show(QWidget *context, HttpUtils &http, NetWorkUtils *network, const AppUtils &app);
 
     // 35 for each empty optional line: 0 to 140.
     int subtractedHeight() const;
@@ -75,6 +77,7 @@ private:
     QWidget *bottomBar();
 
     QPointer<QWidget> m_context;
+    const AppUtils &m_app;
     std::shared_ptr<AboutViewModel> m_viewModel;
     bool m_highlighted = false;
     bool m_placed = false;

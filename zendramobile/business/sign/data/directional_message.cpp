@@ -2,9 +2,9 @@
 
 #include "app/global/app_configs.h"
 
-Qt::Alignment DirectionalMessage::textAlignStart() const
+Qt::Alignment DirectionalMessage::textAlignStart(const AppConfigs &configs) const
 {
-    if (direction == Qt::LeftToRight && AppConfigs::instance().directionMode == DirectionMode::dRTL) {
+    if (direction == Qt::LeftToRight && configs.directionMode == DirectionMode::dRTL) {
         return Qt::AlignRight | Qt::AlignAbsolute;
     }
     return Qt::AlignLeading;

@@ -53,9 +53,10 @@ const QRegularExpression &loginCharacter()
 
 } // namespace
 
-ForgetPasswordPage::ForgetPasswordPage(WindowManager &windows, HttpUtils &http, const SignIn &signIn,
-                                       QWidget *parent)
+ForgetPasswordPage::ForgetPasswordPage(WindowManager &windows, HttpUtils &http, const AppConfigs &configs,
+                                       const SignIn &signIn, QWidget *parent)
     : QWidget(parent)
+    , m_configs(configs)
     , m_viewModel(std::make_shared<ForgetPwdViewModel>(http))
 {
     UIUtils::showNoticesOf(m_viewModel.get());
@@ -175,7 +176,7 @@ QWidget *ForgetPasswordPage::buildForm()
     layout->addWidget(m_loginTitled);
     layout->addSpacing(10);
 
-    m_errorLine = new SignErrorInfoWidget({}, form);
+    m_errorLine = new SignErrorInfoWidget(m_configs, {}, form);
     layout->addWidget(m_errorLine);
     layout->addSpacing(20);
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class AppConfigs;
 class ForgetPwdViewModel;
 class HttpUtils;
 class QLabel;
@@ -35,9 +36,10 @@ public:
 
     // signIn: the sign-in page's form (its login and host); the window
     // buttons of its bar act on the main window of `windows`.
-    // The reset request goes through http, which outlives the page.
-    ForgetPasswordPage(WindowManager &windows, HttpUtils &http, const SignIn &signIn,
-                       QWidget *parent = nullptr);
+    // The reset request goes through http, and the error line follows the
+    // layout direction of `configs`; both outlive the page.
+    ForgetPasswordPage(WindowManager &windows, HttpUtils &http, const AppConfigs &configs,
+                       const SignIn &signIn, QWidget *parent = nullptr);
     ~ForgetPasswordPage() override;
 
     ForgetPwdViewModel *viewModel() const { return m_viewModel.get(); }
@@ -66,6 +68,7 @@ private:
     void restyle();
     void closePage();
 
+    const AppConfigs &m_configs;
     std::shared_ptr<ForgetPwdViewModel> m_viewModel;
     SignKeyboardInputModel *m_keyboard = nullptr;
     SignCommonInputField *m_hostField = nullptr;

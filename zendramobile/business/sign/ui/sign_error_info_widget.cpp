@@ -8,8 +8,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-SignErrorInfoWidget::SignErrorInfoWidget(const DirectionalMessage &message, QWidget *parent)
+SignErrorInfoWidget::SignErrorInfoWidget(const AppConfigs &configs, const DirectionalMessage &message,
+                                         QWidget *parent)
     : QWidget(parent)
+    , m_configs(configs)
     , m_message(message)
 {
     auto *row = new QHBoxLayout(this);
@@ -45,7 +47,7 @@ void SignErrorInfoWidget::apply()
     m_label->setLayoutDirection(direction);
     // The alignment is absolute for a fixed left-to-right text in a right-to-left
     // layout; QLabel resolves a leading alignment by the label's own direction.
-    Qt::Alignment horizontal = m_message.textAlignStart();
+    Qt::Alignment horizontal = m_message.textAlignStart(m_configs);
     if (horizontal & Qt::AlignLeading) {
         horizontal = QApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight | Qt::AlignAbsolute
                                                                         : Qt::AlignLeft | Qt::AlignAbsolute;

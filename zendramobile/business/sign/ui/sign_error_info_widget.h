@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class AppConfigs;
 class CustomWlImage;
 class QLabel;
 
@@ -20,7 +21,9 @@ public:
     static inline const QString kIconPath =
         QStringLiteral("assets/images/desktop_images/input_error_tip.png");
 
-    explicit SignErrorInfoWidget(const DirectionalMessage &message = {}, QWidget *parent = nullptr);
+    // The layout direction is that of `configs`, which outlives the widget.
+    explicit SignErrorInfoWidget(const AppConfigs &configs, const DirectionalMessage &message = {},
+                                 QWidget *parent = nullptr);
 
     const DirectionalMessage &message() const { return m_message; }
     void setMessage(const DirectionalMessage &message);
@@ -29,6 +32,7 @@ public:
 private:
     void apply();
 
+    const AppConfigs &m_configs;
     DirectionalMessage m_message;
     CustomWlImage *m_icon = nullptr;
     QLabel *m_label = nullptr;

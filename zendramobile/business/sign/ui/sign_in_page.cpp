@@ -57,9 +57,9 @@ constexpr int kFieldGap = 20;
 constexpr int kSmallGap = 10;
 constexpr int kPoweredByLogoBase = 25;
 
-QString versionText()
+QString versionText(const AppUtils &app)
 {
-    const PackageInfo &info = AppUtils::instance().appInfo.packageInfo;
+    const PackageInfo &info = app.appInfo.packageInfo;
     if (info.version == QStringLiteral("Unknown")) {
         return {};
     }
@@ -79,13 +79,15 @@ QCoro::Task<> awaitLogin(QCoro::Task<bool> login)
 } // namespace
 
 SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                       HttpUtils &http, NetWorkUtils *network, GlobalDataManager *global, bool userPwdChanged,
-                       QWidget *parent)
+                       HttpUtils &http, const AppUtils &app, AppConfigs &configs, NetWorkUtils *network,
+                       GlobalDataManager *global, bool userPwdChanged, QWidget *parent)
     : QWidget(parent)
     , m_windows(windows)
     , m_overlay(overlay)
     , m_business(business)
     , m_http(http)
+    , m_app(app)
+    , m_configs(configs)
     , m_network(network)
     , m_global(global)
     , m_userPwdChanged(userPwdChanged)
@@ -104,7 +106,7 @@ SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, Business
     };
     m_state.start({m_nameField, m_pwdField, m_hostField}, std::move(actions));
     m_keyboardInputModel->setParent(this);
-    m_steps = std::make_shared<SignInPageSteps>(signViewModel(), this);
+    m_steps = std::make_shared<SignInPageSteps>(signViewModel(), this, m_configs);
     // Every key event of the window passes the page first.
     qApp->installEventFilter(this);
     if (m_userPwdChanged) {
@@ -140,20 +142,21 @@ SignInPage::~SignInPage()
 }
 
 void SignInPage::registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay,
-                                     BusinessManager &business, HttpUtils &http, NetWorkUtils *network,
-                                     GlobalDataManager *global)
+                                     BusinessManager &business, HttpUtils &http, const AppUtils &app,
+                                     AppConfigs &configs, NetWorkUtils *network, GlobalDataManager *global)
 {
     FirstRoutePage::registerPage(
-        [&windows, &overlay, &business, &http, network, global](const SignInPageArgs &args) {
-            return make(windows, overlay, business, http, network, global, args);
+        [&windows, &overlay, &business, &http, &app, &configs, network, global](const SignInPageArgs &args) {
+            return make(windows, overlay, business, http, app, configs, network, global, args);
         });
 }
 
 QWidget *SignInPage::make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                          HttpUtils &http, NetWorkUtils *network, GlobalDataManager *global,
-                          const SignInPageArgs &args)
+                          HttpUtils &http, const AppUtils &app, AppConfigs &configs, NetWorkUtils *network,
+                          GlobalDataManager *global, const SignInPageArgs &args)
 {
-    auto *page = new SignInPage(windows, overlay, business, http, network, global, args.userPwdChanged);
+    auto *page =
+        new SignInPage(windows, overlay, business, http, app, configs, network, global, args.userPwdChanged);
     page->m_rebuild = args.rebuild;
     if (args.signInRefresh) {
         args.signInRefresh([guard = QPointer<SignInPage>(page)] {
@@ -267,7 +270,7 @@ QWidget *SignInPage::getContent()
     m_formBox = new QWidget(m_formContent);
     m_formBox->setObjectName(QStringLiteral("signInForm"));
     m_formBox->setAutoFillBackground(true);
-    const bool boxed = AppConfigs::instance().whiteLabelConfigs.displaySignInBgImage();
+    const bool boxed = m_configs.whiteLabelConfigs.displaySignInBgImage();
     if (boxed) {
         m_formBox->setMinimumWidth(kFormWidth);
         m_formBox->setMaximumWidth(kFormMaxWidth);
@@ -352,7 +355,7 @@ QWidget *SignInPage::getContent()
     form->addWidget(m_hostTitled);
     form->addSpacing(kSmallGap);
 
-    m_errorLine = new SignErrorInfoWidget({}, m_formBox);
+    m_errorLine = new SignErrorInfoWidget(m_configs, {}, m_formBox);
     m_errorLine->hide();
     form->addWidget(m_errorLine);
     m_certSlot = new QVBoxLayout;
@@ -457,7 +460,7 @@ bool SignInPage::loadingShown() const
 
 QColor SignInPage::bodyColor() const
 {
-    if (AppConfigs::instance().whiteLabelConfigs.displaySignInBgImage()) {
+    if (m_configs.whiteLabelConfigs.displaySignInBgImage()) {
         return Qt::transparent;
     }
     return loadingShown() ? ZDColor::loadingBackgroundColor() : CurrentTheme::data().scaffoldColor;
@@ -490,7 +493,7 @@ void SignInPage::refresh()
     if (loading && !m_loading) {
         const QPointer<SignInPage> guard(this);
         m_loading = new SignLoadingWidget(
-            viewModel->aboutViewModel(), viewModel->progress(),
+            viewModel->aboutViewModel(), m_app, viewModel->progress(),
             [guard] {
                 if (guard) {
                     guard->cancel();
@@ -571,7 +574,7 @@ void SignInPage::refresh()
 
     m_remember->setSelected(viewModel->rememberPassword());
     // Start-up asks for a refresh once the package information is known.
-    m_version->setText(versionText());
+    m_version->setText(versionText(m_app));
     refreshLists();
     update();
 }
@@ -623,7 +626,7 @@ void SignInPage::placeLists()
 
 void SignInPage::retranslate()
 {
-    const WhiteLabelConfigs &configs = AppConfigs::instance().whiteLabelConfigs;
+    const WhiteLabelConfigs &configs = m_configs.whiteLabelConfigs;
     m_title->setText(Message::text(QStringLiteral("sign_into_wl"),
                                    {configs.getStringCfgBy(QStringLiteral("wl_company_name"))}));
     m_nameTitled->setTitle(Message::text(QStringLiteral("sign_user_name_str")));
@@ -638,7 +641,7 @@ void SignInPage::retranslate()
     m_signInButton->setText(Message::text(QStringLiteral("sign_signin_str")));
     m_forgotLink->setText(Message::text(QStringLiteral("sign_forgot_password")));
     m_reImportLink->setText(Message::text(QStringLiteral("certificate_reImport_tip")));
-    m_version->setText(versionText());
+    m_version->setText(versionText(m_app));
 
     m_poweredBy->setVisible(configs.poweredBy());
     const QString poweredByText = configs.getOptionValueBy(QStringLiteral("powered_by_text")).toString();
@@ -661,7 +664,7 @@ void SignInPage::restyle()
     QPalette palette = m_formBox->palette();
     palette.setColor(QPalette::Window, theme.scaffoldColor);
     m_formBox->setPalette(palette);
-    m_formBox->setAutoFillBackground(AppConfigs::instance().whiteLabelConfigs.displaySignInBgImage());
+    m_formBox->setAutoFillBackground(m_configs.whiteLabelConfigs.displaySignInBgImage());
     SignViews::applyStyle(m_title, SignViews::primaryRole(theme.textTheme.headlineSmall));
     m_signInButton->setButtonStyle(WindowButtonStyles::blueButtonStyle(kFormWidth));
     m_forgotLink->setStyle(linkStyle());
@@ -757,7 +760,8 @@ void SignInPage::showPassword()
 
 void SignInPage::forgetPassword()
 {
-    if (QWidget *page = SignInPageRoutes::makeForgotPasswordPage(m_windows, m_http, m_state.form())) {
+    if (QWidget *page =
+            SignInPageRoutes::makeForgotPasswordPage(m_windows, m_http, m_configs, m_state.form())) {
         RouteUtils::pushNewPage(this, page);
     }
 }
@@ -872,7 +876,7 @@ bool SignInPage::eventFilter(QObject *watched, QEvent *event)
 void SignInPage::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (AppConfigs::instance().whiteLabelConfigs.displaySignInBgImage()) {
+    if (m_configs.whiteLabelConfigs.displaySignInBgImage()) {
         AssetImageOptions cover;
         cover.fit = ImageFit::cover;
         AssetImage::paint(painter, QRectF(rect()), WhiteLabelImages::signinBgImage(), cover);

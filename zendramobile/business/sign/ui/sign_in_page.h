@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+class AppConfigs;
+class AppUtils;
 class CustomWlImage;
 class HttpUtils;
 class HoverWidget;
@@ -64,23 +66,25 @@ public:
     // act on the main window of `windows`, which outlives the page; the
     // overlay, which outlives it too, covers the requests of the pages it opens;
     // the sign-in goes through the client `business` holds and its back-office
-    // calls through `http`, which outlive it; the about record's request
-    // switches the HTTP layer's toasts of `network` (none: left alone), and a
-    // completed sign-in renews the access-server prober `global` holds (none:
-    // no prober); both outlive it too.
+    // calls through `http`, which outlive it; the version shown is that of the
+    // package information in `app` and the sign-in reads the run's
+    // configuration `configs`, which outlive it too; the about record's
+    // request switches the HTTP layer's toasts of `network` (none: left
+    // alone), and a completed sign-in renews the access-server prober `global`
+    // holds (none: no prober); both outlive it too.
     SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
-               NetWorkUtils *network, GlobalDataManager *global, bool userPwdChanged = false,
-               QWidget *parent = nullptr);
+               const AppUtils &app, AppConfigs &configs, NetWorkUtils *network, GlobalDataManager *global,
+               bool userPwdChanged = false, QWidget *parent = nullptr);
     ~SignInPage() override;
 
     // Registers this page, made with `windows`, `overlay`, `business`, `http`,
-    // `network` and `global`, as the application's first page.
+    // `app`, `configs`, `network` and `global`, as the application's first page.
     static void registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay,
-                                    BusinessManager &business, HttpUtils &http, NetWorkUtils *network,
-                                    GlobalDataManager *global);
+                                    BusinessManager &business, HttpUtils &http, const AppUtils &app,
+                                    AppConfigs &configs, NetWorkUtils *network, GlobalDataManager *global);
     static QWidget *make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                         HttpUtils &http, NetWorkUtils *network, GlobalDataManager *global,
-                         const SignInPageArgs &args);
+                         HttpUtils &http, const AppUtils &app, AppConfigs &configs, NetWorkUtils *network,
+                         GlobalDataManager *global, const SignInPageArgs &args);
 
     bool userPwdChanged() const { return m_userPwdChanged; }
     SignKeyboardInputModel *keyboardInputModel() const { return m_keyboardInputModel; }
@@ -165,9 +169,11 @@ private:
     LoadingOverlay &m_overlay;
     BusinessManager &m_business;
     HttpUtils &m_http;
+    const AppUtils &m_app;
+    AppConfigs &m_configs;
     NetWorkUtils *m_network;
     GlobalDataManager *m_global;
-    SignInPageState m_state{this, m_overlay, m_business, m_http, m_network, m_global};
+    SignInPageState m_state{this, m_overlay, m_business, m_http, m_configs, m_network, m_global};
     bool m_userPwdChanged = false;
     std::function<void()> m_rebuild;
     std::shared_ptr<SignInPageSteps> m_steps;

@@ -18,9 +18,10 @@ QWidget *SignInPageRoutes::makeCodePage(LoadingOverlay &overlay, HttpUtils &http
     return new SecurityTFACodePage(overlay, http, std::move(onResult), account, host);
 }
 
-QWidget *SignInPageRoutes::makeForgotPasswordPage(WindowManager &windows, HttpUtils &http, const SignIn &form)
+QWidget *SignInPageRoutes::makeForgotPasswordPage(WindowManager &windows, HttpUtils &http,
+                                                  const AppConfigs &configs, const SignIn &form)
 {
-    return new ForgetPasswordPage(windows, http, form);
+    return new ForgetPasswordPage(windows, http, configs, form);
 }
 
 QWidget *SignInPageRoutes::makeCertificatePasswordField(std::function<void(const QString &)> onChanged,

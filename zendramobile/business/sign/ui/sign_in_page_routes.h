@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class AppConfigs;
 class BusinessManager;
 class HttpUtils;
 class LoadingOverlay;
@@ -32,8 +33,10 @@ public:
                                  std::function<void(bool confirmed)> onResult, const QString &account,
                                  const QString &host);
     // The forgot-password page, started from the sign-in form; its window
-    // buttons act on the main window of `windows`.
-    static QWidget *makeForgotPasswordPage(WindowManager &windows, HttpUtils &http, const SignIn &form);
+    // buttons act on the main window of `windows`; its error line follows the
+    // layout direction of `configs`.
+    static QWidget *makeForgotPasswordPage(WindowManager &windows, HttpUtils &http, const AppConfigs &configs,
+                                           const SignIn &form);
 
     // The certificate password field of the form: shows password, reports
     // each edit trimmed; focusTarget receives the widget that takes the focus.

@@ -18,9 +18,9 @@ namespace {
 
 // The white-label host stands in for a missing host, except in the zendra7
 // edition, whose record names no broker.
-std::optional<QString> usableWhiteLabelHost()
+std::optional<QString> usableWhiteLabelHost(const AppConfigs &run)
 {
-    const WhiteLabelConfigs &configs = AppConfigs::instance().whiteLabelConfigs;
+    const WhiteLabelConfigs &configs = run.whiteLabelConfigs;
     if (configs.wlHost && !configs.wlHost->isEmpty() && configs.whiteLabel != WhiteLabel::zendra7) {
         return configs.wlHost;
     }
@@ -56,11 +56,13 @@ QPointer<QWidget> &certificateListenerPage()
 } // namespace
 
 SignInPageState::SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business,
-                                 HttpUtils &http, NetWorkUtils *network, GlobalDataManager *global)
+                                 HttpUtils &http, AppConfigs &configs, NetWorkUtils *network,
+                                 GlobalDataManager *global)
     : m_page(page)
     , m_overlay(overlay)
     , m_business(business)
     , m_http(http)
+    , m_configs(configs)
     , m_network(network)
     , m_global(global)
 {}
@@ -79,7 +81,7 @@ void SignInPageState::start(Fields fields, Actions actions)
     m_actions = std::move(actions);
     QWidget *page = m_page;
     m_signViewModelInstanceTag = SignInViewModel::tagFor(page);
-    m_signViewModel = std::make_shared<SignInViewModel>(m_business, m_http, m_network, m_global);
+    m_signViewModel = std::make_shared<SignInViewModel>(m_business, m_http, m_configs, m_network, m_global);
     UIUtils::showNoticesOf(m_signViewModel.get());
     m_signViewModel->setSignInForm(m_signEntity.signIn);
 
@@ -87,12 +89,12 @@ void SignInPageState::start(Fields fields, Actions actions)
     UserInfo &user = session.userInfo();
     QString displayHost = session.storageDisplayHost();
     if (displayHost.isEmpty()) {
-        displayHost = usableWhiteLabelHost().value_or(QString());
+        displayHost = usableWhiteLabelHost(m_configs).value_or(QString());
     }
     if (user.isSaveUserInfo) {
         QString hostAddress = user.hostUrl;
         if (hostAddress.isEmpty()) {
-            hostAddress = usableWhiteLabelHost().value_or(QString());
+            hostAddress = usableWhiteLabelHost(m_configs).value_or(QString());
         }
         // Set as the program, not typed: no change handler runs, the lists stay closed.
         m_signEntity.signIn->account = user.defaultAccount;

@@ -9,6 +9,7 @@
 
 class BusinessManager;
 class GlobalDataManager;
+class AppConfigs;
 class HttpUtils;
 class LoadingOverlay;
 class NetWorkUtils;
@@ -50,11 +51,12 @@ public:
     // The page that holds this state; it names the view model's tag. The
     // overlay covers a certificate import's request; the view model signs in
     // through the client `business` holds, makes its back-office calls through
-    // `http`, switches the HTTP layer's toasts of `network` (none: left alone)
-    // and renews the access-server prober `global` holds (none: no prober);
-    // all outlive the page.
+    // `http`, reads the run's configuration `configs`, switches the HTTP
+    // layer's toasts of `network` (none: left alone) and renews the
+    // access-server prober `global` holds (none: no prober); all outlive the
+    // page. The form's host falls back to the white label's in `configs`.
     SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
-                    NetWorkUtils *network, GlobalDataManager *global);
+                    AppConfigs &configs, NetWorkUtils *network, GlobalDataManager *global);
     ~SignInPageState();
     SignInPageState(const SignInPageState &) = delete;
     SignInPageState &operator=(const SignInPageState &) = delete;
@@ -98,6 +100,7 @@ private:
     LoadingOverlay &m_overlay;
     BusinessManager &m_business;
     HttpUtils &m_http;
+    AppConfigs &m_configs;
     NetWorkUtils *m_network;
     GlobalDataManager *m_global;
     Fields m_fields;

@@ -60,18 +60,18 @@ private:
     const SignLoadingWidget *m_panel;
 };
 
-QString versionText()
+QString versionText(const PackageInfo &info)
 {
-    const PackageInfo &info = AppUtils::instance().appInfo.packageInfo;
     return QStringLiteral("v") + info.version + QLatin1Char('.') + info.buildNumber;
 }
 
 } // namespace
 
-SignLoadingWidget::SignLoadingWidget(std::shared_ptr<AboutViewModel> aboutViewModel, double progress,
-                                     std::function<void()> onCancel, QWidget *parent)
+SignLoadingWidget::SignLoadingWidget(std::shared_ptr<AboutViewModel> aboutViewModel, const AppUtils &app,
+                                     double progress, std::function<void()> onCancel, QWidget *parent)
     : QWidget(parent)
     , m_aboutViewModel(std::move(aboutViewModel))
+    , m_app(app)
     , m_onCancel(std::move(onCancel))
 {
     setObjectName(QStringLiteral("signLoadingWidget"));
@@ -199,8 +199,8 @@ void SignLoadingWidget::retranslate()
 {
     m_loadingText->setText(Message::text(QStringLiteral("pf_loading")));
     m_cancel->setText(Message::text(QStringLiteral("cancel_upper")));
-    const QString version = AppUtils::instance().appInfo.packageInfo.version;
-    m_version->setText(version == QStringLiteral("Unknown") ? QString() : versionText());
+    const PackageInfo &info = m_app.appInfo.packageInfo;
+    m_version->setText(info.version == QStringLiteral("Unknown") ? QString() : versionText(info));
 }
 
 void SignLoadingWidget::restyle()

@@ -8,6 +8,7 @@
 
 class AboutViewModel;
 class AppTimer;
+class AppUtils;
 class CustomWlImage;
 class QLabel;
 class SignTextLink;
@@ -29,7 +30,9 @@ public:
     static constexpr int kTickMs = 20;
     static constexpr double kStep = 0.01;
 
-    SignLoadingWidget(std::shared_ptr<AboutViewModel> aboutViewModel, double progress,
+    // The version shown is that of the package information in `app`, which
+    // outlives the panel.
+    SignLoadingWidget(std::shared_ptr<AboutViewModel> aboutViewModel, const AppUtils &app, double progress,
                       std::function<void()> onCancel, QWidget *parent = nullptr);
     ~SignLoadingWidget() override;
 
@@ -58,6 +61,7 @@ private:
     void showNotice();
 
     std::shared_ptr<AboutViewModel> m_aboutViewModel;
+    const AppUtils &m_app;
     std::function<void()> m_onCancel;
     double m_targetProgress = 0;
     double m_shownProgress = 0;

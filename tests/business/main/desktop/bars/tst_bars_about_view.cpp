@@ -4,6 +4,7 @@
 
 #include "bars_test_support.h"
 
+#include "app/global/app_utils.h"
 #include "app/global/white_label_images.h"
 #include "business/common/about/about_view_model.h"
 #include "business/settings/ui/settings_about_widget.h"
@@ -77,10 +78,13 @@ class TestBarsAboutView : public QObject
     std::unique_ptr<Environment> m_env;
     // Whose toasts the view's refresh switches; it outlives every view.
     NetWorkUtils m_network;
+    // The application information the views show; it outlives every view.
+    AppUtils m_app;
 
     SettingsAboutWidget *open(Frame &frame)
     {
-        OverlayLayer *layer = SettingsAboutWidget::show(frame.navigator.get(), m_env->http.get(), &m_network);
+        OverlayLayer *layer =
+            SettingsAboutWidget::show(frame.navigator.get(), m_env->http.get(), &m_network, m_app);
         return layer ? qobject_cast<SettingsAboutWidget *>(layer->content()) : nullptr;
     }
 

@@ -1,5 +1,4 @@
 #include "app/global/app_configs.h"
-#include "app/global/app_utils.h"
 #include "app/global/messages_controller.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
@@ -231,7 +230,6 @@ private Q_SLOTS:
         SettingsDataManager::resetForTest();
         settingsChangedEventBus().resetForTest();
         AppConfigs::resetForTest();
-        AppUtils::resetForTest();
         AppClock::install(nullptr);
         m_clock.reset();
         SpUtils::instance().sync();

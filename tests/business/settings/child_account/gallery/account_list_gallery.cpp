@@ -1,7 +1,6 @@
 // Renders the account switcher onto PNG files:
 //     xvfb-run build/tests/business/settings/child_account/gallery/account_list_gallery /tmp/account_list
 #include "app/global/app_configs.h"
-#include "app/global/app_utils.h"
 #include "bridge/mds/session_account_info_adapter.h"
 #include "business/settings/ui/account_list_page.h"
 #include "business/shell/market_watch_port.h"
@@ -31,7 +30,8 @@ void renderAll(const QString &folder, bool dark, bool arabic, LoadingOverlay &ov
     ThemesUtils::configLoadingByTheme();
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
-    AppUtils::instance().setLanguage(language);
+    Message::instance().useLanguage(language, AppConfigs::instance().language,
+                                    AppConfigs::instance().directionMode);
     QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
     UserInfo &user = Session::instance().userInfo();
     user.account = QStringLiteral("10001");

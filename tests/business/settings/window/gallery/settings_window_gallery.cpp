@@ -1,7 +1,6 @@
 // Renders the settings window at each of its panels onto PNG files:
 //     xvfb-run build/tests/business/settings/window/gallery/settings_window_gallery /tmp/settings_window
 #include "app/global/app_configs.h"
-#include "app/global/app_utils.h"
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "bridge/pfx/pfx_model_adapter.h"
 #include "bridge/pfx/pfx_model_dao.h"
@@ -55,7 +54,8 @@ void renderAll(const MarketWatchPort &marketWatch, LoadingOverlay &overlay, cons
     ThemesUtils::configLoadingByTheme();
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
-    AppUtils::instance().setLanguage(language);
+    Message::instance().useLanguage(language, AppConfigs::instance().language,
+                                    AppConfigs::instance().directionMode);
     QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
     const QString look = (dark ? QStringLiteral("dark") : QStringLiteral("light")) + QLatin1Char('_') +
                          (arabic ? QStringLiteral("ar") : QStringLiteral("en"));

@@ -5,6 +5,7 @@
 // program's alert box, the loading overlay, the sign-in's desktop presenter
 // with it and a chosen theme and language.
 
+#include "app/global/app_configs.h"
 #include "business/sign/ui/sign_in_registration.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_utils.h"
@@ -49,7 +50,7 @@ public:
         CurrentTheme::instance().show(dark);
         Message::instance().setLocale(language, country);
         overlay = std::make_unique<LoadingOverlay>();
-        SharedViews::install(*overlay, http.hooks());
+        SharedViews::install(*overlay, http.hooks(), AppConfigs::instance());
         navigator = std::make_unique<PageNavigator>();
         page = new QLabel(QStringLiteral("sign-in page"));
         navigator->push(page);

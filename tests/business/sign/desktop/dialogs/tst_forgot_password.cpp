@@ -4,6 +4,7 @@
 // addresses with a host leave the program), a refused one with its reason
 // under the fields, and a back office without the reset path.
 #include "app/global.h"
+#include "app/global/app_configs.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/common/sign_widgets/sign_title_input_widget.h"
@@ -59,7 +60,7 @@ class TestForgotPassword : public QObject
 
     void pushPage(const SignIn &form)
     {
-        m_page = new ForgetPasswordPage(m_windows, m_frame->http, form);
+        m_page = new ForgetPasswordPage(m_windows, m_frame->http, AppConfigs::instance(), form);
         m_frame->navigator->push(m_page);
         Frame::settle();
     }

@@ -59,9 +59,9 @@ public:
         : navigator(navigator)
         , overlay(overlay)
         , http(http)
-        , vm(std::make_shared<SignInViewModel>(business, http, &network, nullptr))
+        , vm(std::make_shared<SignInViewModel>(business, http, AppConfigs::instance(), &network, nullptr))
     {
-        steps = std::make_shared<SignInPageSteps>(vm.get(), this);
+        steps = std::make_shared<SignInPageSteps>(vm.get(), this, AppConfigs::instance());
         vm->setSignInForm(form);
         QPointer<Page> guard(this);
         PFXFileImportDialogs::onReady(navigator->currentPage(), overlay, business,
@@ -165,7 +165,7 @@ private Q_SLOTS:
         SignInRegistration::install(m_context, *m_business, m_http.get());
         // One overlay, the context's, as start-up has it: the presenter the
         // registration installed and the HTTP layer's requests show it.
-        SharedViews::install(m_context.loadingOverlay, m_http.get().hooks());
+        SharedViews::install(m_context.loadingOverlay, m_http.get().hooks(), AppConfigs::instance());
         m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(*m_business, m_context.quotes));
         m_sim->faults().clear();
         m_sim->scenario().secondFactorConfirmed.clear();

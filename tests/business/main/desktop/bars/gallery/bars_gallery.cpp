@@ -123,12 +123,15 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     PackageInfo package;
     package.version = QStringLiteral("1.4.2");
     package.buildNumber = QStringLiteral("87");
-    AppUtils::instance().updatePackageInfo(package);
+    // The version the about view shows.
+    AppUtils app;
+    app.updatePackageInfo(package);
     CurrentTheme::instance().show(dark);
     ThemesUtils::configLoadingByTheme();
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
-    AppUtils::instance().setLanguage(language);
+    Message::instance().useLanguage(language, AppConfigs::instance().language,
+                                    AppConfigs::instance().directionMode);
     SpUtils::instance().setListString(QString(PreferenceKeys::language),
                                       {language.languageCode(), language.countryCode()});
     UserInfo &user = Session::instance().userInfo();
@@ -202,7 +205,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
 
     // The about view; its refresh is refused at once, so the cached record stays.
     user.hostUrl = QStringLiteral("127.0.0.1:1");
-    SettingsAboutWidget::show(window.navigator.get(), env.http.get(), nullptr);
+    SettingsAboutWidget::show(window.navigator.get(), env.http.get(), nullptr, app);
     save(window.navigator.get(), folder + QStringLiteral("/bars_about") + suffix);
     user.hostUrl = QStringLiteral("demo.zendra.test");
 

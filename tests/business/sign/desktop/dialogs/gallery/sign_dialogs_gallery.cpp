@@ -8,7 +8,6 @@
 // Preferences and caches go to a temporary folder.
 
 #include "app/global/app_configs.h"
-#include "app/global/app_utils.h"
 #include "business/common/sign_widgets/certificate_check_dialog.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/sign/forgot_password_view_model.h"
@@ -44,7 +43,8 @@ void renderAll(const QString &folder, bool dark, bool arabic, LoadingOverlay &ov
     ThemesUtils::configLoadingByTheme();
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
-    AppUtils::instance().setLanguage(language);
+    Message::instance().useLanguage(language, AppConfigs::instance().language,
+                                    AppConfigs::instance().directionMode);
     const QString suffix = QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral(".png");
@@ -82,7 +82,7 @@ void renderAll(const QString &folder, bool dark, bool arabic, LoadingOverlay &ov
 
     Session::instance().userInfo().wlHost = QStringLiteral("demo.example.com");
     auto *forgot = new ForgetPasswordPage(
-        windows, http,
+        windows, http, AppConfigs::instance(),
         SignIn{QStringLiteral("10001"), QString(), QStringLiteral("demo.example.com"), std::nullopt});
     navigator->push(forgot);
     Gallery::save(navigator.get(), folder + QStringLiteral("/forgot_password") + suffix);
