@@ -138,7 +138,7 @@ void TestChartSim::historyAndLiveBars()
 
     // The owner's feed, as the main window's chart model has it.
     m_page = std::make_unique<FakeWrapperController>();
-    m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app);
+    m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app, AppConfigs::instance());
     ChartLinks links;
     links.isPageOrigin = [this](const QUrl &origin) {
         return m_server->isPageOrigin(origin);
