@@ -443,7 +443,7 @@ private Q_SLOTS:
         QFETCH(int, index);
         QFETCH(QString, key);
         QFETCH(QString, webTitle);
-        const TradeListModelPtr tab = TradeListViewModelTabs::createTradeListModel();
+        const TradeListModelPtr tab = TradeListViewModelTabs::createTradeListModel(AppConfigs::instance());
         QVERIFY(dynamic_cast<TradeListModel *>(tab.get()));
         QCOMPARE(tab->secType, -1);
         QVERIFY(tab->isExpanded);
@@ -484,14 +484,16 @@ private Q_SLOTS:
         for (int i = 0; i < distinct.size(); ++i) {
             const int id = TradeListModelMT::secTypeBy(distinct.at(i));
             QCOMPARE(id, i + 1);
-            const TradeListModelPtr tab = TradeListViewModelTabs::createTradeListModel();
+            const TradeListModelPtr tab =
+                TradeListViewModelTabs::createTradeListModel(AppConfigs::instance());
             QVERIFY(dynamic_cast<TradeListModelMT *>(tab.get()));
             tab->secType = id;
             QCOMPARE(tab->title(), distinct.at(i));
             QCOMPARE(tab->index(), sortIndexes.at(i));
             QCOMPARE(tab->sortKey(), QString::number(i + 1));
         }
-        const TradeListModelPtr favourites = TradeListViewModelTabs::createTradeListModel();
+        const TradeListModelPtr favourites =
+            TradeListViewModelTabs::createTradeListModel(AppConfigs::instance());
         favourites->secType = 0;
         QCOMPARE(favourites->title(), QStringLiteral("Favorites"));
         QCOMPARE(favourites->index(), 0);
