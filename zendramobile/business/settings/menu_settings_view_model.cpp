@@ -283,7 +283,7 @@ void MenuSettingsViewModel::chooseThemeAction(bool dark, bool updateChart)
     CurrentTheme::instance().show(dark);
     SpUtils::instance().setBool(QString(PreferenceKeys::theme), dark);
     AppConfigs::instance().isDark = dark;
-    ThemesUtils::configLoadingByTheme();
+    ThemesUtils::configLoadingByTheme(AppConfigs::instance());
     if (m_isDarkMode != dark) {
         m_isDarkMode = dark;
         Q_EMIT isDarkModeChanged(dark);
@@ -389,7 +389,7 @@ void MenuSettingsViewModel::logOutBOSucceed(QWidget *context, bool userPwdChange
         hooks.stopLocalWebServer();
     }
 
-    ThemesUtils::configLoadingByTheme();
+    ThemesUtils::configLoadingByTheme(AppConfigs::instance());
     Q_EMIT session.menuSettingsNotices.signInPageRequested(from.data(), userPwdChanged);
 
     const UserInfo &user = Session::instance().userInfo();

@@ -52,7 +52,7 @@ void prepare(bool dark, const MultiLanguage &language)
     Message::instance().setLocale(language.languageCode(), language.countryCode());
     AppUtils::instance().setLanguage(language);
     CurrentTheme::instance().show(dark);
-    ThemesUtils::configLoadingByTheme();
+    ThemesUtils::configLoadingByTheme(AppConfigs::instance());
     Session::instance().userInfo().isSaveUserInfo = false;
 }
 

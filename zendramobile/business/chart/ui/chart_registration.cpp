@@ -76,8 +76,8 @@ void ChartRegistration::install(SessionContext &context, LocalWebServerManagerPt
             model->onShowBSBtnOnChartChanged(std::nullopt, show, std::nullopt);
         }
     };
-    links.chartStorageUrl = [] {
-        return AFUrl::chartStorageApi();
+    links.chartStorageUrl = [&context] {
+        return AFUrl::chartStorageApi(*context.configs);
     };
     links.isPageOrigin = [weakServer](const QUrl &origin) {
         const std::shared_ptr<LocalWebServerManager> held = weakServer.lock();

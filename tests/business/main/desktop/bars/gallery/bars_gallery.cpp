@@ -124,7 +124,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     package.buildNumber = QStringLiteral("87");
     AppUtils::instance().updatePackageInfo(package);
     CurrentTheme::instance().show(dark);
-    ThemesUtils::configLoadingByTheme();
+    ThemesUtils::configLoadingByTheme(AppConfigs::instance());
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
     AppUtils::instance().setLanguage(language);
