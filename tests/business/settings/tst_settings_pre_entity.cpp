@@ -190,7 +190,8 @@ private Q_SLOTS:
         if (wlLanguage.isValid()) {
             AppConfigs::instance().whiteLabelConfigs.record.insert(QStringLiteral("wl_language"), wlLanguage);
         }
-        QCOMPARE(SettingsPreRecord::getDefaultEntity(AppConfigs::instance()).language, std::optional<QString>(expected));
+        QCOMPARE(SettingsPreRecord::getDefaultEntity(AppConfigs::instance()).language,
+                 std::optional<QString>(expected));
     }
 
     void defaultRecordValues()
@@ -208,7 +209,8 @@ private Q_SLOTS:
 
         // The account's one-click switch is read at the moment of the call.
         Session::instance().userInfo().showTradeInBigChart = true;
-        QCOMPARE(SettingsPreRecord::getDefaultEntity(AppConfigs::instance()).tradeOneClick, std::optional<QString>("1"));
+        QCOMPARE(SettingsPreRecord::getDefaultEntity(AppConfigs::instance()).tradeOneClick,
+                 std::optional<QString>("1"));
     }
 
     void genericConversionBuildsBothRecords()

@@ -17,6 +17,7 @@
 #include "bridge/pfx/pfx_model_adapter.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/connection/access_server_view_model.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/sign_widgets/certificate_check_dialog.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
@@ -181,6 +182,9 @@ private Q_SLOTS:
     {
         m_sim.beginTest();
         m_context.business = &m_sim.business();
+        // Each test's: the previous test's ended with the application state.
+        m_context.configs = &AppConfigs::instance();
+        m_context.accountSettings = &SettingsDataManager::instance();
         QVERIFY(DatabaseManager::initDatabase(QStringLiteral("SignPageSim")));
         QVERIFY(PFXModelAdapter::registerWithStore());
     }

@@ -14,6 +14,7 @@
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "business/common/connection/access_server_view_model.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/main/ui/main_index_page.h"
 #include "business/main/ui/main_state.h"
 #include "business/main/ui/main_window_registration.h"
@@ -124,6 +125,8 @@ private Q_SLOTS:
     void init()
     {
         m_context.http = &m_http;
+        m_context.configs = &AppConfigs::instance();
+        m_context.accountSettings = &SettingsDataManager::instance();
         m_env = std::make_unique<IsolatedTestEnvironment>();
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
@@ -515,6 +518,8 @@ private Q_SLOTS:
         });
         for (SessionContext *context : {&first, &second}) {
             context->appState = &m_appState;
+            context->configs = &AppConfigs::instance();
+            context->accountSettings = &SettingsDataManager::instance();
             MainWindowRegistration::install(*context, m_windows, m_business);
             MainState::ClientLink::install(m_client);
             const std::unique_ptr<QWidget> made(RouteUtils::makePage(RouteUtils::kMainPage));
