@@ -3,6 +3,7 @@
 // server kinds, the size decimals of a symbol, the depth size texts, the tab
 // tables of both server kinds and the symbol cache's records.
 #include "app/global/app_configs.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/trade/cache_symbol_model.h"
 #include "business/trade/market_controller.h"
 #include "business/trade/symbol_map.h"
@@ -389,7 +390,7 @@ private Q_SLOTS:
         symbol.minimumLot = minimumLot;
         symbol.qtyDec = qtyDec;
         QCOMPARE(SymbolUtils::calSizeMaxDecimal(symbol, 0, byLots), decimals);
-        QCOMPARE(SymbolUtils::calSizeMaxDecimalBySymbol(nullptr), 6);
+        QCOMPARE(SymbolUtils::calSizeMaxDecimalBySymbol(nullptr, SettingsDataManager::instance()), 6);
     }
 
     void depthSizes_data()
