@@ -244,7 +244,8 @@ private Q_SLOTS:
         AppConfigs::instance().serverVersion = 5;
         user().account = kMtAccount;
         user().defaultAccount = kMtAccount;
-        BusinessMsgHandler::install(m_app->business(), m_app->quotes(), m_app->appUtils());
+        BusinessMsgHandler::install(m_app->business(), m_app->quotes(), AppConfigs::instance(),
+                                    m_app->appUtils());
         m_app->business().setupBiz(kMtAccount, nullptr, m_sim->tradingAddress(), m_http);
         m_sim->setPrice(QStringLiteral("EUR/USD"), 1.0850, 1.0852);
         QVERIFY(login(kMtAccount));

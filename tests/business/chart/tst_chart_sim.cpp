@@ -128,7 +128,7 @@ void TestChartSim::historyAndLiveBars()
     user.defaultAccount = account;
     user.password = kPassword;
     m_business = std::make_unique<BusinessManager>();
-    BusinessMsgHandler::install(*m_business, m_quotes, m_app);
+    BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), m_app);
     m_business->setConnectionStatus(m_connection);
     m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http);
     QVERIFY(client());

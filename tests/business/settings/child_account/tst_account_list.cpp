@@ -171,7 +171,8 @@ private Q_SLOTS:
         Message::instance().setLocale(u"en"_s, u"US"_s);
         m_context.business = m_business.get();
         m_context.http = &m_http.get();
-        BusinessMsgHandler::install(*m_context.business, m_context.quotes, m_context.app);
+        BusinessMsgHandler::install(*m_context.business, m_context.quotes, AppConfigs::instance(),
+                                    m_context.app);
         m_toasts.clear();
         m_closes = 0;
         m_accountChanges = 0;

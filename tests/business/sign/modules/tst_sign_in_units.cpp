@@ -2,6 +2,7 @@
 // signed message, its listeners and cancel handle, the input check, the
 // reading of the first login's reply, the failure reporters with the
 // access-point fallback, and the remembered hosts and logins.
+#include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "bridge/mds/access_server_sign_in_link.h"
 #include "bridge/mds/business_event_bus.h"
@@ -503,7 +504,8 @@ private Q_SLOTS:
         QFETCH(bool, viewOnly);
         QFETCH(bool, sessionViewOnly);
         QFETCH(QStringList, accessServers);
-        m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(*m_business, m_context.quotes));
+        m_business->setMsgHandlerFactory(
+            BusinessMsgHandler::factory(*m_business, m_context.quotes, AppConfigs::instance()));
         m_business->setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("wl.example/WEBTRADER"),
                              m_http);
         QVERIFY(m_business->client());
