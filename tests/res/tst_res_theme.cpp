@@ -552,10 +552,10 @@ private Q_SLOTS:
     void loadingOverlayFollowsTheFlag()
     {
         // No stored theme: the flag starts dark.
-        ThemesUtils::configLoadingByTheme();
+        ThemesUtils::configLoadingByTheme(AppConfigs::instance());
         QCOMPARE(ThemesUtils::loadingOverlayStyle(), LoadingOverlayStyle::dark);
         AppConfigs::instance().isDark = false;
-        ThemesUtils::configLoadingByTheme();
+        ThemesUtils::configLoadingByTheme(AppConfigs::instance());
         QCOMPARE(ThemesUtils::loadingOverlayStyle(), LoadingOverlayStyle::light);
         // The overlay follows the flag, not the theme still on show.
         QVERIFY(CurrentTheme::isDark());

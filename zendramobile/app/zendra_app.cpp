@@ -214,7 +214,7 @@ void ZendraApp::addWindowsFocusListener()
 
 QWidget *ZendraApp::getFirstRoutePage()
 {
-    ThemesUtils::configLoadingByTheme();
+    ThemesUtils::configLoadingByTheme(AppConfigs::instance());
     SignInPageArgs args;
     args.isFirst = false;
     args.userPwdChanged = false;

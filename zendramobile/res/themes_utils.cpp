@@ -193,10 +193,9 @@ QStringList ThemesUtils::fontFamilyFallback()
     return {AppFonts::notoSansScRegular, AppFonts::notoSansThaiRegular, AppFonts::notoSansArabicRegular};
 }
 
-void ThemesUtils::configLoadingByTheme()
+void ThemesUtils::configLoadingByTheme(const AppConfigs &configs)
 {
-    g_loadingOverlayStyle =
-        AppConfigs::instance().isDark ? LoadingOverlayStyle::dark : LoadingOverlayStyle::light;
+    g_loadingOverlayStyle = configs.isDark ? LoadingOverlayStyle::dark : LoadingOverlayStyle::light;
 }
 
 LoadingOverlayStyle ThemesUtils::loadingOverlayStyle()

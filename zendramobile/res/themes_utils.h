@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class AppConfigs;
+
 // Look of the loading overlay (the modal progress layer).
 enum class LoadingOverlayStyle { dark, light };
 
@@ -26,7 +28,7 @@ public:
     static std::optional<QString> defaultFontFamilyForLanguageIndex(int languageIndex);
     static QStringList fontFamilyFallback();
 
-    // Sets the loading overlay's style from the dark-theme flag of AppConfigs.
-    static void configLoadingByTheme();
+    // Sets the loading overlay's style from the dark-theme flag of `configs`.
+    static void configLoadingByTheme(const AppConfigs &configs);
     static LoadingOverlayStyle loadingOverlayStyle();
 };

@@ -128,7 +128,8 @@ private Q_SLOTS:
         m_global.setFactory(GlobalDataManager::Item::menuSettingsViewModel,
                             [held = m_settings] { return held; });
         m_global.setFactory(GlobalDataManager::Item::accountPageDataManager, [this, port = m_port] {
-            auto made = std::make_shared<AccountPageDataManager>(m_global, m_quotes, port);
+            auto made = std::make_shared<AccountPageDataManager>(
+                m_global, m_quotes, port, AppConfigs::instance(), SettingsDataManager::instance());
             made->onInit();
             return made;
         });

@@ -101,7 +101,8 @@ class TestAssetViewModel : public QObject
 
     void makeModel()
     {
-        m_model = std::make_shared<AssetViewModel>(*m_pageModels, m_quotes, m_port);
+        m_model = std::make_shared<AssetViewModel>(*m_pageModels, m_quotes, m_port, AppConfigs::instance(),
+                                                   SettingsDataManager::instance());
         m_model->subscribe();
         m_model->setUpdateCallback(
             [this](AccountInfoPtr info, std::optional<QList<SecurityType>> secTypes, bool isQuote) {
@@ -192,7 +193,7 @@ private Q_SLOTS:
         QFETCH(double, level);
         QFETCH(bool, rtl);
         AppConfigs::instance().directionMode = rtl ? DirectionMode::dRTL : DirectionMode::dLTR;
-        QTEST(AssetAccountInfo::marginLevel(calculated(level)), "text");
+        QTEST(AssetAccountInfo::marginLevel(calculated(level), AppConfigs::instance()), "text");
     }
 
     void marginGauge_data()
@@ -441,7 +442,8 @@ private Q_SLOTS:
         QTEST(m_pageModels->isRegistered<FakeHistoryRequestViewModel>(tag), "registered");
 
         // One is enough: a second account page finds it.
-        auto second = std::make_shared<AssetViewModel>(*m_pageModels, m_quotes, m_port);
+        auto second = std::make_shared<AssetViewModel>(
+            *m_pageModels, m_quotes, m_port, AppConfigs::instance(), SettingsDataManager::instance());
         second->subscribe();
         QCOMPARE(made, serverVersion > 0 ? 1 : 0);
         second->unsubscribe();

@@ -505,8 +505,9 @@ private Q_SLOTS:
         QVERIFY(signIn(account, mode, serverVersion));
         auto *positions = pageOf<PositionPageView>(BookPanelTitleType::position);
         QVERIFY(positions);
-        auto page = std::make_shared<AccountPageDataManager>(m_context.globalData, m_context.quotes,
-                                                             BusinessClientPort::over(m_context.business));
+        auto page = std::make_shared<AccountPageDataManager>(
+            m_context.globalData, m_context.quotes, BusinessClientPort::over(m_context.business),
+            AppConfigs::instance(), SettingsDataManager::instance());
         page->onInit();
         std::unique_ptr<QWidget> strip;
         std::function<QString()> headerText;

@@ -395,10 +395,10 @@ private Q_SLOTS:
             TradeMessageManager::messagesOf({deposit, odd, dividend}, ExecutionMode::ticket);
         QCOMPARE(messages.size(), 3);
         QCOMPARE(messages.at(0)->type(), TradeMsgType::transact);
-        QCOMPARE(messages.at(0)->message(), QStringLiteral("USD 1,234.50"));
+        QCOMPARE(messages.at(0)->message(SettingsDataManager::instance()), QStringLiteral("USD 1,234.50"));
         QCOMPARE(messages.at(0)->time(), QStringLiteral("2024.03.01 10:00:00"));
         QCOMPARE(messages.at(0)->tradeEventType(), TradeEventType::deposit);
-        QCOMPARE(messages.at(1)->message(), QStringLiteral("EUR 0.00"));
+        QCOMPARE(messages.at(1)->message(SettingsDataManager::instance()), QStringLiteral("EUR 0.00"));
         QCOMPARE(messages.at(2)->type(), TradeMsgType::dividend);
         QCOMPARE(messages.at(2)->fullId(), QStringLiteral("Ticket#77"));
         QCOMPARE(messages.at(2)->time(), QStringLiteral("2024.03.02-00:00:00"));
@@ -413,7 +413,7 @@ private Q_SLOTS:
         QCOMPARE(messages.size(), 1);
         auto deposit = std::dynamic_pointer_cast<const TransactMessageModel>(messages.first());
         QCOMPARE(deposit->title(), QStringLiteral("Deposit"));
-        QCOMPARE(deposit->message(), QStringLiteral("USD 1,234.50"));
+        QCOMPARE(deposit->message(SettingsDataManager::instance()), QStringLiteral("USD 1,234.50"));
         QCOMPARE(deposit->time(), QStringLiteral("2024.03.01 10:00:00"));
 
         store().dealDepositedWithdrawn(QStringLiteral("USD"), QStringLiteral("2024/03/01-11:00:00"), kAccount,

@@ -10,6 +10,7 @@
 #include "business/common/hooks/trade_message_sink.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/trade_message/trade_message_model.h"
 #include "business/common/trade_message/transact_message_model.h"
 #include "business/place_orders/place_orders_msg_manager.h"
@@ -69,7 +70,7 @@ QStringList texts(const QList<TradeMessagePtr> &messages)
 {
     QStringList list;
     for (const TradeMessagePtr &message : messages) {
-        list << message->message();
+        list << message->message(SettingsDataManager::instance());
     }
     return list;
 }
@@ -243,7 +244,8 @@ private Q_SLOTS:
         AppConfigs::instance().serverVersion = 5;
         user().account = kMtAccount;
         user().defaultAccount = kMtAccount;
-        BusinessMsgHandler::install(m_app->business(), m_app->quotes(), m_app->appUtils());
+        BusinessMsgHandler::install(m_app->business(), m_app->quotes(), AppConfigs::instance(),
+                                    m_app->appUtils());
         m_app->business().setupBiz(kMtAccount, nullptr, m_sim->tradingAddress(), m_http);
         m_sim->setPrice(QStringLiteral("EUR/USD"), 1.0850, 1.0852);
         QVERIFY(login(kMtAccount));
@@ -307,9 +309,9 @@ private Q_SLOTS:
         store().refreshData(false);
         QTRY_COMPARE_WITH_TIMEOUT(store().getMessages(kAccount).size(), 50, 10000);
         QList<TradeMessagePtr> messages = store().getMessages(kAccount);
-        QCOMPARE(messages.first()->message(), QStringLiteral("USD 154.00"));
+        QCOMPARE(messages.first()->message(SettingsDataManager::instance()), QStringLiteral("USD 154.00"));
         QCOMPARE(messages.first()->tradeEventType(), TradeEventType::deposit);
-        QCOMPARE(messages.last()->message(), QStringLiteral("USD 105.00"));
+        QCOMPARE(messages.last()->message(SettingsDataManager::instance()), QStringLiteral("USD 105.00"));
         QVERIFY(store().canRequestMore(kAccount));
 
         store().refreshData(true);
@@ -338,7 +340,7 @@ private Q_SLOTS:
             std::dynamic_pointer_cast<const TransactMessageModel>(store().getMessages(kAccount).first());
         QVERIFY(live);
         QCOMPARE(live->title(), QStringLiteral("Deposit"));
-        QCOMPARE(live->message(), QStringLiteral("USD 1,234.50"));
+        QCOMPARE(live->message(SettingsDataManager::instance()), QStringLiteral("USD 1,234.50"));
 
         m_sim->payDividend(kAccount, QStringLiteral("EUR/USD"), 12.5);
         store().refreshData(false);
@@ -348,10 +350,12 @@ private Q_SLOTS:
         QCOMPARE(messages.at(0)->tradeEventType(), TradeEventType::dividend);
         QVERIFY2(messages.at(0)->fullId().startsWith(QStringLiteral("Ticket#")),
                  qPrintable(messages.at(0)->fullId()));
-        QVERIFY2(messages.at(0)->message().startsWith(QStringLiteral("Cash 12.50 USD 1 12.50 USD [EUR/USD ")),
-                 qPrintable(messages.at(0)->message()));
+        QVERIFY2(messages.at(0)
+                     ->message(SettingsDataManager::instance())
+                     .startsWith(QStringLiteral("Cash 12.50 USD 1 12.50 USD [EUR/USD ")),
+                 qPrintable(messages.at(0)->message(SettingsDataManager::instance())));
         QCOMPARE(messages.at(1)->type(), TradeMsgType::transact);
-        QCOMPARE(messages.at(1)->message(), QStringLiteral("USD 1,234.50"));
+        QCOMPARE(messages.at(1)->message(SettingsDataManager::instance()), QStringLiteral("USD 1,234.50"));
         QCOMPARE(messages.at(1)->time(), live->time());
         // The dividend is not announced: the deposit stays the only line shown.
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
@@ -418,7 +422,7 @@ private Q_SLOTS:
                                  10000);
         const QList<TradeMessagePtr> first = store().getMessages(kAccount);
         QCOMPARE(first.size(), 50 + orderEntries);
-        QCOMPARE(first.last()->message(), QStringLiteral("USD 100.00"));
+        QCOMPARE(first.last()->message(SettingsDataManager::instance()), QStringLiteral("USD 100.00"));
         QVERIFY(!store().canRequestMore(kAccount));
         QCOMPARE(texts(store().getMessages(kLinked)), QStringList{"USD 7.00"});
     }

@@ -243,7 +243,7 @@ private Q_SLOTS:
         };
 
         m_page = std::make_unique<FakeWrapperController>();
-        m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app);
+        m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app, AppConfigs::instance());
         model().setLinks(std::move(links));
         model().setController(m_page.get());
     }
@@ -481,7 +481,7 @@ void TestChartDataModel::managerWithoutClientAsksNothing()
 {
     QFETCH(bool, withManager);
     ChartHistoryClient::install(nullptr);
-    ChartCommand command(withManager ? m_business.get() : nullptr);
+    ChartCommand command(withManager ? m_business.get() : nullptr, AppConfigs::instance());
     QVERIFY(!command.canExecuteCommands());
     bool answered = false;
     const ChartRequest request =
@@ -1146,7 +1146,7 @@ void TestChartDataModel::mainChartKeepsItsIntervalOverARestart()
     send(QStringLiteral("CHART_RESOLUTION_CHANGED"), "\"60\"");
     QCOMPARE(SpUtils::instance().getString(key), QStringLiteral("60"));
 
-    ChartDataModel next(nullptr, m_app);
+    ChartDataModel next(nullptr, m_app, AppConfigs::instance());
     next.setBigChart(true);
     QCOMPARE(next.chartConfig().interval, QStringLiteral("60"));
     QCOMPARE(next.chartConfig().groupSize, 60);
@@ -1155,7 +1155,7 @@ void TestChartDataModel::mainChartKeepsItsIntervalOverARestart()
     QCOMPARE(QUrlQuery(next.initChartUrl()).queryItemValue(QStringLiteral("interval")), QStringLiteral("60"));
 
     // A small chart opens at its default and leaves the stored one alone.
-    ChartDataModel small(nullptr, m_app);
+    ChartDataModel small(nullptr, m_app, AppConfigs::instance());
     small.setBigChart(false);
     QCOMPARE(small.chartConfig().interval, QStringLiteral("1"));
     model().setBigChart(false);

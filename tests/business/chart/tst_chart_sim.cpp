@@ -128,7 +128,7 @@ void TestChartSim::historyAndLiveBars()
     user.defaultAccount = account;
     user.password = kPassword;
     m_business = std::make_unique<BusinessManager>();
-    BusinessMsgHandler::install(*m_business, m_quotes, m_app);
+    BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), m_app);
     m_business->setConnectionStatus(m_connection);
     m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http);
     QVERIFY(client());
@@ -138,7 +138,7 @@ void TestChartSim::historyAndLiveBars()
 
     // The owner's feed, as the main window's chart model has it.
     m_page = std::make_unique<FakeWrapperController>();
-    m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app);
+    m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app, AppConfigs::instance());
     ChartLinks links;
     links.isPageOrigin = [this](const QUrl &origin) {
         return m_server->isPageOrigin(origin);

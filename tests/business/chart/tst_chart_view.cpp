@@ -5,6 +5,7 @@
 // without the sandbox switch, no helper program, pages that never load).
 #include "chart_test_support.h"
 
+#include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/quote_hub.h"
@@ -216,7 +217,7 @@ private Q_SLOTS:
     // controller, page messages and the loaded page.
     void hostFollowsTheModel()
     {
-        ChartDataModel model(nullptr, m_app);
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance());
         servedBy(model);
         {
             ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
@@ -268,7 +269,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         m_gate.holdUntilPricesPainted(market);
-        ChartDataModel model(nullptr, m_app);
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance());
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState, other);
         QCOMPARE(m_hosts.size(), 1);
         if (quote) {
@@ -302,13 +303,13 @@ private Q_SLOTS:
     void heldPageStartsAfterTheLongestHold()
     {
         m_gate.holdUntilPricesPainted(nullptr, 50);
-        ChartDataModel model(nullptr, m_app);
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance());
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         QCOMPARE(model.controller(), nullptr);
         QTRY_VERIFY(model.controller() != nullptr);
         QCOMPARE(model.controller(), &lastHost()->fake);
         // A page made once the gate is open starts at once.
-        ChartDataModel second(nullptr, m_app);
+        ChartDataModel second(nullptr, m_app, AppConfigs::instance());
         ChartWidgetWrapper secondWrapper(&second, m_gate, m_appState);
         QCOMPARE(second.controller(), &lastHost()->fake);
     }
@@ -319,7 +320,7 @@ private Q_SLOTS:
     {
         ChartPageGate other(m_quotes);
         other.holdUntilPricesPainted(nullptr, 60000);
-        ChartDataModel model(nullptr, m_app);
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance());
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         QCOMPARE(model.controller(), &lastHost()->fake);
         QVERIFY(!other.isOpen());
@@ -331,6 +332,7 @@ private Q_SLOTS:
     void sessionChartModelsCarryTheLinks()
     {
         SessionContext context;
+        context.configs = &AppConfigs::instance();
         ChartRegistration::install(context, m_server, m_appState);
         const auto uninstall = qScopeGuard([&context] { ChartRegistration::uninstall(context); });
         const std::unique_ptr<ChartDataModelApi> made = context.mainChart.makeChartDataModel();
@@ -342,7 +344,7 @@ private Q_SLOTS:
         // Page messages count from the page of the server it was handed.
         QVERIFY(chart->links().isPageOrigin(m_origin));
         QVERIFY(!chart->links().isPageOrigin(QUrl(QStringLiteral("http://example.com/"))));
-        const ChartDataModel alone(nullptr, m_app);
+        const ChartDataModel alone(nullptr, m_app, AppConfigs::instance());
         QVERIFY(!alone.links().changeChartLoadingStates);
         QVERIFY(!alone.links().chartStorageUrl);
         QVERIFY(!alone.links().isPageOrigin);
@@ -363,7 +365,7 @@ private Q_SLOTS:
         QFETCH(int, event);
         QFETCH(bool, stale);
         QFETCH(int, hosts);
-        ChartDataModel model(nullptr, m_app);
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance());
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         ready(model);
         const quint64 key = model.identityKey();
@@ -394,7 +396,7 @@ private Q_SLOTS:
     // A renderer that ended is handled as the page's chart-remove: a new page.
     void rendererGoneRebuilds()
     {
-        ChartDataModel model(nullptr, m_app);
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance());
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         ready(model);
         lastHost()->onRendererGone();
@@ -538,7 +540,7 @@ private Q_SLOTS:
             ++made;
             return new WebViewHost(url, parent);
         });
-        ChartDataModel model(nullptr, m_app);
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance());
         QWidget panel;
         panel.resize(800, 500);
         auto *wrapper = new ChartWidgetWrapper(&model, m_gate, m_appState, &panel);
@@ -599,7 +601,7 @@ private Q_SLOTS:
     void pagesThatNeverLoadEndInTheMessage()
     {
         m_hostsLoad = false;
-        ChartDataModel model(nullptr, m_app);
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance());
         servedBy(model);
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         for (int tries = 1; tries < ChartWidgetWrapper::kRendererStartTries; ++tries) {
@@ -620,7 +622,7 @@ private Q_SLOTS:
     // Escape in the window leaves full screen through the page's own message.
     void exitFullScreenEvent()
     {
-        ChartDataModel model(nullptr, m_app);
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance());
         servedBy(model);
         QList<bool> requests;
         model.setFullScreenHandler([&requests](bool enter) { requests << enter; });

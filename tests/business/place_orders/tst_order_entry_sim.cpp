@@ -89,7 +89,7 @@ class TestOrderEntrySim : public QObject
         user().defaultAccount = account;
         m_context.business = m_business.get();
         m_context.orderRequests.setBusiness(*m_business);
-        BusinessMsgHandler::install(*m_business, m_context.quotes, m_context.app);
+        BusinessMsgHandler::install(*m_business, m_context.quotes, AppConfigs::instance(), m_context.app);
         m_business->setConnectionStatus(m_context.connectionStatus);
         m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http);
         if (!client()) {

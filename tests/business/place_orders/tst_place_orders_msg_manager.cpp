@@ -181,7 +181,7 @@ private Q_SLOTS:
         m_presenter = RecordingTradeNoticePresenter::install();
         m_messages = std::make_shared<TradeMessageManager>(m_business.get(), m_appUtils);
         TradeMessageSink::install(m_messages);
-        BusinessMsgHandler::install(*m_business, m_quotes, m_appUtils);
+        BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), m_appUtils);
         Session::instance().setSvrAddress(QStringLiteral("localhost:1"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         signIn(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"
@@ -117,7 +118,8 @@ public:
         m_context.http = &m_http.get();
         m_business = std::make_unique<BusinessManager>();
         SignInRegistration::install(m_context, *m_business, m_http.get());
-        m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(*m_business, m_context.quotes));
+        m_business->setMsgHandlerFactory(
+            BusinessMsgHandler::factory(*m_business, m_context.quotes, AppConfigs::instance()));
         m_business->setConnectionStatus(m_context.connectionStatus);
         m_sim->faults().clear();
         m_sim->scenario().legacyLoginReply = false;

@@ -3,6 +3,7 @@
 // server kinds, the size decimals of a symbol, the depth size texts, the tab
 // tables of both server kinds and the symbol cache's records.
 #include "app/global/app_configs.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/trade/cache_symbol_model.h"
 #include "business/trade/market_controller.h"
 #include "business/trade/symbol_map.h"
@@ -389,7 +390,7 @@ private Q_SLOTS:
         symbol.minimumLot = minimumLot;
         symbol.qtyDec = qtyDec;
         QCOMPARE(SymbolUtils::calSizeMaxDecimal(symbol, 0, byLots), decimals);
-        QCOMPARE(SymbolUtils::calSizeMaxDecimalBySymbol(nullptr), 6);
+        QCOMPARE(SymbolUtils::calSizeMaxDecimalBySymbol(nullptr, SettingsDataManager::instance()), 6);
     }
 
     void depthSizes_data()
@@ -443,7 +444,7 @@ private Q_SLOTS:
         QFETCH(int, index);
         QFETCH(QString, key);
         QFETCH(QString, webTitle);
-        const TradeListModelPtr tab = TradeListViewModelTabs::createTradeListModel();
+        const TradeListModelPtr tab = TradeListViewModelTabs::createTradeListModel(AppConfigs::instance());
         QVERIFY(dynamic_cast<TradeListModel *>(tab.get()));
         QCOMPARE(tab->secType, -1);
         QVERIFY(tab->isExpanded);
@@ -484,14 +485,16 @@ private Q_SLOTS:
         for (int i = 0; i < distinct.size(); ++i) {
             const int id = TradeListModelMT::secTypeBy(distinct.at(i));
             QCOMPARE(id, i + 1);
-            const TradeListModelPtr tab = TradeListViewModelTabs::createTradeListModel();
+            const TradeListModelPtr tab =
+                TradeListViewModelTabs::createTradeListModel(AppConfigs::instance());
             QVERIFY(dynamic_cast<TradeListModelMT *>(tab.get()));
             tab->secType = id;
             QCOMPARE(tab->title(), distinct.at(i));
             QCOMPARE(tab->index(), sortIndexes.at(i));
             QCOMPARE(tab->sortKey(), QString::number(i + 1));
         }
-        const TradeListModelPtr favourites = TradeListViewModelTabs::createTradeListModel();
+        const TradeListModelPtr favourites =
+            TradeListViewModelTabs::createTradeListModel(AppConfigs::instance());
         favourites->secType = 0;
         QCOMPARE(favourites->title(), QStringLiteral("Favorites"));
         QCOMPARE(favourites->index(), 0);

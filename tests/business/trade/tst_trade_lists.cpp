@@ -145,7 +145,7 @@ class TestTradeLists : public QObject
                     ++*callbacks;
                 }
             },
-            m_symbolChanges, m_quotes, manager(), m_connection);
+            m_symbolChanges, m_quotes, manager(), m_connection, AppConfigs::instance());
         lists->start();
         return lists;
     }
@@ -396,7 +396,8 @@ private Q_SLOTS:
     {
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, std::nullopt}};
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
+                                 AppConfigs::instance());
         lists.start();
         QTRY_VERIFY(!lists.usedTabs.isEmpty());
         QVERIFY(lists.usedTabs.first()->symbols.isEmpty());
@@ -413,7 +414,8 @@ private Q_SLOTS:
         manager().resetData();
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{5, std::nullopt}, {-1, std::nullopt}, {7, std::nullopt}};
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
+                                 AppConfigs::instance());
         lists.start();
         QTRY_COMPARE(m_backOffice->gets, 3);
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), QStringList{"GBP/USD"});
@@ -438,7 +440,8 @@ private Q_SLOTS:
     void failedReadsWithoutStoredListShowEverySymbol()
     {
         m_port->symbols = dictionary();
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
+                                 AppConfigs::instance());
         lists.start();
         QTRY_COMPARE(m_backOffice->gets, 3);
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), (QStringList{kEurUsd, "GBP/USD", "EUR/GBP"}));
@@ -604,7 +607,8 @@ private Q_SLOTS:
         manager().uploadData(manager().symbolDictAfterDeleteSymbolArr({QStringLiteral("GBP/USD_3FX")}),
                              [&removed](bool ok) { removed = ok; });
         m_port->symbols = dictionary();
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
+                                 AppConfigs::instance());
         lists.start();
         QTRY_VERIFY(removed.has_value());
         QVERIFY(!*removed);
@@ -655,7 +659,8 @@ private Q_SLOTS:
     void newSignInWithoutProfileListBuildsAndStoresDefaults()
     {
         Session::instance().isNewLoginProcess = true;
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
+                                 AppConfigs::instance());
         lists.start();
         QCOMPARE(m_backOffice->gets, 0);
         auto na = makeSymbol(QStringLiteral("NA1"), SecurityType::na, 5);
@@ -682,7 +687,8 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         // One slice whatever the machine's speed (slices are cut by time).
         TradeListViewModel::setSliceSymbolsForTest(1000);
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
+                                 AppConfigs::instance());
         lists.start();
         const QList<SymbolPtr> symbols = forexDictionary(300);
         QSignalSpy changed(&symbolMap(), &SymbolMap::changed);
@@ -701,7 +707,7 @@ private Q_SLOTS:
         TradeListViewModel::setSliceSymbolsForTest(100);
         QStringList order;
         TradeListViewModel lists([&order](bool) { order << QStringLiteral("listed"); }, m_symbolChanges,
-                                 m_quotes, manager(), m_connection);
+                                 m_quotes, manager(), m_connection, AppConfigs::instance());
         lists.start();
         const QList<SymbolPtr> symbols = forexDictionary(250);
         lists.onSymbolList(symbols);
@@ -755,7 +761,8 @@ private Q_SLOTS:
         TradeListViewModel::setSliceSymbolsForTest(1000);
         QMap<QString, QStringList> expectedTabs;
         {
-            TradeListViewModel once(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
+            TradeListViewModel once(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
+                                    AppConfigs::instance());
             once.start();
             once.onSymbolList(symbols);
             QVERIFY(!once.listing());
@@ -774,7 +781,7 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([] { TradeListViewModel::setStepTurnsForTest(false); });
         int rowsShown = 0;
         TradeListViewModel lists([&rowsShown](bool) { ++rowsShown; }, m_symbolChanges, m_quotes, manager(),
-                                 m_connection);
+                                 m_connection, AppConfigs::instance());
         lists.start();
         lists.onSymbolList(dictionary());
         for (int turn = 0; turn < 20 && lists.listing(); ++turn) {
@@ -820,7 +827,8 @@ private Q_SLOTS:
         TradeListViewModel::setSliceSymbolsForTest(100);
         TradeListViewModel::setStepTurnsForTest(true);
         const auto restore = qScopeGuard([] { TradeListViewModel::setStepTurnsForTest(false); });
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
+                                 AppConfigs::instance());
         lists.start();
         lists.onSymbolList(forexDictionary(250));
         int turns = 0;
@@ -848,7 +856,7 @@ private Q_SLOTS:
         TradeListViewModel::setSliceSymbolsForTest(100);
         int callbacks = 0;
         TradeListViewModel lists([&callbacks](bool) { ++callbacks; }, m_symbolChanges, m_quotes, manager(),
-                                 m_connection);
+                                 m_connection, AppConfigs::instance());
         lists.start();
         lists.onSymbolList(forexDictionary(250));
         const QList<SymbolPtr> second = forexDictionary(50, 1000);
@@ -876,8 +884,8 @@ private Q_SLOTS:
     {
         Session::instance().isNewLoginProcess = true;
         m_port->profileJson = listJson({{"3FX", QVariantList{kEurUsd, "GBP/USD"}}}, {kEurUsd});
-        auto lists =
-            std::make_unique<TradeListViewModel>(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
+        auto lists = std::make_unique<TradeListViewModel>(nullptr, m_symbolChanges, m_quotes, manager(),
+                                                          m_connection, AppConfigs::instance());
         lists->start();
         lists->onSymbolList(dictionary());
         QCOMPARE(tabsOf(lists->usedTabs).value("Forex"), (QStringList{kEurUsd, "GBP/USD"}));
@@ -921,7 +929,8 @@ private Q_SLOTS:
         manager().clear();
         Session::instance().userInfo().account = QStringLiteral("10001");
         m_port->profileJson = listJson({{"3FX", QVariantList{"GBP/USD"}}});
-        TradeListViewModel next(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
+        TradeListViewModel next(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
+                                AppConfigs::instance());
         next.start();
         next.onSymbolList(dictionary());
         QCOMPARE(tabsOf(next.usedTabs).value("Forex"), QStringList{"GBP/USD"});
@@ -950,7 +959,8 @@ private Q_SLOTS:
         manager().resetData();
         m_backOffice->getAnswers = {};
         Session::instance().isNewLoginProcess = true;
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
+                                 AppConfigs::instance());
         lists.start();
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), QStringList{"GBP/USD"});
         // Quotes are not subscribed from the cache.
@@ -987,7 +997,8 @@ private Q_SLOTS:
     // later), and stays lost through the attempts until a login succeeds.
     void connectionCodeThroughDropGiveUpAndRecovery()
     {
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection);
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
+                                 AppConfigs::instance());
         lists.start();
         const auto step = [&](ConnectionStatus status, int code) {
             lists.onConnectionStatus(status);
@@ -1162,8 +1173,8 @@ private Q_SLOTS:
         manager().setRemoteListKnown(true);
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
-        auto controller =
-            std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(), m_connection);
+        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(),
+                                                           m_connection, AppConfigs::instance());
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
         QTRY_COMPARE(Session::instance().userInfo().chartIndexInSymbols, 0); // one chart symbol, EUR/USD
@@ -1187,8 +1198,8 @@ private Q_SLOTS:
         manager().setRemoteListKnown(true);
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
-        auto controller =
-            std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(), m_connection);
+        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(),
+                                                           m_connection, AppConfigs::instance());
         QSignalSpy updates(controller.get(), &TradeViewModel::updated);
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
@@ -1270,8 +1281,8 @@ private Q_SLOTS:
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD"}}})},
                                     {0, listJson({{"7", QVariantList{"US30"}}})}};
-        auto controller =
-            std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(), m_connection);
+        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(),
+                                                           m_connection, AppConfigs::instance());
         controller->onReady();
         // Without EUR/USD shown, the first symbol of the first shown tab.
         QTRY_VERIFY(controller->selectedSymbol());

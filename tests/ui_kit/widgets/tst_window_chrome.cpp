@@ -248,7 +248,7 @@ private Q_SLOTS:
             opened.append(url);
             return true;
         });
-        std::unique_ptr<QWidget> logo(CommonTopBar::wlIconWidget());
+        std::unique_ptr<QWidget> logo(CommonTopBar::wlIconWidget(AppConfigs::instance()));
         QCOMPARE(logo->height(), qRound(39 * AppConfigs::instance().indexLogoHeightRatio));
         QCOMPARE(logo->width(), qRound(39 * AppConfigs::instance().indexLogoWidthRatio));
         click(logo.get(), {5, 5});

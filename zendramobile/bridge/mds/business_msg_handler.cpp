@@ -42,11 +42,6 @@ UserInfo &user()
     return Session::instance().userInfo();
 }
 
-bool isMtMode()
-{
-    return AppConfigs::instance().serverVersion > 0;
-}
-
 bool inExecutionMode(ExecutionMode mode)
 {
     return session().executionMode() == enumName(mode);
@@ -93,16 +88,19 @@ QString codeText(int code)
 
 } // namespace
 
-BusinessMsgHandler::BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port)
+BusinessMsgHandler::BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port,
+                                       const AppConfigs &configs)
     : m_quotes(quotes)
     , m_port(std::move(port))
+    , m_configs(configs)
 {}
 
 BusinessMsgHandler::~BusinessMsgHandler() = default;
 
-void BusinessMsgHandler::install(BusinessManager &manager, QuoteHub &quotes, AppUtils &app)
+void BusinessMsgHandler::install(BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs,
+                                 AppUtils &app)
 {
-    manager.setMsgHandlerFactory(factory(manager, quotes));
+    manager.setMsgHandlerFactory(factory(manager, quotes, configs));
     followServerTimeZone(manager, app);
 }
 
@@ -118,15 +116,16 @@ void BusinessMsgHandler::followServerTimeZone(BusinessManager &manager, AppUtils
     });
 }
 
-std::function<std::shared_ptr<BizMsgHandler>()> BusinessMsgHandler::factory(const BusinessManager &manager,
-                                                                            QuoteHub &quotes)
+std::function<std::shared_ptr<BizMsgHandler>()>
+BusinessMsgHandler::factory(const BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs)
 {
-    return [&manager, &quotes] {
-        return std::make_shared<BusinessMsgHandler>(quotes, BusinessClientPort::over(&manager));
+    return [&manager, &quotes, &configs] {
+        return std::make_shared<BusinessMsgHandler>(quotes, BusinessClientPort::over(&manager), configs);
     };
 }
 
-void BusinessMsgHandler::onMainPageReady(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port)
+void BusinessMsgHandler::onMainPageReady(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port,
+                                         const AppConfigs &configs)
 {
     session().mainPageReady = true;
     const auto held = session().allSymbolInfos<QList<SymbolPtr>>();
@@ -136,7 +135,7 @@ void BusinessMsgHandler::onMainPageReady(QuoteHub &quotes, std::shared_ptr<Busin
     if (!port || !port->hasClient()) {
         return;
     }
-    BusinessMsgHandler handler(quotes, std::move(port));
+    BusinessMsgHandler handler(quotes, std::move(port), configs);
     // A copy: applying the list forgets (and empties) the one Session holds.
     const QList<SymbolPtr> symbols = *held;
     handler.onSymbolInfo(symbols);
@@ -234,7 +233,7 @@ void BusinessMsgHandler::onAccountInfo(const AccountInfoPtr &info, bool isReques
     if (!info || info->login.isEmpty()) {
         return;
     }
-    const bool mt = isMtMode();
+    const bool mt = m_configs.serverVersion > 0;
     const bool isSignedIn = info->login == user().defaultAccount;
     const bool isCurrent = info->login == user().account;
 
@@ -275,7 +274,7 @@ void BusinessMsgHandler::requestOrderInfo()
         m_port->queryTickets(account, TimeUtils::getFormatDate(AppClock::current().currentDateTime(),
                                                                QStringLiteral("yyyy/MM/dd")));
     }
-    if (isMtMode()) {
+    if (m_configs.serverVersion > 0) {
         return;
     }
     if (m_port->hasClient()) {
@@ -341,7 +340,7 @@ void BusinessMsgHandler::onTicket(const QList<Ticket> &tickets, bool isRequest)
     if (inExecutionMode(ExecutionMode::position)) {
         return;
     }
-    const bool mt = isMtMode();
+    const bool mt = m_configs.serverVersion > 0;
     if (!isRequest) {
         if (mt && !tickets.isEmpty()) {
             businessEventBus().fire(TicketModifyAction{.success = true, .tickId = tickets.first().tktId});
@@ -410,7 +409,7 @@ void BusinessMsgHandler::depositedWithdrawn(const QString &currency, const QStri
 
 void BusinessMsgHandler::onRejectData(const KorrinErrInfo &errInfo)
 {
-    if (isMtMode() && errInfo.desc && !errInfo.desc->isEmpty()) {
+    if (m_configs.serverVersion > 0 && errInfo.desc && !errInfo.desc->isEmpty()) {
         UIUtils::showToast(*errInfo.desc);
     }
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class AppConfigs;
 class AppUtils;
 class BusinessManager;
 class QuoteHub;
@@ -29,25 +30,29 @@ class BusinessMsgHandler final : public QObject, public BizMsgHandler
 public:
     // quotes: where the client's quotes are posted; it outlives the handler.
     // port: the held client as the handler sees it (tests give a fake).
-    BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port);
+    // configs: the run's configuration (the server's kind); it outlives the handler.
+    BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port, const AppConfigs &configs);
     ~BusinessMsgHandler() override;
 
     // Makes `manager` give every new client a handler of this kind posting
     // to `quotes`, and the time zone of `app` follow the server of the client
-    // it holds (start-up). The manager outlives `app`.
-    static void install(BusinessManager &manager, QuoteHub &quotes, AppUtils &app);
+    // it holds (start-up). The manager outlives `app`; the handlers read the
+    // server's kind from `configs`, which outlives them.
+    static void install(BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs, AppUtils &app);
     // Makes the time zone of `app` follow the server of the client `manager`
     // holds; the manager outlives `app`.
     static void followServerTimeZone(BusinessManager &manager, AppUtils &app);
     // What makes a handler posting to `quotes`, for the clients of `manager`
     // (which outlives the handlers).
-    static std::function<std::shared_ptr<BizMsgHandler>()> factory(const BusinessManager &manager,
-                                                                   QuoteHub &quotes);
+    static std::function<std::shared_ptr<BizMsgHandler>()>
+    factory(const BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs);
 
     // The main window's first frame: marks the main page ready and, when a
     // symbol list waits in Session and `port` holds a client, applies a copy
-    // of it (dropping the quotes of `quotes` still pending for the previous list).
-    static void onMainPageReady(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port);
+    // of it (dropping the quotes of `quotes` still pending for the previous
+    // list), for the server kind of `configs`.
+    static void onMainPageReady(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port,
+                                const AppConfigs &configs);
 
     // ---- login and connection ------------------------------------------------
     void onLoginInitSequence(LoginInitSequences step) override;
@@ -103,4 +108,5 @@ private:
 
     QuoteHub &m_quotes;
     std::shared_ptr<BusinessClientPort> m_port;
+    const AppConfigs &m_configs;
 };

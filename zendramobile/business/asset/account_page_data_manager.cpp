@@ -36,16 +36,20 @@ constexpr std::array<std::pair<int, SecurityType>, 5> kClassCells{{
 } // namespace
 
 AccountPageDataManager::AccountPageDataManager(GlobalDataManager &global, QuoteHub &quotes,
-                                               std::shared_ptr<BusinessClientPort> port, QObject *parent)
+                                               std::shared_ptr<BusinessClientPort> port,
+                                               const AppConfigs &configs,
+                                               SettingsDataManager &accountSettings, QObject *parent)
     : GlobalDataManagerItem(parent)
     , m_quotes(quotes)
     , m_port(std::move(port))
     , m_global(global)
+    , m_configs(configs)
+    , m_accountSettings(accountSettings)
     , m_busKey(busKeyOf(this))
     , m_sections{AccountTableTitleType::summary, AccountTableTitleType::margin,
                  AccountTableTitleType::profitLoss, AccountTableTitleType::statistics}
     , m_throttle(new Throttle(RefreshInterval::kAccountValuesMs, Throttle::FirstRun::atOnce, this))
-    , m_mt(AppConfigs::instance().serverVersion > 0)
+    , m_mt(configs.serverVersion > 0)
 {
     const auto make = [this](QList<AccountCellDataObj *> &list, std::initializer_list<const char *> keys) {
         for (const char *key : keys) {
@@ -96,12 +100,13 @@ std::shared_ptr<AccountPageDataManager> AccountPageDataManager::of(GlobalDataMan
 
 void AccountPageDataManager::onInit()
 {
-    m_showSummaryHeader = SettingsDataManager::instance().showSummaryHeaderOrDefault();
+    m_showSummaryHeader = m_accountSettings.showSummaryHeaderOrDefault();
     Session &session = Session::instance();
     m_tradingDisabled = !session.isEnabledTrading();
     m_viewOnly = session.isViewOnly();
 
-    m_assetViewModel = std::make_shared<AssetViewModel>(m_global.pageModels, m_quotes, m_port);
+    m_assetViewModel =
+        std::make_shared<AssetViewModel>(m_global.pageModels, m_quotes, m_port, m_configs, m_accountSettings);
     m_assetViewModel->subscribe();
     if (m_port->hasClient()) {
         m_accountInfo = m_port->accountInfo(session.userInfo().account);
@@ -113,7 +118,7 @@ void AccountPageDataManager::onInit()
         });
     settingsChangedEventBus().on<QString>(m_busKey, this, [this](const QString &event) {
         if (event == SettingsEvent::settingsFetchedFromServer) {
-            setShowSummaryHeader(SettingsDataManager::instance().showSummaryHeaderOrDefault());
+            setShowSummaryHeader(m_accountSettings.showSummaryHeaderOrDefault());
         }
     });
 }
@@ -210,7 +215,7 @@ void AccountPageDataManager::updateAccountDataInfo()
     m_marginCells.at(1)->setValue(available);
     m_marginCells.at(2)->setValue(amount(info.value.margin.maintenance));
     m_marginCells.at(3)->setValue(amount(info.value.margin.liquidation));
-    m_marginCells.at(4)->setValue(AssetAccountInfo::marginLevel(info));
+    m_marginCells.at(4)->setValue(AssetAccountInfo::marginLevel(info, m_configs));
 
     m_profitLossCells.at(0)->setValue(amount(calc.unrealizedPL), sign(calc.unrealizedPL));
     m_profitLossCells.at(1)->setValue(amount(info.value.clsPL), sign(info.value.clsPL));
@@ -254,7 +259,7 @@ void AccountPageDataManager::updateAccountHeaderInfo()
     m_headerCells.at(2)->setValue(amount(info.value.margin.required));
     m_headerCells.at(3)->setValue(amount(calc.freeMargin));
     if (m_headerCells.size() > 4) {
-        m_headerCells.at(4)->setValue(AssetAccountInfo::marginLevel(info),
+        m_headerCells.at(4)->setValue(AssetAccountInfo::marginLevel(info, m_configs),
                                       AssetInfoValueColor::currentColorDesktop(calc.marginLevel));
     }
 }
@@ -283,7 +288,7 @@ void AccountPageDataManager::toggleSummaryHeader()
     }
     const bool on = !m_showSummaryHeader;
     setShowSummaryHeader(on);
-    SettingsDataManager::instance().showSummaryHeader = on;
+    m_accountSettings.showSummaryHeader = on;
     const std::shared_ptr<GlobalDataManagerItem> held = m_global.menuSettingsViewModel();
     if (MenuSettingsViewModelInterface *settings = MenuSettingsViewModelInterface::of(held)) {
         // A failed save keeps the switch as the trader set it for this run.

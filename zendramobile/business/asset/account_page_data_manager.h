@@ -16,10 +16,12 @@
 #include <memory>
 #include <optional>
 
+class AppConfigs;
 class AssetViewModel;
 class BusinessClientPort;
 class GlobalDataManager;
 class QuoteHub;
+class SettingsDataManager;
 class Throttle;
 
 // The current account's values as the texts, colours and gauge fill of the
@@ -43,8 +45,12 @@ public:
     // book tab on show, the settings to save to). port: the trading-server
     // client's port (tests give a fake).
     // quotes: the session's, handed to the page's asset model; it outlives this.
+    // configs, accountSettings: the run's configuration and the account's
+    // preferences (the summary header's switch is kept there); both outlive
+    // this and are handed to the page's asset model.
     AccountPageDataManager(GlobalDataManager &global, QuoteHub &quotes,
-                           std::shared_ptr<BusinessClientPort> port, QObject *parent = nullptr);
+                           std::shared_ptr<BusinessClientPort> port, const AppConfigs &configs,
+                           SettingsDataManager &accountSettings, QObject *parent = nullptr);
     ~AccountPageDataManager() override;
 
     // The manager the given one holds, made on first use; nullptr when none
@@ -121,6 +127,8 @@ private:
     QuoteHub &m_quotes;
     std::shared_ptr<BusinessClientPort> m_port;
     GlobalDataManager &m_global;
+    const AppConfigs &m_configs;
+    SettingsDataManager &m_accountSettings;
     QString m_busKey;
     bool m_showSummaryHeader = false;
     bool m_tradingDisabled = false;

@@ -27,7 +27,7 @@ QList<SecurityType> &AssetAccountInfo::availableSecList()
     return list;
 }
 
-QString AssetAccountInfo::marginLevel(const AccountInfo &info)
+QString AssetAccountInfo::marginLevel(const AccountInfo &info, const AppConfigs &configs)
 {
     const double level = info.calculated.marginLevel;
     const QString percent = QStringLiteral("%");
@@ -35,7 +35,7 @@ QString AssetAccountInfo::marginLevel(const AccountInfo &info)
         return percent;
     }
     const QString value = AssetAccountValueFormat::formatValue(NumberFormat::fixed(level * 100, 2));
-    return AppConfigs::instance().directionMode == DirectionMode::dRTL ? percent + value : value + percent;
+    return configs.directionMode == DirectionMode::dRTL ? percent + value : value + percent;
 }
 
 std::pair<double, QColor> AssetAccountInfo::pctValueDesktop(const AccountInfo &info)

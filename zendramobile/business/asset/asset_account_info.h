@@ -10,6 +10,8 @@
 #include <optional>
 #include <utility>
 
+class AppConfigs;
+
 // The account values as the desktop account views show them, read from the
 // values the account pool calculated.
 class AssetAccountInfo
@@ -20,8 +22,9 @@ public:
     static QList<SecurityType> &availableSecList();
 
     // The margin level in per cent, grouped with 2 decimals, "%" after it (before
-    // it in right-to-left layout); "%" alone for a level of 0 or below.
-    static QString marginLevel(const AccountInfo &info);
+    // it in the configuration's right-to-left layout); "%" alone for a level
+    // of 0 or below.
+    static QString marginLevel(const AccountInfo &info, const AppConfigs &configs);
     // The margin gauge: how full it is drawn and in which colour, by the margin ratio.
     static std::pair<double, QColor> pctValueDesktop(const AccountInfo &info);
     // The leverage cut to a whole number, followed by ":1".

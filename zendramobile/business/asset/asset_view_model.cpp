@@ -38,11 +38,14 @@ void registerHistoryRequestViewModel(ViewModelRegistry &registry)
 } // namespace
 
 AssetViewModel::AssetViewModel(ViewModelRegistry &pageModels, QuoteHub &quotes,
-                               std::shared_ptr<BusinessClientPort> port, QObject *parent)
+                               std::shared_ptr<BusinessClientPort> port, const AppConfigs &configs,
+                               const SettingsDataManager &accountSettings, QObject *parent)
     : QObject(parent)
     , m_pageModels(pageModels)
     , m_quotes(quotes)
     , m_port(std::move(port))
+    , m_configs(configs)
+    , m_accountSettings(accountSettings)
     , m_busKey(busKeyOf(this))
 {}
 
@@ -74,7 +77,7 @@ void AssetViewModel::update(std::optional<QList<SecurityType>> secTypes, bool is
 
 void AssetViewModel::subscribe()
 {
-    if (AppConfigs::instance().serverVersion > 0) {
+    if (m_configs.serverVersion > 0) {
         // MT history replies may come before the history page is opened.
         registerHistoryRequestViewModel(m_pageModels);
     }
@@ -129,7 +132,7 @@ void AssetViewModel::onTradeSettingText(const QString &text)
         return;
     }
     if (m_port->hasClient()) {
-        m_port->setShowByLot(SettingsDataManager::instance().isTradeByLots());
+        m_port->setShowByLot(m_accountSettings.isTradeByLots());
     }
     if (const AccountInfoPtr account = currentAccountInfo()) {
         // The net sizes per class are shown in the other unit now: compute them again.

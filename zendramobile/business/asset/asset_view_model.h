@@ -12,7 +12,9 @@
 #include <memory>
 #include <optional>
 
+class AppConfigs;
 class QuoteHub;
+class SettingsDataManager;
 class ViewModelRegistry;
 struct MtTradeHistory;
 
@@ -23,7 +25,8 @@ struct MtTradeHistory;
 // profit and loss of the trade history into the account values, which MT
 // account values do not carry.
 //
-//     auto model = std::make_shared<AssetViewModel>(global.pageModels, context.quotes);
+//     auto model = std::make_shared<AssetViewModel>(global.pageModels, context.quotes, port,
+//                                                   *context.configs, *context.accountSettings);
 //     model->subscribe();
 //     model->setUpdateCallback([](AccountInfoPtr info, auto secTypes, bool isQuote) { ... });
 //     model->unsubscribe();   // the account page's clear()
@@ -40,7 +43,10 @@ public:
     // pageModels: the session's (GlobalDataManager::pageModels), where the
     // trade-history view model is put for the history page to find.
     // quotes: the session's, whose quotes refresh the page; it outlives the model.
+    // configs, accountSettings: the run's configuration (the server version)
+    // and the account's preferences (the trade unit); both outlive the model.
     AssetViewModel(ViewModelRegistry &pageModels, QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port,
+                   const AppConfigs &configs, const SettingsDataManager &accountSettings,
                    QObject *parent = nullptr);
     ~AssetViewModel() override;
 
@@ -71,6 +77,8 @@ private:
     ViewModelRegistry &m_pageModels;
     QuoteHub &m_quotes;
     std::shared_ptr<BusinessClientPort> m_port;
+    const AppConfigs &m_configs;
+    const SettingsDataManager &m_accountSettings;
     // One key for every subscription of this instance on the bus.
     QString m_busKey;
     std::optional<double> m_mtClosedTotal;

@@ -57,7 +57,7 @@ bool BusinessChartHistory::canExecuteCommands() const
 
 bool BusinessChartHistory::isMtServer() const
 {
-    return AppConfigs::instance().serverVersion != 0;
+    return m_configs.serverVersion != 0;
 }
 
 QCoro::Task<BizApiRet3> BusinessChartHistory::queryChart(ChartRequest request, QString orgTag, bool loadMore)
@@ -69,9 +69,9 @@ QCoro::Task<BizApiRet3> BusinessChartHistory::queryChart(ChartRequest request, Q
     co_return co_await client->queryChart(std::move(request), std::move(orgTag), loadMore);
 }
 
-ChartCommand::ChartCommand(const BusinessManager *business, QObject *parent)
+ChartCommand::ChartCommand(const BusinessManager *business, const AppConfigs &configs, QObject *parent)
     : QObject(parent)
-    , m_held(std::make_unique<BusinessChartHistory>(business))
+    , m_held(std::make_unique<BusinessChartHistory>(business, configs))
 {}
 
 ChartHistoryClient &ChartCommand::client() const

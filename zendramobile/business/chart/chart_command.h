@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class AppConfigs;
 class BusinessManager;
 
 // The trading-server side of chart history: whether a client is there to
@@ -45,8 +46,10 @@ public:
 class BusinessChartHistory final : public ChartHistoryClient
 {
 public:
-    explicit BusinessChartHistory(const BusinessManager *business)
+    // The configuration tells the server's kind; it outlives the history.
+    BusinessChartHistory(const BusinessManager *business, const AppConfigs &configs)
         : m_business(business)
+        , m_configs(configs)
     {}
 
     bool exists() const override;
@@ -56,6 +59,7 @@ public:
 
 private:
     const BusinessManager *m_business;
+    const AppConfigs &m_configs;
 };
 
 // Sends a chart's history requests and remembers whether a full request,
@@ -67,8 +71,8 @@ public:
     using AnswerHandler = std::function<void(const BizApiRet3 &)>;
 
     // The manager (the session's, may be null) holds the client the requests
-    // go to; it outlives the command.
-    explicit ChartCommand(const BusinessManager *business, QObject *parent = nullptr);
+    // go to; it outlives the command, as does the run's configuration.
+    ChartCommand(const BusinessManager *business, const AppConfigs &configs, QObject *parent = nullptr);
 
     bool busy() const { return m_busy; }
     // The connection can take commands and no full request is in flight.

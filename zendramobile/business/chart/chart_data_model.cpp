@@ -74,7 +74,7 @@ QString barText(const QList<ChartBar> &bars, qsizetype index)
 
 } // namespace
 
-ChartDataModel::ChartDataModel(BusinessManager *business, const AppUtils &app,
+ChartDataModel::ChartDataModel(BusinessManager *business, const AppUtils &app, const AppConfigs &configs,
                                std::optional<ChartConfig> chartConfig, QObject *parent)
     : QObject(parent)
     , m_config(chartConfig.value_or(ChartConfig()))
@@ -84,7 +84,8 @@ ChartDataModel::ChartDataModel(BusinessManager *business, const AppUtils &app,
                                Throttle::FirstRun::atOnce))
     , m_business(business)
     , m_app(app)
-    , m_dataCommand(new ChartCommand(business, this))
+    , m_configs(configs)
+    , m_dataCommand(new ChartCommand(business, configs, this))
     , m_debounce(new AppTimer(this))
 {
     m_debounce->setSingleShot(true);
@@ -118,8 +119,8 @@ void ChartDataModel::renewIdentityKey()
 
 QUrl ChartDataModel::initChartUrl()
 {
-    m_config.language = AppConfigs::instance().language;
-    m_config.theme = AppConfigs::instance().isDark ? QStringLiteral("dark") : QStringLiteral("light");
+    m_config.language = m_configs.language;
+    m_config.theme = m_configs.isDark ? QStringLiteral("dark") : QStringLiteral("light");
     m_config.timeZone = m_app.timezone();
     const UserInfo &user = Session::instance().userInfo();
     ChartPageUrl page;
@@ -488,7 +489,7 @@ QByteArray ChartDataModel::symbolProps(bool hasMore) const
     w.key("symbolType");
     if (!symbol) {
         w.null();
-    } else if (AppConfigs::instance().serverVersion == 0) {
+    } else if (m_configs.serverVersion == 0) {
         const char *type = QMetaEnum::fromType<SecurityType>().valueToKey(int(symbol->secType));
         w.string(type ? type : "na");
     } else {
@@ -644,7 +645,7 @@ void ChartDataModel::updateChartTimeZone(int minutes)
 void ChartDataModel::updateChartUI()
 {
     bool sent = false;
-    const QString theme = AppConfigs::instance().isDark ? QStringLiteral("dark") : QStringLiteral("light");
+    const QString theme = m_configs.isDark ? QStringLiteral("dark") : QStringLiteral("light");
     if (theme != m_config.theme) {
         updateChartTheme(theme);
         sent = sent || m_config.theme == theme;
@@ -655,7 +656,7 @@ void ChartDataModel::updateChartUI()
         sent = sent || m_config.timeZone == timeZone;
     }
     // A language change waits for the page's answer to the first change.
-    const MultiLanguage language = AppConfigs::instance().language;
+    const MultiLanguage language = m_configs.language;
     if (!sent && language != m_config.language) {
         updateChartLanguage(language);
     }

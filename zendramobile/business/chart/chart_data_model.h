@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+class AppConfigs;
 class AppTimer;
 class AppUtils;
 class BusinessManager;
@@ -83,9 +84,9 @@ public:
 
     // The manager (the session's, may be null) holds the trading-server
     // client the history is asked of and the symbols' records; it outlives
-    // the model. The chart server's address is read from `app`, which
-    // outlives the model too.
-    ChartDataModel(BusinessManager *business, const AppUtils &app,
+    // the model. The chart server's address is read from `app`, the theme,
+    // language and server version from `configs`; both outlive the model too.
+    ChartDataModel(BusinessManager *business, const AppUtils &app, const AppConfigs &configs,
                    std::optional<ChartConfig> chartConfig = std::nullopt, QObject *parent = nullptr);
     ~ChartDataModel() override;
 
@@ -255,6 +256,7 @@ private:
     Throttle *m_pushFrame;
     BusinessManager *m_business;
     const AppUtils &m_app;
+    const AppConfigs &m_configs;
     ChartCommand *m_dataCommand;
     ChartDetector m_detector;
     AppTimer *m_debounce;

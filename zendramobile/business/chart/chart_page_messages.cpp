@@ -252,7 +252,7 @@ void ChartDataModel::onChartDisplayChanged(const JsonObject &message)
 {
     const std::optional<JsonObject> value = optValueObject(message);
     const QString pageLang = value ? value->text("lang") : QString();
-    const MultiLanguage language = AppConfigs::instance().language;
+    const MultiLanguage language = m_configs.language;
     if (!pageLang.isEmpty() && pageLang != getLang(language)) {
         updateChartLanguage(language);
     }

@@ -4,6 +4,7 @@
 #include "business/books/trade_message_manager.h"
 #include "business/common/buses/account_changed_event_bus.h"
 #include "business/common/buses/settings_changed_event_bus.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/trade_message/trade_message_model.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
@@ -251,7 +252,8 @@ bool MessagePageDataManager::passes(const TradeMessageInterface &message, const 
         }
         const double wanted = numberOf(*filter.price);
         bool found = false;
-        for (QString piece : message.message().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        for (QString piece :
+             message.message(SettingsDataManager::instance()).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             piece.remove(QLatin1Char(','));
             const std::optional<double> number = NumberFormat::parseDouble(piece);
             if (number && *number == wanted) {
@@ -313,7 +315,7 @@ void MessagePageDataManager::buildRows(const QList<TradeMessagePtr> &messages)
     const QString account = login();
     const bool tickets = ticketMode();
     for (const TradeMessagePtr &message : messages) {
-        const QString text = message->message();
+        const QString text = message->message(SettingsDataManager::instance());
         messageWidth = std::max(messageWidth, textWidth(text));
         const auto *trade = message->type() == TradeMsgType::trade
                                 ? static_cast<const TradeMessageModel *>(message.get())

@@ -42,7 +42,7 @@ std::optional<Order> ModifyOrder::checkedModification(const Order &order, std::o
     const SymbolPtr record = order.symbol ? order.symbol : model->symbol();
     const double lotSize =
         OrderCommonFunction::handlingLotSize(record ? std::optional<double>(record->lotSize) : std::nullopt);
-    const int qtyDecimals = SymbolUtils::calSizeMaxDecimalBySymbol(record);
+    const int qtyDecimals = SymbolUtils::calSizeMaxDecimalBySymbol(record, SettingsDataManager::instance());
 
     OrderSide side = order.side;
     double quantity = order.ordQty;

@@ -382,8 +382,10 @@ std::optional<Decimal> unitsOf(const Decimal &lots, const Symbol &symbol, bool e
         return Decimal::fromDouble(units);
     }
     const SymbolPtr shared = std::make_shared<Symbol>(symbol);
-    return Decimal::fromDouble(DoubleFit::precision(units, SymbolUtils::calSizeMaxDecimalBySymbol(shared)),
-                               SymbolUtils::calSizeMaxDecimalBySymbol(shared));
+    return Decimal::fromDouble(
+        DoubleFit::precision(units,
+                             SymbolUtils::calSizeMaxDecimalBySymbol(shared, SettingsDataManager::instance())),
+        SymbolUtils::calSizeMaxDecimalBySymbol(shared, SettingsDataManager::instance()));
 }
 
 } // namespace

@@ -35,7 +35,8 @@ std::optional<PlaceOrderArgs> PlaceOrdersCommand::argsFromDataModel(const PlaceO
     args.side = side;
     const double lotSize = OrderCommonFunction::handlingLotSize(
         model->symbol() ? std::optional<double>(model->symbol()->lotSize) : std::nullopt);
-    const int qtyDecimals = SymbolUtils::calSizeMaxDecimalBySymbol(model->symbol());
+    const int qtyDecimals =
+        SymbolUtils::calSizeMaxDecimalBySymbol(model->symbol(), SettingsDataManager::instance());
     bool hasSlippageField = false;
     std::optional<Decimal> slippage;
     const auto price = [](const PlaceOrdersItemPtr &item) {
@@ -124,7 +125,7 @@ std::optional<PlaceOrderRequest> PlaceOrdersCommand::validate(PlaceOrderArgs arg
     const bool byLots = SettingsDataManager::instance().isTradeByLots();
     const std::unique_ptr<LotsQtyEditorDataModel> editor = LotsQtyEditorDataModel::fromSym(*symbol);
     const double lotSize = OrderCommonFunction::handlingLotSize(symbol->lotSize);
-    const int qtyDecimals = SymbolUtils::calSizeMaxDecimalBySymbol(symbol);
+    const int qtyDecimals = SymbolUtils::calSizeMaxDecimalBySymbol(symbol, SettingsDataManager::instance());
     if (byLots) {
         if (args.lots == 0) {
             args.lots = DoubleFit::precision(args.qty / lotSize, qtyDecimals);

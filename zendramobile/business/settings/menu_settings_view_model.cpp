@@ -293,7 +293,7 @@ void MenuSettingsViewModel::chooseThemeAction(bool dark, bool updateChart)
     CurrentTheme::instance().show(dark);
     SpUtils::instance().setBool(QString(PreferenceKeys::theme), dark);
     configs().isDark = dark;
-    ThemesUtils::configLoadingByTheme();
+    ThemesUtils::configLoadingByTheme(configs());
     if (m_isDarkMode != dark) {
         m_isDarkMode = dark;
         Q_EMIT isDarkModeChanged(dark);
@@ -399,7 +399,7 @@ void MenuSettingsViewModel::logOutBOSucceed(QWidget *context, bool userPwdChange
         hooks.stopLocalWebServer();
     }
 
-    ThemesUtils::configLoadingByTheme();
+    ThemesUtils::configLoadingByTheme(*session.configs);
     Q_EMIT session.menuSettingsNotices.signInPageRequested(from.data(), userPwdChanged);
 
     const UserInfo &user = Session::instance().userInfo();

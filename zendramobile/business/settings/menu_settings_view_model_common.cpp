@@ -1,5 +1,6 @@
 #include "business/settings/menu_settings_view_model_common.h"
 
+#include "app/global/app_configs.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "business/common/buses/settings_changed_event_bus.h"
@@ -145,7 +146,7 @@ void MenuSettingsViewModelCommon::setAccountPreferenceFromData(const QVariantMap
                                                                std::function<void()> callBack)
 {
     SettingsPreRecord entity =
-        json.isEmpty() ? SettingsPreRecord::getDefaultEntity() : SettingsPreRecord::fromJson(json);
+        json.isEmpty() ? SettingsPreRecord::getDefaultEntity(configs()) : SettingsPreRecord::fromJson(json);
     // A switch the trader turned while the record was on its way keeps the
     // trader's value, and the record with it is saved (a save held until now
     // goes out with it anyway).

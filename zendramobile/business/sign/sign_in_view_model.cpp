@@ -487,12 +487,12 @@ SignInViewModel::parseKorrinUserInfo(const BizApiRet3 &result)
 
 bool SignInViewModel::wlInfoConfig(const std::optional<WlSettings> &settings)
 {
-    return WlSettings::wlInfoConfig(settings);
+    return WlSettings::wlInfoConfig(settings, AppConfigs::instance());
 }
 
 void SignInViewModel::useDefaultSettings()
 {
-    WlSettings::useDefaultSettings();
+    WlSettings::useDefaultSettings(AppConfigs::instance());
 }
 
 QCoro::Task<bool> SignInViewModel::getWlSettings(bool showLoading, std::optional<double> signProcess)

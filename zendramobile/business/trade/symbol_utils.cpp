@@ -8,13 +8,14 @@
 
 #include <cmath>
 
-int SymbolUtils::calSizeMaxDecimalBySymbol(const SymbolPtr &symbol)
+int SymbolUtils::calSizeMaxDecimalBySymbol(const SymbolPtr &symbol,
+                                           const SettingsDataManager &accountSettings)
 {
     if (!symbol) {
         return 6;
     }
     return calSizeMaxDecimal(*symbol, Session::instance().currentAccountMinQty(),
-                             SettingsDataManager::instance().isTradeByLots());
+                             accountSettings.isTradeByLots());
 }
 
 int SymbolUtils::calSizeMaxDecimal(const Symbol &s, double accountMinQty, bool tradeByLots)

@@ -184,9 +184,9 @@ const QStringList &TradeListModelMT::secTypeList()
 
 // ---- tabs ------------------------------------------------------------------------------
 
-TradeListModelPtr TradeListViewModelTabs::createTradeListModel()
+TradeListModelPtr TradeListViewModelTabs::createTradeListModel(const AppConfigs &configs)
 {
-    if (AppConfigs::instance().serverVersion < 1) {
+    if (configs.serverVersion < 1) {
         return std::make_shared<TradeListModel>();
     }
     return std::make_shared<TradeListModelMT>();

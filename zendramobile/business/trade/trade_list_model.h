@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class AppConfigs;
+
 // One market-watch tab: an asset class (or an MT symbol group) with its
 // symbols in display order, or the favourites tab (id 0). The title, the
 // place in the tab order and the key under which the symbol-list JSON keeps
@@ -86,8 +88,9 @@ public:
 
 // Makes the tabs of the server kind in use (AppConfigs::serverVersion).
 namespace TradeListViewModelTabs {
-// A new tab: TradeListModel on the own server, TradeListModelMT on MT; id -1, expanded, empty.
-TradeListModelPtr createTradeListModel();
+// A new tab: TradeListModel on the own server, TradeListModelMT on MT (as the
+// configuration says); id -1, expanded, empty.
+TradeListModelPtr createTradeListModel(const AppConfigs &configs);
 // Tabs in ascending sort index, stable.
 void sortTabs(QList<TradeListModelPtr> &tabs);
 } // namespace TradeListViewModelTabs

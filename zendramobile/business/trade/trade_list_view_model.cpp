@@ -110,13 +110,15 @@ struct TradeListViewModel::Build
 };
 
 TradeListViewModel::TradeListViewModel(Callback callback, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
-                                       TradeManager &trades, ConnectedStatusCode &connection, QObject *parent)
+                                       TradeManager &trades, ConnectedStatusCode &connection,
+                                       const AppConfigs &configs, QObject *parent)
     : QObject(parent)
     , m_callback(std::move(callback))
     , m_symbolChanges(symbolChanges)
     , m_quotes(quotes)
     , m_trades(trades)
     , m_connection(connection)
+    , m_configs(configs)
     , m_throttle(new Throttle(RefreshInterval::kDepthSubscriptionMs, Throttle::FirstRun::atOnce, this))
 {
     // One key per list, so an old list going away never ends a newer one's subscriptions.
@@ -326,9 +328,9 @@ QList<SymbolModelPtr> TradeListViewModel::modelsOf(const QList<SymbolPtr> &symbo
     return models;
 }
 
-void TradeListViewModel::configMT(const QList<SymbolModelPtr> &models)
+void TradeListViewModel::configMT(const QList<SymbolModelPtr> &models) const
 {
-    if (AppConfigs::instance().serverVersion <= 0) {
+    if (m_configs.serverVersion <= 0) {
         return;
     }
     TradeListModelMT::clear();
@@ -343,7 +345,7 @@ void TradeListViewModel::configMT(const QList<SymbolModelPtr> &models)
 
 QVariantMap TradeListViewModel::defaultMap(const QList<SymbolModelPtr> &models,
                                            const std::optional<QStringList> &names,
-                                           const QStringList &favorites)
+                                           const QStringList &favorites) const
 {
     // Sets and one list per tab: a dictionary has up to tens of thousands of symbols.
     std::optional<QSet<QString>> wanted;
@@ -365,7 +367,7 @@ QVariantMap TradeListViewModel::defaultMap(const QList<SymbolModelPtr> &models,
         const int secType = model->secType().value_or(-1);
         auto key = keyOfType.constFind(secType);
         if (key == keyOfType.cend()) {
-            TradeListModelPtr tab = TradeListViewModelTabs::createTradeListModel();
+            TradeListModelPtr tab = TradeListViewModelTabs::createTradeListModel(m_configs);
             tab->secType = secType;
             key = keyOfType.insert(secType, tab->sortKey());
         }
@@ -491,13 +493,13 @@ void TradeListViewModel::runBuild(quint64 serial)
                 const int id = model->secType().value_or(0);
                 TradeListModelPtr used = findTab(build.used, id);
                 if (!used) {
-                    used = TradeListViewModelTabs::createTradeListModel();
+                    used = TradeListViewModelTabs::createTradeListModel(m_configs);
                     used->secType = id;
                     build.used.append(used);
                 }
                 TradeListModelPtr hidden = findTab(build.hidden, id);
                 if (!hidden) {
-                    hidden = TradeListViewModelTabs::createTradeListModel();
+                    hidden = TradeListViewModelTabs::createTradeListModel(m_configs);
                     hidden->secType = id;
                     build.hidden.append(hidden);
                 }
@@ -511,7 +513,7 @@ void TradeListViewModel::runBuild(quint64 serial)
                 if (!build.favoriteTab) {
                     build.favoriteTab = findTab(build.used, 0);
                     if (!build.favoriteTab) {
-                        build.favoriteTab = TradeListViewModelTabs::createTradeListModel();
+                        build.favoriteTab = TradeListViewModelTabs::createTradeListModel(m_configs);
                         build.favoriteTab->secType = 0;
                         build.used.prepend(build.favoriteTab);
                     }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class AppConfigs;
 class ConnectedStatusCode;
 class QuoteHub;
 class SymbolModelChanges;
@@ -53,10 +54,11 @@ public:
     // Listens to the business event bus and to `quotes` at once. The symbol
     // models it makes report their changes on `symbolChanges`; the tabs and
     // the symbol lists are kept in `trades`. It keeps `connection` as the
-    // trading connection reports itself and as quotes come. All four outlive
-    // it.
+    // trading connection reports itself and as quotes come. The tabs are of
+    // the server kind `configs` names. All five outlive it.
     TradeListViewModel(Callback callback, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
-                       TradeManager &trades, ConnectedStatusCode &connection, QObject *parent = nullptr);
+                       TradeManager &trades, ConnectedStatusCode &connection, const AppConfigs &configs,
+                       QObject *parent = nullptr);
     ~TradeListViewModel() override;
     // Draws the cached tabs and asks for the account's list (old sign-in
     // process); the callback may run before this returns.
@@ -101,9 +103,9 @@ public:
 
     // The default lists of the models, tab key -> names ({"default_symbol_list",
     // "fav_symbol_list"}); only the named models when `names` is given.
-    static QVariantMap defaultMap(const QList<SymbolModelPtr> &models,
-                                  const std::optional<QStringList> &names = std::nullopt,
-                                  const QStringList &favorites = {});
+    QVariantMap defaultMap(const QList<SymbolModelPtr> &models,
+                           const std::optional<QStringList> &names = std::nullopt,
+                           const QStringList &favorites = {}) const;
 
     // Counts the builds from the server's or the back office's data.
     quint64 buildGeneration() const { return m_buildGeneration; }
@@ -124,7 +126,7 @@ private:
     void listDictionary(const QList<SymbolPtr> &symbols, const QList<SymbolModelPtr> &models);
     // Keeps the dictionary for the next start, in a turn of its own.
     void storeSymbols(const QList<SymbolPtr> &symbols);
-    static void configMT(const QList<SymbolModelPtr> &models);
+    void configMT(const QList<SymbolModelPtr> &models) const;
     struct Build;
     void prepareDatasource(const QList<SymbolModelPtr> &models, const QVariantMap &json, bool fromCache,
                            bool fromServer = false, bool staged = false);
@@ -147,6 +149,7 @@ private:
     QuoteHub &m_quotes;
     TradeManager &m_trades;
     ConnectedStatusCode &m_connection;
+    const AppConfigs &m_configs;
     QString m_busKey;
     Throttle *m_throttle;
     // The latest depth update, for the throttled call that shows it.

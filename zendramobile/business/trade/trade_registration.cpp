@@ -60,8 +60,9 @@ void TradeRegistration::install(SessionContext &context, BusinessManager &busine
         Global::addRecordAdapter(std::make_shared<CacheSymbolModelAdapter>());
     }
     context.globalData.setFactory(GlobalDataManager::Item::tradeViewModelDesktop, [&context, &trades] {
-        auto controller = std::make_shared<TradeViewModel>(context.globalData, context.symbolChanges,
-                                                           context.quotes, trades, context.connectionStatus);
+        auto controller =
+            std::make_shared<TradeViewModel>(context.globalData, context.symbolChanges, context.quotes,
+                                             trades, context.connectionStatus, *context.configs);
         controller->onReady();
         return controller;
     });

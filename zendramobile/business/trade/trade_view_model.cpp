@@ -26,12 +26,14 @@ MainDataModel *TradeViewModel::mainChartModel() const
 }
 
 TradeViewModel::TradeViewModel(GlobalDataManager &global, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
-                               TradeManager &trades, ConnectedStatusCode &connection)
+                               TradeManager &trades, ConnectedStatusCode &connection,
+                               const AppConfigs &configs)
     : m_global(global)
     , m_symbolChanges(symbolChanges)
     , m_quotes(quotes)
     , m_trades(trades)
     , m_connection(connection)
+    , m_configs(configs)
     , m_settingsKey(QStringLiteral("TradeViewModel"))
 {}
 
@@ -55,7 +57,7 @@ void TradeViewModel::onReady()
                 self->onListsRebuilt(value);
             }
         },
-        m_symbolChanges, m_quotes, m_trades, m_connection, this);
+        m_symbolChanges, m_quotes, m_trades, m_connection, m_configs, this);
     m_tradeListViewModel->start();
     EventBus &settings = settingsChangedEventBus();
     settings.off(m_settingsKey);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class AppConfigs;
 class ConnectedStatusCode;
 class GlobalDataManager;
 class MainDataModel;
@@ -39,10 +40,11 @@ public:
     // The manager is the session's (its main chart takes the default
     // symbol), and so are the channel the listed symbols report their changes
     // on, the quotes of the lists, the manager of the market watch's symbol
-    // lists and the connection status the lists keep; all outlive the view
+    // lists and the connection status the lists keep, and the run's
+    // configuration the lists read the server kind from; all outlive the view
     // model.
     TradeViewModel(GlobalDataManager &global, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
-                   TradeManager &trades, ConnectedStatusCode &connection);
+                   TradeManager &trades, ConnectedStatusCode &connection, const AppConfigs &configs);
     ~TradeViewModel() override;
 
     // Makes the symbol lists and starts listening to the settings bus.
@@ -108,6 +110,7 @@ private:
     QuoteHub &m_quotes;
     TradeManager &m_trades;
     ConnectedStatusCode &m_connection;
+    const AppConfigs &m_configs;
     TradeEditMode m_editMode = TradeEditMode::normal;
     std::optional<QString> m_searchText;
     bool m_isLoaded = false;

@@ -19,18 +19,16 @@ namespace {
 class WlIconWidget : public HoverWidget
 {
 public:
-    explicit WlIconWidget(QWidget *parent)
+    WlIconWidget(const AppConfigs &configs, QWidget *parent)
         : HoverWidget(parent)
     {
         setObjectName(QStringLiteral("wlIconWidget"));
         // The logo opens the edition's site: it is called by the company's name.
-        setAccessibleName(
-            AppConfigs::instance().whiteLabelConfigs.getStringCfgBy(QStringLiteral("wl_company_name")));
+        setAccessibleName(configs.whiteLabelConfigs.getStringCfgBy(QStringLiteral("wl_company_name")));
         setFixedSize(qRound(WhiteLabelImages::indexLogoWidth(CommonTopBar::kLogoBase)),
                      qRound(WhiteLabelImages::indexLogoHeight(CommonTopBar::kLogoBase)));
-        setOnTap([] {
-            const QString site =
-                AppConfigs::instance().whiteLabelConfigs.getStringCfgBy(QStringLiteral("wl_site"));
+        setOnTap([&configs] {
+            const QString site = configs.whiteLabelConfigs.getStringCfgBy(QStringLiteral("wl_site"));
             const QUrl url(site, QUrl::StrictMode);
             // Only a web address can be opened; anything else does nothing.
             if (url.isValid() && !url.host().isEmpty() &&
@@ -68,9 +66,9 @@ WindowToolbar *CommonTopBar::windowToolbar(WindowManager &windows, QWidget *pare
     return new WindowToolbar(windows, parent);
 }
 
-QWidget *CommonTopBar::wlIconWidget(QWidget *parent)
+QWidget *CommonTopBar::wlIconWidget(const AppConfigs &configs, QWidget *parent)
 {
-    return new WlIconWidget(parent);
+    return new WlIconWidget(configs, parent);
 }
 
 QWidget *CommonTopBar::targetWindow(WindowManager &windows, QWidget *window)

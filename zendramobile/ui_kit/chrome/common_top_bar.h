@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class AppConfigs;
 class WindowManager;
 class WindowToolbar;
 
@@ -25,8 +26,9 @@ public:
     // on the main window of `windows` when they stand in no window of their own.
     static WindowToolbar *windowToolbar(WindowManager &windows, QWidget *parent = nullptr);
     // The edition's logo, 39 x the index-logo ratios; a click opens the
-    // white-label site ("wl_site") when it is a web address.
-    static QWidget *wlIconWidget(QWidget *parent = nullptr);
+    // white-label site ("wl_site" of `configs`, which outlives the logo) when
+    // it is a web address.
+    static QWidget *wlIconWidget(const AppConfigs &configs, QWidget *parent = nullptr);
 
     // Sets the flag to the opposite of `isMaximized`, then restores a
     // maximised window or maximises another; answers the new flag.

@@ -1,6 +1,7 @@
 // The bridge against the simulated broker over TLS: a sign-in's client built
 // by the business manager reports through the business message handler, and
 // what the server pushes reaches Session and the business bus.
+#include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "bridge/mds/business_client_port.h"
 #include "bridge/mds/business_manager.h"
@@ -170,7 +171,7 @@ private Q_SLOTS:
         m_bus = std::make_unique<BusRecorder>();
 
         m_business = std::make_unique<BusinessManager>();
-        BusinessMsgHandler::install(*m_business, m_quotes, m_appUtils);
+        BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), m_appUtils);
         m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http);
         QVERIFY(client());
     }
@@ -213,7 +214,8 @@ private Q_SLOTS:
         QCOMPARE(session.allSymbolInfos<QList<SymbolPtr>>()->size(), 6);
 
         m_bus->texts.clear();
-        BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(m_business.get()));
+        BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(m_business.get()),
+                                            AppConfigs::instance());
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("positions:0")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("orders:0")), 10000);
         QCOMPARE(m_bus->texts.first(), QStringLiteral("symbols:6"));
@@ -248,7 +250,8 @@ private Q_SLOTS:
         submit(QStringLiteral("EUR/USD"), QStringLiteral("2"), 10000, 0.5);
         QVERIFY(login());
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("LoginInitSequences.InitDone")), 10000);
-        BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(m_business.get()));
+        BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(m_business.get()),
+                                            AppConfigs::instance());
         QVERIFY(driveUntil([this] { return !serverPools().isEmpty() && clientPools() == serverPools(); }));
         const QSet<QString> before = clientPools();
 
@@ -343,7 +346,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("LoginInitSequences.InitDone")), 10000);
         m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("OpenOrdReq"), 13,
                                     QStringLiteral("The password of this user has been changed."));
-        BusinessMsgHandler handler(m_quotes, BusinessClientPort::over(m_business.get()));
+        BusinessMsgHandler handler(m_quotes, BusinessClientPort::over(m_business.get()),
+                                   AppConfigs::instance());
         handler.onRequestOrder();
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("end:userPwdChanged:13")), 10000);
     }

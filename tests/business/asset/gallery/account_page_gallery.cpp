@@ -9,6 +9,7 @@
 #include "business/asset/ui/account_label.h"
 #include "business/asset/ui/account_page_view.h"
 #include "business/asset/ui/commission_rate_views.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
@@ -57,7 +58,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
 {
     AppConfigs::instance().isDark = dark;
     CurrentTheme::instance().show(dark);
-    ThemesUtils::configLoadingByTheme();
+    ThemesUtils::configLoadingByTheme(AppConfigs::instance());
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
     Message::instance().useLanguage(language, AppConfigs::instance().language,
@@ -75,7 +76,8 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     GlobalDataManager global;
     QuoteHub quotes;
     global.setFactory(GlobalDataManager::Item::accountPageDataManager, [&global, &quotes, port] {
-        auto made = std::make_shared<AccountPageDataManager>(global, quotes, port);
+        auto made = std::make_shared<AccountPageDataManager>(global, quotes, port, AppConfigs::instance(),
+                                                             SettingsDataManager::instance());
         made->onInit();
         return made;
     });

@@ -1,3 +1,6 @@
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/shell/chart_books_panel_model.h"
 #include "business/shell/chart_books_panel_symbol_drag.h"
 #include "business/shell/data/main_chart_hooks.h"
@@ -266,8 +269,8 @@ private Q_SLOTS:
     {
         Session::instance().userInfo().chartIndexInSymbols = 0;
         auto manager = std::make_shared<MainDataManager>(
-            m_chartHooks, QStringLiteral("EUR/USD"), false,
-            QStringList{QStringLiteral("EUR/USD"), QStringLiteral("XAUUSD")});
+            m_chartHooks, AppConfigs::instance(), SettingsDataManager::instance(), QStringLiteral("EUR/USD"),
+            false, QStringList{QStringLiteral("EUR/USD"), QStringLiteral("XAUUSD")});
         m_global->setMainDataManager(manager);
         MainDataModel *chart = manager->dataManager();
         m_model->layoutChartHeight(800);

@@ -1,4 +1,7 @@
+#include "app/global/app_configs.h"
+#include "app/global/app_utils.h"
 #include "business/common/connection/access_server_view_model.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/view_model_registry.h"
 #include "business/shell/chart_books_panel_model.h"
 #include "business/shell/data/main_chart_hooks.h"
@@ -254,7 +257,9 @@ private Q_SLOTS:
             return std::make_unique<ClearLoggingChart>(log);
         };
         Session::instance().userInfo().wlHost = QStringLiteral("wl.example.com");
-        auto main = std::make_shared<MainDataManager>(m_chartHooks, QStringLiteral("EUR/USD"), false);
+        auto main = std::make_shared<MainDataManager>(m_chartHooks, AppConfigs::instance(),
+                                                      SettingsDataManager::instance(),
+                                                      QStringLiteral("EUR/USD"), false);
         gdm().setMainDataManager(main);
         // Read in the order the main window start-up reads them, then the rest.
         auto panel = gdm().chartAndBooksPanelModel();

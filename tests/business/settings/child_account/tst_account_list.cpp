@@ -174,7 +174,7 @@ private Q_SLOTS:
         m_context.http = &m_http.get();
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &SettingsDataManager::instance();
-        BusinessMsgHandler::install(*m_context.business, m_context.quotes, m_context.app);
+        BusinessMsgHandler::install(*m_context.business, m_context.quotes, *m_context.configs, m_context.app);
         m_toasts.clear();
         m_closes = 0;
         m_accountChanges = 0;

@@ -128,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         m_http = std::make_unique<HttpUtils>();
         Message::instance().setLocale(u"en"_s, u"US"_s);
-        BusinessMsgHandler::install(*m_business, m_quotes, m_appUtils);
+        BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), m_appUtils);
         m_model = std::make_unique<SecurityChangePasswordViewModel>(m_business.get(), *m_http,
                                                                     AppConfigs::instance());
         connect(m_model.get(), &SecurityChangePasswordViewModel::alert, this,

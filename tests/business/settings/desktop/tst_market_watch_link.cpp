@@ -2,6 +2,7 @@
 // from its tabs (own server titles and keys), and apply moves symbols between
 // its shown and hidden tabs and replaces the stored symbol list.
 #include "../../trade/trade_fakes.h"
+#include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
@@ -90,6 +91,7 @@ private Q_SLOTS:
         m_backOffice = std::make_shared<FakeSymbolListBackOffice>();
         m_trades->setBackOffice(m_backOffice);
         symbolMap().clear();
+        m_context.configs = &AppConfigs::instance();
         TradeRegistration::install(m_context, m_business, *m_trades);
         MarketWatchLink::install(m_context.marketWatch, m_context.globalData, *m_trades);
     }

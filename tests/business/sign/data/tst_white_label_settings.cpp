@@ -147,35 +147,38 @@ private Q_SLOTS:
         QFETCH(Applied, applied);
 
         scramble();
-        QVERIFY(WlSettings::wlInfoConfig(WlSettings::fromJson(object(settings))));
+        QVERIFY(WlSettings::wlInfoConfig(WlSettings::fromJson(object(settings)), AppConfigs::instance()));
         QCOMPARE(Applied::current(), applied);
 
         scramble();
-        QVERIFY(WlSettings::wlInfoConfig(std::nullopt));
+        QVERIFY(WlSettings::wlInfoConfig(std::nullopt, AppConfigs::instance()));
         QCOMPARE(Applied::current(), Applied());
     }
 
     void chartStorageAddressFollowsSignIns()
     {
         const QString builtIn = u"https://wl.example:9443/settings"_s;
-        QCOMPARE(AFUrl::chartStorageApi(), builtIn);
+        QCOMPARE(AFUrl::chartStorageApi(AppConfigs::instance()), builtIn);
 
         WlSettings::wlInfoConfig(WlSettings::fromJson(object("{\"ChartSettingsDNS\":\"https:/"
-                                                             "/charts.one/x\"}")));
-        QCOMPARE(AFUrl::chartStorageApi(), u"https://charts.one/x"_s);
+                                                             "/charts.one/x\"}")),
+                                 AppConfigs::instance());
+        QCOMPARE(AFUrl::chartStorageApi(AppConfigs::instance()), u"https://charts.one/x"_s);
         // Settings without an address, or with an empty one, leave it as the last sign-in left it.
-        WlSettings::wlInfoConfig(WlSettings::fromJson(object(R"({"EnableL2":true})")));
-        QCOMPARE(AFUrl::chartStorageApi(), u"https://charts.one/x"_s);
-        WlSettings::wlInfoConfig(WlSettings::fromJson(object(R"({"ChartSettingsDNS":""})")));
-        QCOMPARE(AFUrl::chartStorageApi(), u"https://charts.one/x"_s);
+        WlSettings::wlInfoConfig(WlSettings::fromJson(object(R"({"EnableL2":true})")),
+                                 AppConfigs::instance());
+        QCOMPARE(AFUrl::chartStorageApi(AppConfigs::instance()), u"https://charts.one/x"_s);
+        WlSettings::wlInfoConfig(WlSettings::fromJson(object(R"({"ChartSettingsDNS":""})")),
+                                 AppConfigs::instance());
+        QCOMPARE(AFUrl::chartStorageApi(AppConfigs::instance()), u"https://charts.one/x"_s);
         // Only the defaults put the built-in address back.
-        WlSettings::useDefaultSettings();
-        QCOMPARE(AFUrl::chartStorageApi(), builtIn);
+        WlSettings::useDefaultSettings(AppConfigs::instance());
+        QCOMPARE(AFUrl::chartStorageApi(AppConfigs::instance()), builtIn);
 
         AppConfigs::instance().whiteLabelConfigs.record.insert(u"wl_chart_settings_host"_s,
                                                                u"charts.belmor"_s);
-        WlSettings::useDefaultSettings();
-        QCOMPARE(AFUrl::chartStorageApi(), u"https://charts.belmor/settings"_s);
+        WlSettings::useDefaultSettings(AppConfigs::instance());
+        QCOMPARE(AFUrl::chartStorageApi(AppConfigs::instance()), u"https://charts.belmor/settings"_s);
     }
 
     void settingsWriteEveryKeyInOrder_data()

@@ -54,7 +54,7 @@ void prepare(bool dark, const MultiLanguage &language, AppUtils &app)
     Message::instance().useLanguage(language, AppConfigs::instance().language,
                                     AppConfigs::instance().directionMode);
     CurrentTheme::instance().show(dark);
-    ThemesUtils::configLoadingByTheme();
+    ThemesUtils::configLoadingByTheme(AppConfigs::instance());
     Session::instance().userInfo().isSaveUserInfo = false;
 }
 

@@ -184,6 +184,9 @@ private Q_SLOTS:
     {
         m_sim.beginTest();
         m_context.business = &m_sim.business();
+        // Each test's: the previous test's ended with the application state.
+        m_context.configs = &AppConfigs::instance();
+        m_context.accountSettings = &SettingsDataManager::instance();
         QVERIFY(DatabaseManager::initDatabase(QStringLiteral("SignPageSim")));
         QVERIFY(PFXModelAdapter::registerWithStore());
     }

@@ -505,7 +505,8 @@ private Q_SLOTS:
         QFETCH(bool, viewOnly);
         QFETCH(bool, sessionViewOnly);
         QFETCH(QStringList, accessServers);
-        m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(*m_business, m_context.quotes));
+        m_business->setMsgHandlerFactory(
+            BusinessMsgHandler::factory(*m_business, m_context.quotes, AppConfigs::instance()));
         m_business->setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("wl.example/WEBTRADER"),
                              m_http);
         QVERIFY(m_business->client());

@@ -114,7 +114,7 @@ QWidget *windowCaption(WindowManager &windows)
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(CommonTopBar::wlIconWidget());
+    row->addWidget(CommonTopBar::wlIconWidget(AppConfigs::instance()));
     row->addWidget(caption(QStringLiteral("Drag area: move, double click to maximise")), 1);
     WindowToolbar *toolbar = CommonTopBar::windowToolbar(windows);
     row->addWidget(toolbar);
@@ -278,7 +278,7 @@ void renderAll(const QString &folder, bool dark, bool arabic, LoadingOverlay &ov
 {
     AppConfigs::instance().isDark = dark;
     CurrentTheme::instance().show(dark);
-    ThemesUtils::configLoadingByTheme();
+    ThemesUtils::configLoadingByTheme(AppConfigs::instance());
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
     Message::instance().useLanguage(language, AppConfigs::instance().language,

@@ -16,7 +16,8 @@ void AssetRegistration::install(SessionContext &context)
     BoUsersEntity::registerJsonConverters();
     context.globalData.setFactory(GlobalDataManager::Item::accountPageDataManager, [&context] {
         auto manager = std::make_shared<AccountPageDataManager>(context.globalData, context.quotes,
-                                                                BusinessClientPort::over(context.business));
+                                                                BusinessClientPort::over(context.business),
+                                                                *context.configs, *context.accountSettings);
         manager->onInit();
         return manager;
     });

@@ -784,7 +784,7 @@ QString BookCloseFormWidget::question(TradingType pressed) const
     const double units =
         DoubleFit::precision(lots * OrderCommonFunction::handlingLotSize(
                                         record ? std::optional<double>(record->lotSize) : std::nullopt),
-                             SymbolUtils::calSizeMaxDecimalBySymbol(record));
+                             SymbolUtils::calSizeMaxDecimalBySymbol(record, SettingsDataManager::instance()));
     const QString size =
         BookCloseTexts::sizeText(lots, units, SettingsDataManager::instance().isTradeByLots());
     if (m_ticket) {

@@ -39,13 +39,15 @@ bool fullScreenChart(GlobalDataManager &global)
 } // namespace
 
 ChartPanelWidget::ChartPanelWidget(GlobalDataManager &global, std::shared_ptr<MainDataModel> model,
-                                   ChartPageGate &gate, OrderRequestSlot &requests, BusinessManager *business,
+                                   ChartPageGate &gate, OrderRequestSlot &requests,
+                                   SettingsDataManager &accountSettings, BusinessManager *business,
                                    AppStateUtils &appState, QWidget *parent)
     : QWidget(parent)
     , m_global(global)
     , m_model(std::move(model))
     , m_gate(gate)
     , m_requests(requests)
+    , m_accountSettings(accountSettings)
     , m_appState(appState)
 {
     setObjectName(QStringLiteral("chartPanel"));
@@ -163,7 +165,7 @@ void ChartPanelWidget::refreshPlaceOrder()
     }
     auto symbolModel = m_model ? std::dynamic_pointer_cast<SymbolModel>(m_model->symModel()) : nullptr;
     if (!m_placeOrder) {
-        m_placeOrder = new ChartPlaceOrderWidget(symbolModel, m_requests, this);
+        m_placeOrder = new ChartPlaceOrderWidget(symbolModel, m_requests, m_accountSettings, this);
         m_placeOrder->move(kPlaceOrderAt);
         m_placeOrder->show();
     } else if (symbolModel) {

@@ -16,6 +16,7 @@ class HoverImageWidget;
 class MainDataModel;
 class OrderRequestSlot;
 class QLabel;
+class SettingsDataManager;
 class SymbolsEditorWidget;
 
 // The chart area of the main window: the symbol tab strip in its 30-high row
@@ -33,12 +34,13 @@ public:
     // (the panel's layout model, the book pages kept over a full-screen
     // chart); it outlives the panel.
     // The strip's orders go through `requests`, the session's order-request
-    // slot; its prices show the digits of the symbols' records the session's
-    // business manager (may be null) finds. The chart listens to `appState`
-    // (start-up's) for a return from the background.
+    // slot and ask for a confirmation as `accountSettings` (the signed-in
+    // account's preferences, which outlive the panel) say; its prices show the digits of the symbols' records
+    // the session's business manager (may be null) finds. The chart listens to `appState` (start-up's) for a
+    // return from the background.
     ChartPanelWidget(GlobalDataManager &global, std::shared_ptr<MainDataModel> model, ChartPageGate &gate,
-                     OrderRequestSlot &requests, BusinessManager *business, AppStateUtils &appState,
-                     QWidget *parent = nullptr);
+                     OrderRequestSlot &requests, SettingsDataManager &accountSettings,
+                     BusinessManager *business, AppStateUtils &appState, QWidget *parent = nullptr);
     ~ChartPanelWidget() override;
 
     SymbolsEditorWidget *strip() const { return m_strip; }
@@ -66,6 +68,7 @@ private:
     std::shared_ptr<MainDataModel> m_model;
     ChartPageGate &m_gate;
     OrderRequestSlot &m_requests;
+    SettingsDataManager &m_accountSettings;
     AppStateUtils &m_appState;
     SymbolsEditorWidget *m_strip = nullptr;
     QPointer<ChartWidgetWrapper> m_chartView;

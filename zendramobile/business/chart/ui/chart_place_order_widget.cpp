@@ -16,9 +16,11 @@
 #include <cmath>
 
 ChartPlaceOrderWidget::ChartPlaceOrderWidget(std::shared_ptr<SymbolModel> symbolModel,
-                                             OrderRequestSlot &requests, QWidget *parent)
+                                             OrderRequestSlot &requests, SettingsDataManager &accountSettings,
+                                             QWidget *parent)
     : QWidget(parent)
     , m_requests(requests)
+    , m_accountSettings(accountSettings)
 {
     setObjectName(QStringLiteral("chartPlaceOrder"));
     // SELL stays on the left in every language.
@@ -141,7 +143,7 @@ void ChartPlaceOrderWidget::onTap(TradingType side)
     args.side = side == TradingType::buy ? OrderSide::buy : OrderSide::sell;
     args.qty = m_lotsModel ? m_lotsModel->inputRealVolume() : 0;
     args.lots = m_lotsModel ? m_lotsModel->inputRealLots() : 0;
-    args.needDiaLog = SettingsDataManager::instance().isOrderConfirm();
+    args.needDiaLog = m_accountSettings.isOrderConfirm();
     PlaceOrdersCommand(m_requests).placeOrderBy(std::move(args));
 }
 

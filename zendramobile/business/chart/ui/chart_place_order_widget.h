@@ -11,6 +11,7 @@
 class LotsQtyEditorDataModel;
 class OrderRequestSlot;
 class PlaceOrdersViewWidget;
+class SettingsDataManager;
 class SymbolModel;
 
 // The buy and sell strip that floats over the chart: a framed pair of
@@ -25,9 +26,11 @@ class ChartPlaceOrderWidget : public QWidget
 public:
     static constexpr int kBoxHeight = 74;
 
-    // Its orders go through `requests`, the session's order-request slot.
+    // Its orders go through `requests`, the session's order-request slot, and
+    // ask for a confirmation as `accountSettings` (the signed-in account's
+    // preferences) say; both outlive the strip.
     ChartPlaceOrderWidget(std::shared_ptr<SymbolModel> symbolModel, OrderRequestSlot &requests,
-                          QWidget *parent = nullptr);
+                          SettingsDataManager &accountSettings, QWidget *parent = nullptr);
     ~ChartPlaceOrderWidget() override;
 
     // The chart's symbol model (a new object whenever the chart's symbol or its record changes).
@@ -53,6 +56,7 @@ private:
 
     std::shared_ptr<SymbolModel> m_symbolModel;
     OrderRequestSlot &m_requests;
+    SettingsDataManager &m_accountSettings;
     std::unique_ptr<LotsQtyEditorDataModel> m_lotsModel;
     QPointer<ChartLotsEditorWidget> m_lotsEditor;
     PlaceOrdersViewWidget *m_buttons = nullptr;

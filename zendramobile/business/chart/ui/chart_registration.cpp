@@ -76,8 +76,8 @@ void ChartRegistration::install(SessionContext &context, LocalWebServerManagerPt
             model->onShowBSBtnOnChartChanged(std::nullopt, show, std::nullopt);
         }
     };
-    links.chartStorageUrl = [] {
-        return AFUrl::chartStorageApi();
+    links.chartStorageUrl = [&context] {
+        return AFUrl::chartStorageApi(*context.configs);
     };
     links.isPageOrigin = [weakServer](const QUrl &origin) {
         const std::shared_ptr<LocalWebServerManager> held = weakServer.lock();
@@ -85,14 +85,15 @@ void ChartRegistration::install(SessionContext &context, LocalWebServerManagerPt
     };
     // Each chart model of this session gets the links; the maker keeps them.
     context.mainChart.makeChartDataModel = [&context, links = std::move(links)] {
-        auto model = std::make_unique<ChartDataModel>(context.business, context.app);
+        auto model = std::make_unique<ChartDataModel>(context.business, context.app, *context.configs);
         model->setLinks(links);
         return model;
     };
     context.mainChart.makeChartPanel = [&context, &appState](std::shared_ptr<MainDataModel> model,
                                                              QWidget *parent) {
         return new ChartPanelWidget(context.globalData, std::move(model), context.chartPageGate,
-                                    context.orderRequests, context.business, appState, parent);
+                                    context.orderRequests, *context.accountSettings, context.business,
+                                    appState, parent);
     };
     ChartServerLink::install(server);
     context.logout.stopLocalWebServer = [server] {

@@ -38,10 +38,10 @@ const UserInfo &user()
 
 } // namespace
 
-QString AFUrl::chartStorageApi()
+QString AFUrl::chartStorageApi(const AppConfigs &configs)
 {
     if (!chartStorageHolder()) {
-        chartStorageHolder() = defaultChartStorageApi();
+        chartStorageHolder() = defaultChartStorageApi(configs);
     }
     return *chartStorageHolder();
 }
@@ -51,14 +51,14 @@ void AFUrl::setChartStorageApi(const QString &address)
     chartStorageHolder() = address;
 }
 
-void AFUrl::resetChartStorageApi()
+void AFUrl::resetChartStorageApi(const AppConfigs &configs)
 {
-    chartStorageHolder() = defaultChartStorageApi();
+    chartStorageHolder() = defaultChartStorageApi(configs);
 }
 
-QString AFUrl::defaultChartStorageApi()
+QString AFUrl::defaultChartStorageApi(const AppConfigs &configs)
 {
-    const WhiteLabelConfigs &wl = AppConfigs::instance().whiteLabelConfigs;
+    const WhiteLabelConfigs &wl = configs.whiteLabelConfigs;
     const QVariant configured = wl.getOptionValueBy(QStringLiteral("wl_chart_settings_host"));
     QString host = configured.typeId() == QMetaType::QString ? configured.toString() : QString();
     if (host.isEmpty()) {

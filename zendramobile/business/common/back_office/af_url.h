@@ -4,6 +4,8 @@
 
 #include <optional>
 
+class AppConfigs;
+
 // Every address of the broker's back-office REST API: "https://" + host +
 // "/BOAPI" + path. The signed-in host and logins are read from Session's
 // UserInfo at each call, so an address always follows the current account.
@@ -19,13 +21,14 @@ class AFUrl
 public:
     static inline const QString boPath = QStringLiteral("/BOAPI");
 
-    // The chart-settings storage address handed to the chart page.
-    static QString chartStorageApi();
+    // The chart-settings storage address handed to the chart page; the
+    // configuration's default until one is set.
+    static QString chartStorageApi(const AppConfigs &configs);
     static void setChartStorageApi(const QString &address);
-    static void resetChartStorageApi();
+    static void resetChartStorageApi(const AppConfigs &configs);
     // "https://" + the deployment's chart-settings host + "/settings": the
     // white-label option "wl_chart_settings_host", else the white label's host.
-    static QString defaultChartStorageApi();
+    static QString defaultChartStorageApi(const AppConfigs &configs);
 
     static QString boHost();
     static QString boDefaultLogin();

@@ -63,10 +63,10 @@ int WlSettings::accountValueDecimals() const
     return int(std::clamp<qint64>(decimals, kMinAccountValueDecimals, kMaxAccountValueDecimals));
 }
 
-bool WlSettings::wlInfoConfig(const std::optional<WlSettings> &settings)
+bool WlSettings::wlInfoConfig(const std::optional<WlSettings> &settings, AppConfigs &configs)
 {
     if (!settings) {
-        useDefaultSettings();
+        useDefaultSettings(configs);
         return true;
     }
     // Without a new address the chart settings stay where the last sign-in put them.
@@ -76,7 +76,6 @@ bool WlSettings::wlInfoConfig(const std::optional<WlSettings> &settings)
     Session &session = Session::instance();
     session.showBuyingPower = settings->showBuyingPower.value_or(true);
     session.showLeverageRatio = settings->showLeverageRatio.value_or(true);
-    AppConfigs &configs = AppConfigs::instance();
     configs.serverVersion = settings->serverVersionCode();
     configs.quoteThrottleMs = settings->quoteThrottleMs();
     configs.enableDemoStatus = settings->enableDemoStatus.value_or(false);
@@ -85,14 +84,13 @@ bool WlSettings::wlInfoConfig(const std::optional<WlSettings> &settings)
     return true;
 }
 
-void WlSettings::useDefaultSettings()
+void WlSettings::useDefaultSettings(AppConfigs &configs)
 {
-    AFUrl::resetChartStorageApi();
+    AFUrl::resetChartStorageApi(configs);
     Session &session = Session::instance();
     session.showBuyingPower = true;
     session.showLeverageRatio = true;
     session.acctValueDecimals = kMinAccountValueDecimals;
-    AppConfigs &configs = AppConfigs::instance();
     configs.serverVersion = 0;
     configs.quoteThrottleMs = 0;
     configs.enableDemoStatus = false;

@@ -2,6 +2,8 @@
 
 #include "business/common/back_office/entity_json.h"
 
+class AppConfigs;
+
 // The white-label settings block that the trading server sends in "WL_info"
 // and the back office in the about record's "Settings". Every key is read and
 // written as it stands; the sign-in applies the block to the run-time
@@ -37,12 +39,12 @@ struct WlSettings
     // Held within 2 to 10; 2 when absent.
     int accountValueDecimals() const;
 
-    // Applies the block to the run-time configuration; without a block the
-    // defaults apply. Always answers true.
-    static bool wlInfoConfig(const std::optional<WlSettings> &settings);
+    // Applies the block to the run-time configuration `configs`; without a
+    // block the defaults apply. Always answers true.
+    static bool wlInfoConfig(const std::optional<WlSettings> &settings, AppConfigs &configs);
     // The configuration of a host that sent no settings, or whose about record
     // could not be fetched.
-    static void useDefaultSettings();
+    static void useDefaultSettings(AppConfigs &configs);
 
     bool operator==(const WlSettings &) const = default;
 };

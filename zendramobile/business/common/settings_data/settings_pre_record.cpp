@@ -43,7 +43,7 @@ SettingsPreRecord SettingsPreRecord::fromJson(const QVariantMap &json)
     return SettingsPreFields::read<Entity>(kFields, json);
 }
 
-SettingsPreRecord SettingsPreRecord::getDefaultEntity()
+SettingsPreRecord SettingsPreRecord::getDefaultEntity(const AppConfigs &configs)
 {
     Entity entity;
     entity.orderRefresh = QStringLiteral("1");
@@ -53,7 +53,7 @@ SettingsPreRecord SettingsPreRecord::getDefaultEntity()
     entity.tradeOneClick =
         SettingsDataManager::switchText(Session::instance().userInfo().showTradeInBigChart);
     entity.marketDepth = QStringLiteral("1");
-    entity.language = AppConfigs::instance().whiteLabelConfigs.getLanguage().first;
+    entity.language = configs.whiteLabelConfigs.getLanguage().first;
     entity.nightMode = QStringLiteral("1");
     entity.numberDays = QStringLiteral("2");
     entity.showTradeLevels = QStringLiteral("0");

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-QString DividendMessageModel::message() const
+QString DividendMessageModel::message(const SettingsDataManager &accountSettings) const
 {
-    return message(SettingsDataManager::instance().isTradeByLots());
+    return message(accountSettings.isTradeByLots());
 }
 
 QString DividendMessageModel::message(bool tradeByLots) const

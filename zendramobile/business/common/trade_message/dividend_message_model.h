@@ -27,7 +27,7 @@ public:
     TradeEventType tradeEventType() const override { return TradeEventType::dividend; }
     // "type amount ccy rate amount2 ccy2 [symbol side qty perUnit ccy]", the
     // quantity in lots when trading by lots.
-    QString message() const override;
+    QString message(const SettingsDataManager &accountSettings) const override;
     // The time text with "/" written as ".".
     QString time() const override;
     QString fullId() const override { return QStringLiteral("Ticket#") + ticketNumber; }

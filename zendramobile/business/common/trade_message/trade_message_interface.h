@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+class SettingsDataManager;
+
 // The kinds of entry of the trade-message list.
 enum class TradeMsgType { trade, transact, dividend };
 
@@ -21,8 +23,9 @@ public:
 
     virtual TradeMsgType type() const = 0;
     virtual TradeEventType tradeEventType() const = 0;
-    // The line shown on the messages page.
-    virtual QString message() const = 0;
+    // The line shown on the messages page, sizes in lots or units as the
+    // account's preferences say.
+    virtual QString message(const SettingsDataManager &accountSettings) const = 0;
     // "yyyy.MM.dd HH:mm:ss".
     virtual QString time() const = 0;
     // "Order#..." or "Ticket#..."; empty for deposits and withdrawals.

@@ -27,9 +27,9 @@ QString quantityText(double value, int decimals)
 
 } // namespace
 
-QString TradeMessageModel::message() const
+QString TradeMessageModel::message(const SettingsDataManager &accountSettings) const
 {
-    return message(SettingsDataManager::instance().isTradeByLots());
+    return message(accountSettings.isTradeByLots());
 }
 
 QString TradeMessageModel::message(bool tradeByLots) const

@@ -34,7 +34,7 @@ public:
     TradeEventType tradeEventType() const override { return event; }
     // The side word, the lots (when trading by lots), the quantity and the
     // line; a refused cancel without a symbol shows its error text instead.
-    QString message() const override;
+    QString message(const SettingsDataManager &accountSettings) const override;
     QString time() const override { return timeText; }
     QString fullId() const override { return fullIdText; }
     std::optional<QString> symbolName() const override;

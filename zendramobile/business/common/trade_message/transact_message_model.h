@@ -17,7 +17,7 @@ public:
     TradeMsgType type() const override { return TradeMsgType::transact; }
     // The event named by the title ("Deposit" -> deposit).
     TradeEventType tradeEventType() const override { return tradeEventTypeFrom(m_title); }
-    QString message() const override { return m_text; }
+    QString message(const SettingsDataManager &) const override { return m_text; }
     QString time() const override { return m_time; }
     QString fullId() const override { return QString(); }
     QString title() const { return m_title; }

@@ -83,7 +83,8 @@ void MainIndexPage::initState()
     const int index = user.chartIndexInSymbols;
     const QString symbol = index >= 0 && index < symbols.size() ? symbols.at(index) : QString();
 
-    m_dataManager = std::make_shared<MainDataManager>(m_context.mainChart, symbol, true, symbols);
+    m_dataManager = std::make_shared<MainDataManager>(m_context.mainChart, *m_context.configs,
+                                                      *m_context.accountSettings, symbol, true, symbols);
     symbols.clear();
     Session::instance().mainTabTag = m_dataManager->observerTag();
 

@@ -1,5 +1,6 @@
 #include "business/main/ui/main_state.h"
 
+#include "app/global/app_configs.h"
 #include "bridge/mds/business_msg_handler.h"
 #include "business/main/main_client_link.h"
 #include "core/utils/app_clock.h"
@@ -87,7 +88,8 @@ void MainState::runPostFrame()
     }
     // Marks the main page ready; a symbol list that waited in Session is
     // published now, once.
-    BusinessMsgHandler::onMainPageReady(m_quotes, ClientLink::installedOr(m_heldLink).port());
+    BusinessMsgHandler::onMainPageReady(m_quotes, ClientLink::installedOr(m_heldLink).port(),
+                                        AppConfigs::instance());
     m_postFrameDone = true;
 }
 

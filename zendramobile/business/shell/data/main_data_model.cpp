@@ -16,11 +16,6 @@
 
 namespace {
 
-const SettingsDataManager &settings()
-{
-    return SettingsDataManager::instance();
-}
-
 template<class Record>
 QString symbolNameOf(const Record &record)
 {
@@ -41,9 +36,12 @@ QList<Record> ofSymbol(const QList<Record> &records, const QString &name)
 
 } // namespace
 
-MainDataModel::MainDataModel(const MainChartHooks &hooks, const QString &symbol, QObject *parent)
+MainDataModel::MainDataModel(const MainChartHooks &hooks, const AppConfigs &configs,
+                             SettingsDataManager &accountSettings, const QString &symbol, QObject *parent)
     : QObject(parent)
     , m_hooks(hooks)
+    , m_configs(configs)
+    , m_accountSettings(accountSettings)
     , m_title(symbol)
     , m_symbolDeleteTimer(new AppTimer(this))
     , m_chartPanelSymbols(hooks)
@@ -68,8 +66,8 @@ MainDataModel::MainDataModel(const MainChartHooks &hooks, const QString &symbol,
     }
     // The account's settings arrive with the sign-in, before the main window
     // makes this model: the buy and sell strip follows them from the start.
-    m_showBSBtnOnChartBySettings = settings().showBSBtnOnChartOrDefault();
-    m_showBSBtnOnChartByUsersSelf = settings().expandBSBtnOnChartOrDefault();
+    m_showBSBtnOnChartBySettings = m_accountSettings.showBSBtnOnChartOrDefault();
+    m_showBSBtnOnChartByUsersSelf = m_accountSettings.expandBSBtnOnChartOrDefault();
     settingsChangedEventBus().on<QString>(listenerKey(), this, [this](const QString &event) {
         if (event == SettingsEvent::settingsChartValueChanged) {
             onChartSettingsChanged();
@@ -268,7 +266,7 @@ void MainDataModel::onSymbolScrolling(bool canScrollToStart, bool canScrollToEnd
 void MainDataModel::onSymbolNameChanged(bool removeLine)
 {
     if (m_chart) {
-        if (!settings().showAskPriceLineOrDefault() || removeLine) {
+        if (!m_accountSettings.showAskPriceLineOrDefault() || removeLine) {
             m_chart->removeAskPriceLine();
         } else {
             m_chart->addAskPriceLine(m_symModel ? m_symModel->ask() : 0);
@@ -279,7 +277,7 @@ void MainDataModel::onSymbolNameChanged(bool removeLine)
 
 void MainDataModel::showTradeLevels(bool removeLine)
 {
-    if (!settings().showTradeLevelsOrDefault() || removeLine) {
+    if (!m_accountSettings.showTradeLevelsOrDefault() || removeLine) {
         if (m_chart) {
             m_chart->removeAllOrderLines();
             m_chart->removeAllTicketLines();
@@ -351,7 +349,7 @@ void MainDataModel::onShowBSBtnOnChartChanged(std::optional<bool> bySettings, st
 
 QCoro::Task<> MainDataModel::onExpandBSBtnOnChartChanged(bool value)
 {
-    SettingsDataManager::instance().expandBSBtnOnChart = value;
+    m_accountSettings.expandBSBtnOnChart = value;
     const auto save = m_hooks.saveAccountPreference;
     if (!save) {
         co_return;
@@ -382,15 +380,14 @@ void MainDataModel::onTimeZoneChanged()
 void MainDataModel::onThemeModeChanged()
 {
     if (m_chart) {
-        m_chart->updateChartTheme(AppConfigs::instance().isDark ? QStringLiteral("dark")
-                                                                : QStringLiteral("light"));
+        m_chart->updateChartTheme(m_configs.isDark ? QStringLiteral("dark") : QStringLiteral("light"));
     }
 }
 
 void MainDataModel::onLanguageChanged()
 {
     if (m_chart) {
-        m_chart->updateChartLanguage(AppConfigs::instance().language);
+        m_chart->updateChartLanguage(m_configs.language);
     }
 }
 
@@ -423,7 +420,7 @@ void MainDataModel::applyLatestQuote()
     if (!quote.asks.isEmpty()) {
         const double ask = quote.asks.first().p;
         m_symModel->setAsk(ask);
-        if (m_chart && settings().showAskPriceLineOrDefault()) {
+        if (m_chart && m_accountSettings.showAskPriceLineOrDefault()) {
             m_chart->addAskPriceLine(ask);
         }
     }
@@ -483,8 +480,8 @@ void MainDataModel::onChartSettingsChanged()
         m_chart->updateChartUI();
     }
     onSymbolNameChanged();
-    onShowBSBtnOnChartChanged(settings().showBSBtnOnChartOrDefault(), std::nullopt,
-                              settings().expandBSBtnOnChartOrDefault());
+    onShowBSBtnOnChartChanged(m_accountSettings.showBSBtnOnChartOrDefault(), std::nullopt,
+                              m_accountSettings.expandBSBtnOnChartOrDefault());
 }
 
 void MainDataModel::clear()

@@ -18,8 +18,10 @@
 #include <memory>
 #include <optional>
 
+class AppConfigs;
 class AppTimer;
 struct MainChartHooks;
+class SettingsDataManager;
 class Throttle;
 
 // The model of the main window's chart: its symbol tabs and the selected one,
@@ -43,8 +45,11 @@ public:
     static inline const QString kPriceViewsUpdateId = QStringLiteral("chartPanelControllerMarketDataUpdated");
     static constexpr int kKeepChartWhileEmptyMs = 30'000;
 
-    // The hooks are the session's; they outlive the model.
-    MainDataModel(const MainChartHooks &hooks, const QString &symbol, QObject *parent = nullptr);
+    // The hooks are the session's, and so are the run's configuration (theme,
+    // language) and the account's preferences (the chart's lines and buy and
+    // sell buttons); they outlive the model.
+    MainDataModel(const MainChartHooks &hooks, const AppConfigs &configs,
+                  SettingsDataManager &accountSettings, const QString &symbol, QObject *parent = nullptr);
     ~MainDataModel() override;
 
     // The symbol on the chart; "" when no tab is selected.
@@ -144,6 +149,8 @@ private:
     QString listenerKey() const;
 
     const MainChartHooks &m_hooks;
+    const AppConfigs &m_configs;
+    SettingsDataManager &m_accountSettings;
     QString m_title;
     std::unique_ptr<ChartDataModelApi> m_chart;
     bool m_keepChartWhileEmpty = false;

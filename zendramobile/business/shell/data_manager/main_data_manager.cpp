@@ -6,10 +6,11 @@
 
 #include <algorithm>
 
-MainDataManager::MainDataManager(const MainChartHooks &hooks, const QString &symbol, bool queryChart,
+MainDataManager::MainDataManager(const MainChartHooks &hooks, const AppConfigs &configs,
+                                 SettingsDataManager &accountSettings, const QString &symbol, bool queryChart,
                                  const QStringList &symbols)
 {
-    addLookupInstance(hooks, symbol);
+    addLookupInstance(hooks, configs, accountSettings, symbol);
     MainDataModel &model = *m_dataManager;
     model.chartPanelSymbols().symbols.append(symbols);
     if (ChartDataModelApi *chart = model.chartDataModel()) {
@@ -32,14 +33,15 @@ MainDataManager::MainDataManager(const MainChartHooks &hooks, const QString &sym
 
 MainDataManager::~MainDataManager() = default;
 
-void MainDataManager::addLookupInstance(const MainChartHooks &hooks, const QString &symbol)
+void MainDataManager::addLookupInstance(const MainChartHooks &hooks, const AppConfigs &configs,
+                                        SettingsDataManager &accountSettings, const QString &symbol)
 {
     // Two managers made within one millisecond (the main window and the
     // order-entry window) must not share a tag: the later takes the next one.
     static qint64 lastStamp = 0;
     lastStamp = std::max(AppClock::current().currentMSecsSinceEpoch(), lastStamp + 1);
     m_observerTag = kModule + symbol + QString::number(lastStamp);
-    m_dataManager = std::make_shared<MainDataModel>(hooks, symbol);
+    m_dataManager = std::make_shared<MainDataModel>(hooks, configs, accountSettings, symbol);
 }
 
 void MainDataManager::removeLookupInstance()

@@ -5,7 +5,9 @@
 
 #include <memory>
 
+class AppConfigs;
 class MainDataModel;
+class SettingsDataManager;
 struct MainChartHooks;
 
 // The chart and order-entry manager of the main window (and of the order-entry
@@ -14,7 +16,8 @@ struct MainChartHooks;
 // "_mainDataModel" + symbol + time stamp. The session reaches the main
 // window's model through the manager it holds:
 //
-//     auto manager = std::make_shared<MainDataManager>(context.mainChart, symbol, true, storedTabs);
+//     auto manager = std::make_shared<MainDataManager>(context.mainChart, *context.configs,
+//                                                      *context.accountSettings, symbol, true, storedTabs);
 //     Session::instance().mainTabTag = manager->observerTag();
 //     context.globalData.setMainDataManager(manager);
 //     context.globalData.mainDataModel()->onLanguageChanged();
@@ -23,8 +26,11 @@ class MainDataManager
 public:
     static inline const QString kModule = QStringLiteral("_mainDataModel");
 
-    // The hooks are the session's (SessionContext::mainChart); they outlive the manager.
-    MainDataManager(const MainChartHooks &hooks, const QString &symbol, bool queryChart = true,
+    // The hooks are the session's (SessionContext::mainChart), and so are the
+    // configuration and the account's preferences its model reads; they
+    // outlive the manager.
+    MainDataManager(const MainChartHooks &hooks, const AppConfigs &configs,
+                    SettingsDataManager &accountSettings, const QString &symbol, bool queryChart = true,
                     const QStringList &symbols = {});
     ~MainDataManager();
     MainDataManager(const MainDataManager &) = delete;
@@ -49,7 +55,8 @@ public:
     QString toString() const { return QStringLiteral("MainDataManager"); }
 
 private:
-    void addLookupInstance(const MainChartHooks &hooks, const QString &symbol);
+    void addLookupInstance(const MainChartHooks &hooks, const AppConfigs &configs,
+                           SettingsDataManager &accountSettings, const QString &symbol);
     void removeLookupInstance();
 
     QString m_observerTag;

@@ -170,7 +170,8 @@ class TestMainDataModel : public QObject
     void makeManager(const QString &symbol, const QStringList &tabs, int selected, bool queryChart = true)
     {
         user().chartIndexInSymbols = selected;
-        m_manager = std::make_unique<MainDataManager>(m_hooks, symbol, queryChart, tabs);
+        m_manager = std::make_unique<MainDataManager>(
+            m_hooks, AppConfigs::instance(), SettingsDataManager::instance(), symbol, queryChart, tabs);
         Session::instance().mainTabTag = m_manager->observerTag();
         m_chart->calls.clear();
     }
@@ -242,7 +243,9 @@ private Q_SLOTS:
     void managerMakesAndRegistersTheMainModel()
     {
         user().chartIndexInSymbols = 1;
-        m_manager = std::make_unique<MainDataManager>(m_hooks, kGbp, true, QStringList{kEur, kGbp});
+        m_manager = std::make_unique<MainDataManager>(m_hooks, AppConfigs::instance(),
+                                                      SettingsDataManager::instance(), kGbp, true,
+                                                      QStringList{kEur, kGbp});
         QVERIFY(m_manager->observerTag().startsWith(QStringLiteral("_mainDataModel") + kGbp));
         QCOMPARE(m_manager->activeModel().get(), m_manager->dataManager());
         QCOMPARE(model().title(), kGbp);
@@ -256,7 +259,7 @@ private Q_SLOTS:
 
         // The order-entry window's manager: same symbol, same moment, its own tag, no query.
         m_chart->calls.clear();
-        MainDataManager second(m_hooks, kGbp, false);
+        MainDataManager second(m_hooks, AppConfigs::instance(), SettingsDataManager::instance(), kGbp, false);
         QVERIFY(second.observerTag() != m_manager->observerTag());
         QCOMPARE(m_chart->calls, QStringList());
         second.onSymbolChanged(kGold);

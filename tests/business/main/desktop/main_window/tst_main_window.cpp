@@ -125,6 +125,8 @@ private Q_SLOTS:
     void init()
     {
         m_context.http = &m_http;
+        m_context.configs = &AppConfigs::instance();
+        m_context.accountSettings = &SettingsDataManager::instance();
         m_env = std::make_unique<IsolatedTestEnvironment>();
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());

@@ -51,7 +51,7 @@ void renderAll(const MarketWatchPort &marketWatch, LoadingOverlay &overlay, cons
     HttpUtils http;
     AppConfigs::instance().isDark = dark;
     CurrentTheme::instance().show(dark);
-    ThemesUtils::configLoadingByTheme();
+    ThemesUtils::configLoadingByTheme(AppConfigs::instance());
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
     Message::instance().useLanguage(language, AppConfigs::instance().language,

@@ -127,7 +127,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     AppUtils app;
     app.updatePackageInfo(package);
     CurrentTheme::instance().show(dark);
-    ThemesUtils::configLoadingByTheme();
+    ThemesUtils::configLoadingByTheme(AppConfigs::instance());
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
     Message::instance().useLanguage(language, AppConfigs::instance().language,

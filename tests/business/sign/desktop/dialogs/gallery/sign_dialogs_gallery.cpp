@@ -40,7 +40,7 @@ void renderAll(const QString &folder, bool dark, bool arabic, LoadingOverlay &ov
 {
     AppConfigs::instance().isDark = dark;
     CurrentTheme::instance().show(dark);
-    ThemesUtils::configLoadingByTheme();
+    ThemesUtils::configLoadingByTheme(AppConfigs::instance());
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
     Message::instance().useLanguage(language, AppConfigs::instance().language,
