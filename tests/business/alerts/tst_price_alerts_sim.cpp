@@ -2,6 +2,7 @@
 // the account preferences, then created, refused, edited, switched and
 // deleted from the Price alerts page and its dialog, with the back office's
 // record read after every step.
+#include "app/global/app_configs.h"
 #include "business/alerts/price_alert_data_manager.h"
 #include "business/alerts/ui/alerts_registration.h"
 #include "business/alerts/ui/price_alert_add_widget.h"
@@ -9,6 +10,7 @@
 #include "business/books/book_panel_view_model.h"
 #include "business/books/ui/book_panel_main_view.h"
 #include "business/common/back_office/sign_in_helper.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/place_orders/ui/order_entry_controls.h"
 #include "business/settings/ui/settings_registration.h"
 #include "business/shell/global_data_manager.h"
@@ -106,6 +108,8 @@ private Q_SLOTS:
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
         m_context.business = &m_app->business();
         m_context.http = &m_app->http();
+        m_context.configs = &AppConfigs::instance();
+        m_context.accountSettings = &SettingsDataManager::instance();
         QVERIFY(m_app->start());
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
         user().hostUrl = m_app->sim().host();

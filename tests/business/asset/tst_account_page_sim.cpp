@@ -19,6 +19,7 @@
 #include "business/books/ui/books_registration.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/buses/settings_changed_event_bus.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/settings/ui/settings_registration.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
@@ -84,6 +85,8 @@ private Q_SLOTS:
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
         m_context.business = &m_app->business();
         m_context.http = &m_app->http();
+        m_context.configs = &AppConfigs::instance();
+        m_context.accountSettings = &SettingsDataManager::instance();
         SettingsRegistration::install(m_context);
         AssetRegistration::install(m_context);
     }

@@ -5,6 +5,7 @@
 // and a tap on an icon where the trader sees it acts on that row's order or
 // ticket.
 #include "app/global.h"
+#include "app/global/app_configs.h"
 #include "book_fixtures.h"
 #include "book_settings_fixture.h"
 #include "business/books/book_action_hooks.h"
@@ -216,6 +217,8 @@ private Q_SLOTS:
     void init()
     {
         m_context.http = &m_http;
+        m_context.configs = &AppConfigs::instance();
+        m_context.accountSettings = &SettingsDataManager::instance();
         m_store = BookFixtures::freshSettings();
         CurrentTheme::instance().show(true);
         Session::instance().userInfo().account = QStringLiteral("10001");

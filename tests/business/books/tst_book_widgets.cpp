@@ -12,6 +12,7 @@
 #include "business/books/ui/common_scroll_indicator.h"
 #include "business/books/ui/hover_image_tip_widget.h"
 #include "business/books/ui/page_indicator_widget.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/shell/session_context.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_utils.h"
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void init()
     {
         m_context.http = &m_http;
+        m_context.configs = &AppConfigs::instance();
+        m_context.accountSettings = &SettingsDataManager::instance();
         CurrentTheme::instance().show(true);
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
     }

@@ -10,6 +10,7 @@
 #include "business/common/hooks/trade_message_sink.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/trade_message/trade_message_model.h"
 #include "business/common/trade_message/transact_message_model.h"
 #include "business/place_orders/place_orders_msg_manager.h"
@@ -119,7 +120,8 @@ private Q_SLOTS:
         TradeMessageSink::install(m_messages);
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
-            *m_requests, &m_app->business(), *m_trades, m_app->appUtils()));
+            *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), AppConfigs::instance(),
+            SettingsDataManager::instance()));
         store().setup();
     }
 

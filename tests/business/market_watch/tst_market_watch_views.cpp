@@ -4,6 +4,7 @@
 // market lots editor's minimum bubble and presets.
 #include "app/global/app_configs.h"
 #include "bridge/mds/business_manager.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/market_watch/market_watch_rows_model.h"
 #include "business/market_watch/symbol_detail_data.h"
 #include "business/market_watch/ui/market_watch_depth_widget.h"
@@ -156,6 +157,8 @@ private Q_SLOTS:
         m_context.trades = &m_trades;
         m_context.appState = &m_appState;
         m_context.http = &m_http;
+        m_context.configs = &AppConfigs::instance();
+        m_context.accountSettings = &SettingsDataManager::instance();
     }
 
     void cleanup()
@@ -392,15 +395,16 @@ private Q_SLOTS:
         QWidget owner;
         owner.resize(378, 300);
         const std::unique_ptr<LotsQtyEditorDataModel> lots =
-            LotsQtyEditorDataModel::fromSym(*model->symbol());
+            LotsQtyEditorDataModel::fromSym(*model->symbol(), SettingsDataManager::instance());
         MarketLotsEditorWidget *handedOver = nullptr;
         auto *editor = new MarketLotsEditorWidget(
-            model, lots.get(), [&handedOver](MarketLotsEditorWidget *e) { handedOver = e; }, &owner);
+            SettingsDataManager::instance(), model, lots.get(),
+            [&handedOver](MarketLotsEditorWidget *e) { handedOver = e; }, &owner);
         editor->move(140, 75);
         QCOMPARE(handedOver, editor);
         owner.show();
         QVERIFY(QTest::qWaitForWindowExposed(&owner));
-        QVERIFY(LotsEditorCommonWidget::tradeByLot());
+        QVERIFY(editor->editor()->tradeByLot());
 
         QLineEdit *field = editor->editor()->field();
         field->setFocus();

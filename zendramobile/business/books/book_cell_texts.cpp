@@ -58,9 +58,9 @@ DataCellTypeObj cell(BookTableTitleType type, const QString &text, std::optional
     return DataCellTypeObj{100, type, text, color};
 }
 
-bool nativeServer()
+bool nativeServer(const AppConfigs &configs)
 {
-    return AppConfigs::instance().serverVersion < 1;
+    return configs.serverVersion < 1;
 }
 
 bool ticketExecutionMode()

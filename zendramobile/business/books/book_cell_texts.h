@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QString>
 
+class AppConfigs;
+
 // The cell texts and sort values the three books share.
 namespace BookCells {
 
@@ -30,8 +32,8 @@ double closingQuote(const SymbolPtr &symbol, OrderSide side);
 DataCellTypeObj cell(BookTableTitleType type, const QString &text,
                      std::optional<QColor> color = std::nullopt);
 
-// Whether the book shows the native server's columns (server version 0).
-bool nativeServer();
+// Whether the book shows the native server's columns (server version 0 of `configs`).
+bool nativeServer(const AppConfigs &configs);
 // Whether the session runs in ticket (hedging) execution mode.
 bool ticketExecutionMode();
 // Whether the session runs in position execution mode.

@@ -16,8 +16,9 @@
 #include <QSet>
 
 OrderPageDataManager::OrderPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
-                                           QuoteHub &quotes, QObject *parent)
-    : OrderCommonDataManager(global, requests, quotes, BookPanelTitleType::order, parent)
+                                           QuoteHub &quotes, const AppConfigs &configs,
+                                           const SettingsDataManager &settings, QObject *parent)
+    : OrderCommonDataManager(global, requests, quotes, configs, settings, BookPanelTitleType::order, parent)
     , m_model(std::make_shared<OrderPageModel>(BookCells::ticketExecutionMode()))
 {
     subscribe();
@@ -107,7 +108,7 @@ void OrderPageDataManager::upgradeDataAndUpdateWidget()
 
 void OrderPageDataManager::requery()
 {
-    if (AppConfigs::instance().serverVersion > 0) {
+    if (configs().serverVersion > 0) {
         return;
     }
     const std::shared_ptr<BusinessClientPort> port = BusinessClientPort::over(requests().business());
@@ -118,7 +119,7 @@ void OrderPageDataManager::requery()
 
 void OrderPageDataManager::updateChartPanel()
 {
-    if (!SettingsDataManager::instance().showTradeLevelsOrDefault()) {
+    if (!accountSettings().showTradeLevelsOrDefault()) {
         return;
     }
     const std::shared_ptr<MainDataManager> main = global().mainDataManager();
@@ -177,13 +178,13 @@ bool OrderPageDataManager::chartPanelModifyAction(const ChartPanelOrder &line)
     Order moved = order->getClone();
     if (moved.ordType == OrderType::stop) {
         moved.stopPx = rounded.price;
-        if (AppConfigs::instance().serverVersion > 0) {
+        if (configs().serverVersion > 0) {
             moved.px = rounded.price;
         }
     } else {
         moved.px = rounded.price;
     }
-    OrderOperateManager manager(requests());
+    OrderOperateManager manager(requests(), configs(), accountSettings());
     manager.order = moved;
     manager.modifyOrder();
     return true;
@@ -194,7 +195,7 @@ void OrderPageDataManager::chartPanelRemoveAction(const ChartPanelOrder &line)
     if (line.action != ChartPanelBooksAction::cancelOrder) {
         return;
     }
-    OrderOperateManager manager(requests());
+    OrderOperateManager manager(requests(), configs(), accountSettings());
     manager.order = m_model->getOrder(line.id);
     if (!manager.order) {
         // Gone meanwhile: no question about an order that cannot be cancelled.

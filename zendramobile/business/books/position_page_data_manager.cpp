@@ -11,8 +11,10 @@
 #include <QSet>
 
 PositionPageDataManager::PositionPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
-                                                 QuoteHub &quotes, QObject *parent)
-    : OrderCommonDataManager(global, requests, quotes, BookPanelTitleType::position, parent)
+                                                 QuoteHub &quotes, const AppConfigs &configs,
+                                                 const SettingsDataManager &settings, QObject *parent)
+    : OrderCommonDataManager(global, requests, quotes, configs, settings, BookPanelTitleType::position,
+                             parent)
     , m_model(std::make_shared<PositionPageModel>())
 {}
 

@@ -22,8 +22,8 @@ SettingsDataManager &SettingsDataManager::instance()
 
 void SettingsDataManager::resetForTest()
 {
-    delete g_instance;
-    g_instance = nullptr;
+    // In place: the features hold the one instance they were handed.
+    instance() = SettingsDataManager();
 }
 
 void SettingsDataManager::resetForLogout()

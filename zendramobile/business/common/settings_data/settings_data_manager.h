@@ -16,7 +16,7 @@ class SettingsDataManager
 {
 public:
     static SettingsDataManager &instance();
-    // Tests only: a fresh instance with every field unset.
+    // Tests only: every field of the one instance unset again.
     static void resetForTest();
 
     // Every field unset again, so the next account starts from its own record

@@ -48,5 +48,5 @@ void MarketWatchActions::placeMarketOrder(OrderRequestSlot &requests, const QStr
     args.qty = lots ? lots->inputRealVolume() : 0;
     args.lots = lots ? lots->inputRealLots() : 0;
     args.needDiaLog = SettingsDataManager::instance().isOrderConfirm();
-    PlaceOrdersCommand(requests).placeOrderBy(std::move(args));
+    PlaceOrdersCommand(requests, SettingsDataManager::instance()).placeOrderBy(std::move(args));
 }
