@@ -60,7 +60,8 @@ void render(const QString &folder, bool dark, bool arabic)
     context.http = &http;
     context.configs = &AppConfigs::instance();
     context.accountSettings = &SettingsDataManager::instance();
-    BooksRegistration::install(context, std::make_shared<TradeMessageManager>(nullptr, context.app));
+    BooksRegistration::install(context, std::make_shared<TradeMessageManager>(
+                                            nullptr, context.app, SettingsDataManager::instance()));
     const QString suffix = QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");

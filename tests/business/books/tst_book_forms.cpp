@@ -568,7 +568,7 @@ private Q_SLOTS:
                                        SettingsDataManager::instance(), *plain, 0);
         QCOMPARE(panel.contentHeight(), 442.0);
         QVERIFY(panel.modifyForm());
-        QCOMPARE(panel.modifyForm()->buttonTitle(*plain),
+        QCOMPARE(panel.modifyForm()->buttonTitle(SettingsDataManager::instance(), *plain),
                  QStringLiteral("Modify Ticket#8 SELL 1 Lot EUR/USD"));
         panel.selectTab(1);
         QCOMPARE(panel.contentHeight(), 317.0);

@@ -89,7 +89,8 @@ private Q_SLOTS:
         CurrentTheme::instance().show(true);
         Session::instance().userInfo().account = QStringLiteral("10001");
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
-        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(nullptr, m_context.app));
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(
+                                                  nullptr, m_context.app, SettingsDataManager::instance()));
         Global::resetForTest();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);

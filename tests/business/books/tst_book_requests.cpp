@@ -511,12 +511,12 @@ private Q_SLOTS:
         QVERIFY(!OrderCommonFunction::mtTicketModifyText(modify, name, *held, false));
 
         // Shown on the message stack unless the trader turned order messages off.
-        OrderCommonFunction::mtMsgOrderCancel(&m_business, cancel);
+        OrderCommonFunction::mtMsgOrderCancel(SettingsDataManager::instance(), &m_business, cancel);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
         SettingsDataManager::instance().showOrderEntryMessage = false;
-        OrderCommonFunction::mtMsgOrderCancel(&m_business, cancel);
+        OrderCommonFunction::mtMsgOrderCancel(SettingsDataManager::instance(), &m_business, cancel);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
-        QVERIFY(!OrderCommonFunction::requestOpenOrd(&m_business));
+        QVERIFY(!OrderCommonFunction::requestOpenOrd(AppConfigs::instance(), &m_business));
     }
 };
 

@@ -204,7 +204,8 @@ private Q_SLOTS:
         m_context.accountSettings = &SettingsDataManager::instance();
         // The books' trade messages read the client of this case's manager.
         BooksRegistration::install(m_context,
-                                   std::make_shared<TradeMessageManager>(&m_app->business(), m_context.app));
+                                   std::make_shared<TradeMessageManager>(&m_app->business(), m_context.app,
+                                                                         SettingsDataManager::instance()));
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()), m_http);
         m_context.business = &m_app->business();
         m_context.orderRequests.setBusiness(m_app->business());

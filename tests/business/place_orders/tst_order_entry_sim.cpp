@@ -144,7 +144,8 @@ private Q_SLOTS:
         m_alerts.clear();
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
-        const auto messages = std::make_shared<TradeMessageManager>(m_business.get(), m_context.app);
+        const auto messages = std::make_shared<TradeMessageManager>(m_business.get(), m_context.app,
+                                                                    SettingsDataManager::instance());
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business), m_http);

@@ -180,7 +180,8 @@ private Q_SLOTS:
             QDateTime(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_messages = std::make_shared<TradeMessageManager>(m_business.get(), m_appUtils);
+        m_messages = std::make_shared<TradeMessageManager>(m_business.get(), m_appUtils,
+                                                           SettingsDataManager::instance());
         TradeMessageSink::install(m_messages);
         BusinessMsgHandler::install(*m_business, m_quotes, m_appUtils);
         Session::instance().setSvrAddress(QStringLiteral("localhost:1"));

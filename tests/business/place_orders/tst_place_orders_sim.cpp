@@ -189,7 +189,8 @@ private Q_SLOTS:
         PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>());
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
-        const auto messages = std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils());
+        const auto messages = std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils(),
+                                                                    SettingsDataManager::instance());
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business());

@@ -8,6 +8,7 @@
 #include <QString>
 
 class AppConfigs;
+class SettingsDataManager;
 
 // The cell texts and sort values the three books share.
 namespace BookCells {
@@ -16,11 +17,12 @@ namespace BookCells {
 QString money(double value);
 // A price at the symbol's digits (6 without a symbol record).
 QString price(const SymbolPtr &symbol, double value, bool grouped = true, int zeroDecimals = 2);
-// A quantity in lots of the symbol's lot size when trading by lots, else in
-// units; always units without a symbol record.
-QString quantity(const SymbolPtr &symbol, double quantity);
+// A quantity in lots of the symbol's lot size when trading by lots (the
+// switch of the account's preferences `settings`), else in units; always
+// units without a symbol record.
+QString quantity(const SettingsDataManager &settings, const SymbolPtr &symbol, double quantity);
 // The quantity a column sorts by: divided by the lot size when trading by lots.
-double quantitySortValue(const SymbolPtr &symbol, double quantity);
+double quantitySortValue(const SettingsDataManager &settings, const SymbolPtr &symbol, double quantity);
 // The symbol record's name, else the record's own symbol text.
 QString symbolName(const SymbolPtr &symbol, const QString &sym);
 // The sign colour of an amount, grey at zero.

@@ -19,7 +19,7 @@ OrderPageDataManager::OrderPageDataManager(GlobalDataManager &global, OrderReque
                                            QuoteHub &quotes, const AppConfigs &configs,
                                            const SettingsDataManager &settings, QObject *parent)
     : OrderCommonDataManager(global, requests, quotes, configs, settings, BookPanelTitleType::order, parent)
-    , m_model(std::make_shared<OrderPageModel>(BookCells::ticketExecutionMode()))
+    , m_model(std::make_shared<OrderPageModel>(settings, BookCells::ticketExecutionMode()))
 {
     subscribe();
 }
@@ -130,12 +130,12 @@ void OrderPageDataManager::updateChartPanel()
 
 void OrderPageDataManager::orderReqConfirmAction(const ReqConfirmInfo &confirmation)
 {
-    OrderCommonFunction::mtMsgOrderCancel(requests().business(), confirmation);
+    OrderCommonFunction::mtMsgOrderCancel(accountSettings(), requests().business(), confirmation);
     if (confirmation.trade.type.value_or(-1) != 203 || !confirmation.trade.order) {
         return;
     }
     if (const std::optional<Order> order = m_model->getOrder(QString::number(*confirmation.trade.order))) {
-        OrderCommonFunction::mtMsgOrderModify(confirmation, *order,
+        OrderCommonFunction::mtMsgOrderModify(accountSettings(), confirmation, *order,
                                               BookCells::symbolName(order->symbol, order->sym));
     }
 }

@@ -15,7 +15,7 @@ PositionPageDataManager::PositionPageDataManager(GlobalDataManager &global, Orde
                                                  const SettingsDataManager &settings, QObject *parent)
     : OrderCommonDataManager(global, requests, quotes, configs, settings, BookPanelTitleType::position,
                              parent)
-    , m_model(std::make_shared<PositionPageModel>())
+    , m_model(std::make_shared<PositionPageModel>(settings))
 {}
 
 PositionPageDataManager::~PositionPageDataManager()

@@ -37,7 +37,7 @@ TicketPageDataManager::TicketPageDataManager(GlobalDataManager &global, OrderReq
                                              QuoteHub &quotes, const AppConfigs &configs,
                                              const SettingsDataManager &settings, QObject *parent)
     : OrderCommonDataManager(global, requests, quotes, configs, settings, BookPanelTitleType::ticket, parent)
-    , m_model(std::make_shared<TicketPageModel>(BookCells::nativeServer(configs)))
+    , m_model(std::make_shared<TicketPageModel>(settings, BookCells::nativeServer(configs)))
 {
     m_actionManager.bind(m_model->selection());
     if (BookCells::ticketExecutionMode()) {
@@ -167,7 +167,7 @@ void TicketPageDataManager::orderReqConfirmAction(const ReqConfirmInfo &confirma
         return;
     }
     if (const std::optional<Ticket> ticket = m_model->getTicket(QString::number(*confirmation.trade.order))) {
-        OrderCommonFunction::mtMsgTicketModify(confirmation,
+        OrderCommonFunction::mtMsgTicketModify(accountSettings(), confirmation,
                                                BookCells::symbolName(ticket->symbol, ticket->sym), *ticket);
     }
 }

@@ -433,9 +433,9 @@ void PlaceOrdersMsgManager::onExecutionOrdRejectData(const KorrinErrInfo &errInf
     const KorrinOrdRejInfo &j = *reject;
     QString text = j.cxlRejRsn.value_or(QString());
     if (m_configs.serverVersion >= 1 && confirmation) {
-        if (const std::optional<QString> message =
-                OrderCommonFunction::mtMsgTicketRejectRequest(m_business, errInfo, *confirmation)) {
-            OrderCommonFunction::showMsg(*message);
+        if (const std::optional<QString> message = OrderCommonFunction::mtMsgTicketRejectRequest(
+                m_business, errInfo, *confirmation, m_settings.isTradeByLots())) {
+            OrderCommonFunction::showMsg(m_settings, *message);
         }
         return;
     }

@@ -437,7 +437,8 @@ TicketModifyWidget::TicketModifyWidget(OrderRequestSlot &requests, QuoteHub &quo
     TextStyle amount = OrderEntryViews::bodyMedium();
     amount.fontSize = 16;
     auto *amountLabel = OrderEntryViews::label(
-        OrderCommonFunction::setQuantityValueByTradeLotSet(lotSize, ticket.opQty, false), amount, size);
+        OrderCommonFunction::setQuantityValueByTradeLotSet(lotSize, ticket.opQty, false, byLots), amount,
+        size);
     amountLabel->setObjectName(QStringLiteral("ticketSize"));
     sizeRow->addWidget(amountLabel);
     if (byLots) {
@@ -495,7 +496,7 @@ TicketModifyWidget::TicketModifyWidget(OrderRequestSlot &requests, QuoteHub &quo
     column->addWidget(MovableTabPanel::separator(content));
 
     CommonHoverButtonArgs button;
-    button.title = buttonTitle(ticket);
+    button.title = buttonTitle(settings, ticket);
     // As wide as the panel's page, within the margins of 8.
     button.width = BookOperatePanelFrame::kPanelWidth - 2 * BookOperatePanelFrame::kFrameMargin - 16;
     button.height = 44;
@@ -522,14 +523,15 @@ TicketModifyWidget::~TicketModifyWidget()
     m_manager->clear();
 }
 
-QString TicketModifyWidget::buttonTitle(const Ticket &ticket)
+QString TicketModifyWidget::buttonTitle(const SettingsDataManager &settings, const Ticket &ticket)
 {
     const std::optional<double> lotSize =
         ticket.symbol ? std::optional<double>(ticket.symbol->lotSize) : std::nullopt;
     return Message::text(QStringLiteral("modify_ticket")) + u'#' + ticket.tktId + u' ' +
            OrderCommonFunction::getTicketTag(ticket.side) + u' ' +
-           OrderCommonFunction::setQuantityValueByTradeLotSet(lotSize, ticket.opQty) + u' ' +
-           TicketOperateDataManager::symbolNameOf(ticket);
+           OrderCommonFunction::setQuantityValueByTradeLotSet(lotSize, ticket.opQty, true,
+                                                              settings.isTradeByLots()) +
+           u' ' + TicketOperateDataManager::symbolNameOf(ticket);
 }
 
 int TicketModifyWidget::naturalHeight() const
@@ -733,7 +735,9 @@ void BookCloseFormWidget::build()
         const QString title =
             Message::text(QStringLiteral("close_ticket")) + QStringLiteral(" #") + m_ticket->tktId + u' ' +
             OrderCommonFunction::getTicketTag(m_ticket->side) + u' ' +
-            OrderCommonFunction::setQuantityValueByTradeLotSet(lotSize, m_ticket->opQty) + u' ' + symbol;
+            OrderCommonFunction::setQuantityValueByTradeLotSet(lotSize, m_ticket->opQty, true,
+                                                               m_settings.isTradeByLots()) +
+            u' ' + symbol;
         auto *label = OrderEntryViews::label(title, style);
         label->setObjectName(QStringLiteral("closeTicketTitle"));
         label->setAlignment(Qt::AlignCenter);

@@ -122,7 +122,7 @@ public:
     CommonHoverButton *modifyButton() const { return m_modify; }
     bool modifyEnabled() const;
     // The button's title: "Modify Ticket#1234 BUY 1 Lot EUR/USD".
-    static QString buttonTitle(const Ticket &ticket);
+    static QString buttonTitle(const SettingsDataManager &settings, const Ticket &ticket);
     // The modify button: checks and sends (false when refused).
     bool press();
     int naturalHeight() const;

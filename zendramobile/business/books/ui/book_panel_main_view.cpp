@@ -59,7 +59,7 @@ BookPanelMainView::BookPanelMainView(SessionContext &context, QWidget *parent)
     , m_global(context.globalData)
     , m_viewModel(
           new BookPanelViewModel(context.configs->serverVersion, Session::instance().executionMode(), this))
-    , m_developer(new BookDeveloperMenu(this, context.developerMenu, context.business))
+    , m_developer(new BookDeveloperMenu(this, context.developerMenu, context.business, *context.configs))
     , m_stack(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("bookPanel"));
