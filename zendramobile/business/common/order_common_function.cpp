@@ -140,13 +140,6 @@ double OrderCommonFunction::handlingLotSize(std::optional<double> lotSize)
 }
 
 QString OrderCommonFunction::setQuantityValueByTradeLotSet(std::optional<double> lotSize, double quantity,
-                                                           bool needShowLots)
-{
-    return setQuantityValueByTradeLotSet(lotSize, quantity, needShowLots,
-                                         SettingsDataManager::instance().isTradeByLots());
-}
-
-QString OrderCommonFunction::setQuantityValueByTradeLotSet(std::optional<double> lotSize, double quantity,
                                                            bool needShowLots, bool tradeByLots)
 {
     quantity = std::abs(quantity);

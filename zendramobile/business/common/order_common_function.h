@@ -34,9 +34,6 @@ public:
     // lot size is known, else in units; at most 6 decimals, no trailing
     // zeros. In lots with `needShowLots`, followed by "Lot" or "Lots".
     static QString setQuantityValueByTradeLotSet(std::optional<double> lotSize, double quantity,
-                                                 bool needShowLots = true);
-    // The same for the given lots switch.
-    static QString setQuantityValueByTradeLotSet(std::optional<double> lotSize, double quantity,
                                                  bool needShowLots, bool tradeByLots);
     // The lot size to divide or multiply by: 1 for none or 0.
     static double handlingLotSize(std::optional<double> lotSize);
