@@ -33,6 +33,7 @@
 #include "business/books/ui/book_table_view.h"
 #include "business/books/ui/position_rows.h"
 #include "business/common/order_request_slot.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/main/ui/main_index_page.h"
@@ -350,7 +351,7 @@ int main(int argc, char *argv[])
                 qPrintable(account), ticketMode ? "tickets" : "positions", orders, qPrintable(kEur),
                 qPrintable(QGuiApplication::platformName()));
     QList<Sample> samples;
-    PlaceOrdersCommand command(requests);
+    PlaceOrdersCommand command(requests, SettingsDataManager::instance());
     for (int i = 0; i < orders; ++i) {
         // Settled: no request pending, the trading lock open, the page quiet.
         (void)QTest::qWaitFor(

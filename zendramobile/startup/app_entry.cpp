@@ -194,7 +194,8 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     MainWindowRegistration::install(context, windows, business);
     SettingsRegistration::install(context);
     // The run's trade messages: the books file them, the messages page shows them.
-    const auto tradeMessages = std::make_shared<TradeMessageManager>(&business, context.app);
+    const auto tradeMessages =
+        std::make_shared<TradeMessageManager>(&business, context.app, *context.accountSettings);
     BooksRegistration::install(context, tradeMessages);
     HistoryRegistration::install(context, tradeMessages);
     AlertsRegistration::install(context, appState);

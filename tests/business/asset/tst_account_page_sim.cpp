@@ -157,7 +157,8 @@ private Q_SLOTS:
     void ticketsPageAccountStrip()
     {
         BooksRegistration::install(m_context,
-                                   std::make_shared<TradeMessageManager>(m_context.business, m_context.app));
+                                   std::make_shared<TradeMessageManager>(m_context.business, m_context.app,
+                                                                         SettingsDataManager::instance()));
         QVERIFY(signIn(QStringLiteral("50001"), 5));
         const auto page = AccountPageDataManager::of(m_context.globalData);
         QTRY_VERIFY(page->accountInfo());
@@ -194,7 +195,8 @@ private Q_SLOTS:
     void ownServerTicketsPageHasNoAccountStrip()
     {
         BooksRegistration::install(m_context,
-                                   std::make_shared<TradeMessageManager>(m_context.business, m_context.app));
+                                   std::make_shared<TradeMessageManager>(m_context.business, m_context.app,
+                                                                         SettingsDataManager::instance()));
         QVERIFY(signIn(kTicketAccount));
         QVERIFY(AccountPageDataManager::of(m_context.globalData));
         TicketPageView tickets(m_context.globalData);

@@ -13,6 +13,7 @@
 #include "business/books/ui/books_registration.h"
 #include "business/books/ui/page_indicator_widget.h"
 #include "business/books/ui/position_rows.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
 #include "core/languages/message_utils.h"
@@ -57,7 +58,10 @@ void render(const QString &folder, bool dark, bool arabic)
     static HttpUtils http;
     static SessionContext context;
     context.http = &http;
-    BooksRegistration::install(context, std::make_shared<TradeMessageManager>(nullptr, context.app));
+    context.configs = &AppConfigs::instance();
+    context.accountSettings = &SettingsDataManager::instance();
+    BooksRegistration::install(context, std::make_shared<TradeMessageManager>(
+                                            nullptr, context.app, SettingsDataManager::instance()));
     const QString suffix = QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");

@@ -112,7 +112,8 @@ private Q_SLOTS:
     // time-out (about 60.6 s) the empty table for good: two re-queries.
     void answerWaitRetries()
     {
-        Counting<OrderPageDataManager> book(m_global, m_requests, m_quotes);
+        Counting<OrderPageDataManager> book(m_global, m_requests, m_quotes, AppConfigs::instance(),
+                                            SettingsDataManager::instance());
         QSignalSpy answered(&book, &OrderCommonDataManager::answeredChanged);
         QVERIFY(!book.answered());
         advance(19'999);
@@ -142,7 +143,8 @@ private Q_SLOTS:
     // an empty list ends the wait and shows the empty table.
     void listCancelsRequery()
     {
-        Counting<TicketPageDataManager> book(m_global, m_requests, m_quotes);
+        Counting<TicketPageDataManager> book(m_global, m_requests, m_quotes, AppConfigs::instance(),
+                                             SettingsDataManager::instance());
         advance(20'000);
         QVERIFY(book.answered());
         book.onTickets({});
@@ -161,7 +163,8 @@ private Q_SLOTS:
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         const SymbolPtr gbp = symbol(QStringLiteral("GBP/USD"), 5, 1.26, 1.2602);
-        OrderPageDataManager book(m_global, m_requests, m_quotes);
+        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(),
+                                  SettingsDataManager::instance());
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         QVERIFY(book.answered());
         QCOMPARE(book.watchedSymbols(), (QSet<QString>{"EUR/USD"}));
@@ -217,7 +220,8 @@ private Q_SLOTS:
             dictionary.last()->index = i;
         }
         const SymbolPtr eur = dictionary.at(7);
-        OrderPageDataManager book(m_global, m_requests, m_quotes);
+        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(),
+                                  SettingsDataManager::instance());
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         const auto postAll = [this, &dictionary] {
             for (const SymbolPtr &sym : std::as_const(dictionary)) {
@@ -273,7 +277,8 @@ private Q_SLOTS:
         QFETCH(QStringList, listed);
         Session::instance().setExecutionMode(mode);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageDataManager book(m_global, m_requests, m_quotes);
+        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(),
+                                  SettingsDataManager::instance());
         Order closing = order("2", OrderSide::sell, OrderType::limit, eur, 1000, 1.1);
         closing.tktType = TicketType::toClose;
         Order opening = order("3", OrderSide::buy, OrderType::limit, eur, 1000, 1.0);
@@ -294,7 +299,8 @@ private Q_SLOTS:
     void languageChangeWhileHidden()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageDataManager book(m_global, m_requests, m_quotes);
+        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(),
+                                  SettingsDataManager::instance());
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         m_global.bookTabType = BookPanelTitleType::ticket;
         Message::instance().setLocale(QStringLiteral("es"), QStringLiteral("ES"));
@@ -328,8 +334,10 @@ private Q_SLOTS:
         QFETCH(bool, tabShownAtTheSwitch);
         const auto page = BookPanelTitleType(pageIndex);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageDataManager orders(m_global, m_requests, m_quotes);
-        TicketPageDataManager tickets(m_global, m_requests, m_quotes);
+        OrderPageDataManager orders(m_global, m_requests, m_quotes, AppConfigs::instance(),
+                                    SettingsDataManager::instance());
+        TicketPageDataManager tickets(m_global, m_requests, m_quotes, AppConfigs::instance(),
+                                      SettingsDataManager::instance());
         constexpr int kRows = 12;
         if (page == BookPanelTitleType::order) {
             QList<Order> list;
@@ -382,7 +390,8 @@ private Q_SLOTS:
     void ticketsListHandler()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        TicketPageDataManager book(m_global, m_requests, m_quotes);
+        TicketPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(),
+                                   SettingsDataManager::instance());
         const auto model = book.viewModel();
         QSignalSpy changed(model.get(), &TicketPageModel::changed);
         QList<Ticket> list{*ticket("1", OrderSide::buy, eur, 1000, 1.0, 0, "20260101-01:00:00"),
@@ -409,7 +418,8 @@ private Q_SLOTS:
 
     void visibleWindowAndShowCount()
     {
-        OrderPageDataManager book(m_global, m_requests, m_quotes);
+        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(),
+                                  SettingsDataManager::instance());
         book.calculateVisibleItems(100, 300);
         QCOMPARE(book.visibleArea().startIndex, 2);
         QCOMPARE(book.visibleArea().lastIndex, 9);
@@ -432,7 +442,8 @@ private Q_SLOTS:
     // renews the ticket sub-rows.
     void positionsOfCurrentAccountOnly()
     {
-        PositionPageDataManager book(m_global, m_requests, m_quotes);
+        PositionPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(),
+                                     SettingsDataManager::instance());
         QSignalSpy answered(&book, &OrderCommonDataManager::answeredChanged);
         book.init(nullptr);
         book.init(nullptr);

@@ -136,8 +136,9 @@ private Q_SLOTS:
         limit.sl = 1.06;
         limit.tif = TimeInForce::GTC;
         limit.execInst = ExecInst::PartialFill;
-        OrderOperateDataManager manager(*m_requests, m_quotes, nullptr, limit, OrderOperateDataManager::kName,
-                                        QStringLiteral("EUR/USD"), OrderType::stop);
+        OrderOperateDataManager manager(
+            *m_requests, m_quotes, AppConfigs::instance(), SettingsDataManager::instance(), nullptr, limit,
+            OrderOperateDataManager::kName, QStringLiteral("EUR/USD"), OrderType::stop);
         QVERIFY(qobject_cast<OrdersOperateModel *>(manager.dataManager()));
         const PlaceOrdersItems stopItems = manager.currentItems();
         QCOMPARE(textOf(stopItems, PlaceOrdersItemType::stopPrice), QStringLiteral("1.08010"));
@@ -167,9 +168,9 @@ private Q_SLOTS:
     {
         AppConfigs::instance().serverVersion = 5;
         Order orphan = order("6", OrderSide::sell, OrderType::limit, nullptr, 2, 1.1);
-        OrderOperateDataManager manager(*m_requests, m_quotes, nullptr, orphan,
-                                        OrderOperateDataManager::kName, QStringLiteral("GONE"),
-                                        OrderType::limit);
+        OrderOperateDataManager manager(
+            *m_requests, m_quotes, AppConfigs::instance(), SettingsDataManager::instance(), nullptr, orphan,
+            OrderOperateDataManager::kName, QStringLiteral("GONE"), OrderType::limit);
         const PlaceOrdersItems items = manager.currentItems();
         QCOMPARE(textOf(items, PlaceOrdersItemType::limitPrice), QStringLiteral("1.100000"));
         QCOMPARE(textOf(items, PlaceOrdersItemType::quantity), QStringLiteral("2"));
@@ -187,8 +188,9 @@ private Q_SLOTS:
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
         SettingsDataManager::instance().priceIncrement = 2;
         Order limit = order("7", OrderSide::buy, OrderType::limit, eur, 1000, 1.07);
-        OrderOperateDataManager manager(*m_requests, m_quotes, nullptr, limit, OrderOperateDataManager::kName,
-                                        eur->sym, OrderType::threshold);
+        OrderOperateDataManager manager(*m_requests, m_quotes, AppConfigs::instance(),
+                                        SettingsDataManager::instance(), nullptr, limit,
+                                        OrderOperateDataManager::kName, eur->sym, OrderType::threshold);
         QCOMPARE(manager.orderTypes().size(), 4);
         QCOMPARE(textOf(manager.currentItems(), PlaceOrdersItemType::upperBound), QStringLiteral("1.08040"));
         QCOMPARE(textOf(manager.currentItems(), PlaceOrdersItemType::lowerBound), QStringLiteral("1.07980"));
@@ -196,8 +198,9 @@ private Q_SLOTS:
 
         Order threshold = order("8", OrderSide::sell, OrderType::threshold, eur, 1000, 1.05);
         threshold.px2 = 1.1;
-        OrderOperateDataManager own(*m_requests, m_quotes, nullptr, threshold, OrderOperateDataManager::kName,
-                                    eur->sym, OrderType::threshold);
+        OrderOperateDataManager own(*m_requests, m_quotes, AppConfigs::instance(),
+                                    SettingsDataManager::instance(), nullptr, threshold,
+                                    OrderOperateDataManager::kName, eur->sym, OrderType::threshold);
         QCOMPARE(textOf(own.currentItems(), PlaceOrdersItemType::upperBound), QStringLiteral("1.10000"));
         QCOMPARE(textOf(own.currentItems(), PlaceOrdersItemType::lowerBound), QStringLiteral("1.05000"));
         own.clear();
@@ -222,7 +225,8 @@ private Q_SLOTS:
         TicketPtr held = ticket("9", OrderSide::buy, gold, 150'000, 1234.5);
         gold->lotSize = 100'000;
         held->sl = 1234.5;
-        TicketOperateDataManager manager(*m_requests, m_quotes, nullptr, *held,
+        TicketOperateDataManager manager(*m_requests, m_quotes, AppConfigs::instance(),
+                                         SettingsDataManager::instance(), nullptr, *held,
                                          TicketOperateDataManager::kName, gold->sym);
         const PlaceOrdersItems items = manager.currentItems();
         QCOMPARE(textOf(items, PlaceOrdersItemType::quantity), quantity);
@@ -282,7 +286,7 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         AppConfigs::instance().serverVersion = serverVersion;
         SettingsDataManager::instance().lotTradingText = QStringLiteral("1");
-        OrderOperateManager manager(*m_requests);
+        OrderOperateManager manager(*m_requests, AppConfigs::instance(), SettingsDataManager::instance());
         const SymbolPtr eur = eurUsd();
         // Steps of a fifth of a lot.
         eur->minQty = 20'000;
@@ -347,7 +351,7 @@ private Q_SLOTS:
         const SymbolPtr eur = eurUsd();
         eur->minQty = 20'000;
         eur->minimumLot = 0.2;
-        OrderOperateManager manager(*m_requests);
+        OrderOperateManager manager(*m_requests, AppConfigs::instance(), SettingsDataManager::instance());
         manager.position = position(pool, eur, OrderSide::sell, open, 1.07);
         int closed = 0;
         const bool sent = manager.closePositionWithInputs(QStringLiteral("Close?"), fields(amount),
@@ -374,7 +378,8 @@ private Q_SLOTS:
         const SymbolPtr eur = eurUsd();
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
         const TicketPtr held = ticket("7", OrderSide::buy, eur, 100'000, 1.07);
-        BookCloseFormWidget form(*m_requests, *held, nullptr, {});
+        BookCloseFormWidget form(*m_requests, AppConfigs::instance(), SettingsDataManager::instance(), *held,
+                                 nullptr, {});
         QCOMPARE(form.quantityItem()->number, std::optional(Decimal::fromUnits(1, 0)));
         QCOMPARE(form.buttonState(), PlaceOrderButtonDisableType::right);
         QCOMPARE(form.question(TradingType::sell),
@@ -429,7 +434,8 @@ private Q_SLOTS:
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
         Order working = order(QStringLiteral("11"), OrderSide::buy, type, eur, 100'000, 1.07);
         working.px2 = 1.06;
-        OrderOperatePanelWidget panel(*m_requests, m_quotes, m_http, working,
+        OrderOperatePanelWidget panel(*m_requests, m_quotes, m_http, AppConfigs::instance(),
+                                      SettingsDataManager::instance(), working,
                                       OrderOperatePanelTabs::startIndex(working));
         QCOMPARE(panel.tabCount(), tabs);
         QCOMPARE(panel.selectedIndex(), selected);
@@ -480,8 +486,9 @@ private Q_SLOTS:
         if (form.startsWith(u"ticket")) {
             const TicketPtr held = ticket("8", OrderSide::buy, eur, 100'000, 1.07);
             held->sl = 1.05;
-            auto *ticketPanel =
-                new TicketOperatePanelWidget(*m_requests, m_quotes, *held, form.endsWith(u"close") ? 1 : 0);
+            auto *ticketPanel = new TicketOperatePanelWidget(*m_requests, m_quotes, AppConfigs::instance(),
+                                                             SettingsDataManager::instance(), *held,
+                                                             form.endsWith(u"close") ? 1 : 0);
             panel.reset(ticketPanel);
             if (form.endsWith(u"close")) {
                 closeParts(ticketPanel->closeForm());
@@ -492,14 +499,16 @@ private Q_SLOTS:
         } else if (form.startsWith(u"position")) {
             setMode(QStringLiteral("position"));
             panel = std::make_unique<PositionOperatePanelWidget>(
-                *m_requests, position(pool, eur, OrderSide::sell, 100'000, 1.07));
+                *m_requests, AppConfigs::instance(), SettingsDataManager::instance(),
+                position(pool, eur, OrderSide::sell, 100'000, 1.07));
             closeParts(panel->findChild<BookCloseFormWidget *>());
         } else {
             const OrderType type = form.startsWith(u"limit") ? OrderType::limit : OrderType::threshold;
             Order working = order(QStringLiteral("11"), OrderSide::buy, type, eur, 100'000, 1.07);
             working.px2 = 1.06;
-            auto *orderPanel = new OrderOperatePanelWidget(*m_requests, m_quotes, m_http, working,
-                                                           OrderOperatePanelTabs::startIndex(working));
+            auto *orderPanel = new OrderOperatePanelWidget(
+                *m_requests, m_quotes, m_http, AppConfigs::instance(), SettingsDataManager::instance(),
+                working, OrderOperatePanelTabs::startIndex(working));
             panel.reset(orderPanel);
             OrderModifyFormWidget *modify = orderPanel->currentForm();
             shown = modify;
@@ -555,10 +564,11 @@ private Q_SLOTS:
         const SymbolPtr eur = eurUsd();
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
         const TicketPtr plain = ticket("8", OrderSide::sell, eur, 100'000, 1.07);
-        TicketOperatePanelWidget panel(*m_requests, m_quotes, *plain, 0);
+        TicketOperatePanelWidget panel(*m_requests, m_quotes, AppConfigs::instance(),
+                                       SettingsDataManager::instance(), *plain, 0);
         QCOMPARE(panel.contentHeight(), 442.0);
         QVERIFY(panel.modifyForm());
-        QCOMPARE(panel.modifyForm()->buttonTitle(*plain),
+        QCOMPARE(panel.modifyForm()->buttonTitle(SettingsDataManager::instance(), *plain),
                  QStringLiteral("Modify Ticket#8 SELL 1 Lot EUR/USD"));
         panel.selectTab(1);
         QCOMPARE(panel.contentHeight(), 317.0);
@@ -568,7 +578,8 @@ private Q_SLOTS:
         const TicketPtr both = ticket("9", OrderSide::buy, eur, 100'000, 1.07);
         both->sl = 1.05;
         both->tp = 1.10;
-        TicketOperatePanelWidget second(*m_requests, m_quotes, *both, 0);
+        TicketOperatePanelWidget second(*m_requests, m_quotes, AppConfigs::instance(),
+                                        SettingsDataManager::instance(), *both, 0);
         QCOMPARE(second.contentHeight(), 482.0);
         // The stop-loss and take-profit fit a buy: the modify button is usable.
         QTRY_VERIFY(second.modifyForm()->modifyEnabled());

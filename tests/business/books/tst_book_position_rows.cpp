@@ -83,11 +83,14 @@ private Q_SLOTS:
     void init()
     {
         m_context.http = &m_http;
+        m_context.configs = &AppConfigs::instance();
+        m_context.accountSettings = &SettingsDataManager::instance();
         m_store = BookFixtures::freshSettings();
         CurrentTheme::instance().show(true);
         Session::instance().userInfo().account = QStringLiteral("10001");
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
-        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(nullptr, m_context.app));
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(
+                                                  nullptr, m_context.app, SettingsDataManager::instance()));
         Global::resetForTest();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);
@@ -617,7 +620,7 @@ private Q_SLOTS:
     void tradedTitle()
     {
         // Trading by lots with no lots traded: the singular title.
-        const BookHeaderRowWidget header(nullptr);
+        const BookHeaderRowWidget header(nullptr, SettingsDataManager::instance());
         QCOMPARE(header.titleOf(BookTableTitleType::qtyTraded), QStringLiteral("LOT TRADED"));
         SettingsDataManager::instance().lotTradingText = QStringLiteral("0");
         QCOMPARE(header.titleOf(BookTableTitleType::qtyTraded), QStringLiteral("QTY TRADED"));

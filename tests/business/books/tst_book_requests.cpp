@@ -168,8 +168,8 @@ private Q_SLOTS:
     // question, no request.
     void closeAllWithNothingOpen()
     {
-        OrderOperateManager::closePositionModeAllPosition(*m_requests, true);
-        OrderOperateManager::closeTicketModeAllPosition(*m_requests, false);
+        OrderOperateManager::closePositionModeAllPosition(*m_requests, SettingsDataManager::instance(), true);
+        OrderOperateManager::closeTicketModeAllPosition(*m_requests, SettingsDataManager::instance(), false);
         QCOMPARE(m_presenter->messageBoxes, (QStringList{"No Profitable Positions.", "No Losing Tickets."}));
         QVERIFY(m_hooks->questions.isEmpty());
         QCOMPARE(m_presenter->overlayShows, 0);
@@ -192,7 +192,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         PositionPool pool;
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderOperateManager manager(*m_requests);
+        OrderOperateManager manager(*m_requests, AppConfigs::instance(), SettingsDataManager::instance());
         manager.position = position(pool, eur, OrderSide::buy, 1000, 1.0);
         if (filter < 0) {
             manager.position->tickets.insert(QStringLiteral("1"),
@@ -215,12 +215,13 @@ private Q_SLOTS:
         actions.selection()->tickets = {ticket("1", OrderSide::buy, eur, 1, 1),
                                         ticket("2", OrderSide::buy, eur, 1, 1)};
         actions.selection()->selections = {true, true};
-        actions.mergeAction(*m_requests, nullptr);
+        actions.mergeAction(*m_requests, AppConfigs::instance(), SettingsDataManager::instance(), nullptr);
         QCOMPARE(m_hooks->questions, QStringList{"Are you sure you want to merge these selected tickets?"});
         QCOMPARE(m_presenter->toasts.size(), 0);
 
         SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
-        actions.closePatchAction(*m_requests, nullptr);
+        actions.closePatchAction(*m_requests, AppConfigs::instance(), SettingsDataManager::instance(),
+                                 nullptr);
         QCOMPARE(m_hooks->questions.size(), 1);
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, OrderRequestSlot::notConnectedText());
@@ -280,7 +281,7 @@ private Q_SLOTS:
         QFETCH(QString, box);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
-        OrderOperateManager manager(*m_requests);
+        OrderOperateManager manager(*m_requests, AppConfigs::instance(), SettingsDataManager::instance());
         manager.ticket = *ticket("7", OrderSide(side), eur, 1000, 1.0);
         manager.ticket->tp = currentTp;
         QCOMPARE(manager.modifyTicket(sl, tp), result);
@@ -291,7 +292,7 @@ private Q_SLOTS:
 
     void chartModifyWithoutSymbolModel()
     {
-        OrderOperateManager manager(*m_requests);
+        OrderOperateManager manager(*m_requests, AppConfigs::instance(), SettingsDataManager::instance());
         manager.ticket = *ticket("7", OrderSide::buy, symbol("XYZ", 2, 1, 1), 1000, 1.0);
         // The chart then puts its lines back.
         QVERIFY(!manager.modifyTicket(0, 0));
@@ -306,7 +307,8 @@ private Q_SLOTS:
     void goneItemsFromTheChart()
     {
         {
-            OrderPageDataManager orders(m_global, *m_requests, m_quotes);
+            OrderPageDataManager orders(m_global, *m_requests, m_quotes, AppConfigs::instance(),
+                                        SettingsDataManager::instance());
             const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
             symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
@@ -332,7 +334,8 @@ private Q_SLOTS:
             orders.clear();
         }
         {
-            TicketPageDataManager tickets(m_global, *m_requests, m_quotes);
+            TicketPageDataManager tickets(m_global, *m_requests, m_quotes, AppConfigs::instance(),
+                                          SettingsDataManager::instance());
             tickets.onTickets({*ticket("5", OrderSide::buy, symbol("EUR/USD", 5, 1.08, 1.0802), 1000, 1.0)});
             ChartPanelTicket line;
             line.id = QStringLiteral("6");
@@ -388,7 +391,8 @@ private Q_SLOTS:
         m_hooks->context = std::make_unique<QWidget>();
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         if (ticketBook) {
-            TicketPageDataManager tickets(m_global, *m_requests, m_quotes);
+            TicketPageDataManager tickets(m_global, *m_requests, m_quotes, AppConfigs::instance(),
+                                          SettingsDataManager::instance());
             tickets.onTickets({*ticket("5", OrderSide::buy, eur, 1000, 1.0)});
             ChartPanelTicket line;
             line.id = QStringLiteral("5");
@@ -397,7 +401,8 @@ private Q_SLOTS:
             QCOMPARE(m_hooks->panels, reachesTheTrader ? QStringList{"5:1"} : QStringList{});
             tickets.clear();
         } else {
-            OrderPageDataManager orders(m_global, *m_requests, m_quotes);
+            OrderPageDataManager orders(m_global, *m_requests, m_quotes, AppConfigs::instance(),
+                                        SettingsDataManager::instance());
             symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
             ChartPanelOrder line;
@@ -423,13 +428,13 @@ private Q_SLOTS:
     {
         BookActionHooks::install(nullptr);
         bool sent = false;
-        BookActionHooks::confirm(nullptr, QStringLiteral("Are you sure to cancel order 1?"),
-                                 [&] { sent = true; });
+        BookActionHooks::confirm(SettingsDataManager::instance(), nullptr,
+                                 QStringLiteral("Are you sure to cancel order 1?"), [&] { sent = true; });
         QVERIFY(!sent);
         // With the order-confirmation setting off nothing is asked at all.
         SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
-        BookActionHooks::confirm(nullptr, QStringLiteral("Are you sure to cancel order 1?"),
-                                 [&] { sent = true; });
+        BookActionHooks::confirm(SettingsDataManager::instance(), nullptr,
+                                 QStringLiteral("Are you sure to cancel order 1?"), [&] { sent = true; });
         QVERIFY(sent);
     }
 
@@ -451,9 +456,9 @@ private Q_SLOTS:
 
     void ticketPanelFromChart()
     {
-        OrderOperateManager none(*m_requests);
+        OrderOperateManager none(*m_requests, AppConfigs::instance(), SettingsDataManager::instance());
         none.closeTicketByPanelEntry();
-        OrderOperateManager manager(*m_requests);
+        OrderOperateManager manager(*m_requests, AppConfigs::instance(), SettingsDataManager::instance());
         manager.ticket = *ticket("7", OrderSide::buy, nullptr, 1000, 1.0);
         manager.closeTicketByPanelEntry();
         QCOMPARE(m_hooks->panels, QStringList{"7:1"});
@@ -506,12 +511,12 @@ private Q_SLOTS:
         QVERIFY(!OrderCommonFunction::mtTicketModifyText(modify, name, *held, false));
 
         // Shown on the message stack unless the trader turned order messages off.
-        OrderCommonFunction::mtMsgOrderCancel(&m_business, cancel);
+        OrderCommonFunction::mtMsgOrderCancel(SettingsDataManager::instance(), &m_business, cancel);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
         SettingsDataManager::instance().showOrderEntryMessage = false;
-        OrderCommonFunction::mtMsgOrderCancel(&m_business, cancel);
+        OrderCommonFunction::mtMsgOrderCancel(SettingsDataManager::instance(), &m_business, cancel);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
-        QVERIFY(!OrderCommonFunction::requestOpenOrd(&m_business));
+        QVERIFY(!OrderCommonFunction::requestOpenOrd(AppConfigs::instance(), &m_business));
     }
 };
 

@@ -5,6 +5,7 @@
 // and a tap on an icon where the trader sees it acts on that row's order or
 // ticket.
 #include "app/global.h"
+#include "app/global/app_configs.h"
 #include "book_fixtures.h"
 #include "book_settings_fixture.h"
 #include "business/books/book_action_hooks.h"
@@ -216,12 +217,15 @@ private Q_SLOTS:
     void init()
     {
         m_context.http = &m_http;
+        m_context.configs = &AppConfigs::instance();
+        m_context.accountSettings = &SettingsDataManager::instance();
         m_store = BookFixtures::freshSettings();
         CurrentTheme::instance().show(true);
         Session::instance().userInfo().account = QStringLiteral("10001");
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
-        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(nullptr, m_context.app));
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(
+                                                  nullptr, m_context.app, SettingsDataManager::instance()));
         Global::resetForTest();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);

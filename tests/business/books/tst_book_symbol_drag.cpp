@@ -183,13 +183,16 @@ private Q_SLOTS:
     void init()
     {
         m_context.http = &m_http;
+        m_context.configs = &AppConfigs::instance();
+        m_context.accountSettings = &SettingsDataManager::instance();
         m_store = BookFixtures::freshSettings();
         CurrentTheme::instance().show(true);
         Session::instance().userInfo().account = QStringLiteral("10001");
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         Session::instance().userInfo().chartIndexInSymbols = 0;
-        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(nullptr, m_context.app));
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(
+                                                  nullptr, m_context.app, SettingsDataManager::instance()));
         Global::resetForTest();
         m_context.globalData.bookTabType = BookPanelTitleType::ticket;
 

@@ -114,7 +114,7 @@ private Q_SLOTS:
     void orderCells()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageModel model(true);
+        OrderPageModel model(SettingsDataManager::instance(), true);
         Order threshold = order(QStringLiteral("7"), OrderSide::buy, OrderType::threshold, eur, 150'000, 1.1);
         threshold.px2 = 1.05;
         threshold.tktId = QStringLiteral("T7");
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(cellText(o, BookTableTitleType::price), QStringLiteral("1.100000"));
         QCOMPARE(cellText(o, BookTableTitleType::quote), QStringLiteral("0.00"));
 
-        OrderPageModel positionModel(false);
+        OrderPageModel positionModel(SettingsDataManager::instance(), false);
         QCOMPARE(positionModel.titleTypes().first(), BookTableTitleType::orderId);
         QCOMPARE(positionModel.tableWidth(), 992.0);
         QCOMPARE(model.tableWidth(), 1057.0);
@@ -164,10 +164,10 @@ private Q_SLOTS:
     void ticketCells()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        TicketPageModel native(true);
+        TicketPageModel native(SettingsDataManager::instance(), true);
         QCOMPARE(native.titleTypes().size(), 16);
         QCOMPARE(native.subTitleTypes().size(), 15);
-        QCOMPARE(TicketPageModel(false).titleTypes().size(), 14);
+        QCOMPARE(TicketPageModel(SettingsDataManager::instance(), false).titleTypes().size(), 14);
 
         TicketPtr buy = ticket(QStringLiteral("1"), OrderSide::buy, eur, 150'000, 1.07, 25.5);
         buy->clsPL = -3;
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QCOMPARE(cellText(native.buildRowData(*buy), BookTableTitleType::qty), QStringLiteral("1.5 Lots"));
 
         // MT: storage as swap, the MT commission, no closed columns.
-        TicketPageModel mt(false);
+        TicketPageModel mt(SettingsDataManager::instance(), false);
         TicketPtr mtTicket = ticket(QStringLiteral("5"), OrderSide::buy, eur, 1'000, 1.07);
         mtTicket->mtVer = 5;
         mtTicket->storage = -2;
@@ -221,7 +221,7 @@ private Q_SLOTS:
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         const SymbolPtr gbp = symbol(QStringLiteral("GBP/USD"), 5, 1.26, 1.2602);
-        OrderPageModel model(false);
+        OrderPageModel model(SettingsDataManager::instance(), false);
         model.ordersChanged({order("1", OrderSide::buy, OrderType::limit, gbp, 1, 1.2),
                              order("2", OrderSide::sell, OrderType::limit, eur, 1, 1.1),
                              order("3", OrderSide::buy, OrderType::limit, eur, 1, 1.0)});
@@ -264,7 +264,7 @@ private Q_SLOTS:
     void windowedRefresh()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageModel model(false);
+        OrderPageModel model(SettingsDataManager::instance(), false);
         QList<Order> orders;
         for (int i = 0; i < 25; ++i) {
             orders << order(QStringLiteral("%1").arg(100 + i), OrderSide::buy, OrderType::limit, eur, 1, 1.0);
@@ -316,7 +316,7 @@ private Q_SLOTS:
     void showCount()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageModel model(false);
+        OrderPageModel model(SettingsDataManager::instance(), false);
         QList<Order> orders;
         for (int i = 0; i < 25; ++i) {
             orders << order(QString::number(i), OrderSide::buy, OrderType::limit, eur, 1, 1.0);
@@ -329,7 +329,7 @@ private Q_SLOTS:
         model.setShowValues(30);
         QCOMPARE(model.showValues().size(), 25);
         // Fewer than 10 shown: only a reassignment changes them.
-        OrderPageModel few(false);
+        OrderPageModel few(SettingsDataManager::instance(), false);
         few.ordersChanged(orders.mid(0, 4));
         few.updateOrderValues({});
         QCOMPARE(few.showValues().size(), 4);
@@ -341,7 +341,7 @@ private Q_SLOTS:
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         const SymbolPtr gbp = symbol(QStringLiteral("GBP/USD"), 5, 1.26, 1.2602);
-        auto model = std::make_shared<TicketPageModel>(true);
+        auto model = std::make_shared<TicketPageModel>(SettingsDataManager::instance(), true);
         TicketActionDataManager actions;
         actions.bind(model->selection());
         model->ticketsChanged({ticket("1", OrderSide::buy, eur, 1000, 1.0),
@@ -394,7 +394,7 @@ private Q_SLOTS:
     void ticketSubRowsAndRefresh()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        TicketPageModel model(true);
+        TicketPageModel model(SettingsDataManager::instance(), true);
         TicketPtr one = ticket("1", OrderSide::buy, eur, 1000, 1.0, 5);
         model.ticketsChanged({one, ticket("2", OrderSide::sell, symbol("GBP/USD", 5, 1, 1), 1000, 1.0)});
         model.updateTicketValues({});
@@ -425,7 +425,7 @@ private Q_SLOTS:
         longJpy->netPositions[0].commission = -1;
         longJpy->closedPL = 100; // the tickets' sum in ticket mode; the column shows the net positions'
 
-        PositionPageModel model;
+        PositionPageModel model(SettingsDataManager::instance());
         QCOMPARE(model.tableWidth(), 1150.0);
         model.positionsChanged({flat, shortGbp, longJpy});
         model.setPositionValues({});
@@ -464,7 +464,7 @@ private Q_SLOTS:
 
         // Position mode: close-all enabled while a position holds a quantity.
         QVERIFY(!model.isPositionCloseButtonDisabled(false));
-        PositionPageModel empty;
+        PositionPageModel empty(SettingsDataManager::instance());
         empty.positionsChanged({flat});
         empty.setPositionValues({});
         QVERIFY(empty.isPositionCloseButtonDisabled(false));
@@ -478,7 +478,7 @@ private Q_SLOTS:
         PositionPool pool;
         PositionPtr a = position(pool, symbol("AAA", 2, 1, 1), OrderSide::buy, 1, 1);
         PositionPtr b = position(pool, symbol("BBB", 2, 1, 1), OrderSide::buy, 1, 1);
-        PositionPageModel model;
+        PositionPageModel model(SettingsDataManager::instance());
         model.positionsChanged({a, b});
         const int symbolColumn = int(model.titleTypes().indexOf(BookTableTitleType::symbol));
         model.selectTitleSortMethod(symbolColumn);
@@ -498,10 +498,10 @@ private Q_SLOTS:
     {
         PositionPool pool;
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        auto tickets = std::make_shared<TicketPageModel>(true);
+        auto tickets = std::make_shared<TicketPageModel>(SettingsDataManager::instance(), true);
         tickets->ticketsChanged(
             {ticket("1", OrderSide::buy, eur, 1000, 1.0), ticket("2", OrderSide::buy, eur, 1000, 1.0)});
-        PositionPageModel model;
+        PositionPageModel model(SettingsDataManager::instance());
         model.positionsChanged({position(pool, eur, OrderSide::buy, 2000, 1.0)});
         model.setPositionValues({.ticketModel = tickets.get()});
         QCOMPARE(model.rows().first().tableValues.size(), 2);
@@ -628,7 +628,7 @@ private Q_SLOTS:
     void tableModelsForTheViews()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        auto book = std::make_shared<OrderPageModel>(false);
+        auto book = std::make_shared<OrderPageModel>(SettingsDataManager::instance(), false);
         OrderTableModel table(book);
         QCOMPARE(table.rowCount(), 0);
         QCOMPARE(table.columnCount(), 12);
@@ -666,7 +666,7 @@ private Q_SLOTS:
         QCOMPARE(table.index(0, quote).data().toString(), QStringLiteral("1.08020"));
 
         // Colours of the signed cells; the closed columns only on the own server.
-        auto tickets = std::make_shared<TicketPageModel>(true);
+        auto tickets = std::make_shared<TicketPageModel>(SettingsDataManager::instance(), true);
         TicketTableModel ticketTable(tickets);
         QCOMPARE(ticketTable.columnCount(), 16);
         tickets->ticketsChanged({ticket("1", OrderSide::buy, eur, 1000, 1.0, -4)});
@@ -676,10 +676,12 @@ private Q_SLOTS:
                      .data(Qt::ForegroundRole)
                      .value<QColor>(),
                  BookColors::amountBelow());
-        QCOMPARE(TicketTableModel(std::make_shared<TicketPageModel>(false)).columnCount(), 14);
+        QCOMPARE(TicketTableModel(std::make_shared<TicketPageModel>(SettingsDataManager::instance(), false))
+                     .columnCount(),
+                 14);
 
         PositionPool pool;
-        auto positions = std::make_shared<PositionPageModel>();
+        auto positions = std::make_shared<PositionPageModel>(SettingsDataManager::instance());
         PositionTableModel positionTable(positions);
         positions->positionsChanged({position(pool, eur, OrderSide::buy, 1000, 1.0)});
         positions->setPositionValues({});

@@ -200,19 +200,24 @@ private Q_SLOTS:
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
         // The books' pages make their requests through this case's HTTP client.
         m_context.http = &m_http;
+        m_context.configs = &AppConfigs::instance();
+        m_context.accountSettings = &SettingsDataManager::instance();
         // The books' trade messages read the client of this case's manager.
         BooksRegistration::install(m_context,
-                                   std::make_shared<TradeMessageManager>(&m_app->business(), m_context.app));
+                                   std::make_shared<TradeMessageManager>(&m_app->business(), m_context.app,
+                                                                         SettingsDataManager::instance()));
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()), m_http);
         m_context.business = &m_app->business();
         m_context.orderRequests.setBusiness(m_app->business());
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
-            m_context.orderRequests, &m_app->business(), *m_trades, m_context.app));
+            m_context.orderRequests, &m_app->business(), *m_trades, m_context.app, AppConfigs::instance(),
+            SettingsDataManager::instance()));
         SettingsDataManager::resetForTest();
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_hooks = std::make_shared<YesDesktopHooks>(m_context.orderRequests, m_context.quotes, m_http);
+        m_hooks = std::make_shared<YesDesktopHooks>(m_context.orderRequests, m_context.quotes, m_http,
+                                                    *m_context.configs, *m_context.accountSettings);
         BookActionHooks::install(m_hooks);
         // Nothing a case before left pending.
         m_context.orderRequests.clear();

@@ -12,6 +12,7 @@
 #include "business/books/ui/common_scroll_indicator.h"
 #include "business/books/ui/hover_image_tip_widget.h"
 #include "business/books/ui/page_indicator_widget.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/shell/session_context.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_utils.h"
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void init()
     {
         m_context.http = &m_http;
+        m_context.configs = &AppConfigs::instance();
+        m_context.accountSettings = &SettingsDataManager::instance();
         CurrentTheme::instance().show(true);
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
     }
@@ -430,7 +433,7 @@ private Q_SLOTS:
 
         // Not on the access list: any number of taps does nothing.
         BookDeveloperMenu::setAccessForTest(false);
-        BookDeveloperMenu locked(&context, hooks, nullptr);
+        BookDeveloperMenu locked(&context, hooks, nullptr, AppConfigs::instance());
         for (int i = 0; i < 8; ++i) {
             locked.tap();
         }
@@ -438,7 +441,7 @@ private Q_SLOTS:
         QCOMPARE(sheets, 0);
 
         BookDeveloperMenu::setAccessForTest(true);
-        BookDeveloperMenu menu(&context, hooks, nullptr);
+        BookDeveloperMenu menu(&context, hooks, nullptr, AppConfigs::instance());
         // Four quick taps, a pause of two seconds, four more: no sheet.
         for (int i = 0; i < 4; ++i) {
             menu.tap();
@@ -469,7 +472,7 @@ private Q_SLOTS:
         // Commands without their targets do nothing and report nothing.
         for (const QString &command : BookDeveloperMenu::commands()) {
             if (command != QLatin1String("CheckAppUpdate")) {
-                BookDeveloperMenu::run(command, &context, hooks, nullptr);
+                BookDeveloperMenu::run(command, &context, hooks, nullptr, AppConfigs::instance());
             }
         }
         // A command chosen on the sheet runs in the hooks the menu was handed.

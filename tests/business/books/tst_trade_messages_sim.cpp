@@ -115,12 +115,14 @@ private Q_SLOTS:
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_messages = std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils());
+        m_messages = std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils(),
+                                                           SettingsDataManager::instance());
         TradeMessageManagerInterface::install(m_messages);
         TradeMessageSink::install(m_messages);
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
-            *m_requests, &m_app->business(), *m_trades, m_app->appUtils()));
+            *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), AppConfigs::instance(),
+            SettingsDataManager::instance()));
         store().setup();
     }
 

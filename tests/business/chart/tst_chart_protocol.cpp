@@ -292,7 +292,7 @@ void TestChartProtocol::orderLines()
     order.stopPx = 1.0987654;
     order.ordQty = 25000;
     SettingsDataManager::instance().setTradeByLot(false);
-    const ChartPanelOrder line = ChartPanelOrder::from(order);
+    const ChartPanelOrder line = ChartPanelOrder::from(SettingsDataManager::instance(), order);
     QCOMPARE(line.digit.has_value(), withSymbol);
     QCOMPARE(line.price, price);
     QCOMPARE(line.action, ChartPanelBooksAction::na);
@@ -319,7 +319,7 @@ void TestChartProtocol::ticketLines()
     ticket.opQty = 200;
     ticket.sl = 2000;
     ticket.tp = 2500;
-    ChartPanelTicket held = ChartPanelTicket::from(ticket);
+    ChartPanelTicket held = ChartPanelTicket::from(SettingsDataManager::instance(), ticket);
     QCOMPARE(held.price, 2345.68);
     QCOMPARE(held.stopLoss, 2000.0);
     QCOMPARE(held.takeProfit, 2500.0);
@@ -332,7 +332,7 @@ void TestChartProtocol::ticketLines()
     summary.SL = 2100.004;
     summary.TP = 2600.006;
     ticket.ticketSummary = summary;
-    const ChartPanelTicket line = ChartPanelTicket::from(ticket);
+    const ChartPanelTicket line = ChartPanelTicket::from(SettingsDataManager::instance(), ticket);
     QCOMPARE(line.stopLoss, 2100.0);
     QCOMPARE(line.takeProfit, 2600.01);
     const QByteArray json = line.toJson();

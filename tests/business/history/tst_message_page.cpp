@@ -5,6 +5,7 @@
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "business/books/trade_message_manager.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/trade_message/dividend_message_model.h"
 #include "business/common/trade_message/trade_message_model.h"
 #include "business/common/trade_message/transact_message_model.h"
@@ -107,7 +108,8 @@ private Q_SLOTS:
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         Session::instance().userInfo().account = kLogin;
         m_sent.clear();
-        m_messages = std::make_shared<TradeMessageManager>(nullptr, m_appUtils);
+        m_messages =
+            std::make_shared<TradeMessageManager>(nullptr, m_appUtils, SettingsDataManager::instance());
         m_messages->setHistoryQuery([this](TradeHistoryRequest request) -> QCoro::Task<BizApiRet3> {
             m_sent.append(request);
             BizApiRet3 result;

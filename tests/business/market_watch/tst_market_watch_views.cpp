@@ -395,15 +395,16 @@ private Q_SLOTS:
         QWidget owner;
         owner.resize(378, 300);
         const std::unique_ptr<LotsQtyEditorDataModel> lots =
-            LotsQtyEditorDataModel::fromSym(*model->symbol());
+            LotsQtyEditorDataModel::fromSym(*model->symbol(), SettingsDataManager::instance());
         MarketLotsEditorWidget *handedOver = nullptr;
         auto *editor = new MarketLotsEditorWidget(
-            model, lots.get(), [&handedOver](MarketLotsEditorWidget *e) { handedOver = e; }, &owner);
+            SettingsDataManager::instance(), model, lots.get(),
+            [&handedOver](MarketLotsEditorWidget *e) { handedOver = e; }, &owner);
         editor->move(140, 75);
         QCOMPARE(handedOver, editor);
         owner.show();
         QVERIFY(QTest::qWaitForWindowExposed(&owner));
-        QVERIFY(LotsEditorCommonWidget::tradeByLot());
+        QVERIFY(editor->editor()->tradeByLot());
 
         QLineEdit *field = editor->editor()->field();
         field->setFocus();

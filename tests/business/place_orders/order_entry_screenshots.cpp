@@ -1,6 +1,7 @@
 // Screenshots of the order-entry panel: every tab, dark and light, English
 // and Arabic, with a quote on a currency pair and a stop loss entered.
 #include "app/global/app_configs.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/place_orders/ui/order_sl_tp_done_widget.h"
 #include "business/place_orders/ui/place_order_entry_widget.h"
 #include "business/shell/session_context.h"
@@ -53,6 +54,8 @@ void render(const QString &folder, bool dark, bool arabic)
     HttpUtils http;
     SessionContext context;
     context.http = &http;
+    context.configs = &AppConfigs::instance();
+    context.accountSettings = &SettingsDataManager::instance();
     PlaceOrderEntryWidget panel(QStringLiteral("EUR/USD"), context);
     panel.setLayoutDirection(Gallery::direction(arabic));
     panel.resize(1000, 860);

@@ -129,15 +129,15 @@ private Q_SLOTS:
         QFETCH(bool, shown);
         tradeByLots(byLots);
         const SymbolModelPtr symbol = putEurUsd(1000); // 0.01 lots
-        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol());
-        model->updateLotsQtyEditor(*symbol->symbol());
+        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), SettingsDataManager::instance());
+        model->updateLotsQtyEditor(*symbol->symbol(), SettingsDataManager::instance());
         LotsEditorArgs args;
         args.model = model.get();
         args.mode = LotsEditorMode(mode);
         args.symbol = symbol->symbol();
         QWidget window;
         window.resize(400, 200);
-        auto *editor = new LotsEditorCommonWidget(args, &window);
+        auto *editor = new LotsEditorCommonWidget(SettingsDataManager::instance(), args, &window);
         editor->setGeometry(150, 80, 96, 32);
         auto *other = new QLineEdit(&window);
         other->move(0, 160);
@@ -187,13 +187,13 @@ private Q_SLOTS:
     void bubbleGoesWithItsEditor()
     {
         const SymbolModelPtr symbol = putEurUsd(1000);
-        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol());
+        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), SettingsDataManager::instance());
         LotsEditorArgs args;
         args.model = model.get();
         args.mode = LotsEditorMode::market;
         args.symbol = symbol->symbol();
         QWidget window;
-        auto *editor = new LotsEditorCommonWidget(args, &window);
+        auto *editor = new LotsEditorCommonWidget(SettingsDataManager::instance(), args, &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         editor->field()->setFocus();
@@ -215,13 +215,14 @@ private Q_SLOTS:
         symbol->setBid(1.1);
         symbol->setAsk(1.1002);
         symbol->updateBSObs();
-        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol());
-        model->updateLotsQtyEditor(*symbol->symbol());
+        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), SettingsDataManager::instance());
+        model->updateLotsQtyEditor(*symbol->symbol(), SettingsDataManager::instance());
         ChartLotsEditorWidget *ready = nullptr;
         QWidget window;
         window.resize(300, 200);
         auto *chart = new ChartLotsEditorWidget(
-            model.get(), [&ready](ChartLotsEditorWidget *editor) { ready = editor; }, symbol, &window);
+            SettingsDataManager::instance(), model.get(),
+            [&ready](ChartLotsEditorWidget *editor) { ready = editor; }, symbol, &window);
         chart->move(100, 10);
         auto *other = new QLineEdit(&window);
         other->move(0, 150);
@@ -262,10 +263,11 @@ private Q_SLOTS:
     void chartEditorFollowsTheTheme()
     {
         const SymbolModelPtr symbol = putEurUsd(1000);
-        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol());
-        model->updateLotsQtyEditor(*symbol->symbol());
+        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), SettingsDataManager::instance());
+        model->updateLotsQtyEditor(*symbol->symbol(), SettingsDataManager::instance());
         QWidget window;
-        auto *chart = new ChartLotsEditorWidget(model.get(), {}, symbol, &window);
+        auto *chart =
+            new ChartLotsEditorWidget(SettingsDataManager::instance(), model.get(), {}, symbol, &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QColor dark = chart->editor()->field()->palette().color(QPalette::Text);
@@ -285,11 +287,12 @@ private Q_SLOTS:
     void chartEditorMirrorsItsListInArabic()
     {
         const SymbolModelPtr symbol = putEurUsd(1000);
-        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol());
-        model->updateLotsQtyEditor(*symbol->symbol());
+        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), SettingsDataManager::instance());
+        model->updateLotsQtyEditor(*symbol->symbol(), SettingsDataManager::instance());
         QWidget window;
         window.setLayoutDirection(Qt::RightToLeft);
-        auto *chart = new ChartLotsEditorWidget(model.get(), {}, symbol, &window);
+        auto *chart =
+            new ChartLotsEditorWidget(SettingsDataManager::instance(), model.get(), {}, symbol, &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         chart->toggleLotList();

@@ -7,6 +7,7 @@
 // and no more, shows the value with every digit once the focus leaves it,
 // and the request the simulated broker receives carries that same value.
 #include "app/global.h"
+#include "app/global/app_configs.h"
 #include "bridge/mds/business_manager.h"
 #include "business/books/ui/book_operate_panels.h"
 #include "business/common/order_request_slot.h"
@@ -185,6 +186,8 @@ class TestOrderEntryNumbers : public QObject
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
         m_context.business = &m_app->business();
         m_context.http = &m_http;
+        m_context.configs = &AppConfigs::instance();
+        m_context.accountSettings = &SettingsDataManager::instance();
         m_context.orderRequests.setBusiness(m_app->business());
         m_presenter = RecordingTradeNoticePresenter::install();
         for (const int digits : kDigits) {
@@ -589,8 +592,9 @@ void TestOrderEntryNumbers::typedToTheRequest()
         const std::optional<Order> order = working(resting);
         QVERIFY(order);
         const int tab = int(form) - int(Form::modifyMarket);
-        auto *panel = new OrderOperatePanelWidget(m_context.orderRequests, m_context.quotes, m_http, *order,
-                                                  tab, m_window.get());
+        auto *panel =
+            new OrderOperatePanelWidget(m_context.orderRequests, m_context.quotes, m_http, *m_context.configs,
+                                        *m_context.accountSettings, *order, tab, m_window.get());
         panel->show();
         OrderModifyFormWidget *modify = panel->currentForm();
         QVERIFY(modify);
@@ -642,8 +646,9 @@ void TestOrderEntryNumbers::typedToTheRequest()
         const TicketPtr ticket = sellTicket(symbol);
         QVERIFY(ticket);
         // The panel closes itself once the close is sent.
-        const QPointer<TicketOperatePanelWidget> panel = new TicketOperatePanelWidget(
-            m_context.orderRequests, m_context.quotes, *ticket, 1, m_window.get());
+        const QPointer<TicketOperatePanelWidget> panel =
+            new TicketOperatePanelWidget(m_context.orderRequests, m_context.quotes, *m_context.configs,
+                                         *m_context.accountSettings, *ticket, 1, m_window.get());
         panel->show();
         BookCloseFormWidget *close = panel->closeForm();
         QVERIFY(close);
@@ -671,8 +676,8 @@ void TestOrderEntryNumbers::typedToTheRequest()
         QTRY_VERIFY_WITH_TIMEOUT(
             (held = ams()->positionPool().getPosition(m_account, name)) && held->qty >= 1000, kWaitMs);
         m_bodies.clear();
-        const QPointer<PositionOperatePanelWidget> panel =
-            new PositionOperatePanelWidget(m_context.orderRequests, held, m_window.get());
+        const QPointer<PositionOperatePanelWidget> panel = new PositionOperatePanelWidget(
+            m_context.orderRequests, *m_context.configs, *m_context.accountSettings, held, m_window.get());
         panel->show();
         BookCloseFormWidget *close = panel->closeForm();
         typeLots(close->lotsRow(), units);

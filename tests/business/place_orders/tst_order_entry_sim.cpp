@@ -144,14 +144,18 @@ private Q_SLOTS:
         m_alerts.clear();
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
-        const auto messages = std::make_shared<TradeMessageManager>(m_business.get(), m_context.app);
+        const auto messages = std::make_shared<TradeMessageManager>(m_business.get(), m_context.app,
+                                                                    SettingsDataManager::instance());
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business), m_http);
         m_context.trades = m_trades.get();
         m_context.http = &m_http;
+        m_context.configs = &AppConfigs::instance();
+        m_context.accountSettings = &SettingsDataManager::instance();
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
-            m_context.orderRequests, m_business.get(), *m_trades, m_context.app));
+            m_context.orderRequests, m_business.get(), *m_trades, m_context.app, AppConfigs::instance(),
+            SettingsDataManager::instance()));
         SettingsDataManager::resetForTest();
         m_context.titleBar = {};
         PlaceOrdersRegistration::install(m_context);

@@ -107,6 +107,8 @@ private Q_SLOTS:
     void init()
     {
         m_context.http = &m_http;
+        m_context.configs = &AppConfigs::instance();
+        m_context.accountSettings = &SettingsDataManager::instance();
         CurrentTheme::instance().show(true);
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
         AppConfigs::instance().serverVersion = 0;
@@ -253,7 +255,7 @@ private Q_SLOTS:
     void lotsEditorWritesItsModel()
     {
         const SymbolModelPtr model = symbolMap().value(kSymbol);
-        auto editorModel = LotsQtyEditorDataModel::fromSym(*model->symbol());
+        auto editorModel = LotsQtyEditorDataModel::fromSym(*model->symbol(), SettingsDataManager::instance());
         LotsEditorArgs args;
         args.model = editorModel.get();
         args.symbol = model->symbol();
@@ -266,7 +268,7 @@ private Q_SLOTS:
             ++done;
         };
         QWidget window;
-        auto *editor = new LotsEditorCommonWidget(args, &window);
+        auto *editor = new LotsEditorCommonWidget(SettingsDataManager::instance(), args, &window);
         auto *other = new QLineEdit(&window);
         other->move(0, 60);
         window.show();
@@ -375,7 +377,8 @@ private Q_SLOTS:
         symbolMap().insert(symbol->sym, SymbolModel::fromSym(symbol));
         auto item = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::limitPrice);
         QWidget window;
-        auto *row = new StepperOperateRowWidget({.title = QStringLiteral("Limit"),
+        auto *row = new StepperOperateRowWidget(SettingsDataManager::instance(),
+                                                {.title = QStringLiteral("Limit"),
                                                  .symbol = symbol->sym,
                                                  .itemModel = item,
                                                  .styleType = StepperOperateStyleType::enable},
@@ -402,6 +405,7 @@ private Q_SLOTS:
         auto item = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::stopPrice);
         QWidget window;
         auto *row = new StepperOperateRowWidget(
+            SettingsDataManager::instance(),
             {.title = QStringLiteral("Stop"), .symbol = kSymbol, .itemModel = item}, &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -426,7 +430,8 @@ private Q_SLOTS:
         args.quantityItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         args.slippageItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::slippage);
         QWidget window;
-        auto *row = new OrderLotAndSlippageWidget(args, &window);
+        auto *row = new OrderLotAndSlippageWidget(AppConfigs::instance(), SettingsDataManager::instance(),
+                                                  args, &window);
         auto *other = new QLineEdit(&window);
         other->move(0, 300);
         window.show();
@@ -467,12 +472,12 @@ private Q_SLOTS:
         args.quantityItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         args.quantityItem->number = dec("0.01");
         args.readOnlyLots = true;
-        OrderLotAndSlippageWidget row(args);
+        OrderLotAndSlippageWidget row(AppConfigs::instance(), SettingsDataManager::instance(), args);
         QLabel *lots = row.findChild<QLabel *>(QStringLiteral("readOnlyLots"));
         QVERIFY(lots);
         QCOMPARE(lots->text(), QStringLiteral("0.01  Lot"));
         args.quantityItem->number = dec("1234.5");
-        OrderLotAndSlippageWidget many(args);
+        OrderLotAndSlippageWidget many(AppConfigs::instance(), SettingsDataManager::instance(), args);
         QCOMPARE(many.findChild<QLabel *>(QStringLiteral("readOnlyLots"))->text(),
                  QStringLiteral("1,234.5  Lots"));
         SettingsDataManager::instance().lotTradingText.reset();
@@ -524,7 +529,7 @@ private Q_SLOTS:
             ++changes;
         };
         ClickGuardClock clickGuard;
-        StepperOperateRowWidget row(args);
+        StepperOperateRowWidget row(SettingsDataManager::instance(), args);
         clickGuard.pass();
         row.stepper()->onStepperTap(true);
         QCOMPARE(row.stepper()->field()->text(), QString());
@@ -560,7 +565,7 @@ private Q_SLOTS:
         args.symbol = kSymbol;
         args.itemModel = item;
         ClickGuardClock clickGuard;
-        StepperOperateRowWidget row(args);
+        StepperOperateRowWidget row(SettingsDataManager::instance(), args);
         clickGuard.pass();
         row.stepper()->onStepperTap(true);
         QCOMPARE(row.stepper()->field()->text(), QStringLiteral("1.10025"));
@@ -796,7 +801,8 @@ private Q_SLOTS:
         args.symbol = kSymbol;
         args.quantityItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         args.slippageItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::slippage);
-        auto *row = new OrderLotAndSlippageWidget(args, &window);
+        auto *row = new OrderLotAndSlippageWidget(AppConfigs::instance(), SettingsDataManager::instance(),
+                                                  args, &window);
         row->move(0, 60);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

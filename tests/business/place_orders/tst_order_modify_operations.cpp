@@ -186,7 +186,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         bool called = false;
         QVERIFY(!ModifyOrder::modifyOrder(
-            *m_requests, order(type, side), [&called] { called = true; }, type, panel(type, texts)));
+            *m_requests, AppConfigs::instance(), SettingsDataManager::instance(), order(type, side),
+            [&called] { called = true; }, type, panel(type, texts)));
         QCOMPARE(told(), QStringList{message});
         QCOMPARE(m_presenter->overlayShows, 0);
         QVERIFY(!called);
@@ -196,7 +197,8 @@ private Q_SLOTS:
     {
         // A stop loss equal to the new limit price passes.
         std::optional<Order> changed =
-            ModifyOrder::checkedModification(order(OrderType::limit, OrderSide::buy), OrderType::limit,
+            ModifyOrder::checkedModification(AppConfigs::instance(), SettingsDataManager::instance(),
+                                             order(OrderType::limit, OrderSide::buy), OrderType::limit,
                                              panel(OrderType::limit, {{Kind::orderSide, "1"},
                                                                       {Kind::quantity, "0.5"},
                                                                       {Kind::limitPrice, "1.06"},
@@ -214,7 +216,8 @@ private Q_SLOTS:
 
         // A sell market order: take profit 0 is not checked; tif "" is na.
         changed =
-            ModifyOrder::checkedModification(order(OrderType::market, OrderSide::sell), OrderType::market,
+            ModifyOrder::checkedModification(AppConfigs::instance(), SettingsDataManager::instance(),
+                                             order(OrderType::market, OrderSide::sell), OrderType::market,
                                              panel(OrderType::market, {{Kind::orderSide, "2"},
                                                                        {Kind::quantity, "1"},
                                                                        {Kind::tp, "0"},
@@ -227,7 +230,8 @@ private Q_SLOTS:
         QCOMPARE(changed->execInst, ExecInst::PartialFill);
 
         // Threshold: no stop-loss check; a sell puts the lower bound in "px".
-        changed = ModifyOrder::checkedModification(order(OrderType::threshold, OrderSide::sell),
+        changed = ModifyOrder::checkedModification(AppConfigs::instance(), SettingsDataManager::instance(),
+                                                   order(OrderType::threshold, OrderSide::sell),
                                                    OrderType::threshold,
                                                    panel(OrderType::threshold, {{Kind::orderSide, "2"},
                                                                                 {Kind::quantity, "1"},
@@ -244,7 +248,8 @@ private Q_SLOTS:
     void slippageTurnsAMarketModificationIntoALimit()
     {
         const std::optional<Order> changed = ModifyOrder::checkedModification(
-            order(OrderType::market, OrderSide::buy), OrderType::market,
+            AppConfigs::instance(), SettingsDataManager::instance(), order(OrderType::market, OrderSide::buy),
+            OrderType::market,
             panel(OrderType::market, {{Kind::orderSide, "1"}, {Kind::quantity, "1"}, {Kind::slippage, "3"}}));
         QVERIFY(changed);
         QCOMPARE(changed->ordType, OrderType::limit);
@@ -256,11 +261,13 @@ private Q_SLOTS:
     {
         const Texts texts{{Kind::orderSide, "1"}, {Kind::quantity, "1"}, {Kind::stopPrice, "1.15"}};
         std::optional<Order> changed = ModifyOrder::checkedModification(
-            order(OrderType::stop, OrderSide::buy), OrderType::stop, panel(OrderType::stop, texts));
+            AppConfigs::instance(), SettingsDataManager::instance(), order(OrderType::stop, OrderSide::buy),
+            OrderType::stop, panel(OrderType::stop, texts));
         QCOMPARE(changed->stopPx, 1.15);
         QCOMPARE(changed->px, 1.05);
         AppConfigs::instance().serverVersion = 5;
-        changed = ModifyOrder::checkedModification(order(OrderType::stop, OrderSide::buy), OrderType::stop,
+        changed = ModifyOrder::checkedModification(AppConfigs::instance(), SettingsDataManager::instance(),
+                                                   order(OrderType::stop, OrderSide::buy), OrderType::stop,
                                                    panel(OrderType::stop, texts, 5));
         QCOMPARE(changed->px, 1.15);
         QCOMPARE(changed->stopPx, 1.12);
@@ -271,8 +278,11 @@ private Q_SLOTS:
     {
         Order unknown = order(OrderType::limit, OrderSide::buy);
         unknown.sym = QStringLiteral("NOPE");
-        QVERIFY(!ModifyOrder::modifyOrder(*m_requests, unknown, {}, OrderType::limit, PlaceOrdersItems()));
-        QVERIFY(!ModifyOrder::modifyOrder(*m_requests, unknown));
+        QVERIFY(!ModifyOrder::modifyOrder(*m_requests, AppConfigs::instance(),
+                                          SettingsDataManager::instance(), unknown, {}, OrderType::limit,
+                                          PlaceOrdersItems()));
+        QVERIFY(!ModifyOrder::modifyOrder(*m_requests, AppConfigs::instance(),
+                                          SettingsDataManager::instance(), unknown));
         Ticket ticket;
         ticket.sym = QStringLiteral("NOPE");
         QVERIFY(!ModifyTicket::modifyTicket(*m_requests, ticket, {}, std::nullopt, 1.0, 0.0));
@@ -284,7 +294,8 @@ private Q_SLOTS:
     void chartDragSendsTheOrderAsGiven()
     {
         bool called = false;
-        QVERIFY(ModifyOrder::modifyOrder(*m_requests, order(OrderType::limit, OrderSide::buy),
+        QVERIFY(ModifyOrder::modifyOrder(*m_requests, AppConfigs::instance(), SettingsDataManager::instance(),
+                                         order(OrderType::limit, OrderSide::buy),
                                          [&called] { called = true; }));
         // Nothing connected: the trader is told at once and the panel stays.
         QCOMPARE(m_presenter->toasts.size(), 1);

@@ -2,6 +2,7 @@
 // channel (toast, message box, the trading guard's alert), the amount filled
 // in from lots or units, slippage turned into a limit price, the MT defaults,
 // the confirmation texts and when an order goes to the send point.
+#include "app/global/app_configs.h"
 #include "bridge/mds/business_manager.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
@@ -169,7 +170,7 @@ private Q_SLOTS:
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
         m_requests = std::make_unique<OrderRequestSlot>(&m_business);
-        m_command = std::make_unique<PlaceOrdersCommand>(*m_requests);
+        m_command = std::make_unique<PlaceOrdersCommand>(*m_requests, SettingsDataManager::instance());
         // Nothing is connected: an order that reaches the send point says so at once.
         m_requests->setConnectionCheck([] { return false; });
         symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd()));
@@ -632,7 +633,7 @@ private Q_SLOTS:
         OrderOperatePresenter::install(recording);
         Order order;
         order.clOrdId = QStringLiteral("C-1");
-        OrderOperateManager cancel(*m_requests);
+        OrderOperateManager cancel(*m_requests, AppConfigs::instance(), SettingsDataManager::instance());
         cancel.order = order;
         cancel.closeOrder();
         QCOMPARE(recording->questions, QStringList{OrderOperateManager::cancelQuestion(order)});
@@ -649,7 +650,7 @@ private Q_SLOTS:
 
         Ticket ticket;
         ticket.tktId = QStringLiteral("7");
-        OrderOperateManager fromChart(*m_requests);
+        OrderOperateManager fromChart(*m_requests, AppConfigs::instance(), SettingsDataManager::instance());
         fromChart.ticket = ticket;
         fromChart.closeTicketByPanelEntry();
         QCOMPARE(recording->panels, QStringList{QStringLiteral("7:1")});

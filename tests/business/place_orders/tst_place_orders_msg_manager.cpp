@@ -173,13 +173,15 @@ private Q_SLOTS:
         m_requests->setConnectionCheck([] { return true; });
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business), m_http);
         m_manager =
-            std::make_unique<PlaceOrdersMsgManager>(*m_requests, m_business.get(), *m_trades, m_appUtils);
+            std::make_unique<PlaceOrdersMsgManager>(*m_requests, m_business.get(), *m_trades, m_appUtils,
+                                                    AppConfigs::instance(), SettingsDataManager::instance());
         m_store = std::make_unique<SessionStoreFixture>();
         m_clock = std::make_unique<ManualClock>(
             QDateTime(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_messages = std::make_shared<TradeMessageManager>(m_business.get(), m_appUtils);
+        m_messages = std::make_shared<TradeMessageManager>(m_business.get(), m_appUtils,
+                                                           SettingsDataManager::instance());
         TradeMessageSink::install(m_messages);
         BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), m_appUtils);
         Session::instance().setSvrAddress(QStringLiteral("localhost:1"));

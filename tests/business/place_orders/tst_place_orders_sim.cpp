@@ -189,12 +189,14 @@ private Q_SLOTS:
         PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>());
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
-        const auto messages = std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils());
+        const auto messages = std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils(),
+                                                                    SettingsDataManager::instance());
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
-            *m_requests, &m_app->business(), *m_trades, m_app->appUtils()));
+            *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), AppConfigs::instance(),
+            SettingsDataManager::instance()));
         SettingsDataManager::resetForTest();
         // Sent at the first click.
         SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
@@ -228,8 +230,8 @@ private Q_SLOTS:
         QFETCH(int, serverVersion);
         QVERIFY(signIn(account, serverVersion));
         const bool mt = serverVersion > 0;
-        PlaceOrdersCommand command(slot());
-        PlaceOrdersDataModel panel;
+        PlaceOrdersCommand command(slot(), SettingsDataManager::instance());
+        PlaceOrdersDataModel panel(AppConfigs::instance().serverVersion);
         QCOMPARE(panel.isMtTable(), mt);
 
         fill(panel, BehaviorType::marketEnter, OrderType::market, {{Kind::quantity, QStringLiteral("0.1")}});
@@ -257,7 +259,7 @@ private Q_SLOTS:
         QCOMPARE(mt ? stop->px : stop->stopPx, 1.1);
 
         // The limit order moves up and gets a stop loss below it.
-        PlaceOrdersDataModel modifyPanel;
+        PlaceOrdersDataModel modifyPanel(AppConfigs::instance().serverVersion);
         PlaceOrdersItems items = fill(modifyPanel, BehaviorType::orderModify, OrderType::limit,
                                       {{Kind::orderSide, QStringLiteral("1")},
                                        {Kind::quantity, QStringLiteral("0.1")},
@@ -267,7 +269,8 @@ private Q_SLOTS:
                                        {Kind::partialFills, QStringLiteral("1")}});
         bool closed = false;
         QVERIFY(ModifyOrder::modifyOrder(
-            slot(), *limit, [&closed] { closed = true; }, OrderType::limit, items));
+            slot(), AppConfigs::instance(), SettingsDataManager::instance(), *limit,
+            [&closed] { closed = true; }, OrderType::limit, items));
         QVERIFY(endedByTheReport());
         QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
         QVERIFY(orderMatches(limit->clOrdId, [](const Order &o) { return o.px == 1.065 && o.sl == 1.05; }));
@@ -279,7 +282,8 @@ private Q_SLOTS:
                       {Kind::stopPrice, QStringLiteral("1.1100")},
                       {Kind::tif, QStringLiteral("1")},
                       {Kind::partialFills, QStringLiteral("1")}});
-        QVERIFY(ModifyOrder::modifyOrder(slot(), *stop, {}, OrderType::stop, items));
+        QVERIFY(ModifyOrder::modifyOrder(slot(), AppConfigs::instance(), SettingsDataManager::instance(),
+                                         *stop, {}, OrderType::stop, items));
         QVERIFY(endedByTheReport());
         QVERIFY(orderMatches(stop->clOrdId, [mt](const Order &o) { return (mt ? o.px : o.stopPx) == 1.11; }));
 
@@ -294,7 +298,8 @@ private Q_SLOTS:
                           {Kind::partialFills, QStringLiteral("1")}});
             const std::optional<Order> moved = ams()->orderPool().getOrder(m_account, limit->clOrdId);
             QVERIFY(moved);
-            QVERIFY(ModifyOrder::modifyOrder(slot(), *moved, {}, OrderType::market, items));
+            QVERIFY(ModifyOrder::modifyOrder(slot(), AppConfigs::instance(), SettingsDataManager::instance(),
+                                             *moved, {}, OrderType::market, items));
             QVERIFY(endedByTheReport());
             QTRY_VERIFY_WITH_TIMEOUT(!ams()->orderPool().getOrder(m_account, limit->clOrdId), 10000);
 
@@ -318,7 +323,8 @@ private Q_SLOTS:
                           {Kind::lowerBound, QStringLiteral("1.0600")},
                           {Kind::tif, QStringLiteral("1")},
                           {Kind::partialFills, QStringLiteral("1")}});
-            QVERIFY(ModifyOrder::modifyOrder(slot(), *threshold, {}, OrderType::threshold, items));
+            QVERIFY(ModifyOrder::modifyOrder(slot(), AppConfigs::instance(), SettingsDataManager::instance(),
+                                             *threshold, {}, OrderType::threshold, items));
             QVERIFY(endedByTheReport());
             QVERIFY(orderMatches(threshold->clOrdId,
                                  [](const Order &o) { return o.px == 1.11 && o.px2 == 1.06; }));
@@ -340,8 +346,8 @@ private Q_SLOTS:
         QFETCH(QString, account);
         QFETCH(int, serverVersion);
         QVERIFY(signIn(account, serverVersion));
-        PlaceOrdersCommand command(slot());
-        PlaceOrdersDataModel panel;
+        PlaceOrdersCommand command(slot(), SettingsDataManager::instance());
+        PlaceOrdersDataModel panel(AppConfigs::instance().serverVersion);
         fill(panel, BehaviorType::marketEnter, OrderType::market, {{Kind::quantity, QStringLiteral("0.1")}});
         command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);
         QVERIFY(endedByTheReport());
@@ -354,7 +360,7 @@ private Q_SLOTS:
             }(),
             10000);
 
-        PlaceOrdersDataModel ticketPanel;
+        PlaceOrdersDataModel ticketPanel(AppConfigs::instance().serverVersion);
         PlaceOrdersItems items = fill(ticketPanel, BehaviorType::ticketModify, std::nullopt,
                                       {{Kind::orderSide, QStringLiteral("1")},
                                        {Kind::sl, QStringLiteral("1.2000")},
@@ -390,8 +396,8 @@ private Q_SLOTS:
         QFETCH(int, serverVersion);
         QVERIFY(signIn(account, serverVersion));
         QTRY_VERIFY_WITH_TIMEOUT(Session::instance().isViewOnly(), 10000);
-        PlaceOrdersCommand command(slot());
-        PlaceOrdersDataModel panel;
+        PlaceOrdersCommand command(slot(), SettingsDataManager::instance());
+        PlaceOrdersDataModel panel(AppConfigs::instance().serverVersion);
         fill(panel, BehaviorType::marketEnter, OrderType::market, {{Kind::quantity, QStringLiteral("0.1")}});
         command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);
         QCOMPARE(m_alerts,
@@ -432,7 +438,8 @@ private Q_SLOTS:
         user().boSignedIn.reset();
 
         int rebuilt = 0;
-        SymbolSettingsDataManager settings(m_http, kEurUsd, [&rebuilt] { ++rebuilt; });
+        SymbolSettingsDataManager settings(m_http, AppConfigs::instance(), kEurUsd,
+                                           [&rebuilt] { ++rebuilt; });
         // Still signing in to the back office: nothing asked yet.
         QVERIFY(!settings.isRequesting());
         user().boSignedIn = true;

@@ -2,6 +2,7 @@
 // starting texts of the fields, registration by type and tag, quotes of the
 // panel's symbol only, the symbols-known flag, the Buy press through the
 // click gate and the trading guard, and nothing reached after clear.
+#include "app/global/app_configs.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/quote_hub.h"
@@ -161,14 +162,16 @@ private Q_SLOTS:
     void tabsByExecutionMode()
     {
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
-        TradeDetailDataManager ticket(*m_requests, m_quotes, kEurUsd);
+        TradeDetailDataManager ticket(*m_requests, m_quotes, AppConfigs::instance(),
+                                      SettingsDataManager::instance(), kEurUsd);
         QCOMPARE(ticket.behaviorTypes(),
                  (QList<BehaviorType>{BehaviorType::marketEnter, BehaviorType::limitEnter,
                                       BehaviorType::stopEnter}));
         Session::resetForTest();
         Session::instance().setSvrAddress(QStringLiteral("localhost:2/WEBTRADER"));
         Session::instance().setExecutionMode(QStringLiteral("position"));
-        TradeDetailDataManager position(*m_requests, m_quotes, kEurUsd);
+        TradeDetailDataManager position(*m_requests, m_quotes, AppConfigs::instance(),
+                                        SettingsDataManager::instance(), kEurUsd);
         QCOMPARE(position.behaviorTypes().size(), 4);
         QCOMPARE(position.behaviorTypes().last(), BehaviorType::threshold);
         ticket.clear();
@@ -180,7 +183,8 @@ private Q_SLOTS:
     {
         Session::instance().setExecutionMode(QStringLiteral("position"));
         SettingsDataManager::instance().priceIncrement = 2;
-        TradeDetailDataManager manager(*m_requests, m_quotes, kEurUsd);
+        TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(),
+                                       SettingsDataManager::instance(), kEurUsd);
         const PlaceOrdersDataModel &table = manager.dataManager()->placeOrdersDataModel();
         QCOMPARE(table.behaviorType, std::optional<BehaviorType>(BehaviorType::marketEnter));
         QCOMPARE(table.orderType, std::optional<OrderType>(OrderType::market));
@@ -200,7 +204,8 @@ private Q_SLOTS:
         manager.clear();
 
         // An unknown symbol leaves the prices as they are.
-        TradeDetailDataManager unknown(*m_requests, m_quotes, QStringLiteral("NOPE"));
+        TradeDetailDataManager unknown(*m_requests, m_quotes, AppConfigs::instance(),
+                                       SettingsDataManager::instance(), QStringLiteral("NOPE"));
         const PlaceOrdersItems none =
             unknown.dataManager()->placeOrdersDataModel().getItemsByBehaviorAndOrderType(
                 BehaviorType::limitEnter, {});
@@ -213,8 +218,10 @@ private Q_SLOTS:
     // tags and their own observers.
     void ownTagAndObserverPerPanel()
     {
-        TradeDetailDataManager first(*m_requests, m_quotes, kEurUsd);
-        TradeDetailDataManager second(*m_requests, m_quotes, kEurUsd);
+        TradeDetailDataManager first(*m_requests, m_quotes, AppConfigs::instance(),
+                                     SettingsDataManager::instance(), kEurUsd);
+        TradeDetailDataManager second(*m_requests, m_quotes, AppConfigs::instance(),
+                                      SettingsDataManager::instance(), kEurUsd);
         QVERIFY(first.observerTag().startsWith(QStringLiteral("TradeDetailEUR/USD")));
         QVERIFY(first.observerTag() != second.observerTag());
         QVERIFY(first.tradeDetailModel());
@@ -229,7 +236,8 @@ private Q_SLOTS:
     // after clear nothing arrives.
     void quotesOfThePanelsSymbolOnly()
     {
-        TradeDetailDataManager manager(*m_requests, m_quotes, kEurUsd);
+        TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(),
+                                       SettingsDataManager::instance(), kEurUsd);
         QSignalSpy changed(manager.dataManager(), &PlaceOrdersObserver::changed);
         auto other = std::make_shared<Symbol>();
         other->sym = QStringLiteral("GBP/USD");
@@ -262,8 +270,9 @@ private Q_SLOTS:
         hooks.makeChartDataModel = [&calls] {
             return std::make_unique<RecordingChart>(&calls);
         };
-        TradeDetailDataManager manager(*m_requests, m_quotes, kEurUsd, TradeDetailDataManager::kModule,
-                                       nullptr, &hooks);
+        TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(),
+                                       SettingsDataManager::instance(), kEurUsd,
+                                       TradeDetailDataManager::kModule, nullptr, &hooks);
         QCOMPARE(calls, (QStringList{"hideSettings", "small"}));
         auto other = std::make_shared<Symbol>();
         other->sym = QStringLiteral("GBP/USD");
@@ -285,7 +294,8 @@ private Q_SLOTS:
     // No cached list and no client dictionary: no symbols until the list arrives.
     void symbolsKnownFromTheFirstList()
     {
-        TradeDetailDataManager manager(*m_requests, m_quotes, kEurUsd);
+        TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(),
+                                       SettingsDataManager::instance(), kEurUsd);
         TradeDetailDataModel *model = manager.tradeDetailModel();
         QVERIFY(!model->hasSymbolData());
         businessEventBus().fire(QList<SymbolPtr>{eurUsd()});
@@ -301,7 +311,8 @@ private Q_SLOTS:
     void buyPassesTheGateAndTheGuard()
     {
         SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
-        TradeDetailDataManager manager(*m_requests, m_quotes, kEurUsd);
+        TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(),
+                                       SettingsDataManager::instance(), kEurUsd);
         manager.placeOrderAction(OrderSide::buy);
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, OrderRequestSlot::notConnectedText());

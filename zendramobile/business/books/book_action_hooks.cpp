@@ -3,9 +3,10 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "core/utils/log_utils.h"
 
-void BookActionHooks::confirm(QWidget *context, const QString &question, std::function<void()> onYes)
+void BookActionHooks::confirm(const SettingsDataManager &settings, QWidget *context, const QString &question,
+                              std::function<void()> onYes)
 {
-    if (!SettingsDataManager::instance().isOrderConfirm()) {
+    if (!settings.isOrderConfirm()) {
         if (onYes) {
             onYes();
         }

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QWidget;
+class SettingsDataManager;
 
 // How the books' operations reach the trader: the yes/no question before a
 // request, the operation panels they open and the guards a request from
@@ -67,9 +68,10 @@ public:
         slot() = std::move(hooks);
     }
 
-    // The question under the order-confirmation setting: with it off `onYes`
-    // runs at once without asking.
-    static void confirm(QWidget *context, const QString &question, std::function<void()> onYes);
+    // The question under the order-confirmation setting of `settings`: with
+    // it off `onYes` runs at once without asking.
+    static void confirm(const SettingsDataManager &settings, QWidget *context, const QString &question,
+                        std::function<void()> onYes);
     // The installed hooks' guards, or their defaults.
     static bool tradeAllowed();
     static bool buttonPressTaken();

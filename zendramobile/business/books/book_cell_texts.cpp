@@ -20,15 +20,16 @@ QString price(const SymbolPtr &symbol, double value, bool grouped, int zeroDecim
                                         grouped, zeroDecimals);
 }
 
-QString quantity(const SymbolPtr &symbol, double quantity)
+QString quantity(const SettingsDataManager &settings, const SymbolPtr &symbol, double quantity)
 {
-    return OrderCommonFunction::setQuantityValueByTradeLotSet(
-        symbol ? std::optional<double>(symbol->lotSize) : std::nullopt, quantity);
+    return OrderCommonFunction::setQuantityValueByTradeLotSet(symbol ? std::optional<double>(symbol->lotSize)
+                                                                     : std::nullopt,
+                                                              quantity, true, settings.isTradeByLots());
 }
 
-double quantitySortValue(const SymbolPtr &symbol, double quantity)
+double quantitySortValue(const SettingsDataManager &settings, const SymbolPtr &symbol, double quantity)
 {
-    if (!SettingsDataManager::instance().isTradeByLots()) {
+    if (!settings.isTradeByLots()) {
         return quantity;
     }
     return quantity / OrderCommonFunction::handlingLotSize(symbol ? std::optional<double>(symbol->lotSize)
@@ -58,9 +59,9 @@ DataCellTypeObj cell(BookTableTitleType type, const QString &text, std::optional
     return DataCellTypeObj{100, type, text, color};
 }
 
-bool nativeServer()
+bool nativeServer(const AppConfigs &configs)
 {
-    return AppConfigs::instance().serverVersion < 1;
+    return configs.serverVersion < 1;
 }
 
 bool ticketExecutionMode()

@@ -7,6 +7,9 @@
 #include <QColor>
 #include <QString>
 
+class AppConfigs;
+class SettingsDataManager;
+
 // The cell texts and sort values the three books share.
 namespace BookCells {
 
@@ -14,11 +17,12 @@ namespace BookCells {
 QString money(double value);
 // A price at the symbol's digits (6 without a symbol record).
 QString price(const SymbolPtr &symbol, double value, bool grouped = true, int zeroDecimals = 2);
-// A quantity in lots of the symbol's lot size when trading by lots, else in
-// units; always units without a symbol record.
-QString quantity(const SymbolPtr &symbol, double quantity);
+// A quantity in lots of the symbol's lot size when trading by lots (the
+// switch of the account's preferences `settings`), else in units; always
+// units without a symbol record.
+QString quantity(const SettingsDataManager &settings, const SymbolPtr &symbol, double quantity);
 // The quantity a column sorts by: divided by the lot size when trading by lots.
-double quantitySortValue(const SymbolPtr &symbol, double quantity);
+double quantitySortValue(const SettingsDataManager &settings, const SymbolPtr &symbol, double quantity);
 // The symbol record's name, else the record's own symbol text.
 QString symbolName(const SymbolPtr &symbol, const QString &sym);
 // The sign colour of an amount, grey at zero.
@@ -30,8 +34,8 @@ double closingQuote(const SymbolPtr &symbol, OrderSide side);
 DataCellTypeObj cell(BookTableTitleType type, const QString &text,
                      std::optional<QColor> color = std::nullopt);
 
-// Whether the book shows the native server's columns (server version 0).
-bool nativeServer();
+// Whether the book shows the native server's columns (server version 0 of `configs`).
+bool nativeServer(const AppConfigs &configs);
 // Whether the session runs in ticket (hedging) execution mode.
 bool ticketExecutionMode();
 // Whether the session runs in position execution mode.

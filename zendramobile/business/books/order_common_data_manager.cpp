@@ -15,11 +15,15 @@
 #include <cmath>
 
 OrderCommonDataManager::OrderCommonDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
-                                               QuoteHub &quotes, BookPanelTitleType page, QObject *parent)
+                                               QuoteHub &quotes, const AppConfigs &configs,
+                                               const SettingsDataManager &settings, BookPanelTitleType page,
+                                               QObject *parent)
     : GlobalDataManagerItem(parent)
     , m_global(global)
     , m_requests(requests)
     , m_quotes(quotes)
+    , m_configs(configs)
+    , m_settings(settings)
     , m_page(page)
     , m_key(QStringLiteral("book-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {}
@@ -50,7 +54,7 @@ void OrderCommonDataManager::initMethod()
             timerAction();
         });
     }
-    if (!m_confirmSubscribed && AppConfigs::instance().serverVersion > 0) {
+    if (!m_confirmSubscribed && m_configs.serverVersion > 0) {
         m_confirmSubscribed = true;
         businessEventBus().on<ReqConfirmInfo>(
             m_key, this, [this](const ReqConfirmInfo &info) { orderReqConfirmAction(info); });

@@ -12,9 +12,11 @@
 
 #include <functional>
 
+class AppConfigs;
 class AppTimer;
 class OrderRequestSlot;
 class QuoteHub;
+class SettingsDataManager;
 struct ChartPanelBooks;
 
 // What the three books (working orders, tickets, positions) share: the quote,
@@ -36,13 +38,17 @@ public:
 
     // The manager is the session's (the book tab on show, the main chart),
     // and so are the order-request slot the page's requests go through and
-    // the quotes that refresh its rows; all outlive this one.
+    // the quotes that refresh its rows, the run's configuration and the
+    // account's preferences the book reads; all outlive this one.
     OrderCommonDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QuoteHub &quotes,
+                           const AppConfigs &configs, const SettingsDataManager &settings,
                            BookPanelTitleType page, QObject *parent = nullptr);
     ~OrderCommonDataManager() override;
 
     GlobalDataManager &global() const { return m_global; }
     OrderRequestSlot &requests() const { return m_requests; }
+    const AppConfigs &configs() const { return m_configs; }
+    const SettingsDataManager &accountSettings() const { return m_settings; }
 
     // Quotes and settings (once each), and on an MT gateway the request
     // confirmations.
@@ -121,6 +127,8 @@ private:
     GlobalDataManager &m_global;
     OrderRequestSlot &m_requests;
     QuoteHub &m_quotes;
+    const AppConfigs &m_configs;
+    const SettingsDataManager &m_settings;
     BookPanelTitleType m_page;
     QString m_key;
     QPointer<AppTimer> m_refreshTimer;

@@ -41,10 +41,12 @@ TradingType tradingTypeOf(OrderSide side)
 // ---- OrderOperateDataManager ----------------------------------------------------------------
 
 OrderOperateDataManager::OrderOperateDataManager(OrderRequestSlot &requests, QuoteHub &quotes,
-                                                 QWidget *context, const Order &order, const QString &name,
+                                                 const AppConfigs &configs,
+                                                 const SettingsDataManager &settings, QWidget *context,
+                                                 const Order &order, const QString &name,
                                                  const QString &symbolName, OrderType orderType,
                                                  QObject *parent)
-    : PlaceOrdersViewModel(requests, quotes, parent)
+    : PlaceOrdersViewModel(requests, quotes, configs, settings, parent)
     , m_context(context)
     , m_order(order)
     , m_orderType(orderType)
@@ -58,7 +60,8 @@ std::shared_ptr<PlaceOrdersObserver>
 OrderOperateDataManager::addObserverInstance(const QString &symbol, std::optional<BehaviorType>,
                                              std::optional<OrderType> orderType)
 {
-    return std::make_shared<OrdersOperateModel>(quotes(), symbol, BehaviorType::orderModify, orderType);
+    return std::make_shared<OrdersOperateModel>(quotes(), configs(), symbol, BehaviorType::orderModify,
+                                                orderType);
 }
 
 QString OrderOperateDataManager::symbolNameOf(const Order &order)
@@ -98,7 +101,7 @@ void OrderOperateDataManager::fillItems()
                 break;
             case PlaceOrdersItemType::quantity:
                 item->number = amountOf(o.ordQty / lotSizeOf(symbol));
-                item->enable = BookCells::nativeServer();
+                item->enable = BookCells::nativeServer(configs());
                 break;
             case PlaceOrdersItemType::stopPrice:
                 item->number = priceOf(symbol, o.ordType == OrderType::stop ? o.stopPx : mid);
@@ -131,9 +134,8 @@ void OrderOperateDataManager::fillItems()
                 } else if (market) {
                     // One pip per price step of the trader's increment setting.
                     const int digits = market->digits();
-                    const Decimal step =
-                        Decimal::fromUnits(SettingsDataManager::instance().priceIncrementOrDefault(),
-                                           std::max(market->pipDecimals(), 0));
+                    const Decimal step = Decimal::fromUnits(accountSettings().priceIncrementOrDefault(),
+                                                            std::max(market->pipDecimals(), 0));
                     const Decimal quote = Decimal::fromDouble(upper ? market->ask() : market->bid(), digits)
                                               .value_or(Decimal());
                     item->number = (upper ? quote + step : quote - step).atDecimals(digits);
@@ -153,8 +155,8 @@ bool OrderOperateDataManager::modifyAction(std::function<void()> callback) const
         return false;
     }
     const PlaceOrdersDataModel &table = dataManager()->placeOrdersDataModel();
-    return ModifyOrder::modifyOrder(requests(), m_order, std::move(callback), table.orderType,
-                                    table.currentItems());
+    return ModifyOrder::modifyOrder(requests(), configs(), accountSettings(), m_order, std::move(callback),
+                                    table.orderType, table.currentItems());
 }
 
 void OrderOperateDataManager::clear()
@@ -169,10 +171,12 @@ void OrderOperateDataManager::clear()
 // ---- TicketOperateDataManager ----------------------------------------------------------------
 
 TicketOperateDataManager::TicketOperateDataManager(OrderRequestSlot &requests, QuoteHub &quotes,
-                                                   QWidget *context, const Ticket &ticket,
-                                                   const QString &name, const QString &symbolName,
-                                                   BehaviorType behavior, QObject *parent)
-    : PlaceOrdersViewModel(requests, quotes, parent)
+                                                   const AppConfigs &configs,
+                                                   const SettingsDataManager &settings, QWidget *context,
+                                                   const Ticket &ticket, const QString &name,
+                                                   const QString &symbolName, BehaviorType behavior,
+                                                   QObject *parent)
+    : PlaceOrdersViewModel(requests, quotes, configs, settings, parent)
     , m_context(context)
     , m_ticket(ticket)
 {
@@ -184,7 +188,7 @@ std::shared_ptr<PlaceOrdersObserver>
 TicketOperateDataManager::addObserverInstance(const QString &symbol, std::optional<BehaviorType> behavior,
                                               std::optional<OrderType>)
 {
-    return std::make_shared<OrdersOperateModel>(quotes(), symbol, behavior, std::nullopt);
+    return std::make_shared<OrdersOperateModel>(quotes(), configs(), symbol, behavior, std::nullopt);
 }
 
 QString TicketOperateDataManager::symbolNameOf(const Ticket &ticket)
@@ -205,7 +209,7 @@ void TicketOperateDataManager::fillItems()
     const Ticket &t = m_ticket;
     const SymbolPtr &symbol = t.symbol;
     const bool close = dataManager()->placeOrdersDataModel().behaviorType == BehaviorType::ticketClose;
-    const bool byLots = close || SettingsDataManager::instance().isTradeByLots();
+    const bool byLots = close || accountSettings().isTradeByLots();
     for (const PlaceOrdersItemPtr &item : currentItems()) {
         switch (item->itemType) {
         case PlaceOrdersItemType::orderSide:

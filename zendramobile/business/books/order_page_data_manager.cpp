@@ -16,9 +16,10 @@
 #include <QSet>
 
 OrderPageDataManager::OrderPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
-                                           QuoteHub &quotes, QObject *parent)
-    : OrderCommonDataManager(global, requests, quotes, BookPanelTitleType::order, parent)
-    , m_model(std::make_shared<OrderPageModel>(BookCells::ticketExecutionMode()))
+                                           QuoteHub &quotes, const AppConfigs &configs,
+                                           const SettingsDataManager &settings, QObject *parent)
+    : OrderCommonDataManager(global, requests, quotes, configs, settings, BookPanelTitleType::order, parent)
+    , m_model(std::make_shared<OrderPageModel>(settings, BookCells::ticketExecutionMode()))
 {
     subscribe();
 }
@@ -107,7 +108,7 @@ void OrderPageDataManager::upgradeDataAndUpdateWidget()
 
 void OrderPageDataManager::requery()
 {
-    if (AppConfigs::instance().serverVersion > 0) {
+    if (configs().serverVersion > 0) {
         return;
     }
     const std::shared_ptr<BusinessClientPort> port = BusinessClientPort::over(requests().business());
@@ -118,7 +119,7 @@ void OrderPageDataManager::requery()
 
 void OrderPageDataManager::updateChartPanel()
 {
-    if (!SettingsDataManager::instance().showTradeLevelsOrDefault()) {
+    if (!accountSettings().showTradeLevelsOrDefault()) {
         return;
     }
     const std::shared_ptr<MainDataManager> main = global().mainDataManager();
@@ -129,12 +130,12 @@ void OrderPageDataManager::updateChartPanel()
 
 void OrderPageDataManager::orderReqConfirmAction(const ReqConfirmInfo &confirmation)
 {
-    OrderCommonFunction::mtMsgOrderCancel(requests().business(), confirmation);
+    OrderCommonFunction::mtMsgOrderCancel(accountSettings(), requests().business(), confirmation);
     if (confirmation.trade.type.value_or(-1) != 203 || !confirmation.trade.order) {
         return;
     }
     if (const std::optional<Order> order = m_model->getOrder(QString::number(*confirmation.trade.order))) {
-        OrderCommonFunction::mtMsgOrderModify(confirmation, *order,
+        OrderCommonFunction::mtMsgOrderModify(accountSettings(), confirmation, *order,
                                               BookCells::symbolName(order->symbol, order->sym));
     }
 }
@@ -177,13 +178,13 @@ bool OrderPageDataManager::chartPanelModifyAction(const ChartPanelOrder &line)
     Order moved = order->getClone();
     if (moved.ordType == OrderType::stop) {
         moved.stopPx = rounded.price;
-        if (AppConfigs::instance().serverVersion > 0) {
+        if (configs().serverVersion > 0) {
             moved.px = rounded.price;
         }
     } else {
         moved.px = rounded.price;
     }
-    OrderOperateManager manager(requests());
+    OrderOperateManager manager(requests(), configs(), accountSettings());
     manager.order = moved;
     manager.modifyOrder();
     return true;
@@ -194,7 +195,7 @@ void OrderPageDataManager::chartPanelRemoveAction(const ChartPanelOrder &line)
     if (line.action != ChartPanelBooksAction::cancelOrder) {
         return;
     }
-    OrderOperateManager manager(requests());
+    OrderOperateManager manager(requests(), configs(), accountSettings());
     manager.order = m_model->getOrder(line.id);
     if (!manager.order) {
         // Gone meanwhile: no question about an order that cannot be cancelled.

@@ -15,6 +15,7 @@ class OrderPageDataManager : public OrderCommonDataManager
     Q_OBJECT
 public:
     OrderPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QuoteHub &quotes,
+                         const AppConfigs &configs, const SettingsDataManager &settings,
                          QObject *parent = nullptr);
     ~OrderPageDataManager() override;
 

@@ -23,8 +23,9 @@ double pricePrice(const Order &order)
 
 } // namespace
 
-OrderPageModel::OrderPageModel(bool ticketMode, QObject *parent)
+OrderPageModel::OrderPageModel(const SettingsDataManager &settings, bool ticketMode, QObject *parent)
     : QObject(parent)
+    , m_settings(settings)
 {
     if (ticketMode) {
         m_titleTypes << BookTableTitleType::ticket;
@@ -89,10 +90,14 @@ void OrderPageModel::selectTitleSortMethod(int index)
 
 void OrderPageModel::originSortAction()
 {
-    m_orders = permuted(m_orders, m_sort.order(m_orders, &OrderPageModel::getSortValue));
+    m_orders = permuted(
+        m_orders, m_sort.order(m_orders, [this](BookTableTitleType type, const Order &a, const Order &b) {
+            return getSortValue(m_settings, type, a, b);
+        }));
 }
 
-int OrderPageModel::getSortValue(BookTableTitleType type, const Order &a, const Order &b)
+int OrderPageModel::getSortValue(const SettingsDataManager &settings, BookTableTitleType type, const Order &a,
+                                 const Order &b)
 {
     using C = BookCommonFunction;
     switch (type) {
@@ -106,8 +111,8 @@ int OrderPageModel::getSortValue(BookTableTitleType type, const Order &a, const 
         return C::compareValues(BookCells::symbolName(a.symbol, a.sym),
                                 BookCells::symbolName(b.symbol, b.sym));
     case BookTableTitleType::size:
-        return C::compareValues(BookCells::quantitySortValue(a.symbol, a.ordQty),
-                                BookCells::quantitySortValue(b.symbol, b.ordQty));
+        return C::compareValues(BookCells::quantitySortValue(settings, a.symbol, a.ordQty),
+                                BookCells::quantitySortValue(settings, b.symbol, b.ordQty));
     case BookTableTitleType::type:
         return C::compareValues(int(a.ordType), int(b.ordType));
     case BookTableTitleType::price:
@@ -192,7 +197,7 @@ void OrderPageModel::refreshCell(DataCellTypeObj &cell, const Order &order,
         break;
     case BookTableTitleType::size:
         if (options.languageChanged || options.lotsChanged) {
-            cell.text = BookCells::quantity(order.symbol, order.ordQty);
+            cell.text = BookCells::quantity(m_settings, order.symbol, order.ordQty);
         }
         break;
     default:

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class SettingsDataManager;
+
 // How a refresh of a book's rows runs (the data manager fills it from its
 // window and its flags).
 struct BookRefreshOptions
@@ -33,8 +35,10 @@ class OrderPageModel : public QObject
 {
     Q_OBJECT
 public:
-    // The columns follow the execution mode at construction.
-    explicit OrderPageModel(bool ticketMode, QObject *parent = nullptr);
+    // The columns follow the execution mode at construction; amounts are in
+    // lots or units as the account's preferences `settings` (which outlive
+    // the model) say.
+    OrderPageModel(const SettingsDataManager &settings, bool ticketMode, QObject *parent = nullptr);
 
     // Column widths and sort models: the first column starts descending.
     void onInit();
@@ -64,7 +68,8 @@ public:
     // caller rebuilds the rows (updateOrderValues) and notifies.
     void selectTitleSortMethod(int index);
     void originSortAction();
-    static int getSortValue(BookTableTitleType type, const Order &a, const Order &b);
+    static int getSortValue(const SettingsDataManager &settings, BookTableTitleType type, const Order &a,
+                            const Order &b);
 
     // Rebuilds every row, or with quoteUpdate (and as many rows as orders)
     // rewrites the live cells of the rows to refresh.
@@ -92,5 +97,6 @@ private:
     QList<BookRow> m_allValues;
     int m_showRows = 0;
     QList<BookTableTitleType> m_titleTypes;
+    const SettingsDataManager &m_settings;
     BookSortState m_sort;
 };

@@ -11,9 +11,11 @@
 #include <QSet>
 
 PositionPageDataManager::PositionPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
-                                                 QuoteHub &quotes, QObject *parent)
-    : OrderCommonDataManager(global, requests, quotes, BookPanelTitleType::position, parent)
-    , m_model(std::make_shared<PositionPageModel>())
+                                                 QuoteHub &quotes, const AppConfigs &configs,
+                                                 const SettingsDataManager &settings, QObject *parent)
+    : OrderCommonDataManager(global, requests, quotes, configs, settings, BookPanelTitleType::position,
+                             parent)
+    , m_model(std::make_shared<PositionPageModel>(settings))
 {}
 
 PositionPageDataManager::~PositionPageDataManager()

@@ -18,6 +18,7 @@ class PositionPageDataManager : public OrderCommonDataManager
     Q_OBJECT
 public:
     PositionPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QuoteHub &quotes,
+                            const AppConfigs &configs, const SettingsDataManager &settings,
                             QObject *parent = nullptr);
     ~PositionPageDataManager() override;
 

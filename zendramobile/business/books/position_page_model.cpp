@@ -45,8 +45,9 @@ double quoteValue(const Position &position)
 
 } // namespace
 
-PositionPageModel::PositionPageModel(QObject *parent)
+PositionPageModel::PositionPageModel(const SettingsDataManager &settings, QObject *parent)
     : QObject(parent)
+    , m_settings(settings)
 {
     for (const auto &[type, width] : kPositionColumns) {
         m_titleTypes.append(type);
@@ -170,13 +171,13 @@ void PositionPageModel::refreshCell(DataCellTypeObj &cell, const Position &posit
         if (refresh.languageChanged || refresh.lotsChanged) {
             const double qty = std::abs(position.qty);
             cell.text = (isShort(position) ? QStringLiteral("-") : QString()) +
-                        BookCells::quantity(position.symbol, qty);
+                        BookCells::quantity(m_settings, position.symbol, qty);
             cell.color = BookCells::signColor(isShort(position) ? -qty : qty);
         }
         break;
     case BookTableTitleType::qtyTraded:
         if (refresh.languageChanged || refresh.lotsChanged) {
-            cell.text = BookCells::quantity(position.symbol, position.qtyTraded);
+            cell.text = BookCells::quantity(m_settings, position.symbol, position.qtyTraded);
         }
         break;
     default:
@@ -274,15 +275,15 @@ void PositionPageModel::originSortAction()
     m_expandFlags.resize(m_positions.size(), false);
     const bool ticketMode = BookCells::ticketExecutionMode();
     const QList<int> order = m_sort.order(
-        m_positions, [ticketMode](BookTableTitleType type, const PositionPtr &a, const PositionPtr &b) {
-            return getSortValue(type, *a, *b, ticketMode);
+        m_positions, [this, ticketMode](BookTableTitleType type, const PositionPtr &a, const PositionPtr &b) {
+            return getSortValue(m_settings, type, *a, *b, ticketMode);
         });
     m_positions = permuted(m_positions, order);
     m_expandFlags = permuted(m_expandFlags, order);
 }
 
-int PositionPageModel::getSortValue(BookTableTitleType type, const Position &a, const Position &b,
-                                    bool ticketMode)
+int PositionPageModel::getSortValue(const SettingsDataManager &settings, BookTableTitleType type,
+                                    const Position &a, const Position &b, bool ticketMode)
 {
     using C = BookCommonFunction;
     switch (type) {
@@ -291,8 +292,8 @@ int PositionPageModel::getSortValue(BookTableTitleType type, const Position &a, 
     case BookTableTitleType::symbol:
         return C::compareValues(rowSymbol(a), rowSymbol(b));
     case BookTableTitleType::position:
-        return C::compareValues(BookCells::quantitySortValue(a.symbol, std::abs(a.qty)),
-                                BookCells::quantitySortValue(b.symbol, std::abs(b.qty)));
+        return C::compareValues(BookCells::quantitySortValue(settings, a.symbol, std::abs(a.qty)),
+                                BookCells::quantitySortValue(settings, b.symbol, std::abs(b.qty)));
     case BookTableTitleType::price:
         return C::compareValues(a.avgPx, b.avgPx);
     case BookTableTitleType::quote:
@@ -304,8 +305,8 @@ int PositionPageModel::getSortValue(BookTableTitleType type, const Position &a, 
     case BookTableTitleType::closePL:
         return C::compareValues(netClosedPL(a), netClosedPL(b));
     case BookTableTitleType::qtyTraded:
-        return C::compareValues(BookCells::quantitySortValue(a.symbol, a.qtyTraded),
-                                BookCells::quantitySortValue(b.symbol, b.qtyTraded));
+        return C::compareValues(BookCells::quantitySortValue(settings, a.symbol, a.qtyTraded),
+                                BookCells::quantitySortValue(settings, b.symbol, b.qtyTraded));
     case BookTableTitleType::todayCommission:
         return C::compareValues(netCommission(a), netCommission(b));
     case BookTableTitleType::pl:

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 
+class SettingsDataManager;
 class TicketPageModel;
 
 // One row of the positions table: its cells and, in ticket mode, the open
@@ -25,7 +26,9 @@ class PositionPageModel : public QObject
 {
     Q_OBJECT
 public:
-    explicit PositionPageModel(QObject *parent = nullptr);
+    // Amounts are in lots or units as the account's preferences `settings`
+    // (which outlive the model) say.
+    explicit PositionPageModel(const SettingsDataManager &settings, QObject *parent = nullptr);
 
     void onInit();
 
@@ -63,7 +66,8 @@ public:
 
     void selectTitleSortMethod(int index);
     void originSortAction();
-    static int getSortValue(BookTableTitleType type, const Position &a, const Position &b, bool ticketMode);
+    static int getSortValue(const SettingsDataManager &settings, BookTableTitleType type, const Position &a,
+                            const Position &b, bool ticketMode);
 
     void clearValues();
     void clear();
@@ -92,6 +96,7 @@ private:
     QList<bool> m_expandFlags;
     QList<DataCellTypeObj> m_columnCells;
     QList<BookTableTitleType> m_titleTypes;
+    const SettingsDataManager &m_settings;
     BookSortState m_sort;
     double m_tableWidth = 0;
 };

@@ -42,18 +42,20 @@ bool TicketActionDataManager::isShowMerge() const
     return true;
 }
 
-void TicketActionDataManager::mergeAction(OrderRequestSlot &requests, QWidget *context) const
+void TicketActionDataManager::mergeAction(OrderRequestSlot &requests, const AppConfigs &configs,
+                                          const SettingsDataManager &settings, QWidget *context) const
 {
-    OrderOperateManager manager(requests);
+    OrderOperateManager manager(requests, configs, settings);
     manager.tickets = selectedTickets();
-    BookActionHooks::confirm(context, Message::text(QStringLiteral("merge_tickets_tip")),
+    BookActionHooks::confirm(settings, context, Message::text(QStringLiteral("merge_tickets_tip")),
                              [manager] { manager.mergeTickets(); });
 }
 
-void TicketActionDataManager::closePatchAction(OrderRequestSlot &requests, QWidget *context) const
+void TicketActionDataManager::closePatchAction(OrderRequestSlot &requests, const AppConfigs &configs,
+                                               const SettingsDataManager &settings, QWidget *context) const
 {
-    OrderOperateManager manager(requests);
+    OrderOperateManager manager(requests, configs, settings);
     manager.tickets = selectedTickets();
-    BookActionHooks::confirm(context, Message::text(QStringLiteral("close_tickets_tip")),
+    BookActionHooks::confirm(settings, context, Message::text(QStringLiteral("close_tickets_tip")),
                              [manager] { manager.closeTickets(); });
 }

@@ -7,7 +7,9 @@
 
 #include <memory>
 
+class AppConfigs;
 class OrderRequestSlot;
+class SettingsDataManager;
 
 // The selection of a tickets table (the tickets book, or the tickets under a
 // position row) and the two actions on it: merge and close the selected
@@ -27,10 +29,13 @@ public:
     QList<Ticket> selectedTickets() const;
     // At least two tickets selected, all of one symbol.
     bool isShowMerge() const;
-    // The merge question, then one merge request for the selected tickets.
-    void mergeAction(OrderRequestSlot &requests, QWidget *context) const;
+    // The merge question (under the confirm switch of `settings`), then one
+    // merge request for the selected tickets.
+    void mergeAction(OrderRequestSlot &requests, const AppConfigs &configs,
+                     const SettingsDataManager &settings, QWidget *context) const;
     // The close question, then one full close request per selected ticket.
-    void closePatchAction(OrderRequestSlot &requests, QWidget *context) const;
+    void closePatchAction(OrderRequestSlot &requests, const AppConfigs &configs,
+                          const SettingsDataManager &settings, QWidget *context) const;
 
 private:
     std::shared_ptr<TicketSelection> m_selection;

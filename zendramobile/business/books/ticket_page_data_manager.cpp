@@ -34,9 +34,10 @@ QList<TicketPtr> heldTickets(const BusinessManager *business, const QList<Ticket
 }
 
 TicketPageDataManager::TicketPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
-                                             QuoteHub &quotes, QObject *parent)
-    : OrderCommonDataManager(global, requests, quotes, BookPanelTitleType::ticket, parent)
-    , m_model(std::make_shared<TicketPageModel>(BookCells::nativeServer()))
+                                             QuoteHub &quotes, const AppConfigs &configs,
+                                             const SettingsDataManager &settings, QObject *parent)
+    : OrderCommonDataManager(global, requests, quotes, configs, settings, BookPanelTitleType::ticket, parent)
+    , m_model(std::make_shared<TicketPageModel>(settings, BookCells::nativeServer(configs)))
 {
     m_actionManager.bind(m_model->selection());
     if (BookCells::ticketExecutionMode()) {
@@ -136,7 +137,7 @@ void TicketPageDataManager::requery()
 
 void TicketPageDataManager::updateChartPanel()
 {
-    if (!SettingsDataManager::instance().showTradeLevelsOrDefault()) {
+    if (!accountSettings().showTradeLevelsOrDefault()) {
         return;
     }
     const std::shared_ptr<MainDataManager> main = global().mainDataManager();
@@ -157,7 +158,7 @@ bool TicketPageDataManager::isSelect(int index) const
 
 bool TicketPageDataManager::isShowMerge() const
 {
-    return BookCells::nativeServer() && m_actionManager.isShowMerge();
+    return BookCells::nativeServer(configs()) && m_actionManager.isShowMerge();
 }
 
 void TicketPageDataManager::orderReqConfirmAction(const ReqConfirmInfo &confirmation)
@@ -166,7 +167,7 @@ void TicketPageDataManager::orderReqConfirmAction(const ReqConfirmInfo &confirma
         return;
     }
     if (const std::optional<Ticket> ticket = m_model->getTicket(QString::number(*confirmation.trade.order))) {
-        OrderCommonFunction::mtMsgTicketModify(confirmation,
+        OrderCommonFunction::mtMsgTicketModify(accountSettings(), confirmation,
                                                BookCells::symbolName(ticket->symbol, ticket->sym), *ticket);
     }
 }
@@ -219,7 +220,7 @@ bool TicketPageDataManager::chartPanelModifyAction(const ChartPanelTicket &line)
     }
     const double stopLoss = takeProfitLine ? ticket->sl : rounded.price;
     const double takeProfit = takeProfitLine ? rounded.price : ticket->tp;
-    OrderOperateManager manager(requests());
+    OrderOperateManager manager(requests(), configs(), accountSettings());
     manager.ticket = ticket;
     return manager.modifyTicket(stopLoss, takeProfit);
 }
@@ -229,7 +230,7 @@ void TicketPageDataManager::chartPanelRemoveAction(const ChartPanelTicket &line)
     if (line.action != ChartPanelBooksAction::closeTicket) {
         return;
     }
-    OrderOperateManager manager(requests());
+    OrderOperateManager manager(requests(), configs(), accountSettings());
     manager.ticket = m_model->getTicket(line.id);
     if (!manager.ticket) {
         redrawTradeLevels();

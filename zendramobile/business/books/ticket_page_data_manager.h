@@ -20,6 +20,7 @@ public:
     static constexpr int kNotifyDelayMs = 100;
 
     TicketPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QuoteHub &quotes,
+                          const AppConfigs &configs, const SettingsDataManager &settings,
                           QObject *parent = nullptr);
     ~TicketPageDataManager() override;
 
@@ -36,8 +37,14 @@ public:
     bool isSelect(int index) const;
     // Merge is offered on the own server for two or more tickets of one symbol.
     bool isShowMerge() const;
-    void mergeAction(QWidget *context) const { m_actionManager.mergeAction(requests(), context); }
-    void closePatchAction(QWidget *context) const { m_actionManager.closePatchAction(requests(), context); }
+    void mergeAction(QWidget *context) const
+    {
+        m_actionManager.mergeAction(requests(), configs(), accountSettings(), context);
+    }
+    void closePatchAction(QWidget *context) const
+    {
+        m_actionManager.closePatchAction(requests(), configs(), accountSettings(), context);
+    }
 
     bool chartPanelModifyAction(const ChartPanelTicket &line);
     void chartPanelRemoveAction(const ChartPanelTicket &line);

@@ -40,8 +40,9 @@ QString symbolNameOf(const Ticket &ticket)
 
 } // namespace
 
-TicketPageModel::TicketPageModel(bool nativeServer, QObject *parent)
+TicketPageModel::TicketPageModel(const SettingsDataManager &settings, bool nativeServer, QObject *parent)
     : QObject(parent)
+    , m_settings(settings)
 {
     m_subTitleTypes << BookTableTitleType::ticket << BookTableTitleType::side << BookTableTitleType::symbol
                     << BookTableTitleType::qty << BookTableTitleType::price << BookTableTitleType::quote
@@ -114,7 +115,7 @@ QList<BookRow> TicketPageModel::updateTicketValues(const TicketRefresh &refresh,
                                                               everyRow ? int(walked.size()) : walkedCount);
         for (int i = first; i <= last; ++i) {
             for (DataCellTypeObj &cell : walked[i]) {
-                refreshCell(cell, *source.at(i));
+                refreshCell(m_settings, cell, *source.at(i));
             }
         }
         if (!values && first <= last) {
@@ -174,7 +175,7 @@ BookRow TicketPageModel::buildRowData(const Ticket &ticket) const
             cell.text = TimeUtils::getSpecialFormatTimeByDateString(ticket.opTm, QStringLiteral("HH:mm:ss"));
             break;
         default:
-            refreshCell(cell, ticket);
+            refreshCell(m_settings, cell, ticket);
             break;
         }
         row.append(cell);
@@ -182,7 +183,8 @@ BookRow TicketPageModel::buildRowData(const Ticket &ticket) const
     return row;
 }
 
-void TicketPageModel::refreshCell(DataCellTypeObj &cell, const Ticket &ticket)
+void TicketPageModel::refreshCell(const SettingsDataManager &settings, DataCellTypeObj &cell,
+                                  const Ticket &ticket)
 {
     switch (cell.type) {
     case BookTableTitleType::side:
@@ -192,10 +194,10 @@ void TicketPageModel::refreshCell(DataCellTypeObj &cell, const Ticket &ticket)
         cell.text = BookCells::price(ticket.symbol, BookCells::closingQuote(ticket.symbol, ticket.side));
         break;
     case BookTableTitleType::qty:
-        cell.text = BookCells::quantity(ticket.symbol, ticket.opQty);
+        cell.text = BookCells::quantity(settings, ticket.symbol, ticket.opQty);
         break;
     case BookTableTitleType::closeQty:
-        cell.text = BookCells::quantity(ticket.symbol, ticket.clsQty);
+        cell.text = BookCells::quantity(settings, ticket.symbol, ticket.clsQty);
         break;
     case BookTableTitleType::openPL:
         cell.text = BookCells::money(ticket.pl);
@@ -249,14 +251,15 @@ void TicketPageModel::originSortAction()
     TicketSelection &state = *m_selection;
     state.selections.resize(state.tickets.size(), false);
     const QList<int> order =
-        m_sort.order(state.tickets, [](BookTableTitleType type, const TicketPtr &a, const TicketPtr &b) {
-            return getSortValue(type, *a, *b);
+        m_sort.order(state.tickets, [this](BookTableTitleType type, const TicketPtr &a, const TicketPtr &b) {
+            return getSortValue(m_settings, type, *a, *b);
         });
     state.tickets = permuted(state.tickets, order);
     state.selections = permuted(state.selections, order);
 }
 
-int TicketPageModel::getSortValue(BookTableTitleType type, const Ticket &a, const Ticket &b)
+int TicketPageModel::getSortValue(const SettingsDataManager &settings, BookTableTitleType type,
+                                  const Ticket &a, const Ticket &b)
 {
     using C = BookCommonFunction;
     switch (type) {
@@ -267,8 +270,8 @@ int TicketPageModel::getSortValue(BookTableTitleType type, const Ticket &a, cons
     case BookTableTitleType::symbol:
         return C::compareValues(symbolNameOf(a), symbolNameOf(b));
     case BookTableTitleType::qty:
-        return C::compareValues(BookCells::quantitySortValue(a.symbol, a.opQty),
-                                BookCells::quantitySortValue(b.symbol, b.opQty));
+        return C::compareValues(BookCells::quantitySortValue(settings, a.symbol, a.opQty),
+                                BookCells::quantitySortValue(settings, b.symbol, b.opQty));
     case BookTableTitleType::price:
         return C::compareValues(a.opPx, b.opPx);
     case BookTableTitleType::quote:
@@ -277,8 +280,8 @@ int TicketPageModel::getSortValue(BookTableTitleType type, const Ticket &a, cons
     case BookTableTitleType::openPL:
         return C::compareValues(a.pl, b.pl);
     case BookTableTitleType::closeQty:
-        return C::compareValues(BookCells::quantitySortValue(a.symbol, a.clsQty),
-                                BookCells::quantitySortValue(b.symbol, b.clsQty));
+        return C::compareValues(BookCells::quantitySortValue(settings, a.symbol, a.clsQty),
+                                BookCells::quantitySortValue(settings, b.symbol, b.clsQty));
     case BookTableTitleType::closePL:
         return C::compareValues(a.clsPL, b.clsPL);
     case BookTableTitleType::swap:

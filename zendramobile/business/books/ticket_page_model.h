@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class SettingsDataManager;
+
 // The tickets of a tickets table and which of them the trader selected, one
 // flag per ticket at the same index. The table and its action manager share
 // one instance, so merge and batch close act on what the trader sees.
@@ -29,7 +31,9 @@ class TicketPageModel : public QObject
 public:
     // The columns follow the server kind at construction (closed quantity and
     // closed P&L only on the own server).
-    explicit TicketPageModel(bool nativeServer, QObject *parent = nullptr);
+    // Amounts are in lots or units as the account's preferences `settings`
+    // (which outlive the model) say.
+    TicketPageModel(const SettingsDataManager &settings, bool nativeServer, QObject *parent = nullptr);
 
     void onInit();
 
@@ -67,7 +71,7 @@ public:
     // positions book holds; refreshed in place when given.
     QList<BookRow> updateTicketValues(const TicketRefresh &refresh, QList<BookRow> *values = nullptr);
     BookRow buildRowData(const Ticket &ticket) const;
-    static void refreshCell(DataCellTypeObj &cell, const Ticket &ticket);
+    static void refreshCell(const SettingsDataManager &settings, DataCellTypeObj &cell, const Ticket &ticket);
 
     void setShowValues(int count, bool reassignment = false);
     void clearValues();
@@ -77,7 +81,8 @@ public:
     // its tickets. Notifies.
     void selectTitleSortMethod(int index);
     void originSortAction();
-    static int getSortValue(BookTableTitleType type, const Ticket &a, const Ticket &b);
+    static int getSortValue(const SettingsDataManager &settings, BookTableTitleType type, const Ticket &a,
+                            const Ticket &b);
 
     // The select boxes: index 0 the select-all box, r + 1 row r. Without
     // multipleSelect a row is selected alone.
@@ -105,6 +110,7 @@ private:
     int m_showCount = 10;
     QList<BookTableTitleType> m_titleTypes;
     QList<BookTableTitleType> m_subTitleTypes;
+    const SettingsDataManager &m_settings;
     BookSortState m_sort;
     BookSortState m_subSort;
     double m_tableWidth = 0;

@@ -350,7 +350,7 @@ void TradeMessageManager::dealDepositedWithdrawn(const QString &currency, const 
     }
     const Transact transact = depositedWithdrawn(currency, txTime, std::isfinite(value) ? value : 0.0);
     const bool current = account == user().account;
-    if (current && SettingsDataManager::instance().showOrderEntryMessageOrDefault()) {
+    if (current && m_settings.showOrderEntryMessageOrDefault()) {
         if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
             presenter->showTradeMessage(transact.title + QLatin1Char(' ') + transact.text);
         }

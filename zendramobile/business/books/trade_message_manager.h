@@ -24,6 +24,7 @@
 
 class AppUtils;
 class BusinessManager;
+class SettingsDataManager;
 struct TradeHistoryRecord;
 
 // The trade messages of every login the trader used, for the messages page:
@@ -54,10 +55,12 @@ public:
     // to (none without a query of their own); the session's, it outlives
     // this store (may be null: nothing is requested). The history windows
     // are read on the clock of the time zone `app` tells, which outlives
-    // this store too.
-    TradeMessageManager(BusinessManager *business, const AppUtils &app)
+    // this store too, as do the account's preferences `settings` (the
+    // order-entry message switch).
+    TradeMessageManager(BusinessManager *business, const AppUtils &app, const SettingsDataManager &settings)
         : m_business(business)
         , m_app(app)
+        , m_settings(settings)
     {}
     ~TradeMessageManager() override;
 
@@ -140,6 +143,7 @@ private:
     HistoryQuery m_historyQuery;
     BusinessManager *m_business = nullptr;
     const AppUtils &m_app;
+    const SettingsDataManager &m_settings;
     QHash<QString, QList<TradeMessagePtr>> m_messageMap;
     QHash<QString, int> m_requestCountMap;
     QHash<QString, int> m_receivedMap;

@@ -5,6 +5,7 @@
 #include "bridge/mds/business_manager.h"
 #include "business/chart/chart_page_script.h"
 #include "business/chart/chart_page_url.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/wrapper/wrapper_controller.h"
 #include "core/models/throttle.h"
 #include "core/storage/preference_keys.h"
@@ -47,7 +48,7 @@ QList<Line> linesOf(const QList<Record> &records)
     QList<Line> lines;
     lines.reserve(records.size());
     for (const Record &record : records) {
-        lines.append(Line::from(record));
+        lines.append(Line::from(SettingsDataManager::instance(), record));
     }
     return lines;
 }

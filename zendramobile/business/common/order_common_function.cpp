@@ -140,13 +140,6 @@ double OrderCommonFunction::handlingLotSize(std::optional<double> lotSize)
 }
 
 QString OrderCommonFunction::setQuantityValueByTradeLotSet(std::optional<double> lotSize, double quantity,
-                                                           bool needShowLots)
-{
-    return setQuantityValueByTradeLotSet(lotSize, quantity, needShowLots,
-                                         SettingsDataManager::instance().isTradeByLots());
-}
-
-QString OrderCommonFunction::setQuantityValueByTradeLotSet(std::optional<double> lotSize, double quantity,
                                                            bool needShowLots, bool tradeByLots)
 {
     quantity = std::abs(quantity);
@@ -159,14 +152,6 @@ QString OrderCommonFunction::setQuantityValueByTradeLotSet(std::optional<double>
         text += QLatin1Char(' ') + (lots > 1 ? tr("lots") : tr("lot"));
     }
     return text;
-}
-
-std::optional<QString> OrderCommonFunction::mtMsgTicketRejectRequest(const BusinessManager *business,
-                                                                     const KorrinErrInfo &errInfo,
-                                                                     const ReqConfirmInfo &request)
-{
-    return mtMsgTicketRejectRequest(business, errInfo, request,
-                                    SettingsDataManager::instance().isTradeByLots());
 }
 
 std::optional<QString> OrderCommonFunction::mtMsgTicketRejectRequest(const BusinessManager *business,
@@ -241,9 +226,9 @@ std::optional<QString> OrderCommonFunction::mtMsgTicketRejectRequest(const Busin
     }
 }
 
-void OrderCommonFunction::showMsg(const QString &text)
+void OrderCommonFunction::showMsg(const SettingsDataManager &settings, const QString &text)
 {
-    if (!SettingsDataManager::instance().showOrderEntryMessageOrDefault()) {
+    if (!settings.showOrderEntryMessageOrDefault()) {
         return;
     }
     if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
@@ -355,41 +340,44 @@ std::optional<QString> OrderCommonFunction::mtTicketModifyText(const ReqConfirmI
     return text;
 }
 
-void OrderCommonFunction::mtMsgOrderModify(const ReqConfirmInfo &confirmation, const Order &order,
+void OrderCommonFunction::mtMsgOrderModify(const SettingsDataManager &settings,
+                                           const ReqConfirmInfo &confirmation, const Order &order,
                                            const QString &symbolName)
 {
-    if (const std::optional<QString> text = mtOrderModifyText(
-            confirmation, order, symbolName, SettingsDataManager::instance().isTradeByLots())) {
-        showMsg(*text);
+    if (const std::optional<QString> text =
+            mtOrderModifyText(confirmation, order, symbolName, settings.isTradeByLots())) {
+        showMsg(settings, *text);
     }
 }
 
-void OrderCommonFunction::mtMsgOrderCancel(const BusinessManager *business,
+void OrderCommonFunction::mtMsgOrderCancel(const SettingsDataManager &settings,
+                                           const BusinessManager *business,
                                            const ReqConfirmInfo &confirmation)
 {
     if (const std::optional<QString> text =
-            mtOrderCancelText(business, confirmation, SettingsDataManager::instance().isTradeByLots())) {
-        showMsg(*text);
+            mtOrderCancelText(business, confirmation, settings.isTradeByLots())) {
+        showMsg(settings, *text);
     }
 }
 
-void OrderCommonFunction::mtMsgTicketModify(const ReqConfirmInfo &confirmation, const QString &symbolName,
+void OrderCommonFunction::mtMsgTicketModify(const SettingsDataManager &settings,
+                                            const ReqConfirmInfo &confirmation, const QString &symbolName,
                                             const Ticket &ticket)
 {
-    if (const std::optional<QString> text = mtTicketModifyText(
-            confirmation, symbolName, ticket, SettingsDataManager::instance().isTradeByLots())) {
-        showMsg(*text);
+    if (const std::optional<QString> text =
+            mtTicketModifyText(confirmation, symbolName, ticket, settings.isTradeByLots())) {
+        showMsg(settings, *text);
     }
 }
 
-bool OrderCommonFunction::requestOpenOrd(const BusinessManager *business)
+bool OrderCommonFunction::requestOpenOrd(const AppConfigs &configs, const BusinessManager *business)
 {
     const std::shared_ptr<BusinessClientPort> port = BusinessClientPort::over(business);
     if (!port || !port->hasClient()) {
         return false;
     }
     const QString account = Session::instance().userInfo().account;
-    if (AppConfigs::instance().serverVersion < 1) {
+    if (configs.serverVersion < 1) {
         port->queryOpenOrders(account);
     } else {
         port->queryTickets(account, TimeUtils::getFormatDate(AppClock::current().currentDateTime(),

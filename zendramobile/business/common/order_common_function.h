@@ -10,7 +10,9 @@
 
 #include <optional>
 
+class AppConfigs;
 class BusinessManager;
+class SettingsDataManager;
 
 // Texts and conversions shared by order entry, the books and their panels:
 // order-type and side words, quantities in lots or units, and the one-line
@@ -32,9 +34,6 @@ public:
     // lot size is known, else in units; at most 6 decimals, no trailing
     // zeros. In lots with `needShowLots`, followed by "Lot" or "Lots".
     static QString setQuantityValueByTradeLotSet(std::optional<double> lotSize, double quantity,
-                                                 bool needShowLots = true);
-    // The same for the given lots switch.
-    static QString setQuantityValueByTradeLotSet(std::optional<double> lotSize, double quantity,
                                                  bool needShowLots, bool tradeByLots);
     // The lot size to divide or multiply by: 1 for none or 0.
     static double handlingLotSize(std::optional<double> lotSize);
@@ -45,16 +44,13 @@ public:
     // or when the symbol or ticket is unknown, "Failed request", the type,
     // the error text and "(code N)". Never none: a refusal always shows.
     // Symbols and tickets are those of the client `business` holds.
-    static std::optional<QString> mtMsgTicketRejectRequest(const BusinessManager *business,
-                                                           const KorrinErrInfo &errInfo,
-                                                           const ReqConfirmInfo &request);
-    // The same for the given lots switch.
+    // Amounts in lots or units as the lots switch says.
     static std::optional<QString> mtMsgTicketRejectRequest(const BusinessManager *business,
                                                            const KorrinErrInfo &errInfo,
                                                            const ReqConfirmInfo &request, bool tradeByLots);
     // Puts the text on the trade-message stack unless the trader turned the
-    // order-entry messages off.
-    static void showMsg(const QString &text);
+    // order-entry messages off (in the account's preferences `settings`).
+    static void showMsg(const SettingsDataManager &settings, const QString &text);
 
     // The one-line texts of MT request confirmations of the current account:
     // a working-order modify (kind 203) of the given order, a working-order
@@ -68,14 +64,16 @@ public:
     static std::optional<QString> mtTicketModifyText(const ReqConfirmInfo &confirmation,
                                                      const QString &symbolName, const Ticket &ticket,
                                                      bool tradeByLots);
-    // The same texts shown through showMsg.
-    static void mtMsgOrderModify(const ReqConfirmInfo &confirmation, const Order &order,
-                                 const QString &symbolName);
-    static void mtMsgOrderCancel(const BusinessManager *business, const ReqConfirmInfo &confirmation);
-    static void mtMsgTicketModify(const ReqConfirmInfo &confirmation, const QString &symbolName,
-                                  const Ticket &ticket);
+    // The same texts shown through showMsg, in lots or units as the lots
+    // switch of `settings` says.
+    static void mtMsgOrderModify(const SettingsDataManager &settings, const ReqConfirmInfo &confirmation,
+                                 const Order &order, const QString &symbolName);
+    static void mtMsgOrderCancel(const SettingsDataManager &settings, const BusinessManager *business,
+                                 const ReqConfirmInfo &confirmation);
+    static void mtMsgTicketModify(const SettingsDataManager &settings, const ReqConfirmInfo &confirmation,
+                                  const QString &symbolName, const Ticket &ticket);
     // Asks again for the current account's open orders (own server) or
-    // today's tickets (MT gateway) on the client `business` holds; false
-    // without one.
-    static bool requestOpenOrd(const BusinessManager *business);
+    // today's tickets (MT gateway, a server version of `configs` above 0) on
+    // the client `business` holds; false without one.
+    static bool requestOpenOrd(const AppConfigs &configs, const BusinessManager *business);
 };

@@ -2,6 +2,7 @@
 
 #include "bridge/mds/business_manager.h"
 #include "business/common/order_common_function.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/place_orders/lots_qty_editor_data_model.h"
 #include "business/trade/symbol_map.h"
 #include "core/languages/message_utils.h"
@@ -313,7 +314,8 @@ BookRow HistoryTabModel::movementCells(const HistoryDepositWithdrawModel &row, c
     // later rows of this rebuild as well.
     const QString dividendSymbol = dividend ? dividend->symbol().value_or(QString()) : QString();
     if (const SymbolModelPtr model = symbolMap().value(dividendSymbol); model && model->symbol()) {
-        m_lotsDecimals = LotsQtyEditorDataModel::fromSym(*model->symbol())->decimals;
+        m_lotsDecimals =
+            LotsQtyEditorDataModel::fromSym(*model->symbol(), SettingsDataManager::instance())->decimals;
     }
     double amount = row.amount.value_or(0);
     if (amount > 0 && row.type.value_or(QString()) != QLatin1String("Deposit")) {

@@ -1,6 +1,7 @@
 #include "business/place_orders/chart_panel_books.h"
 
 #include "business/common/order_common_function.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "core/utils/double_fit.h"
 #include "zendra_mds/business/order.h"
 #include "zendra_mds/business/ticket.h"
@@ -21,10 +22,11 @@ const char *memberName(E value)
 }
 
 // The size shown on a line: in lots when the trader trades by lots, else in units.
-QString quantityText(const SymbolPtr &symbol, double quantity)
+QString quantityText(const SettingsDataManager &settings, const SymbolPtr &symbol, double quantity)
 {
-    return OrderCommonFunction::setQuantityValueByTradeLotSet(
-        symbol ? std::optional<double>(symbol->lotSize) : std::nullopt, quantity);
+    return OrderCommonFunction::setQuantityValueByTradeLotSet(symbol ? std::optional<double>(symbol->lotSize)
+                                                                     : std::nullopt,
+                                                              quantity, true, settings.isTradeByLots());
 }
 
 std::optional<int> digitsOf(const SymbolPtr &symbol)
@@ -64,14 +66,14 @@ QVariantMap ChartPanelBooks::toMap() const
     };
 }
 
-ChartPanelOrder ChartPanelOrder::from(const Order &order)
+ChartPanelOrder ChartPanelOrder::from(const SettingsDataManager &settings, const Order &order)
 {
     ChartPanelOrder line;
     line.id = order.clOrdId;
     line.side = order.side;
     line.orderType = order.ordType;
     line.setPriceWithPx(digitsOf(order.symbol), order.ordType == OrderType::stop ? order.stopPx : order.px);
-    line.quantity = quantityText(order.symbol, order.ordQty);
+    line.quantity = quantityText(settings, order.symbol, order.ordQty);
     return line;
 }
 
@@ -94,13 +96,13 @@ QByteArray ChartPanelOrder::toJson() const
     return w.finish().text;
 }
 
-ChartPanelTicket ChartPanelTicket::from(const Ticket &ticket)
+ChartPanelTicket ChartPanelTicket::from(const SettingsDataManager &settings, const Ticket &ticket)
 {
     ChartPanelTicket line;
     line.id = ticket.tktId;
     line.side = ticket.side;
     line.setPriceWithPx(digitsOf(ticket.symbol), ticket.opPx);
-    line.quantity = quantityText(ticket.symbol, ticket.opQty);
+    line.quantity = quantityText(settings, ticket.symbol, ticket.opQty);
     const double sl = ticket.ticketSummary ? ticket.ticketSummary->SL : ticket.sl;
     const double tp = ticket.ticketSummary ? ticket.ticketSummary->TP : ticket.tp;
     line.stopLoss = DoubleFit::precision(sl, line.digit.value_or(kDigitsWhenNone));

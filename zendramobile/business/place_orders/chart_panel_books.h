@@ -11,6 +11,7 @@
 #include <optional>
 
 class JsonObject;
+class SettingsDataManager;
 struct Order;
 struct Ticket;
 
@@ -40,8 +41,9 @@ struct ChartPanelOrder : ChartPanelBooks
 {
     OrderType orderType = OrderType::na;
 
-    // The line of a working order: at its stop price for a stop order, else at its price.
-    static ChartPanelOrder from(const Order &order);
+    // The line of a working order: at its stop price for a stop order, else at
+    // its price; its size in lots or units as the account's preferences say.
+    static ChartPanelOrder from(const SettingsDataManager &settings, const Order &order);
     // The record of an "ORDER_MODIFY" or "ORDER_CANCEL" value: "orderId" (a
     // text, required) and "price" (0 when absent). Fails (WireFormatError)
     // on a missing or non-text id.
@@ -60,8 +62,9 @@ struct ChartPanelTicket : ChartPanelBooks
     QString lineType = kDefaultLineType; // "TP", "SL" or "INVALID"
 
     // The line of an open ticket at its open price; stop-loss and take-profit
-    // from its summary when it has one, else from the ticket.
-    static ChartPanelTicket from(const Ticket &ticket);
+    // from its summary when it has one, else from the ticket; its size in
+    // lots or units as the account's preferences say.
+    static ChartPanelTicket from(const SettingsDataManager &settings, const Ticket &ticket);
     // The record of a "TICKET_MODIFY" or "TICKET_CLOSE" value: "ticketId"
     // (text, required), "price" (0 when absent), "type" ("TP" when absent).
     static ChartPanelTicket fromPageMessage(const JsonObject &value);

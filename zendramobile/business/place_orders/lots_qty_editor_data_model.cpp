@@ -40,17 +40,17 @@ std::pair<double, QString> scaled(double value)
 
 } // namespace
 
-LotsQtyEditorDataModel::Context LotsQtyEditorDataModel::Context::current()
+LotsQtyEditorDataModel::Context LotsQtyEditorDataModel::Context::current(const SettingsDataManager &settings)
 {
-    return Context{SettingsDataManager::instance().isTradeByLots(),
-                   Session::instance().currentAccountMinQty()};
+    return Context{settings.isTradeByLots(), Session::instance().currentAccountMinQty()};
 }
 
 LotsQtyEditorDataModel::LotsQtyEditorDataModel() = default;
 
-std::unique_ptr<LotsQtyEditorDataModel> LotsQtyEditorDataModel::fromSym(const Symbol &symbol)
+std::unique_ptr<LotsQtyEditorDataModel> LotsQtyEditorDataModel::fromSym(const Symbol &symbol,
+                                                                        const SettingsDataManager &settings)
 {
-    return fromSym(symbol, Context::current());
+    return fromSym(symbol, Context::current(settings));
 }
 
 std::unique_ptr<LotsQtyEditorDataModel> LotsQtyEditorDataModel::fromSym(const Symbol &symbol,
@@ -62,9 +62,9 @@ std::unique_ptr<LotsQtyEditorDataModel> LotsQtyEditorDataModel::fromSym(const Sy
     return model;
 }
 
-void LotsQtyEditorDataModel::updateLotsQtyEditor(const Symbol &s)
+void LotsQtyEditorDataModel::updateLotsQtyEditor(const Symbol &s, const SettingsDataManager &settings)
 {
-    updateLotsQtyEditor(s, Context::current());
+    updateLotsQtyEditor(s, Context::current(settings));
 }
 
 void LotsQtyEditorDataModel::updateLotsQtyEditor(const Symbol &s, const Context &context)

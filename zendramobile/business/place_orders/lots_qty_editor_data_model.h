@@ -12,6 +12,8 @@
 #include <optional>
 #include <utility>
 
+class SettingsDataManager;
+
 // One preset size of the lots editor: a value and its unit suffix ("", "K" or "M").
 struct UnitSelector
 {
@@ -27,7 +29,7 @@ struct UnitSelector
 // the three refusal texts. The lots editors edit one; the order command and
 // the modify operations build a throw-away one per order to check the amount.
 //
-//     auto editor = LotsQtyEditorDataModel::fromSym(symbol);
+//     auto editor = LotsQtyEditorDataModel::fromSym(symbol, settings);
 //     editor->input = lots;   // or units in quantity mode
 //     editor->updateInput();
 //     if (const auto refusal = editor->lessThanMinInputTip()) { ... }
@@ -37,21 +39,23 @@ class LotsQtyEditorDataModel : public QObject
     Q_PROPERTY(QString unitLabel READ unitLabel NOTIFY unitLabelChanged)
 public:
     // What the model reads besides the symbol; by default the account's
-    // minimum quantity and the one lots switch of the application
+    // minimum quantity and the one lots switch of the account's preferences
     // (SettingsDataManager::isTradeByLots), which the order command validates with.
     struct Context
     {
         bool tradeByLots = true;
         double accountMinQty = 0;
 
-        static Context current();
+        static Context current(const SettingsDataManager &settings);
     };
 
     static constexpr int kDefaultMaxLength = 10;
     static constexpr int kDefaultDecimals = 3;
 
-    // A model of the symbol: side buy, nothing entered, unit word "lot".
-    static std::unique_ptr<LotsQtyEditorDataModel> fromSym(const Symbol &symbol);
+    // A model of the symbol: side buy, nothing entered, unit word "lot"; the
+    // lots switch read of the account's preferences `settings`.
+    static std::unique_ptr<LotsQtyEditorDataModel> fromSym(const Symbol &symbol,
+                                                           const SettingsDataManager &settings);
     static std::unique_ptr<LotsQtyEditorDataModel> fromSym(const Symbol &symbol, const Context &context);
 
     bool isLots = true;
@@ -75,7 +79,7 @@ public:
     QString unitLabel() const { return m_unitLabel; }
 
     // Recomputes everything from the symbol; an entered input stays.
-    void updateLotsQtyEditor(const Symbol &symbol);
+    void updateLotsQtyEditor(const Symbol &symbol, const SettingsDataManager &settings);
     void updateLotsQtyEditor(const Symbol &symbol, const Context &context);
     // Puts the input into its display unit (quantity mode: "K" from 1,000,
     // "M" from 1,000,000); nothing entered becomes 0.

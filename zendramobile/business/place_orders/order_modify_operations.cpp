@@ -31,7 +31,9 @@ QString symbolNameOf(const SymbolPtr &record, const QString &sym)
 
 } // namespace
 
-std::optional<Order> ModifyOrder::checkedModification(const Order &order, std::optional<OrderType> orderType,
+std::optional<Order> ModifyOrder::checkedModification(const AppConfigs &configs,
+                                                      const SettingsDataManager &settings, const Order &order,
+                                                      std::optional<OrderType> orderType,
                                                       const PlaceOrdersItems &items)
 {
     const SymbolModelPtr model = symbolMap().value(symbolNameOf(order.symbol, order.sym));
@@ -102,13 +104,14 @@ std::optional<Order> ModifyOrder::checkedModification(const Order &order, std::o
         }
     }
 
-    const bool byLots = SettingsDataManager::instance().isTradeByLots();
+    const bool byLots = settings.isTradeByLots();
     if (quantity == 0) {
         messageBox(prompt(byLots ? QStringLiteral("lot_size") : QStringLiteral("trading_quantity")));
         return std::nullopt;
     }
     if (record) {
-        const std::unique_ptr<LotsQtyEditorDataModel> editor = LotsQtyEditorDataModel::fromSym(*record);
+        const std::unique_ptr<LotsQtyEditorDataModel> editor =
+            LotsQtyEditorDataModel::fromSym(*record, settings);
         editor->input = byLots ? lots : quantity;
         editor->unit.clear();
         editor->updateInput();
@@ -198,7 +201,7 @@ std::optional<Order> ModifyOrder::checkedModification(const Order &order, std::o
         break;
     case OrderType::limit:
     case OrderType::stop:
-        if (AppConfigs::instance().serverVersion >= 1) {
+        if (configs.serverVersion >= 1) {
             // MT servers read the one price of a pending order from "px".
             changed.px = type == OrderType::limit ? limitPrice : stopPrice;
         } else {
@@ -216,8 +219,9 @@ std::optional<Order> ModifyOrder::checkedModification(const Order &order, std::o
     return changed;
 }
 
-bool ModifyOrder::modifyOrder(OrderRequestSlot &requests, const Order &order, std::function<void()> callback,
-                              std::optional<OrderType> orderType,
+bool ModifyOrder::modifyOrder(OrderRequestSlot &requests, const AppConfigs &configs,
+                              const SettingsDataManager &settings, const Order &order,
+                              std::function<void()> callback, std::optional<OrderType> orderType,
                               const std::optional<PlaceOrdersItems> &items)
 {
     if (!items) {
@@ -229,7 +233,7 @@ bool ModifyOrder::modifyOrder(OrderRequestSlot &requests, const Order &order, st
         commitModifyOrder(requests, order, std::move(callback));
         return true;
     }
-    std::optional<Order> changed = checkedModification(order, orderType, *items);
+    std::optional<Order> changed = checkedModification(configs, settings, order, orderType, *items);
     if (!changed) {
         return false;
     }

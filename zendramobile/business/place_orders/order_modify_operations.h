@@ -7,26 +7,33 @@
 #include <functional>
 #include <optional>
 
+class AppConfigs;
 class OrderRequestSlot;
+class SettingsDataManager;
 
 // The checks and the request of modifying a working order: from the modify
 // panels (their items) and from the chart's order-line drag (an order whose
 // price has been moved already, no items). Messages go to the trader as the
 // order command's do: amount limits as toasts, everything else in the
-// message box. The request goes through the order-request slot handed in.
+// message box. The request goes through the order-request slot handed in;
+// the checks read the server version of `configs` and the lots switch of the
+// account's preferences `settings`.
 class ModifyOrder
 {
 public:
     // Checks, then sends. True when the request went to the send point;
     // false when a check refused it (the trader has been told) or the
     // symbol is unknown. The callback runs once the answer was dealt with.
-    static bool modifyOrder(OrderRequestSlot &requests, const Order &order,
+    static bool modifyOrder(OrderRequestSlot &requests, const AppConfigs &configs,
+                            const SettingsDataManager &settings, const Order &order,
                             std::function<void()> callback = {},
                             std::optional<OrderType> orderType = std::nullopt,
                             const std::optional<PlaceOrdersItems> &items = std::nullopt);
     // The checks alone: the changed copy of the order, or none after the
     // refusal has been shown.
-    static std::optional<Order> checkedModification(const Order &order, std::optional<OrderType> orderType,
+    static std::optional<Order> checkedModification(const AppConfigs &configs,
+                                                    const SettingsDataManager &settings, const Order &order,
+                                                    std::optional<OrderType> orderType,
                                                     const PlaceOrdersItems &items);
     // Sends the changed order in one request cycle, then runs the callback.
     static void commitModifyOrder(OrderRequestSlot &requests, Order order,

@@ -99,8 +99,11 @@ QCoro::Task<> closeEach(QPointer<OrderRequestSlot> slot, QList<QString> tktIds, 
 
 } // namespace
 
-OrderOperateManager::OrderOperateManager(OrderRequestSlot &requests)
+OrderOperateManager::OrderOperateManager(OrderRequestSlot &requests, const AppConfigs &configs,
+                                         const SettingsDataManager &settings)
     : m_requests(&requests)
+    , m_configs(&configs)
+    , m_settings(&settings)
 {}
 
 QString OrderOperateManager::currentAccount()
@@ -188,7 +191,9 @@ QString OrderOperateManager::closeAllQuestion(bool ticketMode, std::optional<boo
     return text.remove(QLatin1Char('\n'));
 }
 
-void OrderOperateManager::closePositionModeAllPosition(OrderRequestSlot &requests, std::optional<bool> filter)
+void OrderOperateManager::closePositionModeAllPosition(OrderRequestSlot &requests,
+                                                       const SettingsDataManager &settings,
+                                                       std::optional<bool> filter)
 {
     bool found = false;
     for (const PositionPtr &position : accountPositions(requests.business())) {
@@ -202,7 +207,7 @@ void OrderOperateManager::closePositionModeAllPosition(OrderRequestSlot &request
         return;
     }
     const QPointer<OrderRequestSlot> slot(&requests);
-    OrderOperatePresenter::confirm(closeAllQuestion(false, filter), [slot, filter] {
+    OrderOperatePresenter::confirm(settings, closeAllQuestion(false, filter), [slot, filter] {
         const QString account = currentAccount();
         BusinessManager *business = businessOf(slot);
         sendRequest(slot, [account, filter, business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
@@ -215,7 +220,9 @@ void OrderOperateManager::closePositionModeAllPosition(OrderRequestSlot &request
     });
 }
 
-void OrderOperateManager::closeTicketModeAllPosition(OrderRequestSlot &requests, std::optional<bool> filter)
+void OrderOperateManager::closeTicketModeAllPosition(OrderRequestSlot &requests,
+                                                     const SettingsDataManager &settings,
+                                                     std::optional<bool> filter)
 {
     bool found = false;
     for (const PositionPtr &position : accountPositions(requests.business())) {
@@ -228,7 +235,7 @@ void OrderOperateManager::closeTicketModeAllPosition(OrderRequestSlot &requests,
         return;
     }
     const QPointer<OrderRequestSlot> slot(&requests);
-    OrderOperatePresenter::confirm(closeAllQuestion(true, filter), [slot, filter] {
+    OrderOperatePresenter::confirm(settings, closeAllQuestion(true, filter), [slot, filter] {
         const QString account = currentAccount();
         BusinessManager *business = businessOf(slot);
         sendRequest(slot, [account, filter, business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
@@ -257,18 +264,20 @@ void OrderOperateManager::closePosition(std::optional<bool> filter) const
     }
     const SymbolPtr symbol = position->symbol;
     const QPointer<OrderRequestSlot> slot = m_requests;
-    OrderOperatePresenter::confirm(closeAllQuestion(true, filter, symbolName), [slot, symbol, filter] {
-        const QString account = currentAccount();
-        BusinessManager *business = businessOf(slot);
-        sendRequest(slot,
-                    [account, symbol, filter, business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
-                        ZendraAMS *facade = ams(business);
-                        if (!facade) {
-                            co_return std::nullopt;
-                        }
-                        co_return co_await facade->closePosition(account, symbol, {}, filter);
-                    });
-    });
+    OrderOperatePresenter::confirm(
+        *m_settings, closeAllQuestion(true, filter, symbolName), [slot, symbol, filter] {
+            const QString account = currentAccount();
+            BusinessManager *business = businessOf(slot);
+            sendRequest(
+                slot,
+                [account, symbol, filter, business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+                    ZendraAMS *facade = ams(business);
+                    if (!facade) {
+                        co_return std::nullopt;
+                    }
+                    co_return co_await facade->closePosition(account, symbol, {}, filter);
+                });
+        });
 }
 
 QString OrderOperateManager::cancelQuestion(const std::optional<Order> &order)
@@ -284,7 +293,7 @@ void OrderOperateManager::closeOrder() const
         return;
     }
     const OrderOperateManager copy = *this;
-    OrderOperatePresenter::confirm(cancelQuestion(order), [copy] { copy.cancelOrderNow(); });
+    OrderOperatePresenter::confirm(*m_settings, cancelQuestion(order), [copy] { copy.cancelOrderNow(); });
 }
 
 void OrderOperateManager::cancelOrderNow() const
@@ -412,13 +421,13 @@ bool OrderOperateManager::closeTicketWithInputs(const QString &question, const P
             const Decimal typed = item->number.value_or(Decimal());
             lots = typed.toDouble();
             // The gateway closes part of a ticket below its minimum lot.
-            belowMinimum = AppConfigs::instance().serverVersion >= 1 && lots > 0 && lots < symbol.minimumLot;
+            belowMinimum = m_configs->serverVersion >= 1 && lots > 0 && lots < symbol.minimumLot;
             closeQuantity = unitsOf(typed, symbol, belowMinimum).value_or(Decimal());
         } else if (item->itemType == PlaceOrdersItemType::slippage) {
             slippage = item->number && !item->number->isNegative() ? item->number : std::nullopt;
         }
     }
-    const bool byLots = SettingsDataManager::instance().isTradeByLots();
+    const bool byLots = m_settings->isTradeByLots();
     if (closeQuantity.isZero()) {
         OrderEntryChecks::messageBox(InputTipUtils::errorTipText(
             byLots ? QStringLiteral("lot_size") : QStringLiteral("trading_quantity"), false));
@@ -428,7 +437,8 @@ bool OrderOperateManager::closeTicketWithInputs(const QString &question, const P
         OrderEntryChecks::toast(tr("order_size_less_equal_ticket_tip"));
         return false;
     }
-    const std::unique_ptr<LotsQtyEditorDataModel> editor = LotsQtyEditorDataModel::fromSym(symbol);
+    const std::unique_ptr<LotsQtyEditorDataModel> editor =
+        LotsQtyEditorDataModel::fromSym(symbol, *m_settings);
     editor->input = byLots ? lots : closeQuantity.toDouble();
     editor->updateInput();
     std::optional<QString> refusal = belowMinimum ? std::nullopt : editor->lessThanMinInputTip();
@@ -444,12 +454,13 @@ bool OrderOperateManager::closeTicketWithInputs(const QString &question, const P
         return false;
     }
     const OrderOperateManager copy = *this;
-    OrderOperatePresenter::confirm(question, [copy, closeQuantity, limitPrice, slippage, closePanel] {
-        copy.closeTicket(closeQuantity, limitPrice, slippage);
-        if (closePanel) {
-            closePanel();
-        }
-    });
+    OrderOperatePresenter::confirm(*m_settings, question,
+                                   [copy, closeQuantity, limitPrice, slippage, closePanel] {
+                                       copy.closeTicket(closeQuantity, limitPrice, slippage);
+                                       if (closePanel) {
+                                           closePanel();
+                                       }
+                                   });
     return true;
 }
 
@@ -470,7 +481,7 @@ bool OrderOperateManager::closePositionWithInputs(const QString &question, const
         }
     }
     const Decimal units = unitsOf(lots, *symbol, false).value_or(Decimal());
-    const bool byLots = SettingsDataManager::instance().isTradeByLots();
+    const bool byLots = m_settings->isTradeByLots();
     // Without an amount a close would go out for nothing (or be read as
     // the whole position): the trader is asked for one, as for a ticket.
     if (!(units > Decimal())) {
@@ -478,7 +489,8 @@ bool OrderOperateManager::closePositionWithInputs(const QString &question, const
             byLots ? QStringLiteral("lot_size") : QStringLiteral("trading_quantity"), false));
         return false;
     }
-    const std::unique_ptr<LotsQtyEditorDataModel> editor = LotsQtyEditorDataModel::fromSym(*symbol);
+    const std::unique_ptr<LotsQtyEditorDataModel> editor =
+        LotsQtyEditorDataModel::fromSym(*symbol, *m_settings);
     editor->input = byLots ? lots.toDouble() : units.toDouble();
     editor->updateInput();
     std::optional<QString> refusal = editor->lessThanMinInputTip();
@@ -495,30 +507,31 @@ bool OrderOperateManager::closePositionWithInputs(const QString &question, const
     const QString account = currentAccount();
     const PositionPtr held = position;
     const QPointer<OrderRequestSlot> slot = m_requests;
-    OrderOperatePresenter::confirm(question, [slot, account, held, units, slippage, limitPrice, onSuccess] {
-        if (!held->symbol) {
-            return;
-        }
-        const SymbolPtr sym = held->symbol;
-        const CloseOptions options{units, slippage, limitPrice};
-        if (!slot) {
-            return;
-        }
-        BusinessManager *business = slot->business();
-        QCoro::connect(
-            slot->send([account, sym, options, business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+    OrderOperatePresenter::confirm(
+        *m_settings, question, [slot, account, held, units, slippage, limitPrice, onSuccess] {
+            if (!held->symbol) {
+                return;
+            }
+            const SymbolPtr sym = held->symbol;
+            const CloseOptions options{units, slippage, limitPrice};
+            if (!slot) {
+                return;
+            }
+            BusinessManager *business = slot->business();
+            QCoro::connect(slot->send([account, sym, options,
+                                       business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
                 ZendraAMS *facade = ams(business);
                 if (!facade) {
                     co_return std::nullopt;
                 }
                 co_return co_await facade->closePosition(account, sym, options);
             }),
-            slot.data(), [onSuccess](const std::optional<OrderRequestResult> &answer) {
-                if (answer && answer->success && onSuccess) {
-                    onSuccess();
-                }
-            });
-    });
+                           slot.data(), [onSuccess](const std::optional<OrderRequestResult> &answer) {
+                               if (answer && answer->success && onSuccess) {
+                                   onSuccess();
+                               }
+                           });
+        });
     return true;
 }
 
@@ -555,7 +568,7 @@ void OrderOperateManager::closeTicketByPanelEntry() const
 bool OrderOperateManager::modifyOrder() const
 {
     if (order && m_requests) {
-        ModifyOrder::modifyOrder(*m_requests, *order);
+        ModifyOrder::modifyOrder(*m_requests, *m_configs, *m_settings, *order);
     }
     return true;
 }

@@ -18,7 +18,9 @@
 #include <functional>
 #include <optional>
 
+class AppConfigs;
 class BusinessManager;
+class SettingsDataManager;
 class ZendraAMS;
 
 // One trader action of the books on one item (a ticket, a working order, a
@@ -27,13 +29,17 @@ class ZendraAMS;
 // account-management facade inside the order-request cycle, for the current
 // (possibly linked) account. A view makes one per action and fills the item
 // it acts on; the requests keep copies, so the object may go at once. Every
-// request goes through the order-request slot the object is made with.
+// request goes through the order-request slot the object is made with; the
+// checks read the server version of the configuration and the lots and
+// confirm switches of the account's preferences it is made with (both
+// outlive it and every request).
 //
 // Profit filter: none = all, true = profitable only, false = losing only.
 class OrderOperateManager
 {
 public:
-    explicit OrderOperateManager(OrderRequestSlot &requests);
+    OrderOperateManager(OrderRequestSlot &requests, const AppConfigs &configs,
+                        const SettingsDataManager &settings);
 
     std::optional<Ticket> ticket;
     std::optional<Order> order;
@@ -42,9 +48,12 @@ public:
 
     // ---- close all (the positions page's list) -------------------------------------
     // Position mode: every open position of the account that matches the filter.
-    static void closePositionModeAllPosition(OrderRequestSlot &requests, std::optional<bool> filter);
+    // The question is asked under the confirm switch of `settings`.
+    static void closePositionModeAllPosition(OrderRequestSlot &requests, const SettingsDataManager &settings,
+                                             std::optional<bool> filter);
     // Ticket mode: every open ticket of the account that matches the filter.
-    static void closeTicketModeAllPosition(OrderRequestSlot &requests, std::optional<bool> filter);
+    static void closeTicketModeAllPosition(OrderRequestSlot &requests, const SettingsDataManager &settings,
+                                           std::optional<bool> filter);
     static QString positionNoPositionTip(std::optional<bool> filter);
     static QString positionNoTicketTip(std::optional<bool> filter, const std::optional<QString> &sym = {});
     // "Are you sure to close all open ... positions?" / "... tickets?", on one line.
@@ -122,4 +131,6 @@ public:
 
 private:
     QPointer<OrderRequestSlot> m_requests;
+    const AppConfigs *m_configs;
+    const SettingsDataManager *m_settings;
 };

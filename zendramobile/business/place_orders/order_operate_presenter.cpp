@@ -15,9 +15,10 @@ std::shared_ptr<OrderOperatePresenter> &slot()
 
 } // namespace
 
-void OrderOperatePresenter::confirm(const QString &question, std::function<void()> onYes)
+void OrderOperatePresenter::confirm(const SettingsDataManager &settings, const QString &question,
+                                    std::function<void()> onYes)
 {
-    if (!SettingsDataManager::instance().isOrderConfirm()) {
+    if (!settings.isOrderConfirm()) {
         if (onYes) {
             onYes();
         }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class SettingsDataManager;
 struct Ticket;
 
 // How the trader's operations on tickets, orders and positions
@@ -22,10 +23,11 @@ public:
     // The ticket panel on its close tab (tab 1) or modify tab (tab 0).
     virtual void showTicketPanel(const Ticket &ticket, int tab) = 0;
 
-    // The question under the order-confirmation setting: with it off `onYes`
-    // runs at once without asking. While no presenter is installed nothing
-    // is asked and nothing runs (logged).
-    static void confirm(const QString &question, std::function<void()> onYes);
+    // The question under the order-confirmation setting of `settings`: with
+    // it off `onYes` runs at once without asking. While no presenter is
+    // installed nothing is asked and nothing runs (logged).
+    static void confirm(const SettingsDataManager &settings, const QString &question,
+                        std::function<void()> onYes);
 
     // The installed presenter, or nullptr.
     static OrderOperatePresenter *current();

@@ -1,7 +1,5 @@
 #include "business/place_orders/place_order_view_height_model.h"
 
-#include "app/global/app_configs.h"
-
 double PlaceOrderViewHeightModel::height(bool nativeServer) const
 {
     double total = slTpOpen ? 147 : 35;
@@ -26,9 +24,4 @@ double PlaceOrderViewHeightModel::height(bool nativeServer) const
         break;
     }
     return total;
-}
-
-double PlaceOrderViewHeightModel::height() const
-{
-    return height(AppConfigs::instance().serverVersion < 1);
 }

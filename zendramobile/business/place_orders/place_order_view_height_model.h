@@ -18,5 +18,4 @@ struct PlaceOrderViewHeightModel
 
     // Logical pixels; nativeServer: server version 0.
     double height(bool nativeServer) const;
-    double height() const;
 };

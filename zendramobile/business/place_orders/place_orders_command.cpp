@@ -107,7 +107,7 @@ void PlaceOrdersCommand::placeOrderByDataModel(const PlaceOrdersDataModel &dataM
     if (!args) {
         return;
     }
-    args->needDiaLog = SettingsDataManager::instance().isOrderConfirm();
+    args->needDiaLog = m_settings.isOrderConfirm();
     placeOrderBy(std::move(*args));
 }
 
@@ -122,8 +122,9 @@ std::optional<PlaceOrderRequest> PlaceOrdersCommand::validate(PlaceOrderArgs arg
         return std::nullopt;
     }
     const SymbolPtr &symbol = model->symbol();
-    const bool byLots = SettingsDataManager::instance().isTradeByLots();
-    const std::unique_ptr<LotsQtyEditorDataModel> editor = LotsQtyEditorDataModel::fromSym(*symbol);
+    const bool byLots = m_settings.isTradeByLots();
+    const std::unique_ptr<LotsQtyEditorDataModel> editor =
+        LotsQtyEditorDataModel::fromSym(*symbol, m_settings);
     const double lotSize = OrderCommonFunction::handlingLotSize(symbol->lotSize);
     const int qtyDecimals = SymbolUtils::calSizeMaxDecimalBySymbol(symbol, SettingsDataManager::instance());
     if (byLots) {

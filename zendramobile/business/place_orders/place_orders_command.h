@@ -17,6 +17,7 @@
 #include <optional>
 
 class LotsQtyEditorDataModel;
+class SettingsDataManager;
 class SymbolModel;
 
 // What an order surface asks for; filled by name. Prices of 0 are "not given".
@@ -67,12 +68,14 @@ struct PlaceOrderRequest
 // centred toast for the amount limits and an unknown symbol, the message box
 // for missing or wrong prices and a zero amount, the trading guard's own
 // alert for an account that may not trade. Holds no state but the
-// order-request slot its requests go through.
+// order-request slot its requests go through and the account's preferences
+// (the confirm setting and the lots switch) it reads.
 class PlaceOrdersCommand
 {
 public:
-    explicit PlaceOrdersCommand(OrderRequestSlot &requests)
+    PlaceOrdersCommand(OrderRequestSlot &requests, const SettingsDataManager &settings)
         : m_requests(&requests)
+        , m_settings(settings)
     {}
 
     // The panel's fields of its purpose and order type, turned into arguments.
@@ -105,4 +108,5 @@ private:
     static void execute(OrderRequestSlot &requests, const OrderDraft &draft);
 
     QPointer<OrderRequestSlot> m_requests;
+    const SettingsDataManager &m_settings;
 };

@@ -1,6 +1,5 @@
 #include "business/place_orders/place_orders_item_model.h"
 
-#include "app/global/app_configs.h"
 #include "core/utils/number_format.h"
 
 #include <initializer_list>
@@ -47,10 +46,6 @@ std::optional<QString> PlaceOrdersItemModel::text() const
     }
     return number->text();
 }
-
-PlaceOrdersDataModel::PlaceOrdersDataModel()
-    : PlaceOrdersDataModel(AppConfigs::instance().serverVersion)
-{}
 
 PlaceOrdersDataModel::PlaceOrdersDataModel(int serverVersion)
     : m_mt(serverVersion >= 1)

@@ -99,8 +99,7 @@ using PlaceOrdersItems = QList<PlaceOrdersItemPtr>;
 class PlaceOrdersDataModel
 {
 public:
-    // The table variant of AppConfigs' server version, read now.
-    PlaceOrdersDataModel();
+    // The table variant of the server version (AppConfigs::serverVersion).
     explicit PlaceOrdersDataModel(int serverVersion);
 
     std::optional<BehaviorType> behaviorType;

@@ -206,11 +206,14 @@ ActionType actionOf(const ExecutionAllData &bundle)
 } // namespace
 
 PlaceOrdersMsgManager::PlaceOrdersMsgManager(OrderRequestSlot &requests, BusinessManager *business,
-                                             TradeManager &trades, const AppUtils &app)
+                                             TradeManager &trades, const AppUtils &app,
+                                             const AppConfigs &configs, const SettingsDataManager &settings)
     : m_requests(&requests)
     , m_business(business)
     , m_trades(trades)
     , m_app(app)
+    , m_configs(configs)
+    , m_settings(settings)
 {}
 
 void PlaceOrdersMsgManager::stopOrderRequest()
@@ -301,7 +304,7 @@ void PlaceOrdersMsgManager::onExecutionDataHandle(const ExecutionAllData &bundle
     if (!user().isLogin() || bundle.login != current) {
         return;
     }
-    if (AppConfigs::instance().serverVersion < 1) {
+    if (m_configs.serverVersion < 1) {
         if (bundle.errInfo) {
             return;
         }
@@ -310,11 +313,11 @@ void PlaceOrdersMsgManager::onExecutionDataHandle(const ExecutionAllData &bundle
     }
     if (!bundle.ordInfo) {
         // An MT gateway reports a market order's fill only as the deal it made.
-        if (AppConfigs::instance().serverVersion >= 1 && bundle.tickets) {
-            const bool byLots = SettingsDataManager::instance().isTradeByLots();
+        if (m_configs.serverVersion >= 1 && bundle.tickets) {
+            const bool byLots = m_settings.isTradeByLots();
             for (const Ticket &deal : *bundle.tickets) {
                 if (const std::optional<MtFillMessage> fill = MtFillMessage::of(deal, byLots)) {
-                    deliverMessage(m_business, m_trades, fill->text, fill->message, bundle.login,
+                    deliverMessage(m_business, m_trades, m_settings, fill->text, fill->message, bundle.login,
                                    std::nullopt, false);
                 }
             }
@@ -330,7 +333,7 @@ void PlaceOrdersMsgManager::onExecutionDataHandle(const ExecutionAllData &bundle
         switch (info.execType) {
         case ExecType::New:
             // An MT gateway's new order record is a pending order it placed.
-            if (AppConfigs::instance().serverVersion >= 1) {
+            if (m_configs.serverVersion >= 1) {
                 event = V::enter;
             }
             break;
@@ -429,10 +432,10 @@ void PlaceOrdersMsgManager::onExecutionOrdRejectData(const KorrinErrInfo &errInf
     }
     const KorrinOrdRejInfo &j = *reject;
     QString text = j.cxlRejRsn.value_or(QString());
-    if (AppConfigs::instance().serverVersion >= 1 && confirmation) {
-        if (const std::optional<QString> message =
-                OrderCommonFunction::mtMsgTicketRejectRequest(m_business, errInfo, *confirmation)) {
-            OrderCommonFunction::showMsg(*message);
+    if (m_configs.serverVersion >= 1 && confirmation) {
+        if (const std::optional<QString> message = OrderCommonFunction::mtMsgTicketRejectRequest(
+                m_business, errInfo, *confirmation, m_settings.isTradeByLots())) {
+            OrderCommonFunction::showMsg(m_settings, *message);
         }
         return;
     }
@@ -587,7 +590,7 @@ void PlaceOrdersMsgManager::toastOrderMsg(ExecEventMsgType v, Order o, const Exe
         sideWord = side == OrderSide::buy ? QStringLiteral("Buy") : QStringLiteral("Sell");
     }
     text += sideWord + QLatin1Char(' ');
-    if (SettingsDataManager::instance().isTradeByLots()) {
+    if (m_settings.isTradeByLots()) {
         const double lots = q / n.lotSize();
         text += Numbers::quantity(lots) + QLatin1Char(' ') +
                 (lots > 1 ? QStringLiteral("lots") : QStringLiteral("lot")) + QLatin1Char(' ');
@@ -727,11 +730,12 @@ void PlaceOrdersMsgManager::toastOrderMsg(ExecEventMsgType v, Order o, const Exe
                                              .orderId = o.clOrdId,
                                              .replacedOrderId = o.origClOrdId,
                                              .impliedCancel = impliedByReplace});
-    deliverMessage(m_business, m_trades, text, message, bundle.login, extra, errMsg.has_value(), toast);
+    deliverMessage(m_business, m_trades, m_settings, text, message, bundle.login, extra, errMsg.has_value(),
+                   toast);
 }
 
 void PlaceOrdersMsgManager::deliverMessage(const BusinessManager *business, TradeManager &trades,
-                                           const QString &text,
+                                           const SettingsDataManager &settings, const QString &text,
                                            const std::shared_ptr<TradeMessageModel> &message,
                                            const QString &login, const std::optional<QVariantMap> &extra,
                                            bool failed, bool toast)
@@ -744,23 +748,24 @@ void PlaceOrdersMsgManager::deliverMessage(const BusinessManager *business, Trad
     }
     trades.orderLatestMessageAdd(text, extra);
     if (toast) {
-        toastTopMsg(business, text);
+        toastTopMsg(business, settings, text);
     }
     if (TradeMessageSink *store = TradeMessageSink::current()) {
         store->push(message, login);
     }
-    if (SettingsDataManager::instance().soundOrDefault()) {
+    if (settings.soundOrDefault()) {
         if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
             presenter->playSound(QString::fromLatin1(failed ? kFailedSound : kPlacedSound));
         }
     }
 }
 
-void PlaceOrdersMsgManager::toastTopMsg(const BusinessManager *business, const QString &text)
+void PlaceOrdersMsgManager::toastTopMsg(const BusinessManager *business, const SettingsDataManager &settings,
+                                        const QString &text)
 {
     const ZendraClientBiz *client = business ? business->client() : nullptr;
     const bool foreground = !client || client->comm()->atForeground;
-    if (!foreground || !SettingsDataManager::instance().showOrderEntryMessageOrDefault()) {
+    if (!foreground || !settings.showOrderEntryMessageOrDefault()) {
         return;
     }
     if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {

@@ -13,8 +13,10 @@
 #include <memory>
 #include <optional>
 
+class AppConfigs;
 class AppUtils;
 class BusinessManager;
+class SettingsDataManager;
 class TradeManager;
 class TradeMessageModel;
 
@@ -60,9 +62,12 @@ public:
     // The business manager (the session's, may be null) holds the client
     // whose order and position pools the messages read; `trades` (the
     // session's) remembers the messages that just came; `app` (the
-    // session's) tells the server's time zone. All outlive this.
+    // session's) tells the server's time zone; `configs` the server version
+    // and `settings` the lots, sound and message switches (both the
+    // session's). All outlive this.
     PlaceOrdersMsgManager(OrderRequestSlot &requests, BusinessManager *business, TradeManager &trades,
-                          const AppUtils &app);
+                          const AppUtils &app, const AppConfigs &configs,
+                          const SettingsDataManager &settings);
 
     static constexpr const char *kPlacedSound = "assets/sounds/order_placed_successfully.wav";
     static constexpr const char *kFailedSound = "assets/sounds/order_placed_failed.wav";
@@ -79,15 +84,17 @@ public:
                        bool impliedByReplace = false);
     // Puts the text on the trade-message stack while the application is in
     // the foreground (of the client `business` holds; no client counts as
-    // foreground) and the trader has not turned the messages off.
-    static void toastTopMsg(const BusinessManager *business, const QString &text);
+    // foreground) and the trader has not turned the messages off (`settings`).
+    static void toastTopMsg(const BusinessManager *business, const SettingsDataManager &settings,
+                            const QString &text);
     // Delivers one composed message of `login` when it is the current
     // account and the same text (with the same `extra`) did not just come:
     // toast, store, sound (the failed one with `failed`). `trades` keeps the
-    // texts that just came.
+    // texts that just came; `settings` has the sound and message switches.
     // Without `toast` the message is kept and sounded but not shown
     // (TradeToastPolicy: it repeats another one's toast).
-    static void deliverMessage(const BusinessManager *business, TradeManager &trades, const QString &text,
+    static void deliverMessage(const BusinessManager *business, TradeManager &trades,
+                               const SettingsDataManager &settings, const QString &text,
                                const std::shared_ptr<TradeMessageModel> &message, const QString &login,
                                const std::optional<QVariantMap> &extra, bool failed, bool toast = true);
     // The server answered for the current account: the pending request ends.
@@ -105,5 +112,7 @@ private:
     BusinessManager *m_business = nullptr;
     TradeManager &m_trades;
     const AppUtils &m_app;
+    const AppConfigs &m_configs;
+    const SettingsDataManager &m_settings;
     TradeToastPolicy m_toastPolicy;
 };

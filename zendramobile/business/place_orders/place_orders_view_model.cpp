@@ -28,13 +28,13 @@ const QString kSettingsChartValueChanged = QStringLiteral("settingsChartValueCha
 
 // ---- PlaceOrdersObserver ------------------------------------------------------------
 
-PlaceOrdersObserver::PlaceOrdersObserver(QuoteHub &quotes, const QString &symbol,
+PlaceOrdersObserver::PlaceOrdersObserver(QuoteHub &quotes, const AppConfigs &configs, const QString &symbol,
                                          std::optional<BehaviorType> behavior,
                                          std::optional<OrderType> orderType, QObject *parent,
                                          const MainChartHooks *chartHooks)
     : QObject(parent)
     , m_quotes(quotes)
-    , m_placeOrdersDataModel(std::make_unique<PlaceOrdersDataModel>())
+    , m_placeOrdersDataModel(std::make_unique<PlaceOrdersDataModel>(configs.serverVersion))
 {
     if (chartHooks && chartHooks->makeChartDataModel) {
         m_chartDataModel = chartHooks->makeChartDataModel();
@@ -130,10 +130,14 @@ void PlaceOrdersObserver::onMarketDataUpdated(const MarketData &) {}
 
 // ---- PlaceOrdersViewModel -------------------------------------------------------------
 
-PlaceOrdersViewModel::PlaceOrdersViewModel(OrderRequestSlot &requests, QuoteHub &quotes, QObject *parent)
+PlaceOrdersViewModel::PlaceOrdersViewModel(OrderRequestSlot &requests, QuoteHub &quotes,
+                                           const AppConfigs &configs, const SettingsDataManager &settings,
+                                           QObject *parent)
     : QObject(parent)
     , m_requests(requests)
     , m_quotes(quotes)
+    , m_configs(configs)
+    , m_settings(settings)
 {}
 
 PlaceOrdersViewModel::~PlaceOrdersViewModel()
@@ -159,7 +163,7 @@ std::shared_ptr<PlaceOrdersObserver>
 PlaceOrdersViewModel::addObserverInstance(const QString &symbol, std::optional<BehaviorType> behavior,
                                           std::optional<OrderType> orderType)
 {
-    return std::make_shared<PlaceOrdersObserver>(m_quotes, symbol, behavior, orderType);
+    return std::make_shared<PlaceOrdersObserver>(m_quotes, m_configs, symbol, behavior, orderType);
 }
 
 QString PlaceOrdersViewModel::title() const
@@ -178,7 +182,7 @@ void PlaceOrdersViewModel::setTitle(const QString &title)
 PlaceOrdersCommand &PlaceOrdersViewModel::dataCommand()
 {
     if (!m_command) {
-        m_command = std::make_unique<PlaceOrdersCommand>(m_requests);
+        m_command = std::make_unique<PlaceOrdersCommand>(m_requests, m_settings);
     }
     return *m_command;
 }
@@ -205,10 +209,11 @@ void PlaceOrdersViewModel::clear()
 
 // ---- TradeDetailDataModel ---------------------------------------------------------------
 
-TradeDetailDataModel::TradeDetailDataModel(QuoteHub &quotes, const BusinessManager *business,
-                                           const QString &symbol, QObject *parent,
-                                           const MainChartHooks *chartHooks)
-    : PlaceOrdersObserver(quotes, symbol, BehaviorType::marketEnter, std::nullopt, parent, chartHooks)
+TradeDetailDataModel::TradeDetailDataModel(QuoteHub &quotes, const AppConfigs &configs,
+                                           const BusinessManager *business, const QString &symbol,
+                                           QObject *parent, const MainChartHooks *chartHooks)
+    : PlaceOrdersObserver(quotes, configs, symbol, BehaviorType::marketEnter, std::nullopt, parent,
+                          chartHooks)
     , m_business(business)
 {
     if (business && business->client()) {
@@ -287,14 +292,14 @@ void TradeDetailDataModel::queryChartCommand(const QString &source)
 // ---- TradeDetailDataManager ---------------------------------------------------------------
 
 TradeDetailDataManager::TradeDetailDataManager(OrderRequestSlot &requests, QuoteHub &quotes,
+                                               const AppConfigs &configs, const SettingsDataManager &settings,
                                                const QString &symbol, const QString &module, QObject *parent,
                                                const MainChartHooks *chartHooks)
-    : PlaceOrdersViewModel(requests, quotes, parent)
+    : PlaceOrdersViewModel(requests, quotes, configs, settings, parent)
     , m_chartHooks(chartHooks)
 {
     m_behaviorTypes = {BehaviorType::marketEnter, BehaviorType::limitEnter, BehaviorType::stopEnter};
-    if (AppConfigs::instance().serverVersion < 1 &&
-        Session::instance().executionMode() == QLatin1String("position")) {
+    if (configs.serverVersion < 1 && Session::instance().executionMode() == QLatin1String("position")) {
         m_behaviorTypes.append(BehaviorType::threshold);
     }
     setUp(module, symbol, BehaviorType::marketEnter, std::nullopt);
@@ -313,7 +318,7 @@ std::shared_ptr<PlaceOrdersObserver> TradeDetailDataManager::addObserverInstance
                                                                                  std::optional<BehaviorType>,
                                                                                  std::optional<OrderType>)
 {
-    return std::make_shared<TradeDetailDataModel>(quotes(), requests().business(), symbol, nullptr,
+    return std::make_shared<TradeDetailDataModel>(quotes(), configs(), requests().business(), symbol, nullptr,
                                                   m_chartHooks);
 }
 
@@ -321,7 +326,7 @@ void TradeDetailDataManager::initPlaceOrdersItems(const QString &symbol)
 {
     const SymbolModelPtr model = symbolMap().value(symbol);
     const int digits = model ? model->digits() : 0;
-    const Decimal offset = Decimal::fromUnits(SettingsDataManager::instance().priceIncrementOrDefault(),
+    const Decimal offset = Decimal::fromUnits(accountSettings().priceIncrementOrDefault(),
                                               model ? std::max(model->pipDecimals(), 0) : 0);
     const auto price = [digits](double value) {
         return Decimal::fromDouble(value, digits).value_or(Decimal());

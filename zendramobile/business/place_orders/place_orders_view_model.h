@@ -16,9 +16,11 @@
 
 struct MainChartHooks;
 
+class AppConfigs;
 class BusinessManager;
 class ChartDataModelApi;
 class QuoteHub;
+class SettingsDataManager;
 
 // The controller with observable values that an order panel's views watch:
 // the panel's symbol title, its field table and a small chart model, fed by
@@ -31,10 +33,11 @@ class PlaceOrdersObserver : public QObject
     Q_PROPERTY(QString symbolTitle READ symbolTitle NOTIFY changed)
 public:
     // The chart model comes from the hooks (the session's) when they are given.
-    // `quotes` (the session's) brings the symbol's quotes while it listens.
-    PlaceOrdersObserver(QuoteHub &quotes, const QString &symbol, std::optional<BehaviorType> behavior,
-                        std::optional<OrderType> orderType, QObject *parent = nullptr,
-                        const MainChartHooks *chartHooks = nullptr);
+    // `quotes` (the session's) brings the symbol's quotes while it listens;
+    // the field table follows the server version of `configs`.
+    PlaceOrdersObserver(QuoteHub &quotes, const AppConfigs &configs, const QString &symbol,
+                        std::optional<BehaviorType> behavior, std::optional<OrderType> orderType,
+                        QObject *parent = nullptr, const MainChartHooks *chartHooks = nullptr);
     ~PlaceOrdersObserver() override;
 
     QString symbolTitle() const { return m_symbolTitle; }
@@ -97,6 +100,9 @@ public:
     PlaceOrdersCommand &dataCommand();
     // The order-request slot the panel's requests go through.
     OrderRequestSlot &requests() const { return m_requests; }
+    // The run's configuration and the account's preferences the panel reads.
+    const AppConfigs &configs() const { return m_configs; }
+    const SettingsDataManager &accountSettings() const { return m_settings; }
 
     // The panel's Buy or Sell: the 2 s click gate, the trading guard, then the
     // command with the panel's fields.
@@ -106,9 +112,11 @@ public:
     virtual void clear();
 
 protected:
-    // Requests go through `requests`, and the observers listen to `quotes`
-    // (both the session's, outliving the model).
-    PlaceOrdersViewModel(OrderRequestSlot &requests, QuoteHub &quotes, QObject *parent = nullptr);
+    // Requests go through `requests`, and the observers listen to `quotes`;
+    // the panel reads `configs` and `settings` (all the session's, outliving
+    // the model).
+    PlaceOrdersViewModel(OrderRequestSlot &requests, QuoteHub &quotes, const AppConfigs &configs,
+                         const SettingsDataManager &settings, QObject *parent = nullptr);
     // Tag = module + symbol + now in milliseconds; makes and starts the observer.
     void setUp(const QString &module, const QString &symbol, std::optional<BehaviorType> behavior,
                std::optional<OrderType> orderType);
@@ -124,6 +132,8 @@ protected:
 private:
     OrderRequestSlot &m_requests;
     QuoteHub &m_quotes;
+    const AppConfigs &m_configs;
+    const SettingsDataManager &m_settings;
     std::unique_ptr<PlaceOrdersCommand> m_command;
 };
 
@@ -135,8 +145,9 @@ class TradeDetailDataModel : public PlaceOrdersObserver
     Q_OBJECT
     Q_PROPERTY(bool hasSymbolData READ hasSymbolData NOTIFY hasSymbolDataChanged)
 public:
-    TradeDetailDataModel(QuoteHub &quotes, const BusinessManager *business, const QString &symbol,
-                         QObject *parent = nullptr, const MainChartHooks *chartHooks = nullptr);
+    TradeDetailDataModel(QuoteHub &quotes, const AppConfigs &configs, const BusinessManager *business,
+                         const QString &symbol, QObject *parent = nullptr,
+                         const MainChartHooks *chartHooks = nullptr);
 
     bool hasSymbolData() const { return m_hasSymbolData; }
     // "tradeCacheSymbol" + the login of the current account.
@@ -175,7 +186,8 @@ public:
     static inline const QString kModule = QStringLiteral("TradeDetail");
 
     // The chart hooks are the session's; without them the panel has no chart.
-    TradeDetailDataManager(OrderRequestSlot &requests, QuoteHub &quotes, const QString &symbol,
+    TradeDetailDataManager(OrderRequestSlot &requests, QuoteHub &quotes, const AppConfigs &configs,
+                           const SettingsDataManager &settings, const QString &symbol,
                            const QString &module = kModule, QObject *parent = nullptr,
                            const MainChartHooks *chartHooks = nullptr);
     ~TradeDetailDataManager() override;

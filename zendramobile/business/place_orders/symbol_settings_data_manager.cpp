@@ -11,13 +11,13 @@
 
 #include <QPointer>
 
-SymbolSettingsDataManager::SymbolSettingsDataManager(HttpUtils &http, const QString &symbol,
-                                                     std::function<void()> callback)
+SymbolSettingsDataManager::SymbolSettingsDataManager(HttpUtils &http, const AppConfigs &configs,
+                                                     const QString &symbol, std::function<void()> callback)
     : m_http(http)
     , m_callback(std::move(callback))
     , m_symbol(symbol)
 {
-    if (m_symbol.isEmpty() || AppConfigs::instance().serverVersion > 0) {
+    if (m_symbol.isEmpty() || configs.serverVersion > 0) {
         return;
     }
     const QPointer<SymbolSettingsDataManager> self(this);

@@ -21,14 +21,17 @@
 // back-office sign-in; on an MT gateway, or without a symbol, only when
 // asked through resetSymbolSetting2. Only the newest request counts: each
 // one empties the model first and cancels the one before.
+class AppConfigs;
 class HttpUtils;
 
 class SymbolSettingsDataManager : public QObject
 {
     Q_OBJECT
 public:
-    // The settings are read through http, which outlives the manager.
-    SymbolSettingsDataManager(HttpUtils &http, const QString &symbol, std::function<void()> callback);
+    // The settings are read through http; configs tells the own trading
+    // server from a gateway when the manager is made. Both outlive it.
+    SymbolSettingsDataManager(HttpUtils &http, const AppConfigs &configs, const QString &symbol,
+                              std::function<void()> callback);
     ~SymbolSettingsDataManager() override;
 
     const QString &symbol() const { return m_symbol; }

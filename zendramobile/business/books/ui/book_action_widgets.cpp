@@ -39,10 +39,14 @@ QString symbolOf(const Ticket &ticket)
 
 // ---- OrderActionWidget ---------------------------------------------------------------------
 
-OrderActionWidget::OrderActionWidget(const Order &order, OrderRequestSlot &requests, QWidget *parent)
+OrderActionWidget::OrderActionWidget(const Order &order, OrderRequestSlot &requests,
+                                     const AppConfigs &configs, const SettingsDataManager &settings,
+                                     QWidget *parent)
     : QWidget(parent)
     , m_order(order)
     , m_requests(requests)
+    , m_configs(configs)
+    , m_settings(settings)
 {
     setObjectName(QStringLiteral("orderAction"));
     setFixedHeight(43);
@@ -62,7 +66,7 @@ OrderActionWidget::OrderActionWidget(const Order &order, OrderRequestSlot &reque
         tip("cancel"), [] { return DesktopImages::commonItemCancel(); }, false,
         [this] {
             if (BookActionGuard::pass()) {
-                OrderOperateManager operation(m_requests);
+                OrderOperateManager operation(m_requests, m_configs, m_settings);
                 operation.order = m_order;
                 operation.closeOrder();
             }

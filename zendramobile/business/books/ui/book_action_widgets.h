@@ -6,8 +6,10 @@
 
 #include <functional>
 
+class AppConfigs;
 class GlobalDataManager;
 class OrderRequestSlot;
+class SettingsDataManager;
 class HoverImageTipWidget;
 
 // The action cells at the end of the books' rows: icon buttons with tips.
@@ -27,8 +29,10 @@ class OrderActionWidget : public QWidget
 public:
     static constexpr int kWidth = 72;
 
-    // The cancel goes through `requests`, the session's order-request slot.
-    OrderActionWidget(const Order &order, OrderRequestSlot &requests, QWidget *parent = nullptr);
+    // The cancel goes through `requests`, the session's order-request slot,
+    // and reads `configs` and `settings` (the session's).
+    OrderActionWidget(const Order &order, OrderRequestSlot &requests, const AppConfigs &configs,
+                      const SettingsDataManager &settings, QWidget *parent = nullptr);
 
     HoverImageTipWidget *modifyButton() const { return m_modify; }
     HoverImageTipWidget *cancelButton() const { return m_cancel; }
@@ -40,6 +44,8 @@ public:
 private:
     Order m_order;
     OrderRequestSlot &m_requests;
+    const AppConfigs &m_configs;
+    const SettingsDataManager &m_settings;
     HoverImageTipWidget *m_modify;
     HoverImageTipWidget *m_cancel;
 };

@@ -43,11 +43,12 @@ bool mayOpen()
 } // namespace
 
 BookDeveloperMenu::BookDeveloperMenu(QWidget *context, const DeveloperMenuHooks &hooks,
-                                     BusinessManager *business)
+                                     BusinessManager *business, const AppConfigs &configs)
     : QObject(context)
     , m_context(context)
     , m_hooks(&hooks)
     , m_business(business)
+    , m_configs(configs)
 {}
 
 QStringList BookDeveloperMenu::commands()
@@ -99,9 +100,10 @@ void BookDeveloperMenu::openSheet()
     const QPointer<QWidget> context = m_context;
     const DeveloperMenuHooks *hooks = m_hooks;
     BusinessManager *business = m_business;
-    auto onChosen = [context, hooks, business](std::optional<QString> command) {
+    const AppConfigs *configs = &m_configs;
+    auto onChosen = [context, hooks, business, configs](std::optional<QString> command) {
         if (command) {
-            run(*command, context, *hooks, business);
+            run(*command, context, *hooks, business, *configs);
         }
     };
     if (sheetOverride()) {
@@ -113,7 +115,7 @@ void BookDeveloperMenu::openSheet()
 }
 
 void BookDeveloperMenu::run(const QString &command, QWidget *context, const DeveloperMenuHooks &hooks,
-                            BusinessManager *business)
+                            BusinessManager *business, const AppConfigs &configs)
 {
     Log::d(QStringLiteral("Developer menu: %1").arg(command));
     if (command == QLatin1String("CloseWebServer")) {
@@ -138,7 +140,7 @@ void BookDeveloperMenu::run(const QString &command, QWidget *context, const Deve
             UIUtils::showPlatformToast(QStringLiteral("Can not open Microsoft Store"));
         }
     } else if (command == QLatin1String("QueryOrderInfo")) {
-        OrderCommonFunction::requestOpenOrd(business);
+        OrderCommonFunction::requestOpenOrd(configs, business);
     } else if (command == QLatin1String("QueryTickets")) {
         DeveloperConnectionCommands::queryTodaysTickets(business);
     }

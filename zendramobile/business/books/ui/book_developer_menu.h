@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class AppConfigs;
 class BusinessManager;
 struct DeveloperMenuHooks;
 
@@ -30,16 +31,18 @@ public:
     using SheetOpener = std::function<void(QWidget *context, const QStringList &commands,
                                            std::function<void(std::optional<QString>)>)>;
 
-    // The hooks and the business manager (may be null) are the session's;
-    // they outlive the menu.
-    BookDeveloperMenu(QWidget *context, const DeveloperMenuHooks &hooks, BusinessManager *business);
+    // The hooks, the business manager (may be null) and the configuration
+    // are the session's; they outlive the menu.
+    BookDeveloperMenu(QWidget *context, const DeveloperMenuHooks &hooks, BusinessManager *business,
+                      const AppConfigs &configs);
 
     // The twelve commands in the order of the sheet (never translated).
     static QStringList commands();
     // Runs one command; a command whose target does not exist does nothing.
-    // The connection's commands go to the client `business` holds.
+    // The connection's commands go to the client `business` holds; the
+    // order query asks for what the server of `configs` keeps.
     static void run(const QString &command, QWidget *context, const DeveloperMenuHooks &hooks,
-                    BusinessManager *business);
+                    BusinessManager *business, const AppConfigs &configs);
     // The Store link of the application's product page ("" without a product id).
     static QString storeLink();
 
@@ -58,5 +61,6 @@ private:
     QPointer<QWidget> m_context;
     const DeveloperMenuHooks *m_hooks;
     BusinessManager *m_business;
+    const AppConfigs &m_configs;
     int m_taps = 0;
 };

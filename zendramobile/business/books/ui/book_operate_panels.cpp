@@ -42,9 +42,9 @@
 
 namespace {
 
-bool nativeServer()
+bool nativeServer(const AppConfigs &configs)
 {
-    return AppConfigs::instance().serverVersion < 1;
+    return configs.serverVersion < 1;
 }
 
 // The live model of a symbol for the price tiles; a blank one when the
@@ -122,8 +122,10 @@ bool sideUsable(PlaceOrderButtonDisableType state, OrderSide side)
 
 // ---- OrderModifyFormWidget ---------------------------------------------------------------------
 
-OrderModifyFormWidget::OrderModifyFormWidget(OrderRequestSlot &requests, QuoteHub &quotes, const Order &order,
-                                             OrderType formType, PlaceOrderViewHeightModel *heightModel,
+OrderModifyFormWidget::OrderModifyFormWidget(OrderRequestSlot &requests, QuoteHub &quotes,
+                                             const AppConfigs &configs, const SettingsDataManager &settings,
+                                             const Order &order, OrderType formType,
+                                             PlaceOrderViewHeightModel *heightModel,
                                              std::function<void()> onHeightChanged, double marginRate,
                                              std::function<void()> closePanel, QWidget *parent,
                                              const SettingsWindowHooks *settingsWindow)
@@ -138,8 +140,9 @@ OrderModifyFormWidget::OrderModifyFormWidget(OrderRequestSlot &requests, QuoteHu
     setObjectName(QStringLiteral("orderModifyForm"));
     const QString name =
         formType == OrderType::market ? OrderOperateDataManager::kMarketName : OrderOperateDataManager::kName;
-    m_manager = std::make_unique<OrderOperateDataManager>(
-        requests, quotes, this, order, name, OrderOperateDataManager::symbolNameOf(order), formType);
+    m_manager =
+        std::make_unique<OrderOperateDataManager>(requests, quotes, configs, settings, this, order, name,
+                                                  OrderOperateDataManager::symbolNameOf(order), formType);
     m_placeOrderMap = getItemModelMap(m_manager->currentItems(), orderModifyFormKinds(formType));
     // Only the order's own side can be pressed; the stop-loss and take-profit
     // section narrows that further while its prices do not fit.
@@ -182,14 +185,14 @@ void OrderModifyFormWidget::build(double marginRate)
         lots.orderSide = m_slTpSide;
         lots.marginRate = marginRate;
     }
-    lots.readOnlyLots = !market && !threshold && !nativeServer();
+    lots.readOnlyLots = !market && !threshold && !nativeServer(m_manager->configs());
     if (!threshold) {
         lots.onLotValid = [this](bool valid) {
             m_height->lotsValid = valid;
             reportHeight();
         };
     }
-    m_lots = new OrderLotAndSlippageWidget(lots);
+    m_lots = new OrderLotAndSlippageWidget(m_manager->configs(), m_manager->accountSettings(), lots);
     m_scroll = scrollFor(m_lots, this);
     column->addWidget(m_scroll, 1);
 
@@ -208,7 +211,7 @@ void OrderModifyFormWidget::build(double marginRate)
                 }
             });
         };
-        auto *widget = new StepperOperateRowWidget(row);
+        auto *widget = new StepperOperateRowWidget(m_manager->accountSettings(), row);
         widget->setObjectName(key);
         return widget;
     };
@@ -226,7 +229,7 @@ void OrderModifyFormWidget::build(double marginRate)
                               limit ? PlaceOrdersItemType::limitPrice : PlaceOrdersItemType::stopPrice);
         m_lots->addChild(indented(m_priceRow, 16));
         const PlaceOrdersItemPtr quantity = item(PlaceOrdersItemType::quantity);
-        if (nativeServer() && quantity && quantity->doubleValue() != 0) {
+        if (nativeServer(m_manager->configs()) && quantity && quantity->doubleValue() != 0) {
             const PlaceOrdersItemPtr price =
                 item(limit ? PlaceOrdersItemType::limitPrice : PlaceOrdersItemType::stopPrice);
             m_lots->addChild(new OrderMarginValueTip(
@@ -276,10 +279,10 @@ void OrderModifyFormWidget::build(double marginRate)
             };
         }
     }
-    m_slTp = new OrderSlTpDoneWidget(slTp);
+    m_slTp = new OrderSlTpDoneWidget(m_manager->accountSettings(), slTp);
     m_lots->addChild(m_slTp);
     m_lots->addChild(MovableTabPanel::separator());
-    if (nativeServer()) {
+    if (nativeServer(m_manager->configs())) {
         m_options = new OrderOptionsWidget(item(PlaceOrdersItemType::tif),
                                            item(PlaceOrdersItemType::partialFills), [this](bool expanded) {
                                                if (m_height->optionsOpen != expanded) {
@@ -389,8 +392,9 @@ bool OrderModifyFormWidget::press(OrderSide side)
 
 // ---- TicketModifyWidget ----------------------------------------------------------------------
 
-TicketModifyWidget::TicketModifyWidget(OrderRequestSlot &requests, QuoteHub &quotes, const Ticket &ticket,
-                                       TicketPanelHeightModel *heightModel,
+TicketModifyWidget::TicketModifyWidget(OrderRequestSlot &requests, QuoteHub &quotes,
+                                       const AppConfigs &configs, const SettingsDataManager &settings,
+                                       const Ticket &ticket, TicketPanelHeightModel *heightModel,
                                        std::function<void()> onHeightChanged,
                                        std::function<void()> closePanel, QWidget *parent,
                                        const SettingsWindowHooks *settingsWindow)
@@ -403,7 +407,7 @@ TicketModifyWidget::TicketModifyWidget(OrderRequestSlot &requests, QuoteHub &quo
 {
     setObjectName(QStringLiteral("ticketModifyForm"));
     const QString symbol = TicketOperateDataManager::symbolNameOf(ticket);
-    m_manager = std::make_unique<TicketOperateDataManager>(requests, quotes, this, ticket,
+    m_manager = std::make_unique<TicketOperateDataManager>(requests, quotes, configs, settings, this, ticket,
                                                            TicketOperateDataManager::kName, symbol);
     m_placeOrderMap = getItemModelMap(m_manager->currentItems(), ticketModifyFormKinds());
 
@@ -419,7 +423,7 @@ TicketModifyWidget::TicketModifyWidget(OrderRequestSlot &requests, QuoteHub &quo
     column->addWidget(quoteDisplay(symbol, false, content));
 
     // The size, shown only.
-    const bool byLots = SettingsDataManager::instance().isTradeByLots();
+    const bool byLots = settings.isTradeByLots();
     const std::optional<double> lotSize =
         ticket.symbol ? std::optional<double>(ticket.symbol->lotSize) : std::nullopt;
     auto *size = new QWidget(content);
@@ -433,7 +437,8 @@ TicketModifyWidget::TicketModifyWidget(OrderRequestSlot &requests, QuoteHub &quo
     TextStyle amount = OrderEntryViews::bodyMedium();
     amount.fontSize = 16;
     auto *amountLabel = OrderEntryViews::label(
-        OrderCommonFunction::setQuantityValueByTradeLotSet(lotSize, ticket.opQty, false), amount, size);
+        OrderCommonFunction::setQuantityValueByTradeLotSet(lotSize, ticket.opQty, false, byLots), amount,
+        size);
     amountLabel->setObjectName(QStringLiteral("ticketSize"));
     sizeRow->addWidget(amountLabel);
     if (byLots) {
@@ -457,7 +462,7 @@ TicketModifyWidget::TicketModifyWidget(OrderRequestSlot &requests, QuoteHub &quo
     open.itemModel = item(PlaceOrdersItemType::openPrice);
     open.content = open.itemModel ? open.itemModel->number : std::nullopt;
     open.styleType = StepperOperateStyleType::disable;
-    auto *openRow = new StepperOperateRowWidget(open);
+    auto *openRow = new StepperOperateRowWidget(settings, open);
     openRow->setObjectName(QStringLiteral("openPriceRow"));
     column->addWidget(indented(openRow, 16));
     column->addSpacing(16);
@@ -486,12 +491,12 @@ TicketModifyWidget::TicketModifyWidget(OrderRequestSlot &requests, QuoteHub &quo
             }
         }
     };
-    m_slTp = new OrderSlTpDoneWidget(slTp, content);
+    m_slTp = new OrderSlTpDoneWidget(settings, slTp, content);
     column->addWidget(m_slTp);
     column->addWidget(MovableTabPanel::separator(content));
 
     CommonHoverButtonArgs button;
-    button.title = buttonTitle(ticket);
+    button.title = buttonTitle(settings, ticket);
     // As wide as the panel's page, within the margins of 8.
     button.width = BookOperatePanelFrame::kPanelWidth - 2 * BookOperatePanelFrame::kFrameMargin - 16;
     button.height = 44;
@@ -518,14 +523,15 @@ TicketModifyWidget::~TicketModifyWidget()
     m_manager->clear();
 }
 
-QString TicketModifyWidget::buttonTitle(const Ticket &ticket)
+QString TicketModifyWidget::buttonTitle(const SettingsDataManager &settings, const Ticket &ticket)
 {
     const std::optional<double> lotSize =
         ticket.symbol ? std::optional<double>(ticket.symbol->lotSize) : std::nullopt;
     return Message::text(QStringLiteral("modify_ticket")) + u'#' + ticket.tktId + u' ' +
            OrderCommonFunction::getTicketTag(ticket.side) + u' ' +
-           OrderCommonFunction::setQuantityValueByTradeLotSet(lotSize, ticket.opQty) + u' ' +
-           TicketOperateDataManager::symbolNameOf(ticket);
+           OrderCommonFunction::setQuantityValueByTradeLotSet(lotSize, ticket.opQty, true,
+                                                              settings.isTradeByLots()) +
+           u' ' + TicketOperateDataManager::symbolNameOf(ticket);
 }
 
 int TicketModifyWidget::naturalHeight() const
@@ -637,11 +643,14 @@ namespace {
 int g_closeForms = 0;
 } // namespace
 
-BookCloseFormWidget::BookCloseFormWidget(OrderRequestSlot &requests, std::optional<Ticket> ticket,
+BookCloseFormWidget::BookCloseFormWidget(OrderRequestSlot &requests, const AppConfigs &configs,
+                                         const SettingsDataManager &settings, std::optional<Ticket> ticket,
                                          PositionPtr position, std::function<void()> closePanel,
                                          QWidget *parent, const SettingsWindowHooks *settingsWindow)
     : QWidget(parent)
     , m_requests(requests)
+    , m_configs(configs)
+    , m_settings(settings)
     , m_settingsWindow(settingsWindow)
     , m_ticket(std::move(ticket))
     , m_position(std::move(position))
@@ -714,11 +723,11 @@ void BookCloseFormWidget::build()
     lots.business = m_requests.business();
     lots.quantityItem = m_quantity;
     lots.slippageItem = m_slippage;
-    lots.maxValue = SettingsDataManager::instance().isTradeByLots()
+    lots.maxValue = m_settings.isTradeByLots()
                         ? openQuantity() / OrderCommonFunction::handlingLotSize(lotSize)
                         : openQuantity();
     lots.behaviorType = m_ticket ? BehaviorType::ticketClose : BehaviorType::positionClose;
-    m_lots = new OrderLotAndSlippageWidget(lots);
+    m_lots = new OrderLotAndSlippageWidget(m_configs, m_settings, lots);
     if (m_ticket) {
         m_lots->addSpacing(28);
         TextStyle style = CurrentTheme::data().primaryTextTheme.displayMedium.value_or(TextStyle{});
@@ -726,7 +735,9 @@ void BookCloseFormWidget::build()
         const QString title =
             Message::text(QStringLiteral("close_ticket")) + QStringLiteral(" #") + m_ticket->tktId + u' ' +
             OrderCommonFunction::getTicketTag(m_ticket->side) + u' ' +
-            OrderCommonFunction::setQuantityValueByTradeLotSet(lotSize, m_ticket->opQty) + u' ' + symbol;
+            OrderCommonFunction::setQuantityValueByTradeLotSet(lotSize, m_ticket->opQty, true,
+                                                               m_settings.isTradeByLots()) +
+            u' ' + symbol;
         auto *label = OrderEntryViews::label(title, style);
         label->setObjectName(QStringLiteral("closeTicketTitle"));
         label->setAlignment(Qt::AlignCenter);
@@ -784,9 +795,8 @@ QString BookCloseFormWidget::question(TradingType pressed) const
     const double units =
         DoubleFit::precision(lots * OrderCommonFunction::handlingLotSize(
                                         record ? std::optional<double>(record->lotSize) : std::nullopt),
-                             SymbolUtils::calSizeMaxDecimalBySymbol(record, SettingsDataManager::instance()));
-    const QString size =
-        BookCloseTexts::sizeText(lots, units, SettingsDataManager::instance().isTradeByLots());
+                             SymbolUtils::calSizeMaxDecimalBySymbol(record, m_settings));
+    const QString size = BookCloseTexts::sizeText(lots, units, m_settings.isTradeByLots());
     if (m_ticket) {
         return BookCloseTexts::ticketCloseQuestion(symbol, pressed, size, limitPrice());
     }
@@ -811,7 +821,7 @@ bool BookCloseFormWidget::press(TradingType pressed)
             self->m_closePanel();
         }
     };
-    OrderOperateManager operation(m_requests);
+    OrderOperateManager operation(m_requests, m_configs, m_settings);
     if (m_ticket) {
         operation.ticket = m_ticket;
         return operation.closeTicketWithInputs(text, {m_quantity, m_slippage}, limitPrice(), close);
@@ -841,20 +851,24 @@ OrderType tabOrderType(const QString &key)
 } // namespace
 
 OrderOperatePanelWidget::OrderOperatePanelWidget(OrderRequestSlot &requests, QuoteHub &quotes,
-                                                 HttpUtils &http, const Order &order, int tab,
-                                                 QWidget *parent, const SettingsWindowHooks *settingsWindow)
+                                                 HttpUtils &http, const AppConfigs &configs,
+                                                 const SettingsDataManager &settings, const Order &order,
+                                                 int tab, QWidget *parent,
+                                                 const SettingsWindowHooks *settingsWindow)
     : BookOperatePanelFrame(
-          OrderOperatePanelTabs::titleKeys(order, nativeServer()),
+          OrderOperatePanelTabs::titleKeys(order, nativeServer(configs)),
           // The tab asked for, when the panel has it; else the order's own type.
           [&] {
-              const QList<QString> keys = OrderOperatePanelTabs::titleKeys(order, nativeServer());
-              return nativeServer() && tab >= 0 && tab < keys.size()
+              const QList<QString> keys = OrderOperatePanelTabs::titleKeys(order, nativeServer(configs));
+              return nativeServer(configs) && tab >= 0 && tab < keys.size()
                          ? tab
-                         : OrderOperatePanelTabs::firstShown(order, nativeServer());
+                         : OrderOperatePanelTabs::firstShown(order, nativeServer(configs));
           }(),
           [this](int index) { showTab(index); }, parent)
     , m_requests(requests)
     , m_quotes(quotes)
+    , m_configs(configs)
+    , m_accountSettings(settings)
     , m_settingsWindow(settingsWindow)
     , m_order(order)
 {
@@ -875,7 +889,7 @@ OrderOperatePanelWidget::OrderOperatePanelWidget(OrderRequestSlot &requests, Quo
     }
     const QPointer<OrderOperatePanelWidget> self(this);
     m_settings = std::make_unique<SymbolSettingsDataManager>(
-        http, OrderOperateDataManager::symbolNameOf(order), [self] {
+        http, configs, OrderOperateDataManager::symbolNameOf(order), [self] {
             if (!self) {
                 return;
             }
@@ -906,7 +920,7 @@ OrderModifyFormWidget *OrderOperatePanelWidget::currentForm() const
 double OrderOperatePanelWidget::contentHeight() const
 {
     // The tab's height, or what its rows need when they need more.
-    const double height = m_heights.value(selectedIndex()).height(nativeServer());
+    const double height = m_heights.value(selectedIndex()).height(nativeServer(m_configs));
     const OrderModifyFormWidget *shown = currentForm();
     return shown ? std::max(height, double(shown->naturalHeight())) : height;
 }
@@ -920,7 +934,8 @@ void OrderOperatePanelWidget::showTab(int index)
         const double margin = m_tabTypes.at(index) == OrderType::threshold ? 0 : m_settings->initialMargin();
         const QPointer<OrderOperatePanelWidget> self(this);
         auto *made = new OrderModifyFormWidget(
-            m_requests, m_quotes, m_order, m_tabTypes.at(index), &m_heights[index],
+            m_requests, m_quotes, m_configs, m_accountSettings, m_order, m_tabTypes.at(index),
+            &m_heights[index],
             [self] {
                 if (self) {
                     self->setContentHeight(self->contentHeight());
@@ -943,13 +958,17 @@ void OrderOperatePanelWidget::showTab(int index)
 // ---- TicketOperatePanelWidget ----------------------------------------------------------------
 
 TicketOperatePanelWidget::TicketOperatePanelWidget(OrderRequestSlot &requests, QuoteHub &quotes,
-                                                   const Ticket &ticket, int tab, QWidget *parent,
+                                                   const AppConfigs &configs,
+                                                   const SettingsDataManager &settings, const Ticket &ticket,
+                                                   int tab, QWidget *parent,
                                                    const SettingsWindowHooks *settingsWindow)
     : BookOperatePanelFrame(
           {QStringLiteral("settings_profile_modify"), QStringLiteral("close_table")}, tab == 1 ? 1 : 0,
           [this](int index) { showTab(index); }, parent)
     , m_requests(requests)
     , m_quotes(quotes)
+    , m_configs(configs)
+    , m_settings(settings)
     , m_settingsWindow(settingsWindow)
     , m_ticket(ticket)
     , m_height(TicketPanelHeightModel::fromTicket(ticket))
@@ -979,7 +998,7 @@ void TicketOperatePanelWidget::showTab(int index)
     };
     if (index == 0 && !m_modify) {
         m_modify = new TicketModifyWidget(
-            m_requests, m_quotes, m_ticket, &m_height,
+            m_requests, m_quotes, m_configs, m_settings, m_ticket, &m_height,
             [self] {
                 if (self) {
                     self->setContentHeight(self->contentHeight());
@@ -988,7 +1007,8 @@ void TicketOperatePanelWidget::showTab(int index)
             close, nullptr, m_settingsWindow);
         setPage(0, m_modify);
     } else if (index == 1 && !m_close) {
-        m_close = new BookCloseFormWidget(m_requests, m_ticket, nullptr, close, nullptr, m_settingsWindow);
+        m_close = new BookCloseFormWidget(m_requests, m_configs, m_settings, m_ticket, nullptr, close,
+                                          nullptr, m_settingsWindow);
         setPage(1, m_close);
     }
     setContentHeight(contentHeight());
@@ -996,8 +1016,9 @@ void TicketOperatePanelWidget::showTab(int index)
 
 // ---- PositionOperatePanelWidget --------------------------------------------------------------
 
-PositionOperatePanelWidget::PositionOperatePanelWidget(OrderRequestSlot &requests, PositionPtr position,
-                                                       QWidget *parent,
+PositionOperatePanelWidget::PositionOperatePanelWidget(OrderRequestSlot &requests, const AppConfigs &configs,
+                                                       const SettingsDataManager &settings,
+                                                       PositionPtr position, QWidget *parent,
                                                        const SettingsWindowHooks *settingsWindow)
     : BookOperatePanelFrame({QStringLiteral("close_table")}, 0, {}, parent)
     , m_close(nullptr)
@@ -1005,7 +1026,7 @@ PositionOperatePanelWidget::PositionOperatePanelWidget(OrderRequestSlot &request
     setObjectName(QStringLiteral("positionOperatePanel"));
     const QPointer<PositionOperatePanelWidget> self(this);
     m_close = new BookCloseFormWidget(
-        requests, std::nullopt, std::move(position),
+        requests, configs, settings, std::nullopt, std::move(position),
         [self] {
             if (self) {
                 self->closePanel();

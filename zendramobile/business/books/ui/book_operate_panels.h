@@ -24,9 +24,11 @@ class OrderOptionsWidget;
 class OrderSlTpDoneWidget;
 class PlaceOrdersViewWidget;
 class StepperOperateRowWidget;
+class AppConfigs;
 class HttpUtils;
 class OrderRequestSlot;
 class QuoteHub;
+class SettingsDataManager;
 struct SettingsWindowHooks;
 class SymbolSettingsDataManager;
 class TicketOperateDataManager;
@@ -44,10 +46,11 @@ class OrderModifyFormWidget : public QWidget
 {
     Q_OBJECT
 public:
-    OrderModifyFormWidget(OrderRequestSlot &requests, QuoteHub &quotes, const Order &order,
-                          OrderType formType, PlaceOrderViewHeightModel *heightModel,
-                          std::function<void()> onHeightChanged, double marginRate,
-                          std::function<void()> closePanel, QWidget *parent = nullptr,
+    // `configs` and `settings` (the session's) outlive the form.
+    OrderModifyFormWidget(OrderRequestSlot &requests, QuoteHub &quotes, const AppConfigs &configs,
+                          const SettingsDataManager &settings, const Order &order, OrderType formType,
+                          PlaceOrderViewHeightModel *heightModel, std::function<void()> onHeightChanged,
+                          double marginRate, std::function<void()> closePanel, QWidget *parent = nullptr,
                           const SettingsWindowHooks *settingsWindow = nullptr);
     ~OrderModifyFormWidget() override;
 
@@ -104,7 +107,9 @@ class TicketModifyWidget : public QWidget
 {
     Q_OBJECT
 public:
-    TicketModifyWidget(OrderRequestSlot &requests, QuoteHub &quotes, const Ticket &ticket,
+    // `configs` and `settings` (the session's) outlive the form.
+    TicketModifyWidget(OrderRequestSlot &requests, QuoteHub &quotes, const AppConfigs &configs,
+                       const SettingsDataManager &settings, const Ticket &ticket,
                        TicketPanelHeightModel *heightModel, std::function<void()> onHeightChanged,
                        std::function<void()> closePanel, QWidget *parent = nullptr,
                        const SettingsWindowHooks *settingsWindow = nullptr);
@@ -117,7 +122,7 @@ public:
     CommonHoverButton *modifyButton() const { return m_modify; }
     bool modifyEnabled() const;
     // The button's title: "Modify Ticket#1234 BUY 1 Lot EUR/USD".
-    static QString buttonTitle(const Ticket &ticket);
+    static QString buttonTitle(const SettingsDataManager &settings, const Ticket &ticket);
     // The modify button: checks and sends (false when refused).
     bool press();
     int naturalHeight() const;
@@ -161,8 +166,10 @@ class BookCloseFormWidget : public QWidget
 {
     Q_OBJECT
 public:
-    BookCloseFormWidget(OrderRequestSlot &requests, std::optional<Ticket> ticket, PositionPtr position,
-                        std::function<void()> closePanel, QWidget *parent = nullptr,
+    // `configs` and `settings` (the session's) outlive the form.
+    BookCloseFormWidget(OrderRequestSlot &requests, const AppConfigs &configs,
+                        const SettingsDataManager &settings, std::optional<Ticket> ticket,
+                        PositionPtr position, std::function<void()> closePanel, QWidget *parent = nullptr,
                         const SettingsWindowHooks *settingsWindow = nullptr);
     ~BookCloseFormWidget() override;
 
@@ -191,6 +198,8 @@ private:
     bool closePosition(const QString &question);
 
     OrderRequestSlot &m_requests;
+    const AppConfigs &m_configs;
+    const SettingsDataManager &m_settings;
     const SettingsWindowHooks *m_settingsWindow;
     std::optional<Ticket> m_ticket;
     PositionPtr m_position;
@@ -219,9 +228,11 @@ public:
     // The settings-window hooks (the session's) go to the forms' symbol line;
     // the forms' requests go through `requests`, the session's order-request
     // slot (as for the other panels), and their quotes come from `quotes`; the
-    // symbol's settings are read through http, which outlives the panel.
-    OrderOperatePanelWidget(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http, const Order &order,
-                            int tab, QWidget *parent = nullptr,
+    // symbol's settings are read through http, which outlives the panel, as
+    // do `configs` and `settings`, which the forms read.
+    OrderOperatePanelWidget(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http,
+                            const AppConfigs &configs, const SettingsDataManager &settings,
+                            const Order &order, int tab, QWidget *parent = nullptr,
                             const SettingsWindowHooks *settingsWindow = nullptr);
     ~OrderOperatePanelWidget() override;
 
@@ -235,6 +246,8 @@ private:
 
     OrderRequestSlot &m_requests;
     QuoteHub &m_quotes;
+    const AppConfigs &m_configs;
+    const SettingsDataManager &m_accountSettings;
     const SettingsWindowHooks *m_settingsWindow;
     Order m_order;
     QList<OrderType> m_tabTypes;
@@ -249,7 +262,9 @@ class TicketOperatePanelWidget : public BookOperatePanelFrame
     Q_OBJECT
 public:
     // tab: 0 modify, 1 close.
-    TicketOperatePanelWidget(OrderRequestSlot &requests, QuoteHub &quotes, const Ticket &ticket, int tab,
+    // `configs` and `settings` (the session's) outlive the panel.
+    TicketOperatePanelWidget(OrderRequestSlot &requests, QuoteHub &quotes, const AppConfigs &configs,
+                             const SettingsDataManager &settings, const Ticket &ticket, int tab,
                              QWidget *parent = nullptr, const SettingsWindowHooks *settingsWindow = nullptr);
     ~TicketOperatePanelWidget() override;
 
@@ -262,6 +277,8 @@ private:
 
     OrderRequestSlot &m_requests;
     QuoteHub &m_quotes;
+    const AppConfigs &m_configs;
+    const SettingsDataManager &m_settings;
     const SettingsWindowHooks *m_settingsWindow;
     Ticket m_ticket;
     TicketPanelHeightModel m_height;
@@ -276,7 +293,10 @@ class PositionOperatePanelWidget : public BookOperatePanelFrame
 public:
     static constexpr double kContentHeight = 255;
 
-    PositionOperatePanelWidget(OrderRequestSlot &requests, PositionPtr position, QWidget *parent = nullptr,
+    // `configs` and `settings` (the session's) outlive the panel.
+    PositionOperatePanelWidget(OrderRequestSlot &requests, const AppConfigs &configs,
+                               const SettingsDataManager &settings, PositionPtr position,
+                               QWidget *parent = nullptr,
                                const SettingsWindowHooks *settingsWindow = nullptr);
 
     BookCloseFormWidget *closeForm() const { return m_close; }

@@ -144,8 +144,10 @@ OrderPageView::OrderPageView(GlobalDataManager &global, QWidget *parent)
     table->setOpenRow([this](int row) { modifyRow(row); });
     table->setActionWidgets([this](int row, QWidget *parent) -> QWidget * {
         const QList<Order> &orders = m_manager->viewModel()->orders();
-        return row < orders.size() ? new OrderActionWidget(orders.at(row), m_manager->requests(), parent)
-                                   : nullptr;
+        return row < orders.size()
+                   ? new OrderActionWidget(orders.at(row), m_manager->requests(), m_manager->configs(),
+                                           m_manager->accountSettings(), parent)
+                   : nullptr;
     });
     setTable(table);
     loadMoreOnScroll(m_manager, [this] { return int(m_manager->viewModel()->allValues().size()); });
@@ -157,7 +159,7 @@ void OrderPageView::cancelRow(int row)
     if (row < 0 || row >= orders.size()) {
         return;
     }
-    OrderOperateManager operation(m_manager->requests());
+    OrderOperateManager operation(m_manager->requests(), m_manager->configs(), m_manager->accountSettings());
     operation.order = orders.at(row);
     operation.closeOrder();
 }
@@ -237,7 +239,7 @@ TicketPageView::TicketPageView(GlobalDataManager &global, QWidget *parent)
         }
     });
     connect(model, &QAbstractItemModel::modelReset, this, &TicketPageView::syncSelection);
-    if (AppConfigs::instance().serverVersion > 0) {
+    if (m_manager->configs().serverVersion > 0) {
         // MT gateways: the account's values on one line under the table.
         if (QWidget *strip = BookPanelPageMakers::makeTicketAccountStrip(this)) {
             layout()->addWidget(strip);
@@ -304,7 +306,7 @@ void TicketPageView::closeRow(int row)
     if (row < 0 || row >= tickets.size() || !tickets.at(row)) {
         return;
     }
-    OrderOperateManager operation(m_manager->requests());
+    OrderOperateManager operation(m_manager->requests(), m_manager->configs(), m_manager->accountSettings());
     operation.ticket = *tickets.at(row);
     operation.closeTicketByPanelEntry();
 }
@@ -347,7 +349,7 @@ PositionPageView::PositionPageView(GlobalDataManager &global, QWidget *parent)
     , m_summary(new PositionSummaryWidget(businessOf(m_manager.get()), this))
     , m_scroll(new EndRoomScrollArea(this))
     , m_content(new QWidget)
-    , m_header(new BookHeaderRowWidget(businessOf(m_manager.get()), m_content))
+    , m_header(new BookHeaderRowWidget(businessOf(m_manager.get()), m_manager->accountSettings(), m_content))
     , m_actionHolder(new QWidget(m_scroll))
     , m_actionColumn(new QWidget(m_actionHolder))
     , m_closeAll(nullptr)
@@ -440,7 +442,7 @@ void PositionPageView::rebuild()
     TicketPageModel *tickets = m_manager->ticketModel();
     for (int row = 0; row < model->rows().size(); ++row) {
         auto *item = new PositionItemWidget(model, tickets, row, &m_manager->global(), m_manager->requests(),
-                                            m_content);
+                                            m_manager->configs(), m_manager->accountSettings(), m_content);
         item->onTap = [this, row] {
             tapRow(row);
         };
@@ -697,9 +699,10 @@ void PositionPageView::relayout()
         item->relayout(geometry, leading);
         item->move(x(0, item->width()), y);
         const int ticketRows = int(model->rows().value(row).tickets.size());
-        auto *action = new PositionActionWidget(model->positions().value(row), m_ticketMode ? ticketRows : 0,
-                                                item->isExpanded() && ticketRows > 0, m_manager->requests(),
-                                                m_actionColumn);
+        auto *action =
+            new PositionActionWidget(model->positions().value(row), m_ticketMode ? ticketRows : 0,
+                                     item->isExpanded() && ticketRows > 0, m_manager->requests(),
+                                     m_manager->configs(), m_manager->accountSettings(), m_actionColumn);
         action->move(0, y);
         action->show();
         m_actions.append(action);
@@ -715,9 +718,11 @@ void PositionPageView::relayout()
 void PositionPageView::closeAll(std::optional<bool> filter)
 {
     if (m_ticketMode) {
-        OrderOperateManager::closeTicketModeAllPosition(m_manager->requests(), filter);
+        OrderOperateManager::closeTicketModeAllPosition(m_manager->requests(), m_manager->accountSettings(),
+                                                        filter);
     } else {
-        OrderOperateManager::closePositionModeAllPosition(m_manager->requests(), filter);
+        OrderOperateManager::closePositionModeAllPosition(m_manager->requests(), m_manager->accountSettings(),
+                                                          filter);
     }
 }
 
@@ -727,7 +732,7 @@ void PositionPageView::closeRow(int row)
     if (row < 0 || row >= positions.size()) {
         return;
     }
-    OrderOperateManager operation(m_manager->requests());
+    OrderOperateManager operation(m_manager->requests(), m_manager->configs(), m_manager->accountSettings());
     operation.position = positions.at(row);
     operation.closePosition(std::nullopt);
 }

@@ -57,9 +57,9 @@ protected:
 BookPanelMainView::BookPanelMainView(SessionContext &context, QWidget *parent)
     : QWidget(parent)
     , m_global(context.globalData)
-    , m_viewModel(new BookPanelViewModel(AppConfigs::instance().serverVersion,
-                                         Session::instance().executionMode(), this))
-    , m_developer(new BookDeveloperMenu(this, context.developerMenu, context.business))
+    , m_viewModel(
+          new BookPanelViewModel(context.configs->serverVersion, Session::instance().executionMode(), this))
+    , m_developer(new BookDeveloperMenu(this, context.developerMenu, context.business, *context.configs))
     , m_stack(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("bookPanel"));
@@ -69,10 +69,10 @@ BookPanelMainView::BookPanelMainView(SessionContext &context, QWidget *parent)
     // one had at its last polish. Pages recolouring after it keep their colours.
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &BookPanelMainView::applyTheme);
     DesktopBookActionHooks::installOnce(context.orderRequests, context.quotes, *context.http,
-                                        context.settingsWindow);
+                                        *context.configs, *context.accountSettings, context.settingsWindow);
 
     const QString mode = Session::instance().executionMode();
-    m_types = BookPanelTabs::titleTypes(AppConfigs::instance().serverVersion, mode);
+    m_types = BookPanelTabs::titleTypes(context.configs->serverVersion, mode);
     const int first = BookPanelTabs::firstIndex(m_types, mode);
     GlobalDataManager &global = m_global;
     global.bookTabIndex = first;

@@ -13,7 +13,8 @@
 void BooksRegistration::install(SessionContext &context, TradeMessageManagerPtr messages)
 {
     BookActionHooks::install(std::make_shared<DesktopBookActionHooks>(
-        context.orderRequests, context.quotes, *context.http, &context.settingsWindow));
+        context.orderRequests, context.quotes, *context.http, *context.configs, *context.accountSettings,
+        &context.settingsWindow));
     TradeMessageManagerInterface::install(messages);
     TradeMessageSink::install(messages);
     context.logout.clearTradeMessages = [messages] {
@@ -22,14 +23,17 @@ void BooksRegistration::install(SessionContext &context, TradeMessageManagerPtr 
     GlobalDataManager &global = context.globalData;
     OrderRequestSlot &requests = context.orderRequests;
     QuoteHub &quotes = context.quotes;
-    global.setFactory(GlobalDataManager::Item::orderManager, [&global, &requests, &quotes] {
-        return std::make_shared<OrderPageDataManager>(global, requests, quotes);
+    global.setFactory(GlobalDataManager::Item::orderManager, [&global, &requests, &quotes, &context] {
+        return std::make_shared<OrderPageDataManager>(global, requests, quotes, *context.configs,
+                                                      *context.accountSettings);
     });
-    global.setFactory(GlobalDataManager::Item::ticketManager, [&global, &requests, &quotes] {
-        return std::make_shared<TicketPageDataManager>(global, requests, quotes);
+    global.setFactory(GlobalDataManager::Item::ticketManager, [&global, &requests, &quotes, &context] {
+        return std::make_shared<TicketPageDataManager>(global, requests, quotes, *context.configs,
+                                                       *context.accountSettings);
     });
-    global.setFactory(GlobalDataManager::Item::positionManager, [&global, &requests, &quotes] {
-        return std::make_shared<PositionPageDataManager>(global, requests, quotes);
+    global.setFactory(GlobalDataManager::Item::positionManager, [&global, &requests, &quotes, &context] {
+        return std::make_shared<PositionPageDataManager>(global, requests, quotes, *context.configs,
+                                                         *context.accountSettings);
     });
     context.panels.books = [&context](QWidget *parent) -> QWidget * {
         return new BookPanelMainView(context, parent);

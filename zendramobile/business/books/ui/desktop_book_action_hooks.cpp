@@ -17,22 +17,24 @@ void DesktopBookActionHooks::ask(QWidget *context, const QString &question, std:
 void DesktopBookActionHooks::openTicketPanel(QWidget *context, const Ticket &ticket, int tab)
 {
     m_last = BookOperatePanelFrame::open(
-        context, new TicketOperatePanelWidget(m_requests, m_quotes, ticket, tab, nullptr, m_settingsWindow));
+        context, new TicketOperatePanelWidget(m_requests, m_quotes, m_configs, m_settings, ticket, tab,
+                                              nullptr, m_settingsWindow));
 }
 
 void DesktopBookActionHooks::openPositionPanel(QWidget *context, const PositionPtr &position)
 {
     if (position) {
         m_last = BookOperatePanelFrame::open(
-            context, new PositionOperatePanelWidget(m_requests, position, nullptr, m_settingsWindow));
+            context, new PositionOperatePanelWidget(m_requests, m_configs, m_settings, position, nullptr,
+                                                    m_settingsWindow));
     }
 }
 
 void DesktopBookActionHooks::openOrderPanel(QWidget *context, const Order &order, int tab)
 {
-    m_last =
-        BookOperatePanelFrame::open(context, new OrderOperatePanelWidget(m_requests, m_quotes, m_http, order,
-                                                                         tab, nullptr, m_settingsWindow));
+    m_last = BookOperatePanelFrame::open(
+        context, new OrderOperatePanelWidget(m_requests, m_quotes, m_http, m_configs, m_settings, order, tab,
+                                             nullptr, m_settingsWindow));
 }
 
 bool DesktopBookActionHooks::mayTrade()
@@ -51,6 +53,7 @@ QWidget *DesktopBookActionHooks::questionContext()
 }
 
 void DesktopBookActionHooks::installOnce(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http,
+                                         const AppConfigs &configs, const SettingsDataManager &settings,
                                          const SettingsWindowHooks &settingsWindow)
 {
     // Hooks of this very type made for another session are replaced; a
@@ -60,8 +63,9 @@ void DesktopBookActionHooks::installOnce(OrderRequestSlot &requests, QuoteHub &q
                           ? static_cast<DesktopBookActionHooks *>(current)
                           : nullptr;
     if (!current || (own && (own->m_settingsWindow != &settingsWindow || &own->m_requests != &requests ||
-                             &own->m_quotes != &quotes || &own->m_http != &http))) {
-        BookActionHooks::install(
-            std::make_shared<DesktopBookActionHooks>(requests, quotes, http, &settingsWindow));
+                             &own->m_quotes != &quotes || &own->m_http != &http ||
+                             &own->m_configs != &configs || &own->m_settings != &settings))) {
+        BookActionHooks::install(std::make_shared<DesktopBookActionHooks>(requests, quotes, http, configs,
+                                                                          settings, &settingsWindow));
     }
 }

@@ -5,9 +5,11 @@
 
 #include <QPointer>
 
+class AppConfigs;
 class HttpUtils;
 class OrderRequestSlot;
 class QuoteHub;
+class SettingsDataManager;
 struct SettingsWindowHooks;
 
 // The books' questions as the movable alert box of the window, their
@@ -18,14 +20,17 @@ class DesktopBookActionHooks : public BookActionHooks
 {
 public:
     // The panels' requests go through `requests`, their quotes come from
-    // `quotes`, their reads go through `http` and their symbol lines open the
-    // settings window through `settingsWindow` (all the session's); they
-    // outlive the hooks object.
+    // `quotes`, their reads go through `http`, they read `configs` and
+    // `settings` and their symbol lines open the settings window through
+    // `settingsWindow` (all the session's); they outlive the hooks object.
     DesktopBookActionHooks(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http,
+                           const AppConfigs &configs, const SettingsDataManager &settings,
                            const SettingsWindowHooks *settingsWindow = nullptr)
         : m_requests(requests)
         , m_quotes(quotes)
         , m_http(http)
+        , m_configs(configs)
+        , m_settings(settings)
         , m_settingsWindow(settingsWindow)
     {}
 
@@ -41,14 +46,18 @@ public:
     BookOperatePanelFrame *lastPanel() const { return m_last.data(); }
 
     // Installs these hooks for the session's order-request slot, quotes, HTTP
-    // client and settings window unless others (a test's) are installed.
+    // client, configuration, account preferences and settings window unless
+    // others (a test's) are installed.
     static void installOnce(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http,
+                            const AppConfigs &configs, const SettingsDataManager &settings,
                             const SettingsWindowHooks &settingsWindow);
 
 private:
     OrderRequestSlot &m_requests;
     QuoteHub &m_quotes;
     HttpUtils &m_http;
+    const AppConfigs &m_configs;
+    const SettingsDataManager &m_settings;
     const SettingsWindowHooks *m_settingsWindow;
     QPointer<BookOperatePanelFrame> m_last;
 };

@@ -170,9 +170,11 @@ QList<double> PositionTableGeometry::subColumnsFor(const QList<double> &bases, d
 
 // ---- BookHeaderRowWidget -------------------------------------------------------------------
 
-BookHeaderRowWidget::BookHeaderRowWidget(const BusinessManager *business, QWidget *parent)
+BookHeaderRowWidget::BookHeaderRowWidget(const BusinessManager *business, const SettingsDataManager &settings,
+                                         QWidget *parent)
     : HoverWidget(parent)
     , m_business(business)
+    , m_settings(settings)
 {
     setObjectName(QStringLiteral("bookHeaderRow"));
     setFixedHeight(kHeight);
@@ -190,7 +192,7 @@ void BookHeaderRowWidget::setColumns(const QList<ColumnSortModel> &columns, cons
 
 QString BookHeaderRowWidget::tradedTitle() const
 {
-    if (!SettingsDataManager::instance().isTradeByLots()) {
+    if (!m_settings.isTradeByLots()) {
         return LanguageUtils::upperEngLan(QStringLiteral("qty_traded"));
     }
     double lots = 0;
@@ -370,12 +372,15 @@ void BookCellsRowWidget::paintEvent(QPaintEvent *)
 
 PositionItemWidget::PositionItemWidget(std::shared_ptr<PositionPageModel> model, TicketPageModel *tickets,
                                        int row, GlobalDataManager *global, OrderRequestSlot &requests,
+                                       const AppConfigs &configs, const SettingsDataManager &settings,
                                        QWidget *parent)
     : QWidget(parent)
     , m_model(std::move(model))
     , m_ticketsModel(tickets)
     , m_global(global)
     , m_requests(requests)
+    , m_configs(configs)
+    , m_settings(settings)
     , m_row(row)
 {
     setObjectName(QStringLiteral("positionItem"));
@@ -496,7 +501,7 @@ void PositionItemWidget::buildTickets()
     m_checks.clear();
     m_ticketRows.clear();
     m_ticketActions.clear();
-    m_subHeader = new BookHeaderRowWidget(m_requests.business(), m_sub);
+    m_subHeader = new BookHeaderRowWidget(m_requests.business(), m_settings, m_sub);
     auto *all = new SelectBox(m_selection->allSelected, BookHeaderRowWidget::kHeight - 1, m_sub);
     all->setOnTap([this] { toggleAll(); });
     m_checks.append(all);
@@ -528,10 +533,10 @@ void PositionItemWidget::buildTickets()
         args.mergeOffered = mergeOffered;
         args.global = m_global;
         args.onMerge = [this] {
-            m_actions.mergeAction(m_requests, this);
+            m_actions.mergeAction(m_requests, m_configs, m_settings, this);
         };
         args.onCloseSelected = [this] {
-            m_actions.closePatchAction(m_requests, this);
+            m_actions.closePatchAction(m_requests, m_configs, m_settings, this);
         };
         m_ticketActions.append(new TicketActionWidget(args, m_sub));
     }
@@ -616,11 +621,14 @@ void PositionItemWidget::refresh()
 // ---- PositionActionWidget ------------------------------------------------------------------
 
 PositionActionWidget::PositionActionWidget(PositionPtr position, int ticketRows, bool expanded,
-                                           OrderRequestSlot &requests, QWidget *parent)
+                                           OrderRequestSlot &requests, const AppConfigs &configs,
+                                           const SettingsDataManager &settings, QWidget *parent)
     : QWidget(parent)
     , m_position(std::move(position))
     , m_expanded(expanded)
     , m_requests(requests)
+    , m_configs(configs)
+    , m_settings(settings)
 {
     setObjectName(QStringLiteral("positionAction"));
     const bool tickets = ticketMode();
@@ -637,7 +645,7 @@ PositionActionWidget::PositionActionWidget(PositionPtr position, int ticketRows,
             }
             if (tickets) {
                 static QPointer<OverlayLayer> open;
-                OrderOperateManager operation(m_requests);
+                OrderOperateManager operation(m_requests, m_configs, m_settings);
                 operation.position = m_position;
                 openBookCloseList(m_close, closeListEntries(PositionPageModel::rowSymbol(*m_position)), open,
                                   [operation](int index) {

@@ -13,12 +13,14 @@
 #include <functional>
 #include <memory>
 
+class AppConfigs;
 class BusinessManager;
 class GlobalDataManager;
 class HoverImageTipWidget;
 class OrderRequestSlot;
 class OverlayLayer;
 class PositionPageModel;
+class SettingsDataManager;
 class TicketActionWidget;
 
 // Opens a close list (end-aligned entries, as wide as the first one plus 24)
@@ -64,8 +66,10 @@ public:
     static constexpr double kMarkerRoom = 17;
 
     // The traded-quantity title counts the positions of the client `business`
-    // holds (none: no positions).
-    explicit BookHeaderRowWidget(const BusinessManager *business, QWidget *parent = nullptr);
+    // holds (none: no positions), in lots or quantity as the account's
+    // preferences `settings` (which outlive the row) say.
+    BookHeaderRowWidget(const BusinessManager *business, const SettingsDataManager &settings,
+                        QWidget *parent = nullptr);
 
     void setColumns(const QList<ColumnSortModel> &columns, const QList<double> &widths, double leading);
     const QList<ColumnSortModel> &columns() const { return m_columns; }
@@ -85,6 +89,7 @@ protected:
 
 private:
     const BusinessManager *m_business;
+    const SettingsDataManager &m_settings;
     QList<ColumnSortModel> m_columns;
     QList<double> m_widths;
     double m_leading = 0;
@@ -133,9 +138,12 @@ class PositionItemWidget : public QWidget
     Q_OBJECT
 public:
     // global: the session's, for the ticket cells' chart icon; requests: the
-    // session's order-request slot, for the merge and close of the selection.
+    // session's order-request slot, for the merge and close of the selection;
+    // configs and settings: the session's, which the sub-table and its
+    // actions read.
     PositionItemWidget(std::shared_ptr<PositionPageModel> model, TicketPageModel *tickets, int row,
-                       GlobalDataManager *global, OrderRequestSlot &requests, QWidget *parent = nullptr);
+                       GlobalDataManager *global, OrderRequestSlot &requests, const AppConfigs &configs,
+                       const SettingsDataManager &settings, QWidget *parent = nullptr);
 
     int row() const { return m_row; }
     bool isExpanded() const;
@@ -165,6 +173,8 @@ private:
     TicketPageModel *m_ticketsModel;
     GlobalDataManager *m_global;
     OrderRequestSlot &m_requests;
+    const AppConfigs &m_configs;
+    const SettingsDataManager &m_settings;
     int m_row;
     BookCellsRowWidget *m_rowView;
     QWidget *m_sub = nullptr;
@@ -187,8 +197,10 @@ class PositionActionWidget : public QWidget
 public:
     static constexpr int kWidth = 34;
 
-    // The closes go through `requests`, the session's order-request slot.
+    // The closes go through `requests`, the session's order-request slot,
+    // and read `configs` and `settings` (the session's).
     PositionActionWidget(PositionPtr position, int ticketRows, bool expanded, OrderRequestSlot &requests,
+                         const AppConfigs &configs, const SettingsDataManager &settings,
                          QWidget *parent = nullptr);
 
     HoverImageTipWidget *closeButton() const { return m_close; }
@@ -203,5 +215,7 @@ private:
     PositionPtr m_position;
     bool m_expanded;
     OrderRequestSlot &m_requests;
+    const AppConfigs &m_configs;
+    const SettingsDataManager &m_settings;
     HoverImageTipWidget *m_close;
 };

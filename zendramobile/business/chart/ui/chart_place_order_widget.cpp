@@ -72,9 +72,10 @@ void ChartPlaceOrderWidget::rebuild()
         m_widthFixed = false;
     }
     if (!m_lotsModel && record) {
-        m_lotsModel = LotsQtyEditorDataModel::fromSym(*record);
-        m_lotsModel->updateLotsQtyEditor(*record);
-        m_lotsEditor = new ChartLotsEditorWidget(m_lotsModel.get(), {}, m_symbolModel, this);
+        m_lotsModel = LotsQtyEditorDataModel::fromSym(*record, SettingsDataManager::instance());
+        m_lotsModel->updateLotsQtyEditor(*record, SettingsDataManager::instance());
+        m_lotsEditor = new ChartLotsEditorWidget(SettingsDataManager::instance(), m_lotsModel.get(), {},
+                                                 m_symbolModel, this);
         m_lotsEditor->editor()->updateLotsQtyEditor(true);
         // The size is typed after a click on it: showing the strip, or the
         // window coming to the front, gives it no focus (it would select the
@@ -144,7 +145,7 @@ void ChartPlaceOrderWidget::onTap(TradingType side)
     args.qty = m_lotsModel ? m_lotsModel->inputRealVolume() : 0;
     args.lots = m_lotsModel ? m_lotsModel->inputRealLots() : 0;
     args.needDiaLog = m_accountSettings.isOrderConfirm();
-    PlaceOrdersCommand(m_requests).placeOrderBy(std::move(args));
+    PlaceOrdersCommand(m_requests, m_accountSettings).placeOrderBy(std::move(args));
 }
 
 void ChartPlaceOrderWidget::paintEvent(QPaintEvent *)

@@ -49,5 +49,5 @@ void MarketWatchActions::placeMarketOrder(OrderRequestSlot &requests, const QStr
     args.qty = lots ? lots->inputRealVolume() : 0;
     args.lots = lots ? lots->inputRealLots() : 0;
     args.needDiaLog = accountSettings.isOrderConfirm();
-    PlaceOrdersCommand(requests).placeOrderBy(std::move(args));
+    PlaceOrdersCommand(requests, accountSettings).placeOrderBy(std::move(args));
 }

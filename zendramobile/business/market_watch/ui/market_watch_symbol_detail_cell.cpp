@@ -2,6 +2,7 @@
 
 #include "app/global.h"
 #include "app/global/app_configs.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/market_watch/ui/market_watch_actions.h"
 #include "business/market_watch/ui/market_watch_depth_widget.h"
 #include "business/market_watch/ui/market_watch_row_painter.h"
@@ -264,7 +265,7 @@ MarketWatchSymbolDetailCell::MarketWatchSymbolDetailCell(std::shared_ptr<SymbolM
     setObjectName(QStringLiteral("marketWatchDetailCell"));
     setAttribute(Qt::WA_StyledBackground, false);
     if (m_symbol && m_symbol->symbol()) {
-        m_lotsModel = LotsQtyEditorDataModel::fromSym(*m_symbol->symbol());
+        m_lotsModel = LotsQtyEditorDataModel::fromSym(*m_symbol->symbol(), SettingsDataManager::instance());
     }
     m_header = new MarketWatchDetailHeader(m_symbol, addAllowed, std::move(controller), context, this);
 
@@ -293,8 +294,8 @@ MarketWatchSymbolDetailCell::MarketWatchSymbolDetailCell(std::shared_ptr<SymbolM
     }
     if (m_lotsModel) {
         new MarketLotsEditorWidget(
-            m_symbol, m_lotsModel.get(), [this](MarketLotsEditorWidget *editor) { m_lotsEditor = editor; },
-            this);
+            SettingsDataManager::instance(), m_symbol, m_lotsModel.get(),
+            [this](MarketLotsEditorWidget *editor) { m_lotsEditor = editor; }, this);
     }
     relayout();
 }

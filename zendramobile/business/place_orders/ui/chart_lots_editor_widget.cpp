@@ -27,7 +27,8 @@ constexpr int kRowHeight = 20;
 
 } // namespace
 
-ChartLotsEditorWidget::ChartLotsEditorWidget(LotsQtyEditorDataModel *model,
+ChartLotsEditorWidget::ChartLotsEditorWidget(const SettingsDataManager &settings,
+                                             LotsQtyEditorDataModel *model,
                                              std::function<void(ChartLotsEditorWidget *)> onStateReady,
                                              std::shared_ptr<SymbolModel> symbolModel, QWidget *parent)
     : QWidget(parent)
@@ -51,7 +52,7 @@ ChartLotsEditorWidget::ChartLotsEditorWidget(LotsQtyEditorDataModel *model,
     args.onFocus = [this] {
         hideLotListStatus();
     };
-    m_editor = new LotsEditorCommonWidget(args, this);
+    m_editor = new LotsEditorCommonWidget(settings, args, this);
     m_editor->setGeometry((kWidth - kFieldMaxWidth) / 2, 0, kFieldMaxWidth, kFieldHeight);
 
     m_spread = OrderEntryViews::label(QString(), OrderEntryViews::muted(10), this);

@@ -10,6 +10,7 @@ class LotsEditorCommonWidget;
 class LotsQtyEditorDataModel;
 class QLabel;
 class QListWidget;
+class SettingsDataManager;
 class SymbolModel;
 
 // The small lots editor of the chart's buy and sell strip: the size field
@@ -24,8 +25,10 @@ public:
     static constexpr int kHeight = 118;
     static constexpr int kWidth = 72;
 
-    // onStateReady is called once, at the end of construction, with the editor.
-    ChartLotsEditorWidget(LotsQtyEditorDataModel *model,
+    // onStateReady is called once, at the end of construction, with the
+    // editor. Lots or quantity follows the account's preferences `settings`,
+    // which outlive the widget.
+    ChartLotsEditorWidget(const SettingsDataManager &settings, LotsQtyEditorDataModel *model,
                           std::function<void(ChartLotsEditorWidget *)> onStateReady,
                           std::shared_ptr<SymbolModel> symbolModel, QWidget *parent = nullptr);
     ~ChartLotsEditorWidget() override;

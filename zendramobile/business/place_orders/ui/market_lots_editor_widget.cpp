@@ -11,7 +11,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-MarketLotsEditorWidget::MarketLotsEditorWidget(std::shared_ptr<SymbolModel> symbol,
+MarketLotsEditorWidget::MarketLotsEditorWidget(const SettingsDataManager &settings,
+                                               std::shared_ptr<SymbolModel> symbol,
                                                LotsQtyEditorDataModel *model,
                                                std::function<void(MarketLotsEditorWidget *)> onStateReady,
                                                QWidget *parent)
@@ -34,7 +35,7 @@ MarketLotsEditorWidget::MarketLotsEditorWidget(std::shared_ptr<SymbolModel> symb
     args.onFocus = [this] {
         hideLotListStatus();
     };
-    m_editor = new LotsEditorCommonWidget(std::move(args), this);
+    m_editor = new LotsEditorCommonWidget(settings, std::move(args), this);
     m_editor->setFixedWidth(kFieldWidth);
 
     m_spread = new QLabel(this);

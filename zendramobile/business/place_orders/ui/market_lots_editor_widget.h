@@ -10,6 +10,7 @@ class LotsEditorCommonWidget;
 class LotsQtyEditorDataModel;
 class QLabel;
 class QListWidget;
+class SettingsDataManager;
 class SymbolModel;
 
 // The lots editor of an opened market-watch row: the size field (market mode,
@@ -30,7 +31,10 @@ public:
     static constexpr int kListTop = 26;
     static constexpr int kFieldWidth = 96;
 
-    MarketLotsEditorWidget(std::shared_ptr<SymbolModel> symbol, LotsQtyEditorDataModel *model,
+    // Lots or quantity follows the account's preferences `settings`, which
+    // outlive the widget.
+    MarketLotsEditorWidget(const SettingsDataManager &settings, std::shared_ptr<SymbolModel> symbol,
+                           LotsQtyEditorDataModel *model,
                            std::function<void(MarketLotsEditorWidget *)> onStateReady,
                            QWidget *parent = nullptr);
     ~MarketLotsEditorWidget() override;

@@ -378,8 +378,10 @@ StepSettings stepSettingsFor(const QString &symbol, PlaceOrdersItemType kind, in
 
 } // namespace
 
-StepperOperateRowWidget::StepperOperateRowWidget(StepperOperateRowArgs args, QWidget *parent)
+StepperOperateRowWidget::StepperOperateRowWidget(const SettingsDataManager &accountSettings,
+                                                 StepperOperateRowArgs args, QWidget *parent)
     : QWidget(parent)
+    , m_settings(accountSettings)
     , m_args(std::move(args))
 {
     static int serial = 0;
@@ -388,7 +390,7 @@ StepperOperateRowWidget::StepperOperateRowWidget(StepperOperateRowArgs args, QWi
     const PlaceOrdersItemPtr &item = m_args.itemModel;
     m_selected = item && item->number && !item->number->isZero();
     m_savedValue = item ? item->number : std::nullopt;
-    m_priceInc = SettingsDataManager::instance().priceIncrementOrDefault();
+    m_priceInc = m_settings.priceIncrementOrDefault();
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -429,7 +431,7 @@ StepperOperateRowWidget::StepperOperateRowWidget(StepperOperateRowArgs args, QWi
 
     settingsChangedEventBus().on<QString>(m_listenerKey, this, [this](const QString &text) {
         if (text == SettingsEvent::settingsOrderEntryValueChanged) {
-            const int increment = SettingsDataManager::instance().priceIncrementOrDefault();
+            const int increment = m_settings.priceIncrementOrDefault();
             if (increment != m_priceInc) {
                 m_priceInc = increment;
                 applyStepSettings();

@@ -15,6 +15,7 @@ class CommonHoverButton;
 #include "ui_kit/widgets/overlay_layer.h"
 class QLabel;
 class QLineEdit;
+class SettingsDataManager;
 struct SettingsWindowHooks;
 
 // Small helpers shared by the order-entry views.
@@ -142,14 +143,15 @@ struct StepperOperateRowArgs
 // One price row of an order panel, 278 wide and 40 high: a title (optionally
 // behind a radio) and a stepper field bound to one field item. Step, decimals
 // and base price come from the item kind, the symbol and the price-increment
-// setting; every value typed or stepped is written into the item as the
-// price at the symbol's digits. A radio row is cleared when the panel changes
-// its symbol.
+// setting of the account's preferences `settings` (which outlive the row);
+// every value typed or stepped is written into the item as the price at the
+// symbol's digits. A radio row is cleared when the panel changes its symbol.
 class StepperOperateRowWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit StepperOperateRowWidget(StepperOperateRowArgs args, QWidget *parent = nullptr);
+    StepperOperateRowWidget(const SettingsDataManager &settings, StepperOperateRowArgs args,
+                            QWidget *parent = nullptr);
     ~StepperOperateRowWidget() override;
 
     static constexpr int kWidth = 278;
@@ -167,6 +169,7 @@ private:
     void onValue(const std::optional<Decimal> &value);
     StepperOperateStyleType innerStyle() const;
 
+    const SettingsDataManager &m_settings;
     StepperOperateRowArgs m_args;
     bool m_selected = false;
     std::optional<Decimal> m_savedValue;

@@ -62,8 +62,10 @@ bool isTicketMode()
 
 // ---- LotsEditorCommonWidget ------------------------------------------------------------------
 
-LotsEditorCommonWidget::LotsEditorCommonWidget(LotsEditorArgs args, QWidget *parent)
+LotsEditorCommonWidget::LotsEditorCommonWidget(const SettingsDataManager &settings, LotsEditorArgs args,
+                                               QWidget *parent)
     : QWidget(parent)
+    , m_settings(settings)
     , m_args(std::move(args))
 {
     m_listenerKey = QStringLiteral("LotsEditorCommonWidget#%1").arg(++g_serial);
@@ -135,7 +137,7 @@ LotsEditorCommonWidget::LotsEditorCommonWidget(LotsEditorArgs args, QWidget *par
         if (model->input) {
             const double real = model->inputRealValue();
             const double lotSize = model->lotSize > 0 ? model->lotSize : 1;
-            model->input = SettingsDataManager::instance().isTradeByLots() ? real / lotSize : real * lotSize;
+            model->input = m_settings.isTradeByLots() ? real / lotSize : real * lotSize;
             model->unit.clear();
             model->updateInput();
         }
@@ -152,9 +154,9 @@ LotsEditorCommonWidget::~LotsEditorCommonWidget()
     delete m_hintBubble;
 }
 
-bool LotsEditorCommonWidget::tradeByLot()
+bool LotsEditorCommonWidget::tradeByLot() const
 {
-    return SettingsDataManager::instance().isTradeByLots();
+    return m_settings.isTradeByLots();
 }
 
 void LotsEditorCommonWidget::installFormatters()
@@ -229,7 +231,7 @@ void LotsEditorCommonWidget::updateLotsQtyEditor(bool setMin)
         return;
     }
     if (m_args.symbol && (model->symbol != m_args.symbol->sym || model->isLots != tradeByLot())) {
-        model->updateLotsQtyEditor(*m_args.symbol);
+        model->updateLotsQtyEditor(*m_args.symbol, m_settings);
     }
     if (setMin && m_args.symbol) {
         showValue(model->input, model->unit);
@@ -268,7 +270,7 @@ void LotsEditorCommonWidget::setSymbol(const SymbolPtr &symbol)
     m_args.symbol = symbol;
     m_args.model->input.reset();
     m_args.model->unit.clear();
-    m_args.model->updateLotsQtyEditor(*symbol);
+    m_args.model->updateLotsQtyEditor(*symbol, m_settings);
     installFormatters();
     updateLotsQtyEditor(true);
 }
@@ -383,15 +385,19 @@ void OrderMarginValueTip::refresh()
 
 // ---- OrderLotAndSlippageWidget ----------------------------------------------------------------------
 
-OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(OrderLotAndSlippageArgs args, QWidget *parent)
+OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(const AppConfigs &configs,
+                                                     const SettingsDataManager &settings,
+                                                     OrderLotAndSlippageArgs args, QWidget *parent)
     : QWidget(parent)
+    , m_configs(configs)
+    , m_settings(settings)
     , m_args(std::move(args))
 {
     m_listenerKey = QStringLiteral("OrderLotAndSlippageWidget#%1").arg(++g_serial);
     const SymbolModelPtr symbolModel = symbolMap().value(m_args.symbol);
     const SymbolPtr symbol = symbolModel ? symbolModel->symbol() : nullptr;
     if (symbol) {
-        m_model = LotsQtyEditorDataModel::fromSym(*symbol);
+        m_model = LotsQtyEditorDataModel::fromSym(*symbol, m_settings);
         if (m_args.quantityItem && !m_args.quantityItem->number) {
             m_args.quantityItem->number = lotsOf(*m_model);
         }
@@ -400,7 +406,7 @@ OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(OrderLotAndSlippageArgs arg
         const double lots = m_args.quantityItem->doubleValue();
         double amount = DoubleFit::precision(lots * lotSizeIntegerMultiple(), m_model->decimals);
         const double minimum = m_model->isLots ? m_model->minLots : m_model->minQty;
-        if (AppConfigs::instance().serverVersion >= 1 && amount < minimum && amount < lots) {
+        if (m_configs.serverVersion >= 1 && amount < minimum && amount < lots) {
             m_model->decimals = StringUtils::calculateDecimalPlaces(lots);
             amount = lots;
         }
@@ -418,16 +424,15 @@ OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(OrderLotAndSlippageArgs arg
     auto *lotsRow = new QHBoxLayout(lotsLine);
     lotsRow->setContentsMargins(16, 0, 16, 0);
     const QString lotsTitle =
-        Message::text(SettingsDataManager::instance().isTradeByLots() ? QStringLiteral("size")
-                                                                      : QStringLiteral("quantity"));
+        Message::text(m_settings.isTradeByLots() ? QStringLiteral("size") : QStringLiteral("quantity"));
     lotsRow->addWidget(OrderEntryViews::label(lotsTitle, OrderEntryViews::titleMedium(), lotsLine));
     lotsRow->addStretch(1);
     if (m_model) {
         if (m_args.readOnlyLots) {
             // The amount as the lots editor writes it: 0.01 lots read 0.01.
             QString text = groupedValue(m_model->input.value_or(0)) +
-                           (LotsEditorCommonWidget::tradeByLot() ? QString() : m_model->unit);
-            if (SettingsDataManager::instance().isTradeByLots()) {
+                           (m_settings.isTradeByLots() ? QString() : m_model->unit);
+            if (m_settings.isTradeByLots()) {
                 text += QStringLiteral("  ") +
                         Message::text(m_args.quantityItem && m_args.quantityItem->doubleValue() > 1
                                           ? QStringLiteral("lots")
@@ -457,7 +462,7 @@ OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(OrderLotAndSlippageArgs arg
                 }
                 refreshMarginTip();
             };
-            m_editor = new LotsEditorCommonWidget(editor, lotsLine);
+            m_editor = new LotsEditorCommonWidget(m_settings, editor, lotsLine);
             lotsRow->addWidget(m_editor);
         }
     }
@@ -466,7 +471,7 @@ OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(OrderLotAndSlippageArgs arg
     // The value and margin line of market entries and modifications.
     const bool marketOrModify =
         m_args.behaviorType == BehaviorType::marketEnter || m_args.behaviorType == BehaviorType::orderModify;
-    if (marketOrModify && AppConfigs::instance().serverVersion < 1) {
+    if (marketOrModify && m_configs.serverVersion < 1) {
         m_marginTip = new OrderMarginValueTip(m_args.business, m_args.symbol, m_args.orderSide,
                                               m_args.quantityItem, std::nullopt, m_args.marginRate, this);
         m_column->addWidget(m_marginTip);
@@ -481,8 +486,7 @@ OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(OrderLotAndSlippageArgs arg
         }
     }
     m_column->addSpacing(
-        AppConfigs::instance().serverVersion >= 1 && m_args.behaviorType == BehaviorType::marketEnter ? 12
-                                                                                                      : 22);
+        m_configs.serverVersion >= 1 && m_args.behaviorType == BehaviorType::marketEnter ? 12 : 22);
 
     // The slippage line.
     if (m_args.slippageItem) {
@@ -583,7 +587,7 @@ void OrderLotAndSlippageWidget::addSpacing(int height)
 
 double OrderLotAndSlippageWidget::lotSizeIntegerMultiple() const
 {
-    if (LotsEditorCommonWidget::tradeByLot()) {
+    if (m_settings.isTradeByLots()) {
         return 1;
     }
     const SymbolModelPtr model = symbolMap().value(m_args.symbol);
@@ -604,8 +608,7 @@ bool OrderLotAndSlippageWidget::lotValueGreaterThanMax() const
     if (!m_editor || m_editor->field()->text().isEmpty() || !m_args.maxValue || !m_model) {
         return false;
     }
-    const double amount =
-        LotsEditorCommonWidget::tradeByLot() ? m_model->inputRealLots() : m_model->inputRealVolume();
+    const double amount = m_settings.isTradeByLots() ? m_model->inputRealLots() : m_model->inputRealVolume();
     return amount > *m_args.maxValue;
 }
 

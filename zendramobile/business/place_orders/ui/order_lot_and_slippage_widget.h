@@ -11,8 +11,10 @@
 #include <optional>
 
 #include "ui_kit/widgets/overlay_layer.h"
+class AppConfigs;
 class BusinessManager;
 class QLabel;
+class SettingsDataManager;
 class QLineEdit;
 
 enum class LotsEditorMode { market, chart, order };
@@ -37,11 +39,14 @@ struct LotsEditorArgs
 // The size input of the order panels, the market watch and the chart strip:
 // a borderless field bound to a lots-or-quantity model, with the unit word
 // and a drop-down arrow. The number lives in the model; the text follows it.
+// Lots or quantity follows the account's preferences `settings`, which
+// outlive the widget.
 class LotsEditorCommonWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit LotsEditorCommonWidget(LotsEditorArgs args, QWidget *parent = nullptr);
+    LotsEditorCommonWidget(const SettingsDataManager &settings, LotsEditorArgs args,
+                           QWidget *parent = nullptr);
     ~LotsEditorCommonWidget() override;
 
     QLineEdit *field() const { return m_field; }
@@ -57,7 +62,7 @@ public:
     void applyPreset(const UnitSelector &preset);
     // The symbol changed: the new symbol's default size is shown.
     void setSymbol(const SymbolPtr &symbol);
-    static bool tradeByLot();
+    bool tradeByLot() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -68,6 +73,7 @@ private:
     void installFormatters();
     void setHint(bool on);
 
+    const SettingsDataManager &m_settings;
     LotsEditorArgs m_args;
     QLineEdit *m_field = nullptr;
     QLabel *m_unit = nullptr;
@@ -124,11 +130,14 @@ struct OrderLotAndSlippageArgs
 
 // The lower part of an order form: the lots line, for market entries the
 // value and margin line, the slippage line, then the form's further content.
+// The lines follow the server version of `configs` and the lots switch of
+// the account's preferences `settings`; both outlive the widget.
 class OrderLotAndSlippageWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit OrderLotAndSlippageWidget(OrderLotAndSlippageArgs args, QWidget *parent = nullptr);
+    OrderLotAndSlippageWidget(const AppConfigs &configs, const SettingsDataManager &settings,
+                              OrderLotAndSlippageArgs args, QWidget *parent = nullptr);
     ~OrderLotAndSlippageWidget() override;
 
     // Places the form's own content under the slippage line.
@@ -167,6 +176,8 @@ private:
                   std::function<void(int)> onPick);
     double lotSizeIntegerMultiple() const;
 
+    const AppConfigs &m_configs;
+    const SettingsDataManager &m_settings;
     OrderLotAndSlippageArgs m_args;
     std::unique_ptr<LotsQtyEditorDataModel> m_model;
     LotsEditorCommonWidget *m_editor = nullptr;

@@ -25,7 +25,8 @@ double valueOf(const PlaceOrdersItemPtr &item)
 
 } // namespace
 
-OrderSlTpDoneWidget::OrderSlTpDoneWidget(OrderSlTpDoneArgs args, QWidget *parent)
+OrderSlTpDoneWidget::OrderSlTpDoneWidget(const SettingsDataManager &settings, OrderSlTpDoneArgs args,
+                                         QWidget *parent)
     : QWidget(parent)
     , m_args(std::move(args))
 {
@@ -58,7 +59,8 @@ OrderSlTpDoneWidget::OrderSlTpDoneWidget(OrderSlTpDoneArgs args, QWidget *parent
     auto *body = new QVBoxLayout(m_body);
     body->setContentsMargins(16, 0, 16, 0);
     body->setSpacing(0);
-    const auto makeRow = [this](const QString &key, const PlaceOrdersItemPtr &item, bool stopLoss) {
+    const auto makeRow = [this, &settings](const QString &key, const PlaceOrdersItemPtr &item,
+                                           bool stopLoss) {
         StepperOperateRowArgs row;
         row.title = Message::text(key);
         row.symbol = m_args.symbol;
@@ -81,7 +83,7 @@ OrderSlTpDoneWidget::OrderSlTpDoneWidget(OrderSlTpDoneArgs args, QWidget *parent
             }
             refresh();
         };
-        auto *widget = new StepperOperateRowWidget(row, m_body);
+        auto *widget = new StepperOperateRowWidget(settings, row, m_body);
         widget->setObjectName(stopLoss ? QStringLiteral("slRow") : QStringLiteral("tpRow"));
         return widget;
     };

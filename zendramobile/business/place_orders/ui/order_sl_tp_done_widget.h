@@ -10,6 +10,7 @@
 
 class BusinessManager;
 class QLabel;
+class SettingsDataManager;
 class StepperOperateRowWidget;
 
 struct OrderSlTpDoneArgs
@@ -36,12 +37,14 @@ struct OrderSlTpDoneArgs
 // The stop-loss and take-profit section: a collapsible header, the two radio
 // price rows and under each, while it holds a price, the estimated loss or
 // profit. It tells the form which side the prices fit and which price
-// buttons stay usable.
+// buttons stay usable. Its price rows step by the price increment of the
+// account's preferences `settings`, which outlive the section.
 class OrderSlTpDoneWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit OrderSlTpDoneWidget(OrderSlTpDoneArgs args, QWidget *parent = nullptr);
+    OrderSlTpDoneWidget(const SettingsDataManager &settings, OrderSlTpDoneArgs args,
+                        QWidget *parent = nullptr);
 
     bool isExpanded() const { return m_innerShow; }
     void toggleExpanded();

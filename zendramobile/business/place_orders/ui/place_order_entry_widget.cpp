@@ -28,11 +28,6 @@
 
 namespace {
 
-bool nativeServer()
-{
-    return AppConfigs::instance().serverVersion < 1;
-}
-
 QList<PlaceOrdersItemType> kindsOf(PlaceOrderFormKind kind)
 {
     using K = PlaceOrdersItemType;
@@ -119,15 +114,21 @@ std::optional<Decimal> PlaceOrderFormWidget::defaultPrice(const QString &symbol)
     return Decimal::fromDouble((model->ask() + model->bid()) / 2, model->digits());
 }
 
-std::optional<std::pair<Decimal, Decimal>> PlaceOrderFormWidget::defaultBounds(const QString &symbol)
+bool PlaceOrderFormWidget::nativeServer() const
+{
+    return m_args.manager->configs().serverVersion < 1;
+}
+
+std::optional<std::pair<Decimal, Decimal>>
+PlaceOrderFormWidget::defaultBounds(const SettingsDataManager &settings, const QString &symbol)
 {
     const SymbolModelPtr model = symbolMap().value(symbol);
     if (!model) {
         return std::nullopt;
     }
     const int digits = model->digits();
-    const Decimal step = Decimal::fromUnits(SettingsDataManager::instance().priceIncrementOrDefault(),
-                                            std::max(model->pipDecimals(), 0));
+    const Decimal step =
+        Decimal::fromUnits(settings.priceIncrementOrDefault(), std::max(model->pipDecimals(), 0));
     const std::optional<Decimal> ask = Decimal::fromDouble(model->ask(), digits);
     const std::optional<Decimal> bid = Decimal::fromDouble(model->bid(), digits);
     if (!ask || !bid) {
@@ -150,7 +151,7 @@ void PlaceOrderFormWidget::setDefaultPrices(const QString &symbol)
         // after the panel changed its symbol.
         const PlaceOrdersItemPtr upper = item(PlaceOrdersItemType::upperBound);
         const PlaceOrdersItemPtr lower = item(PlaceOrdersItemType::lowerBound);
-        if (const auto bounds = defaultBounds(symbol)) {
+        if (const auto bounds = defaultBounds(m_args.manager->accountSettings(), symbol)) {
             if (upper) {
                 upper->number = bounds->first;
             }
@@ -218,7 +219,8 @@ void PlaceOrderFormWidget::build()
             reportHeight();
         };
     }
-    m_lots = new OrderLotAndSlippageWidget(lots);
+    m_lots =
+        new OrderLotAndSlippageWidget(m_args.manager->configs(), m_args.manager->accountSettings(), lots);
     m_lots->setAutoFillBackground(false);
     scroll->setWidget(m_lots);
     outer->addWidget(scroll, 1);
@@ -244,7 +246,7 @@ void PlaceOrderFormWidget::build()
             auto *holder = new QWidget;
             auto *layout = new QHBoxLayout(holder);
             layout->setContentsMargins(16, 0, 16, 0);
-            auto *widget = new StepperOperateRowWidget(row, holder);
+            auto *widget = new StepperOperateRowWidget(m_args.manager->accountSettings(), row, holder);
             widget->setObjectName(key);
             layout->addWidget(widget);
             layout->addStretch(1);
@@ -331,7 +333,7 @@ void PlaceOrderFormWidget::build()
             }
         };
     }
-    m_slTp = new OrderSlTpDoneWidget(slTp);
+    m_slTp = new OrderSlTpDoneWidget(m_args.manager->accountSettings(), slTp);
     m_lots->addChild(m_slTp);
     m_lots->addChild(MovableTabPanel::separator());
     if (nativeServer()) {
@@ -457,9 +459,9 @@ PlaceOrderEntryWidget::PlaceOrderEntryWidget(const QString &symbol, SessionConte
                           QStringLiteral("behavior_type_stop")};
     const QList<OrderType> types = {OrderType::market, OrderType::limit, OrderType::stop,
                                     OrderType::threshold};
-    m_manager = std::make_unique<TradeDetailDataManager>(context.orderRequests, context.quotes, symbol,
-                                                         TradeDetailDataManager::kModule, nullptr,
-                                                         &context.mainChart);
+    m_manager = std::make_unique<TradeDetailDataManager>(
+        context.orderRequests, context.quotes, *context.configs, *context.accountSettings, symbol,
+        TradeDetailDataManager::kModule, nullptr, &context.mainChart);
     m_manager->setTitle(symbol);
     if (m_manager->behaviorTypes().size() > 3) {
         titles.append(QStringLiteral("behavior_type_threshold"));
@@ -473,16 +475,17 @@ PlaceOrderEntryWidget::PlaceOrderEntryWidget(const QString &symbol, SessionConte
         m_forms.append(nullptr);
     }
     QPointer<PlaceOrderEntryWidget> self(this);
-    m_settings = std::make_unique<SymbolSettingsDataManager>(*m_context.http, symbol, [self] {
-        if (!self) {
-            return;
-        }
-        for (const QPointer<PlaceOrderFormWidget> &form : self->m_forms) {
-            if (form && form->kind() != PlaceOrderFormKind::threshold) {
-                form->setMarginRate(self->m_settings->initialMargin());
+    m_settings =
+        std::make_unique<SymbolSettingsDataManager>(*m_context.http, *m_context.configs, symbol, [self] {
+            if (!self) {
+                return;
             }
-        }
-    });
+            for (const QPointer<PlaceOrderFormWidget> &form : self->m_forms) {
+                if (form && form->kind() != PlaceOrderFormKind::threshold) {
+                    form->setMarginRate(self->m_settings->initialMargin());
+                }
+            }
+        });
     setTabs(titles, 0);
     selectTab(0);
 }
@@ -562,7 +565,7 @@ void PlaceOrderEntryWidget::onSymbolChanged(const QString &symbol)
 
 double PlaceOrderEntryWidget::contentHeight() const
 {
-    return std::max(0.0, m_heights.at(selectedIndex()).height(nativeServer()));
+    return std::max(0.0, m_heights.at(selectedIndex()).height(m_context.configs->serverVersion < 1));
 }
 
 void PlaceOrderEntryWidget::relayout()

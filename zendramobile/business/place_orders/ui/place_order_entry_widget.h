@@ -24,6 +24,7 @@ class PlaceOrdersViewWidget;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
+class SettingsDataManager;
 class StepperOperateRowWidget;
 class SymbolSettingsDataManager;
 class TradeDetailDataManager;
@@ -70,10 +71,14 @@ public:
     void setMarginRate(double rate);
     // The limit or stop default: the mid price at the symbol's digits.
     static std::optional<Decimal> defaultPrice(const QString &symbol);
-    // The threshold defaults: ask + step and bid - step, at the symbol's digits.
-    static std::optional<std::pair<Decimal, Decimal>> defaultBounds(const QString &symbol);
+    // The threshold defaults: ask + step and bid - step, at the symbol's
+    // digits; the step is the price increment of the account's preferences.
+    static std::optional<std::pair<Decimal, Decimal>> defaultBounds(const SettingsDataManager &settings,
+                                                                    const QString &symbol);
 
 private:
+    // On the own trading server (server version 0 of the view model's configuration).
+    bool nativeServer() const;
     // The default price (limit, stop) or bounds (threshold) of the symbol
     // into the form's items.
     void setDefaultPrices(const QString &symbol);

@@ -38,8 +38,9 @@ void MovableAlertPlaceOrdersPresenter::setRequestErrorToastsShown(bool shown)
 void PlaceOrdersRegistration::install(SessionContext &context)
 {
     if (!PlaceOrdersMsgManagerInterface::current()) {
-        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
-            context.orderRequests, context.business, *context.trades, context.app));
+        PlaceOrdersMsgManagerInterface::install(
+            std::make_shared<PlaceOrdersMsgManager>(context.orderRequests, context.business, *context.trades,
+                                                    context.app, *context.configs, *context.accountSettings));
     }
     if (!PlaceOrdersPresenter::current()) {
         PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>(context.network));
