@@ -214,7 +214,7 @@ void ZendraApp::addWindowsFocusListener()
 
 QWidget *ZendraApp::getFirstRoutePage()
 {
-    ThemesUtils::configLoadingByTheme(AppConfigs::instance());
+    ThemesUtils::configLoadingByTheme(m_configs);
     SignInPageArgs args;
     args.isFirst = false;
     args.userPwdChanged = false;

@@ -335,8 +335,8 @@ private Q_SLOTS:
         PlaceOrdersDataModel::find(items, PlaceOrdersItemType::sl)->number = dec("1.09000");
 
         // An empty slippage field: a market order with slippage -1.
-        std::optional<PlaceOrderArgs> args =
-            PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide::buy);
+        std::optional<PlaceOrderArgs> args = PlaceOrdersCommand::argsFromDataModel(
+            SettingsDataManager::instance(), model, kEurUsd, OrderSide::buy);
         QVERIFY(args);
         QCOMPARE(args->orderType, OrderType::market);
         QCOMPARE(args->slippage, Decimal::fromUnits(-1, 0));
@@ -349,15 +349,18 @@ private Q_SLOTS:
         // Slippage 0: a limit order at the ask (buy) or the bid (sell).
         PlaceOrdersItemPtr slippage = PlaceOrdersDataModel::find(items, PlaceOrdersItemType::slippage);
         slippage->number = Decimal();
-        args = PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide::buy);
+        args = PlaceOrdersCommand::argsFromDataModel(SettingsDataManager::instance(), model, kEurUsd,
+                                                     OrderSide::buy);
         QCOMPARE(args->orderType, OrderType::limit);
         QCOMPARE(args->limitPrice.text(), QStringLiteral("1.10020"));
         QCOMPARE(args->slippage, Decimal());
-        args = PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide::sell);
+        args = PlaceOrdersCommand::argsFromDataModel(SettingsDataManager::instance(), model, kEurUsd,
+                                                     OrderSide::sell);
         QCOMPARE(args->limitPrice.text(), QStringLiteral("1.10000"));
         // Slippage 3 pips on a buy: ask + 0.0003.
         slippage->number = dec(3);
-        args = PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide::buy);
+        args = PlaceOrdersCommand::argsFromDataModel(SettingsDataManager::instance(), model, kEurUsd,
+                                                     OrderSide::buy);
         QCOMPARE(args->limitPrice.text(), QStringLiteral("1.10050"));
         QCOMPARE(args->slippage, dec(3));
 
@@ -365,11 +368,16 @@ private Q_SLOTS:
         PlaceOrdersItemPtr quantity = PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity);
         quantity->callback = [](double) {
         };
-        QVERIFY(PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide::buy)->minQtyCallback);
+        QVERIFY(PlaceOrdersCommand::argsFromDataModel(SettingsDataManager::instance(), model, kEurUsd,
+                                                      OrderSide::buy)
+                    ->minQtyCallback);
         quantity->enable = false;
-        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide::buy)->minQtyCallback);
+        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(SettingsDataManager::instance(), model, kEurUsd,
+                                                       OrderSide::buy)
+                     ->minQtyCallback);
 
-        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(model, QStringLiteral("NOPE"), OrderSide::buy));
+        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(SettingsDataManager::instance(), model,
+                                                       QStringLiteral("NOPE"), OrderSide::buy));
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, QStringLiteral("symbol is null."));
     }
@@ -399,8 +407,8 @@ private Q_SLOTS:
         PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->number = dec(1);
         PlaceOrdersDataModel::find(items, PlaceOrdersItemType::slippage)->number =
             Decimal::parse(slippage, 2);
-        const std::optional<PlaceOrderArgs> args =
-            PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide(side));
+        const std::optional<PlaceOrderArgs> args = PlaceOrdersCommand::argsFromDataModel(
+            SettingsDataManager::instance(), model, kEurUsd, OrderSide(side));
         QVERIFY(args);
         QCOMPARE(args->slippage.text(), slippage);
         QCOMPARE(args->limitPrice.text(), limitPrice);
@@ -492,8 +500,8 @@ private Q_SLOTS:
         PlaceOrdersDataModel model(5);
         model.behaviorType = BehaviorType::marketEnter;
         PlaceOrdersDataModel::find(model.currentItems(), PlaceOrdersItemType::quantity)->number = dec(1);
-        const std::optional<PlaceOrderArgs> args =
-            PlaceOrdersCommand::argsFromDataModel(model, kEurUsd, OrderSide::sell);
+        const std::optional<PlaceOrderArgs> args = PlaceOrdersCommand::argsFromDataModel(
+            SettingsDataManager::instance(), model, kEurUsd, OrderSide::sell);
         QCOMPARE(args->orderType, OrderType::market);
         QCOMPARE(args->slippage, Decimal());
         QCOMPARE(args->tif, TimeInForce::GTC);

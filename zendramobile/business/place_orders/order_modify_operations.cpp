@@ -44,7 +44,7 @@ std::optional<Order> ModifyOrder::checkedModification(const AppConfigs &configs,
     const SymbolPtr record = order.symbol ? order.symbol : model->symbol();
     const double lotSize =
         OrderCommonFunction::handlingLotSize(record ? std::optional<double>(record->lotSize) : std::nullopt);
-    const int qtyDecimals = SymbolUtils::calSizeMaxDecimalBySymbol(record, SettingsDataManager::instance());
+    const int qtyDecimals = SymbolUtils::calSizeMaxDecimalBySymbol(record, settings);
 
     OrderSide side = order.side;
     double quantity = order.ordQty;

@@ -384,7 +384,8 @@ namespace {
 // The units of an amount in lots of the symbol: at the symbol's quantity
 // decimals, or exact where the gateway closes part of a ticket below its
 // minimum lot.
-std::optional<Decimal> unitsOf(const Decimal &lots, const Symbol &symbol, bool exact)
+std::optional<Decimal> unitsOf(const SettingsDataManager &settings, const Decimal &lots, const Symbol &symbol,
+                               bool exact)
 {
     const double units = lots.toDouble() * OrderCommonFunction::handlingLotSize(symbol.lotSize);
     if (exact) {
@@ -392,9 +393,8 @@ std::optional<Decimal> unitsOf(const Decimal &lots, const Symbol &symbol, bool e
     }
     const SymbolPtr shared = std::make_shared<Symbol>(symbol);
     return Decimal::fromDouble(
-        DoubleFit::precision(units,
-                             SymbolUtils::calSizeMaxDecimalBySymbol(shared, SettingsDataManager::instance())),
-        SymbolUtils::calSizeMaxDecimalBySymbol(shared, SettingsDataManager::instance()));
+        DoubleFit::precision(units, SymbolUtils::calSizeMaxDecimalBySymbol(shared, settings)),
+        SymbolUtils::calSizeMaxDecimalBySymbol(shared, settings));
 }
 
 } // namespace
@@ -422,7 +422,7 @@ bool OrderOperateManager::closeTicketWithInputs(const QString &question, const P
             lots = typed.toDouble();
             // The gateway closes part of a ticket below its minimum lot.
             belowMinimum = m_configs->serverVersion >= 1 && lots > 0 && lots < symbol.minimumLot;
-            closeQuantity = unitsOf(typed, symbol, belowMinimum).value_or(Decimal());
+            closeQuantity = unitsOf(*m_settings, typed, symbol, belowMinimum).value_or(Decimal());
         } else if (item->itemType == PlaceOrdersItemType::slippage) {
             slippage = item->number && !item->number->isNegative() ? item->number : std::nullopt;
         }
@@ -480,7 +480,7 @@ bool OrderOperateManager::closePositionWithInputs(const QString &question, const
             lots = item->number.value_or(Decimal());
         }
     }
-    const Decimal units = unitsOf(lots, *symbol, false).value_or(Decimal());
+    const Decimal units = unitsOf(*m_settings, lots, *symbol, false).value_or(Decimal());
     const bool byLots = m_settings->isTradeByLots();
     // Without an amount a close would go out for nothing (or be read as
     // the whole position): the trader is asked for one, as for a ticket.

@@ -22,7 +22,8 @@
 
 using namespace OrderEntryChecks;
 
-std::optional<PlaceOrderArgs> PlaceOrdersCommand::argsFromDataModel(const PlaceOrdersDataModel &dataModel,
+std::optional<PlaceOrderArgs> PlaceOrdersCommand::argsFromDataModel(const SettingsDataManager &settings,
+                                                                    const PlaceOrdersDataModel &dataModel,
                                                                     const QString &symbol, OrderSide side)
 {
     const SymbolModelPtr model = symbolMap().value(symbol);
@@ -35,8 +36,7 @@ std::optional<PlaceOrderArgs> PlaceOrdersCommand::argsFromDataModel(const PlaceO
     args.side = side;
     const double lotSize = OrderCommonFunction::handlingLotSize(
         model->symbol() ? std::optional<double>(model->symbol()->lotSize) : std::nullopt);
-    const int qtyDecimals =
-        SymbolUtils::calSizeMaxDecimalBySymbol(model->symbol(), SettingsDataManager::instance());
+    const int qtyDecimals = SymbolUtils::calSizeMaxDecimalBySymbol(model->symbol(), settings);
     bool hasSlippageField = false;
     std::optional<Decimal> slippage;
     const auto price = [](const PlaceOrdersItemPtr &item) {
@@ -103,7 +103,7 @@ std::optional<PlaceOrderArgs> PlaceOrdersCommand::argsFromDataModel(const PlaceO
 void PlaceOrdersCommand::placeOrderByDataModel(const PlaceOrdersDataModel &dataModel, const QString &symbol,
                                                OrderSide side)
 {
-    std::optional<PlaceOrderArgs> args = argsFromDataModel(dataModel, symbol, side);
+    std::optional<PlaceOrderArgs> args = argsFromDataModel(m_settings, dataModel, symbol, side);
     if (!args) {
         return;
     }
@@ -126,7 +126,7 @@ std::optional<PlaceOrderRequest> PlaceOrdersCommand::validate(PlaceOrderArgs arg
     const std::unique_ptr<LotsQtyEditorDataModel> editor =
         LotsQtyEditorDataModel::fromSym(*symbol, m_settings);
     const double lotSize = OrderCommonFunction::handlingLotSize(symbol->lotSize);
-    const int qtyDecimals = SymbolUtils::calSizeMaxDecimalBySymbol(symbol, SettingsDataManager::instance());
+    const int qtyDecimals = SymbolUtils::calSizeMaxDecimalBySymbol(symbol, m_settings);
     if (byLots) {
         if (args.lots == 0) {
             args.lots = DoubleFit::precision(args.qty / lotSize, qtyDecimals);

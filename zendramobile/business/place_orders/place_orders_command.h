@@ -101,7 +101,8 @@ public:
 
     // The arguments placeOrderByDataModel reads from the fields, without the
     // confirm setting; none when the symbol is unknown (toast shown).
-    static std::optional<PlaceOrderArgs> argsFromDataModel(const PlaceOrdersDataModel &dataModel,
+    static std::optional<PlaceOrderArgs> argsFromDataModel(const SettingsDataManager &settings,
+                                                           const PlaceOrdersDataModel &dataModel,
                                                            const QString &symbol, OrderSide side);
 
 private:

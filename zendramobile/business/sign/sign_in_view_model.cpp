@@ -487,12 +487,12 @@ SignInViewModel::parseKorrinUserInfo(const BizApiRet3 &result)
 
 bool SignInViewModel::wlInfoConfig(const std::optional<WlSettings> &settings)
 {
-    return WlSettings::wlInfoConfig(settings, AppConfigs::instance());
+    return WlSettings::wlInfoConfig(settings, m_configs);
 }
 
 void SignInViewModel::useDefaultSettings()
 {
-    WlSettings::useDefaultSettings(AppConfigs::instance());
+    WlSettings::useDefaultSettings(m_configs);
 }
 
 QCoro::Task<bool> SignInViewModel::getWlSettings(bool showLoading, std::optional<double> signProcess)

@@ -72,10 +72,10 @@ void ChartPlaceOrderWidget::rebuild()
         m_widthFixed = false;
     }
     if (!m_lotsModel && record) {
-        m_lotsModel = LotsQtyEditorDataModel::fromSym(*record, SettingsDataManager::instance());
-        m_lotsModel->updateLotsQtyEditor(*record, SettingsDataManager::instance());
-        m_lotsEditor = new ChartLotsEditorWidget(SettingsDataManager::instance(), m_lotsModel.get(), {},
-                                                 m_symbolModel, this);
+        m_lotsModel = LotsQtyEditorDataModel::fromSym(*record, m_accountSettings);
+        m_lotsModel->updateLotsQtyEditor(*record, m_accountSettings);
+        m_lotsEditor =
+            new ChartLotsEditorWidget(m_accountSettings, m_lotsModel.get(), {}, m_symbolModel, this);
         m_lotsEditor->editor()->updateLotsQtyEditor(true);
         // The size is typed after a click on it: showing the strip, or the
         // window coming to the front, gives it no focus (it would select the

@@ -218,7 +218,7 @@ void TopTitleBarWidget::buildContent(WindowManager &windows)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    m_logo = CommonTopBar::wlIconWidget(AppConfigs::instance());
+    m_logo = CommonTopBar::wlIconWidget(m_configs);
     row->addWidget(m_logo, 0, Qt::AlignVCenter);
     row->addSpacing(int(kLogoGap));
 

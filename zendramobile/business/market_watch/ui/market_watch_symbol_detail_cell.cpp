@@ -265,7 +265,7 @@ MarketWatchSymbolDetailCell::MarketWatchSymbolDetailCell(std::shared_ptr<SymbolM
     setObjectName(QStringLiteral("marketWatchDetailCell"));
     setAttribute(Qt::WA_StyledBackground, false);
     if (m_symbol && m_symbol->symbol()) {
-        m_lotsModel = LotsQtyEditorDataModel::fromSym(*m_symbol->symbol(), SettingsDataManager::instance());
+        m_lotsModel = LotsQtyEditorDataModel::fromSym(*m_symbol->symbol(), m_accountSettings);
     }
     m_header = new MarketWatchDetailHeader(m_symbol, addAllowed, std::move(controller), context, this);
 
@@ -294,7 +294,7 @@ MarketWatchSymbolDetailCell::MarketWatchSymbolDetailCell(std::shared_ptr<SymbolM
     }
     if (m_lotsModel) {
         new MarketLotsEditorWidget(
-            SettingsDataManager::instance(), m_symbol, m_lotsModel.get(),
+            m_accountSettings, m_symbol, m_lotsModel.get(),
             [this](MarketLotsEditorWidget *editor) { m_lotsEditor = editor; }, this);
     }
     relayout();
