@@ -11,6 +11,7 @@
 #include "bridge/mds/business_manager.h"
 #include "business/chart/chart_data_model.h"
 #include "business/common/buses/settings_changed_event_bus.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/wrapper/local_web_server_manager.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/preference_keys.h"
@@ -243,7 +244,8 @@ private Q_SLOTS:
         };
 
         m_page = std::make_unique<FakeWrapperController>();
-        m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app, AppConfigs::instance());
+        m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app, AppConfigs::instance(),
+                                                   SettingsDataManager::instance());
         model().setLinks(std::move(links));
         model().setController(m_page.get());
     }
@@ -1146,7 +1148,7 @@ void TestChartDataModel::mainChartKeepsItsIntervalOverARestart()
     send(QStringLiteral("CHART_RESOLUTION_CHANGED"), "\"60\"");
     QCOMPARE(SpUtils::instance().getString(key), QStringLiteral("60"));
 
-    ChartDataModel next(nullptr, m_app, AppConfigs::instance());
+    ChartDataModel next(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
     next.setBigChart(true);
     QCOMPARE(next.chartConfig().interval, QStringLiteral("60"));
     QCOMPARE(next.chartConfig().groupSize, 60);
@@ -1155,7 +1157,7 @@ void TestChartDataModel::mainChartKeepsItsIntervalOverARestart()
     QCOMPARE(QUrlQuery(next.initChartUrl()).queryItemValue(QStringLiteral("interval")), QStringLiteral("60"));
 
     // A small chart opens at its default and leaves the stored one alone.
-    ChartDataModel small(nullptr, m_app, AppConfigs::instance());
+    ChartDataModel small(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
     small.setBigChart(false);
     QCOMPARE(small.chartConfig().interval, QStringLiteral("1"));
     model().setBigChart(false);

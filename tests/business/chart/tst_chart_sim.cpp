@@ -13,6 +13,7 @@
 #include "bridge/mds/business_msg_handler.h"
 #include "bridge/mds/quote_hub.h"
 #include "business/chart/chart_data_model.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/wrapper/local_web_server_manager.h"
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
@@ -138,7 +139,8 @@ void TestChartSim::historyAndLiveBars()
 
     // The owner's feed, as the main window's chart model has it.
     m_page = std::make_unique<FakeWrapperController>();
-    m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app, AppConfigs::instance());
+    m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app, AppConfigs::instance(),
+                                               SettingsDataManager::instance());
     ChartLinks links;
     links.isPageOrigin = [this](const QUrl &origin) {
         return m_server->isPageOrigin(origin);

@@ -17,6 +17,7 @@
 #include "business/chart/ui/chart_widget_wrapper.h"
 #include "business/chart/ui/web_engine_start.h"
 #include "business/chart/ui/web_view_host.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/shell/chart_and_books_panel_gate.h"
 #include "business/shell/session_context.h"
 #include "business/wrapper/local_web_server_manager.h"
@@ -217,7 +218,7 @@ private Q_SLOTS:
     // controller, page messages and the loaded page.
     void hostFollowsTheModel()
     {
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance());
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
         servedBy(model);
         {
             ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
@@ -269,7 +270,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         m_gate.holdUntilPricesPainted(market);
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance());
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState, other);
         QCOMPARE(m_hosts.size(), 1);
         if (quote) {
@@ -303,13 +304,13 @@ private Q_SLOTS:
     void heldPageStartsAfterTheLongestHold()
     {
         m_gate.holdUntilPricesPainted(nullptr, 50);
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance());
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         QCOMPARE(model.controller(), nullptr);
         QTRY_VERIFY(model.controller() != nullptr);
         QCOMPARE(model.controller(), &lastHost()->fake);
         // A page made once the gate is open starts at once.
-        ChartDataModel second(nullptr, m_app, AppConfigs::instance());
+        ChartDataModel second(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
         ChartWidgetWrapper secondWrapper(&second, m_gate, m_appState);
         QCOMPARE(second.controller(), &lastHost()->fake);
     }
@@ -320,7 +321,7 @@ private Q_SLOTS:
     {
         ChartPageGate other(m_quotes);
         other.holdUntilPricesPainted(nullptr, 60000);
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance());
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         QCOMPARE(model.controller(), &lastHost()->fake);
         QVERIFY(!other.isOpen());
@@ -344,7 +345,7 @@ private Q_SLOTS:
         // Page messages count from the page of the server it was handed.
         QVERIFY(chart->links().isPageOrigin(m_origin));
         QVERIFY(!chart->links().isPageOrigin(QUrl(QStringLiteral("http://example.com/"))));
-        const ChartDataModel alone(nullptr, m_app, AppConfigs::instance());
+        const ChartDataModel alone(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
         QVERIFY(!alone.links().changeChartLoadingStates);
         QVERIFY(!alone.links().chartStorageUrl);
         QVERIFY(!alone.links().isPageOrigin);
@@ -365,7 +366,7 @@ private Q_SLOTS:
         QFETCH(int, event);
         QFETCH(bool, stale);
         QFETCH(int, hosts);
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance());
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         ready(model);
         const quint64 key = model.identityKey();
@@ -396,7 +397,7 @@ private Q_SLOTS:
     // A renderer that ended is handled as the page's chart-remove: a new page.
     void rendererGoneRebuilds()
     {
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance());
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         ready(model);
         lastHost()->onRendererGone();
@@ -540,7 +541,7 @@ private Q_SLOTS:
             ++made;
             return new WebViewHost(url, parent);
         });
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance());
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
         QWidget panel;
         panel.resize(800, 500);
         auto *wrapper = new ChartWidgetWrapper(&model, m_gate, m_appState, &panel);
@@ -601,7 +602,7 @@ private Q_SLOTS:
     void pagesThatNeverLoadEndInTheMessage()
     {
         m_hostsLoad = false;
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance());
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
         servedBy(model);
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         for (int tries = 1; tries < ChartWidgetWrapper::kRendererStartTries; ++tries) {
@@ -622,7 +623,7 @@ private Q_SLOTS:
     // Escape in the window leaves full screen through the page's own message.
     void exitFullScreenEvent()
     {
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance());
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
         servedBy(model);
         QList<bool> requests;
         model.setFullScreenHandler([&requests](bool enter) { requests << enter; });

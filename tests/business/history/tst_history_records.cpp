@@ -3,6 +3,7 @@
 // with their SL/TP marks and P/L colours, the date ranges in the server's
 // clock, and the request model's ranges and 500 ms debounce on a manual clock.
 #include "app/global/app_configs.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/history/date_range_type.h"
 #include "business/history/history_request_view_model.h"
 #include "business/history/history_tab_model.h"
@@ -291,7 +292,7 @@ private Q_SLOTS:
 
     void movementAndTradeCells()
     {
-        HistoryTabModel model(nullptr);
+        HistoryTabModel model(nullptr, SettingsDataManager::instance());
         model.setupTitles(false);
         QVERIFY(!model.columns().contains(T::lots));
         HistoryDepositWithdrawModel withdrawal;
@@ -347,7 +348,7 @@ private Q_SLOTS:
             return row;
         };
 
-        HistoryTabModel model(nullptr);
+        HistoryTabModel model(nullptr, SettingsDataManager::instance());
         model.setupTitles(true);
         // A symbol the market watch does not know: 6 decimals.
         model.setHistoryValue({movement(QStringLiteral("OTHER"))}, {false, true});
@@ -367,7 +368,7 @@ private Q_SLOTS:
 
     void commentWidensTheColumnForOneRebuild()
     {
-        HistoryTabModel model(nullptr);
+        HistoryTabModel model(nullptr, SettingsDataManager::instance());
         model.setupTitles(false);
         const qsizetype comment = model.columns().indexOf(T::comment);
         HistoryDepositWithdrawModel movement;
@@ -431,7 +432,7 @@ private Q_SLOTS:
 
     void mtBalanceDealCells()
     {
-        HistoryTabModel model(nullptr);
+        HistoryTabModel model(nullptr, SettingsDataManager::instance());
         model.setupTitles(false);
         MessageHistoryModel balance;
         balance.side = HistoryOrderSide::balance;
@@ -466,7 +467,7 @@ private Q_SLOTS:
 
     void weekRangeOfTheDateInputs()
     {
-        HistoryTabModel model(nullptr);
+        HistoryTabModel model(nullptr, SettingsDataManager::instance());
         const QDateTime now = AppClock::current().currentDateTime();
         model.setupDate(DateRangeType::week, now, 0);
         QCOMPARE(model.rangeLabel, QStringLiteral("order_time_menu_last_week"));

@@ -153,7 +153,7 @@ private Q_SLOTS:
     {
         QFETCH(MessagePageDataManager::Filter, filter);
         QFETCH(QStringList, events);
-        MessagePageDataManager manager(m_messages, nullptr, m_appUtils);
+        MessagePageDataManager manager(m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
         // Its first request drops the login's messages; these come after it.
         manager.onReady();
         m_messages->reset(sample(), kLogin);
@@ -163,7 +163,7 @@ private Q_SLOTS:
 
     void rowsAndWidths()
     {
-        MessagePageDataManager manager(m_messages, nullptr, m_appUtils);
+        MessagePageDataManager manager(m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
         manager.onReady();
         m_messages->reset({}, kLogin);
         manager.queryDataBy();
@@ -184,7 +184,7 @@ private Q_SLOTS:
 
     void listsOfferTheFilterValues()
     {
-        MessagePageDataManager manager(m_messages, nullptr, m_appUtils);
+        MessagePageDataManager manager(m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
         manager.onReady();
         const QStringList events = manager.middleExpandListValue();
         QCOMPARE(events.size(), 14);
@@ -201,7 +201,7 @@ private Q_SLOTS:
     void eventNamesStayInEnglish()
     {
         Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
-        MessagePageView page(m_global, m_messages, nullptr, m_appUtils);
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
         page.resize(1200, 400);
         MessagePageDataManager &manager = *page.manager();
         m_messages->reset(sample(), kLogin);
@@ -231,7 +231,7 @@ private Q_SLOTS:
     void pageRequestsAndFilters()
     {
         m_messages->reset(sample(), kLogin);
-        MessagePageView page(m_global, m_messages, nullptr, m_appUtils);
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
         page.resize(1200, 400);
         QCOMPARE(m_sent.size(), 1); // the first page of today
         MessagePageDataManager &manager = *page.manager();
@@ -278,7 +278,7 @@ private Q_SLOTS:
     void filterPopups()
     {
         m_messages->reset(sample(), kLogin);
-        MessagePageView page(m_global, m_messages, nullptr, m_appUtils);
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
         page.resize(1200, 400);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -329,7 +329,7 @@ private Q_SLOTS:
 
     void loadMoreOnlyAfterAFullPage()
     {
-        MessagePageView page(m_global, m_messages, nullptr, m_appUtils);
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
         MessagePageDataManager &manager = *page.manager();
         const int sent = int(m_sent.size());
         // The request is still out: nothing more.
@@ -354,7 +354,7 @@ private Q_SLOTS:
         CurrentTheme::instance().attachTo(qobject_cast<QApplication *>(QCoreApplication::instance()));
         AppConfigs::instance().isDark = true;
         CurrentTheme::instance().show(true);
-        MessagePageView page(m_global, m_messages, nullptr, m_appUtils);
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
         page.resize(1200, 400);
         page.show();
         page.chooseRange(3);

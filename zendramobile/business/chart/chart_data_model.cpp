@@ -43,12 +43,12 @@ quint64 nextIdentityKey()
 
 // The line records of orders or tickets.
 template<class Line, class Record>
-QList<Line> linesOf(const QList<Record> &records)
+QList<Line> linesOf(const SettingsDataManager &settings, const QList<Record> &records)
 {
     QList<Line> lines;
     lines.reserve(records.size());
     for (const Record &record : records) {
-        lines.append(Line::from(SettingsDataManager::instance(), record));
+        lines.append(Line::from(settings, record));
     }
     return lines;
 }
@@ -76,6 +76,7 @@ QString barText(const QList<ChartBar> &bars, qsizetype index)
 } // namespace
 
 ChartDataModel::ChartDataModel(BusinessManager *business, const AppUtils &app, const AppConfigs &configs,
+                               const SettingsDataManager &accountSettings,
                                std::optional<ChartConfig> chartConfig, QObject *parent)
     : QObject(parent)
     , m_config(chartConfig.value_or(ChartConfig()))
@@ -86,6 +87,7 @@ ChartDataModel::ChartDataModel(BusinessManager *business, const AppUtils &app, c
     , m_business(business)
     , m_app(app)
     , m_configs(configs)
+    , m_accountSettings(accountSettings)
     , m_dataCommand(new ChartCommand(business, configs, this))
     , m_debounce(new AppTimer(this))
 {
@@ -576,7 +578,7 @@ void ChartDataModel::pushLiveBar()
 
 void ChartDataModel::addAllOrderLines(const QList<Order> &orders)
 {
-    addAllOrderLines(linesOf<ChartPanelOrder>(orders));
+    addAllOrderLines(linesOf<ChartPanelOrder>(m_accountSettings, orders));
 }
 
 void ChartDataModel::addAllOrderLines(const QList<ChartPanelOrder> &lines)
@@ -595,7 +597,7 @@ void ChartDataModel::removeAllOrderLines()
 
 void ChartDataModel::addAllTicketLines(const QList<Ticket> &tickets)
 {
-    addAllTicketLines(linesOf<ChartPanelTicket>(tickets));
+    addAllTicketLines(linesOf<ChartPanelTicket>(m_accountSettings, tickets));
 }
 
 void ChartDataModel::addAllTicketLines(const QList<ChartPanelTicket> &lines)

@@ -24,6 +24,7 @@ class BusinessManager;
 class Throttle;
 class JsonObject;
 class JsonValue;
+class SettingsDataManager;
 
 // What a chart needs of other parts of the program: the charts' registration
 // hands them to each chart model its session's maker makes; an empty member
@@ -85,8 +86,10 @@ public:
     // The manager (the session's, may be null) holds the trading-server
     // client the history is asked of and the symbols' records; it outlives
     // the model. The chart server's address is read from `app`, the theme,
-    // language and server version from `configs`; both outlive the model too.
+    // language and server version from `configs`, the order and ticket lines'
+    // sizes follow `accountSettings`; all outlive the model too.
     ChartDataModel(BusinessManager *business, const AppUtils &app, const AppConfigs &configs,
+                   const SettingsDataManager &accountSettings,
                    std::optional<ChartConfig> chartConfig = std::nullopt, QObject *parent = nullptr);
     ~ChartDataModel() override;
 
@@ -257,6 +260,7 @@ private:
     BusinessManager *m_business;
     const AppUtils &m_app;
     const AppConfigs &m_configs;
+    const SettingsDataManager &m_accountSettings;
     ChartCommand *m_dataCommand;
     ChartDetector m_detector;
     AppTimer *m_debounce;

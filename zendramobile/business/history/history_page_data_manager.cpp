@@ -72,7 +72,8 @@ void HistoryPageDataManager::initManager()
     ViewModelRegistry &registry = m_pageModels;
     m_viewModel = registry.find<HistoryTabModel>(HistoryTabModel::tag);
     if (!m_viewModel) {
-        m_viewModel = registry.put(std::make_shared<HistoryTabModel>(m_business), HistoryTabModel::tag);
+        m_viewModel = registry.put(std::make_shared<HistoryTabModel>(m_business, m_accountSettings),
+                                   HistoryTabModel::tag);
         m_viewModel->setupTitles(m_accountSettings.isTradeByLots());
         m_viewModel->setupDate(DateRangeType::day, AppClock::current().currentDateTime(), m_app.timezone());
         m_viewModel->initFilterSymbols();

@@ -59,6 +59,12 @@ bool isTradeSide(HistoryOrderSide side)
 
 } // namespace
 
+HistoryTabModel::HistoryTabModel(BusinessManager *business, const SettingsDataManager &accountSettings,
+                                 QObject *parent)
+    : MsgHistoryDataManager(business, parent)
+    , m_accountSettings(accountSettings)
+{}
+
 void HistoryTabModel::setupTitles(bool tradeByLot)
 {
     m_columns = {T::ticket, T::openTime, T::side};
@@ -314,8 +320,7 @@ BookRow HistoryTabModel::movementCells(const HistoryDepositWithdrawModel &row, c
     // later rows of this rebuild as well.
     const QString dividendSymbol = dividend ? dividend->symbol().value_or(QString()) : QString();
     if (const SymbolModelPtr model = symbolMap().value(dividendSymbol); model && model->symbol()) {
-        m_lotsDecimals =
-            LotsQtyEditorDataModel::fromSym(*model->symbol(), SettingsDataManager::instance())->decimals;
+        m_lotsDecimals = LotsQtyEditorDataModel::fromSym(*model->symbol(), m_accountSettings)->decimals;
     }
     double amount = row.amount.value_or(0);
     if (amount > 0 && row.type.value_or(QString()) != QLatin1String("Deposit")) {

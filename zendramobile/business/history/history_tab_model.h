@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class SettingsDataManager;
+
 // The three parts of a closed trade's stop-loss/take-profit cell; a marked
 // part carries its colour (the level that closed the trade).
 struct SlTpParts
@@ -38,7 +40,10 @@ public:
     static inline const QString tag = QStringLiteral("_historyPageDataManager");
     static constexpr double kMinCommentWidth = 60;
 
-    using MsgHistoryDataManager::MsgHistoryDataManager;
+    // `accountSettings` (the session's, outliving the model) gives the lots
+    // editor's decimals of a dividend's symbol.
+    HistoryTabModel(BusinessManager *business, const SettingsDataManager &accountSettings,
+                    QObject *parent = nullptr);
 
     // Columns (the lots column only when trading by lots), their widths and
     // sort models (none: the rows keep the order of the request).
@@ -79,6 +84,7 @@ private:
                           double &commentWidth);
     QString lotsOf(const QString &quantity, const QString &symbol) const;
 
+    const SettingsDataManager &m_accountSettings;
     QList<BookTableTitleType> m_columns;
     QList<double> m_columnWidths;
     QList<ColumnSortModel> m_sortModels;

@@ -94,10 +94,11 @@ double textWidth(const QString &text)
 
 MessagePageDataManager::MessagePageDataManager(std::shared_ptr<TradeMessageManager> messages,
                                                BusinessManager *business, const AppUtils &app,
-                                               QObject *parent)
+                                               const SettingsDataManager &accountSettings, QObject *parent)
     : MsgHistoryDataManager(business, parent)
     , m_messages(std::move(messages))
     , m_app(app)
+    , m_accountSettings(accountSettings)
     , m_key(QStringLiteral("MessagePageDataManager@") + QString::number(quintptr(this), 16))
     , m_loadTimeout(new AppTimer(this))
 {
@@ -216,7 +217,7 @@ void MessagePageDataManager::setLoaded(bool loaded)
     Q_EMIT changed();
 }
 
-bool MessagePageDataManager::passes(const TradeMessageInterface &message, const Filter &filter)
+bool MessagePageDataManager::passes(const TradeMessageInterface &message, const Filter &filter) const
 {
     if (filter.tradeType && *filter.tradeType != TradeEventType::allEvent &&
         message.tradeEventType() != *filter.tradeType) {
@@ -252,8 +253,7 @@ bool MessagePageDataManager::passes(const TradeMessageInterface &message, const 
         }
         const double wanted = numberOf(*filter.price);
         bool found = false;
-        for (QString piece :
-             message.message(SettingsDataManager::instance()).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        for (QString piece : message.message(m_accountSettings).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             piece.remove(QLatin1Char(','));
             const std::optional<double> number = NumberFormat::parseDouble(piece);
             if (number && *number == wanted) {
@@ -315,7 +315,7 @@ void MessagePageDataManager::buildRows(const QList<TradeMessagePtr> &messages)
     const QString account = login();
     const bool tickets = ticketMode();
     for (const TradeMessagePtr &message : messages) {
-        const QString text = message->message(SettingsDataManager::instance());
+        const QString text = message->message(m_accountSettings);
         messageWidth = std::max(messageWidth, textWidth(text));
         const auto *trade = message->type() == TradeMsgType::trade
                                 ? static_cast<const TradeMessageModel *>(message.get())

@@ -16,6 +16,7 @@
 
 class AppTimer;
 class AppUtils;
+class SettingsDataManager;
 class TradeMessageManager;
 
 // The filter kinds of the messages page.
@@ -43,9 +44,11 @@ public:
     };
 
     // Shows the messages of `messages`, the run's trade-message store. Date
-    // windows are on the clock of the time zone `app` (outliving it) tells.
+    // windows are on the clock of the time zone `app` (outliving it) tells;
+    // the messages' texts follow the account's preferences `accountSettings`.
     MessagePageDataManager(std::shared_ptr<TradeMessageManager> messages, BusinessManager *business,
-                           const AppUtils &app, QObject *parent = nullptr);
+                           const AppUtils &app, const SettingsDataManager &accountSettings,
+                           QObject *parent = nullptr);
     ~MessagePageDataManager() override;
 
     void onReady();
@@ -70,8 +73,9 @@ public:
     static QString eventName(TradeEventType event);
     // The events the event filter offers, in its order.
     static QList<TradeEventType> offeredEvents();
-    // Whether a message passes the filter.
-    static bool passes(const TradeMessageInterface &message, const Filter &filter);
+    // Whether a message passes the filter (a price filter reads the message's
+    // text as the account's preferences write it).
+    bool passes(const TradeMessageInterface &message, const Filter &filter) const;
 
     MessageFilterType filterKind = MessageFilterType::event;
     QString filterValue;
@@ -93,6 +97,7 @@ private:
 
     std::shared_ptr<TradeMessageManager> m_messages;
     const AppUtils &m_app;
+    const SettingsDataManager &m_accountSettings;
     QString m_key;
     Filter m_filter;
     bool m_loaded = false;

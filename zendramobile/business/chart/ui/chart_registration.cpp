@@ -85,7 +85,8 @@ void ChartRegistration::install(SessionContext &context, LocalWebServerManagerPt
     };
     // Each chart model of this session gets the links; the maker keeps them.
     context.mainChart.makeChartDataModel = [&context, links = std::move(links)] {
-        auto model = std::make_unique<ChartDataModel>(context.business, context.app, *context.configs);
+        auto model = std::make_unique<ChartDataModel>(context.business, context.app, *context.configs,
+                                                      *context.accountSettings);
         model->setLinks(links);
         return model;
     };

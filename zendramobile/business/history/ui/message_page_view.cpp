@@ -49,13 +49,15 @@ int listWidthFor(const QStringList &textKeys, int least)
 } // namespace
 
 MessagePageView::MessagePageView(GlobalDataManager &global, std::shared_ptr<TradeMessageManager> messages,
-                                 BusinessManager *business, const AppUtils &app, QWidget *parent)
+                                 BusinessManager *business, const AppUtils &app,
+                                 const SettingsDataManager &accountSettings, QWidget *parent)
     : QWidget(parent)
     , m_global(global)
     , m_manager(global.pageModels.findOrPut<MessagePageDataManager>(
           MessagePageDataManager::tag,
-          [&messages, business, &app] {
-              return std::make_shared<MessagePageDataManager>(std::move(messages), business, app);
+          [&messages, business, &app, &accountSettings] {
+              return std::make_shared<MessagePageDataManager>(std::move(messages), business, app,
+                                                              accountSettings);
           },
           [](const std::shared_ptr<MessagePageDataManager> &made) { made->onReady(); }))
     , m_popups(new FilterPopupHost(this))

@@ -16,6 +16,7 @@ class HistoryTableModel;
 class HistoryTableView;
 class MessagePageDataManager;
 class QPushButton;
+class SettingsDataManager;
 class TimeRangeInputWidget;
 class TradeMessageManager;
 
@@ -33,9 +34,11 @@ public:
     // `messages` is the trade-message store a new page manager shows and
     // `business` (the session's, may be null) the holder of the trading
     // client whose symbols it offers; `app` (the session's) tells the time
-    // zone of its date windows.
+    // zone of its date windows; the messages' texts follow the account's
+    // preferences `accountSettings` (the session's).
     MessagePageView(GlobalDataManager &global, std::shared_ptr<TradeMessageManager> messages,
-                    BusinessManager *business, const AppUtils &app, QWidget *parent = nullptr);
+                    BusinessManager *business, const AppUtils &app,
+                    const SettingsDataManager &accountSettings, QWidget *parent = nullptr);
     ~MessagePageView() override;
 
     MessagePageDataManager *manager() const { return m_manager.get(); }

@@ -10,10 +10,11 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-MainState::MainState(BusinessManager *business, QuoteHub &quotes, QWidget *parent)
+MainState::MainState(BusinessManager *business, QuoteHub &quotes, const AppConfigs &configs, QWidget *parent)
     : QWidget(parent)
     , m_heldLink(business)
     , m_quotes(quotes)
+    , m_configs(configs)
 {
     m_scope = new QVBoxLayout(this);
     m_scope->setContentsMargins(0, 0, 0, 0);
@@ -88,8 +89,7 @@ void MainState::runPostFrame()
     }
     // Marks the main page ready; a symbol list that waited in Session is
     // published now, once.
-    BusinessMsgHandler::onMainPageReady(m_quotes, ClientLink::installedOr(m_heldLink).port(),
-                                        AppConfigs::instance());
+    BusinessMsgHandler::onMainPageReady(m_quotes, ClientLink::installedOr(m_heldLink).port(), m_configs);
     m_postFrameDone = true;
 }
 

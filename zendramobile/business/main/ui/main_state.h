@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class AppConfigs;
 class AppTimer;
 class BusinessManager;
 class QuoteHub;
@@ -37,8 +38,10 @@ public:
     // The business manager (the session's, may be null) holds the client
     // the page asks; it outlives the page. `quotes`: the session's quotes,
     // whose pending updates of an earlier symbol list the page's first frame
-    // drops.
-    MainState(BusinessManager *business, QuoteHub &quotes, QWidget *parent = nullptr);
+    // drops. `configs`: the run's configuration, which the message handler's
+    // main-page step reads.
+    MainState(BusinessManager *business, QuoteHub &quotes, const AppConfigs &configs,
+              QWidget *parent = nullptr);
     ~MainState() override;
 
     // The running symbol-list timer; nullptr while none runs.
@@ -70,6 +73,7 @@ private:
 
     BusinessManagerLink m_heldLink;
     QuoteHub &m_quotes;
+    const AppConfigs &m_configs;
     QVBoxLayout *m_scope = nullptr;
     QPointer<QWidget> m_body;
     AppTimer *m_symbolListTimer = nullptr;
