@@ -334,6 +334,7 @@ private Q_SLOTS:
     {
         SessionContext context;
         context.configs = &AppConfigs::instance();
+        context.accountSettings = &SettingsDataManager::instance();
         ChartRegistration::install(context, m_server, m_appState);
         const auto uninstall = qScopeGuard([&context] { ChartRegistration::uninstall(context); });
         const std::unique_ptr<ChartDataModelApi> made = context.mainChart.makeChartDataModel();
