@@ -28,6 +28,8 @@
 #include "business/wrapper/local_web_server_manager.h"
 #include "core/network/http_client.h"
 #include "core/network/http_utils.h"
+#include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/app_error_hooks.h"
 #include "startup/heap_release.h"
 #include "startup/market_watch_link.h"
@@ -158,6 +160,11 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     context.appState = &appState;
     // The run's configuration, read by the features through the context.
     context.configs = &AppConfigs::instance();
+    // The signed-in state (the login record, the accounts' information, the
+    // trading server's address and mode), read and written by the features.
+    context.session = &Session::instance();
+    // The preferences store the features keep their own records in.
+    context.preferencesStore = &SpUtils::instance();
     // The signed-in account's preferences, read and saved by the features.
     context.accountSettings = &SettingsDataManager::instance();
     // The holder of the trading-server client, handed to the sign-in's links,

@@ -18,6 +18,7 @@
 #include "core/languages/message_utils.h"
 #include "core/network/http_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "support/app/sim_app_fixture.h"
 #include "ui_kit/helpers/app_state_utils.h"
@@ -108,6 +109,8 @@ private Q_SLOTS:
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
         m_context.business = &m_app->business();
         m_context.http = &m_app->http();
+        m_context.session = &Session::instance();
+        m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &SettingsDataManager::instance();
         QVERIFY(m_app->start());

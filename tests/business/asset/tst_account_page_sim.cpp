@@ -26,6 +26,7 @@
 #include "business/shell/title_bar_hooks.h"
 #include "core/network/http_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "res/current_theme.h"
 #include "support/app/sim_app_fixture.h"
 #include "ui_kit/widgets/common_radio_widget.h"
@@ -85,6 +86,8 @@ private Q_SLOTS:
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
         m_context.business = &m_app->business();
         m_context.http = &m_app->http();
+        m_context.session = &Session::instance();
+        m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &SettingsDataManager::instance();
         SettingsRegistration::install(m_context);

@@ -20,6 +20,7 @@
 #include "core/languages/multi_language.h"
 #include "core/network/http_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "res/current_theme.h"
 #include "support/gallery_main.h"
 
@@ -58,6 +59,8 @@ void render(const QString &folder, bool dark, bool arabic)
     static HttpUtils http;
     static SessionContext context;
     context.http = &http;
+    context.session = &Session::instance();
+    context.preferencesStore = &SpUtils::instance();
     context.configs = &AppConfigs::instance();
     context.accountSettings = &SettingsDataManager::instance();
     BooksRegistration::install(context, std::make_shared<TradeMessageManager>(

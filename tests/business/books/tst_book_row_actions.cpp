@@ -25,6 +25,7 @@
 #include "business/shell/session_context.h"
 #include "core/network/http_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "res/current_theme.h"
 #include "support/session_store_fixture.h"
 
@@ -217,6 +218,8 @@ private Q_SLOTS:
     void init()
     {
         m_context.http = &m_http;
+        m_context.session = &Session::instance();
+        m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &SettingsDataManager::instance();
         m_store = BookFixtures::freshSettings();

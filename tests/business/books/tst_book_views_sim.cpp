@@ -48,6 +48,7 @@
 #include "core/models/refresh_intervals.h"
 #include "core/network/http_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/string_utils.h"
 #include "sim_broker.h"
@@ -200,6 +201,8 @@ private Q_SLOTS:
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
         // The books' pages make their requests through this case's HTTP client.
         m_context.http = &m_http;
+        m_context.session = &Session::instance();
+        m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &SettingsDataManager::instance();
         // The books' trade messages read the client of this case's manager.

@@ -17,6 +17,7 @@
 #include "core/languages/message_utils.h"
 #include "core/network/http_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "res/current_theme.h"
 #include "ui_kit/widgets/hover_widget.h"
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void init()
     {
         m_context.http = &m_http;
+        m_context.session = &Session::instance();
+        m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &SettingsDataManager::instance();
         CurrentTheme::instance().show(true);

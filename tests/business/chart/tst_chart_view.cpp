@@ -4,6 +4,8 @@
 // current page), and what happens when the web engine cannot start (root
 // without the sandbox switch, no helper program, pages that never load).
 #include "chart_test_support.h"
+#include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
@@ -333,6 +335,8 @@ private Q_SLOTS:
     void sessionChartModelsCarryTheLinks()
     {
         SessionContext context;
+        context.session = &Session::instance();
+        context.preferencesStore = &SpUtils::instance();
         context.configs = &AppConfigs::instance();
         context.accountSettings = &SettingsDataManager::instance();
         ChartRegistration::install(context, m_server, m_appState);

@@ -223,6 +223,8 @@ private Q_SLOTS:
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
         m_context.business = &m_app->business();
         m_context.http = &m_app->http();
+        m_context.session = &Session::instance();
+        m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &SettingsDataManager::instance();
         m_context.orderRequests.setBusiness(m_app->business());

@@ -26,6 +26,7 @@
 #include "core/languages/message_utils.h"
 #include "core/network/http_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "res/colors/market_watch_colors.h"
 #include "res/current_theme.h"
 #include "support/test_env.h"
@@ -157,6 +158,8 @@ private Q_SLOTS:
         m_context.trades = &m_trades;
         m_context.appState = &m_appState;
         m_context.http = &m_http;
+        m_context.session = &Session::instance();
+        m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &SettingsDataManager::instance();
     }

@@ -11,6 +11,7 @@
 #include "core/languages/multi_language.h"
 #include "core/network/http_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "res/current_theme.h"
 #include "support/gallery_main.h"
 
@@ -54,6 +55,8 @@ void render(const QString &folder, bool dark, bool arabic)
     HttpUtils http;
     SessionContext context;
     context.http = &http;
+    context.session = &Session::instance();
+    context.preferencesStore = &SpUtils::instance();
     context.configs = &AppConfigs::instance();
     context.accountSettings = &SettingsDataManager::instance();
     PlaceOrderEntryWidget panel(QStringLiteral("EUR/USD"), context);

@@ -20,6 +20,7 @@
 #include "core/languages/message_utils.h"
 #include "core/network/http_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "res/current_theme.h"
 #include "support/test_env.h"
 
@@ -350,6 +351,8 @@ private Q_SLOTS:
     void selectorSettingsIconOpensTheOrderEntryPage()
     {
         m_context.http = &m_http;
+        m_context.session = &Session::instance();
+        m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &SettingsDataManager::instance();
         SettingsRegistration::install(m_context);

@@ -23,6 +23,7 @@
 #include "business/trade/symbol_model.h"
 #include "core/network/http_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/number_format.h"
 #include "sim_broker.h"
 #include "support/app/sim_app_fixture.h"
@@ -186,6 +187,8 @@ class TestOrderEntryNumbers : public QObject
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
         m_context.business = &m_app->business();
         m_context.http = &m_http;
+        m_context.session = &Session::instance();
+        m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &SettingsDataManager::instance();
         m_context.orderRequests.setBusiness(m_app->business());

@@ -25,6 +25,7 @@
 #include "business/trade/trade_manager.h"
 #include "core/network/http_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
 #include "support/session_store_fixture.h"
@@ -151,6 +152,8 @@ private Q_SLOTS:
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business), m_http);
         m_context.trades = m_trades.get();
         m_context.http = &m_http;
+        m_context.session = &Session::instance();
+        m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &SettingsDataManager::instance();
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(

@@ -23,7 +23,9 @@ class AppStateUtils;
 class BusinessManager;
 class HttpUtils;
 class NetWorkUtils;
+class Session;
 class SettingsDataManager;
+class SpUtils;
 class TradeManager;
 
 // The services one run of the terminal lends its features, in place of
@@ -109,4 +111,13 @@ struct SessionContext
     // for the features' view models and views; a test sets the one its
     // features read.
     SettingsDataManager *accountSettings = nullptr;
+    // The signed-in state: the login record, the shown and the signed-in
+    // account's information, the trading server's address and execution mode
+    // and the per-account switches, which start-up owns and sets here, for the
+    // features' view models and views; a test sets the one its features read.
+    Session *session = nullptr;
+    // The preferences store (the INI file in the application's data folder),
+    // which start-up opens and sets here, for the features that keep their own
+    // records in it; a test sets the one its features read.
+    SpUtils *preferencesStore = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "business/shell/title_bar_hooks.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
 #include "sim_http_server.h"
@@ -172,6 +173,8 @@ private Q_SLOTS:
         Message::instance().setLocale(u"en"_s, u"US"_s);
         m_context.business = m_business.get();
         m_context.http = &m_http.get();
+        m_context.session = &Session::instance();
+        m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &SettingsDataManager::instance();
         BusinessMsgHandler::install(*m_context.business, m_context.quotes, *m_context.configs, m_context.app);

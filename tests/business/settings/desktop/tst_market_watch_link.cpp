@@ -20,6 +20,7 @@
 #include "core/network/http_utils.h"
 #include "core/storage/database_manager.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "startup/market_watch_link.h"
 #include "support/session_store_fixture.h"
@@ -91,6 +92,8 @@ private Q_SLOTS:
         m_backOffice = std::make_shared<FakeSymbolListBackOffice>();
         m_trades->setBackOffice(m_backOffice);
         symbolMap().clear();
+        m_context.session = &Session::instance();
+        m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
         TradeRegistration::install(m_context, m_business, *m_trades);
         MarketWatchLink::install(m_context.marketWatch, m_context.globalData, *m_trades);

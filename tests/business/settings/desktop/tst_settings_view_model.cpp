@@ -135,6 +135,8 @@ private Q_SLOTS:
         AppConfigs::instance().whiteLabelConfigs.initCfg();
         m_http = std::make_unique<HttpUtils>();
         m_context.http = m_http.get();
+        m_context.session = &Session::instance();
+        m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &SettingsDataManager::instance();
         m_toasts.clear();

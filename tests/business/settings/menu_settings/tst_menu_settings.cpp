@@ -218,6 +218,8 @@ private Q_SLOTS:
         m_context.network = &m_network;
         m_context.appState = &m_appState;
         m_context.http = &m_http.get();
+        m_context.session = &Session::instance();
+        m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &SettingsDataManager::instance();
         SettingsRegistration::install(m_context);

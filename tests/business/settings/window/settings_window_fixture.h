@@ -18,6 +18,7 @@
 #include "core/network/http_utils.h"
 #include "core/storage/database_manager.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
 #include "support/app/sim_app_fixture.h"
@@ -50,6 +51,8 @@ public:
     {
         context.business = &app->business();
         context.http = &app->http();
+        context.session = &Session::instance();
+        context.preferencesStore = &SpUtils::instance();
         context.configs = &AppConfigs::instance();
         context.accountSettings = &SettingsDataManager::instance();
     }

@@ -165,6 +165,8 @@ private Q_SLOTS:
         // The main window registers its page at start-up; here the test does,
         // with the manager the sign-in sets the client up in (each test's).
         m_context.appState = &m_appState;
+        m_context.session = &Session::instance();
+        m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &SettingsDataManager::instance();
         m_context.globalData.setAccessServerMaker(
@@ -185,6 +187,8 @@ private Q_SLOTS:
         m_sim.beginTest();
         m_context.business = &m_sim.business();
         // Each test's: the previous test's ended with the application state.
+        m_context.session = &Session::instance();
+        m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &SettingsDataManager::instance();
         QVERIFY(DatabaseManager::initDatabase(QStringLiteral("SignPageSim")));

@@ -125,6 +125,8 @@ private Q_SLOTS:
     void init()
     {
         m_context.http = &m_http;
+        m_context.session = &Session::instance();
+        m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &SettingsDataManager::instance();
         m_env = std::make_unique<IsolatedTestEnvironment>();
@@ -140,6 +142,8 @@ private Q_SLOTS:
         AppConfigs::resetForTest();
         m_context.connectionStatus.setValue(ConnectedStatusCode::connected);
         m_context.appState = &m_appState;
+        m_context.session = &Session::instance();
+        m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &SettingsDataManager::instance();
         m_context.globalData.setAccessServerMaker(
@@ -520,6 +524,8 @@ private Q_SLOTS:
         });
         for (SessionContext *context : {&first, &second}) {
             context->appState = &m_appState;
+            context->session = &Session::instance();
+            context->preferencesStore = &SpUtils::instance();
             context->configs = &AppConfigs::instance();
             context->accountSettings = &SettingsDataManager::instance();
             MainWindowRegistration::install(*context, m_windows, m_business);
