@@ -76,7 +76,7 @@ QString MainIndexPage::stateText() const
 
 void MainIndexPage::initState()
 {
-    QStringList symbols = ChartPanelSymbols::load();
+    QStringList symbols = ChartPanelSymbols::load(*m_context.session, *m_context.preferencesStore);
     UserInfo &user = m_context.session->userInfo();
     // In memory only: the stored index changes when the trader adds or removes a tab.
     user.chartIndexInSymbols = correctedChartIndex(symbols, user.chartIndexInSymbols);
@@ -84,7 +84,8 @@ void MainIndexPage::initState()
     const QString symbol = index >= 0 && index < symbols.size() ? symbols.at(index) : QString();
 
     m_dataManager = std::make_shared<MainDataManager>(m_context.mainChart, *m_context.configs,
-                                                      *m_context.accountSettings, symbol, true, symbols);
+                                                      *m_context.accountSettings, *m_context.session,
+                                                      *m_context.preferencesStore, symbol, true, symbols);
     symbols.clear();
     m_context.session->mainTabTag = m_dataManager->observerTag();
 
