@@ -216,7 +216,8 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // Before the application starts the local chart web server.
     ChartRegistration::install(context, chartServer(appState, context.app), appState);
     SignInPage::registerAsFirstPage(windows, context.loadingOverlay, business, http, context.app,
-                                    *context.configs, &network, &context.globalData);
+                                    *context.configs, *context.session, *context.preferencesStore, &network,
+                                    &context.globalData);
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(
         windows, *context.configs,

@@ -205,9 +205,9 @@ private Q_SLOTS:
         m_panel->updatePositionByScreenSize(892, 1200);
         QVERIFY(m_panel->isOverChart(kOverChart, false));
         QVERIFY(!m_panel->isOverChart(kOverBooks, false));
-        m_chart = std::make_shared<MainDataManager>(m_chartHooks, AppConfigs::instance(),
-                                                    SettingsDataManager::instance(), kChartSymbol, false,
-                                                    QStringList{kChartSymbol});
+        m_chart = std::make_shared<MainDataManager>(
+            m_chartHooks, AppConfigs::instance(), SettingsDataManager::instance(), Session::instance(),
+            SpUtils::instance(), kChartSymbol, false, QStringList{kChartSymbol});
         m_context.globalData.setMainDataManager(m_chart);
     }
 

@@ -208,7 +208,7 @@ private Q_SLOTS:
         auto *page = new QWidget;
         auto *bar =
             new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_windows, AppConfigs::instance(),
-                                  SettingsDataManager::instance(), nullptr, page);
+                                  SettingsDataManager::instance(), Session::instance(), nullptr, page);
         navigator.push(page);
         navigator.resize(1600, 1000);
         navigator.show();

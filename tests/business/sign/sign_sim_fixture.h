@@ -7,6 +7,7 @@
 #include "business/shell/session_context.h"
 #include "business/sign/ui/sign_in_registration.h"
 #include "core/storage/master_key_store.h"
+#include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
 #include "pfx/pfx_fixture.h"
 #include "sim_broker.h"
@@ -116,6 +117,7 @@ public:
         m_network.showRequestErrors = true;
         m_context.network = &m_network;
         m_context.http = &m_http.get();
+        m_context.session = &Session::instance();
         m_business = std::make_unique<BusinessManager>();
         SignInRegistration::install(m_context, *m_business, m_http.get());
         m_business->setMsgHandlerFactory(

@@ -25,16 +25,14 @@ const QString kInvalidSession = QStringLiteral("invalid session.");
 class LocalHeaderFlags : public AccountPageHeaderFlagsInterface
 {
 public:
-    // The account's preferences outlive the flags.
-    explicit LocalHeaderFlags(const SettingsDataManager &accountSettings)
+    // The account's preferences and the signed-in state outlive the flags.
+    LocalHeaderFlags(const SettingsDataManager &accountSettings, const Session &session)
         : m_accountSettings(accountSettings)
+        , m_session(session)
     {}
 
     bool showSummaryHeader() const override { return m_accountSettings.showSummaryHeaderOrDefault(); }
-    bool tradingLocked() const override
-    {
-        return m_tradingLocked.value_or(!Session::instance().isEnabledTrading());
-    }
+    bool tradingLocked() const override { return m_tradingLocked.value_or(!m_session.isEnabledTrading()); }
     void setTradingLocked(bool locked) override
     {
         if (m_tradingLocked == locked) {
@@ -43,7 +41,7 @@ public:
         m_tradingLocked = locked;
         m_listeners.notify();
     }
-    bool viewOnly() const override { return Session::instance().isViewOnly(); }
+    bool viewOnly() const override { return m_session.isViewOnly(); }
     void addHeaderFlagsListener(const QString &key, std::function<void()> listener) override
     {
         m_listeners.add(key, std::move(listener));
@@ -52,6 +50,7 @@ public:
 
 private:
     const SettingsDataManager &m_accountSettings;
+    const Session &m_session;
     std::optional<bool> m_tradingLocked;
     KeyedListeners<std::function<void()>> m_listeners;
 };
@@ -59,17 +58,18 @@ private:
 } // namespace
 
 TitleBarViewModel::TitleBarViewModel(GlobalDataManager &global, const SettingsDataManager &accountSettings,
-                                     QObject *parent)
+                                     Session &session, QObject *parent)
     : QObject(parent)
     , m_global(global)
-    , m_fallbackFlags(std::make_unique<LocalHeaderFlags>(accountSettings))
+    , m_session(session)
+    , m_fallbackFlags(std::make_unique<LocalHeaderFlags>(accountSettings, session))
 {
     const QString key = listenerKey();
     businessEventBus().on<SessionEndEvent>(key, this, [this](const SessionEndEvent &event) {
         switch (event.first) {
         case WSMsgType::forceLogout:
             // A second forced log-out before the sign-in page is up is dropped.
-            if (!Session::instance().forcedLogout) {
+            if (!m_session.forcedLogout) {
                 forceLogout(event.second);
             }
             break;
@@ -144,7 +144,7 @@ bool TitleBarViewModel::viewOnly() const
 
 bool TitleBarViewModel::lockDisabled() const
 {
-    return Session::instance().isViewOnly();
+    return m_session.isViewOnly();
 }
 
 TitleBarViewModel::Lock TitleBarViewModel::lock() const
@@ -157,7 +157,7 @@ TitleBarViewModel::Lock TitleBarViewModel::lock() const
 
 void TitleBarViewModel::toggleTradingLock()
 {
-    Session &session = Session::instance();
+    Session &session = m_session;
     if (session.isViewOnly()) {
         return;
     }
@@ -173,7 +173,7 @@ void TitleBarViewModel::setTradingLocked(bool locked)
 
 void TitleBarViewModel::forceLogout(const std::optional<KorrinErrInfo> &errInfo)
 {
-    Session &session = Session::instance();
+    Session &session = m_session;
     if (session.forcedLogout) {
         return;
     }

@@ -11,6 +11,7 @@
 class AccountPageHeaderFlagsInterface;
 class GlobalDataManager;
 class GlobalDataManagerItem;
+class Session;
 class SettingsDataManager;
 
 // What the title bar shows of the session and what it does about it: the
@@ -26,10 +27,11 @@ public:
     // The lock's look.
     enum class Lock { banned, locked, open };
 
-    // The manager (it holds the account page followed) and the account's
+    // The manager (it holds the account page followed), the account's
     // preferences (the summary-header setting while no account page is
-    // installed) are the session's; they outlive the view model.
-    TitleBarViewModel(GlobalDataManager &global, const SettingsDataManager &accountSettings,
+    // installed) and the signed-in state (the view-only and trading switches,
+    // the forced log-out) are the session's; they outlive the view model.
+    TitleBarViewModel(GlobalDataManager &global, const SettingsDataManager &accountSettings, Session &session,
                       QObject *parent = nullptr);
     ~TitleBarViewModel() override;
 
@@ -72,6 +74,7 @@ private:
     QString listenerKey() const;
 
     GlobalDataManager &m_global;
+    Session &m_session;
     std::shared_ptr<GlobalDataManagerItem> m_accountPage;
     std::unique_ptr<AccountPageHeaderFlagsInterface> m_fallbackFlags;
 };

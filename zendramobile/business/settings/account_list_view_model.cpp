@@ -21,9 +21,9 @@
 
 namespace {
 
-AccountInfoPtr signedInAccountInfo()
+AccountInfoPtr signedInAccountInfo(const Session &session)
 {
-    return SessionAccountInfoAdapter::accountOf(Session::instance().defaultAccountInfo());
+    return SessionAccountInfoAdapter::accountOf(session.defaultAccountInfo());
 }
 
 ZendraClientBiz *clientOf(const BusinessManager *business)
@@ -46,10 +46,11 @@ QCoro::Task<> askAccountInfo(ZendraClientBiz *biz, QString login)
 } // namespace
 
 AccountListViewModel::AccountListViewModel(const MarketWatchPort &port, BusinessManager *business,
-                                           std::function<void()> callBack, QObject *parent)
+                                           Session &session, std::function<void()> callBack, QObject *parent)
     : QObject(parent)
     , m_port(port)
     , m_business(business)
+    , m_session(session)
     , m_callBack(std::move(callBack))
 {
     businessEventBus().on<AccountInfoPtr>(listenerKey(), this, [this](const AccountInfoPtr &) {
@@ -58,7 +59,7 @@ AccountListViewModel::AccountListViewModel(const MarketWatchPort &port, Business
             m_callBack();
         }
     });
-    if (signedInAccountInfo()) {
+    if (signedInAccountInfo(m_session)) {
         return;
     }
     ZendraClientBiz *biz = clientOf(m_business);
@@ -68,7 +69,7 @@ AccountListViewModel::AccountListViewModel(const MarketWatchPort &port, Business
     m_retries = 0;
     m_retryTimer = new AppTimer(this);
     connect(m_retryTimer, &AppTimer::timeout, this, [this] {
-        if (m_retries < kMaxRetries && !signedInAccountInfo()) {
+        if (m_retries < kMaxRetries && !signedInAccountInfo(m_session)) {
             queryAccountInfo();
         } else {
             m_retryTimer->stop();
@@ -91,7 +92,7 @@ QString AccountListViewModel::listenerKey() const
 void AccountListViewModel::queryAccountInfo()
 {
     if (ZendraClientBiz *biz = clientOf(m_business)) {
-        AppErrorHooks::runGuarded(askAccountInfo(biz, Session::instance().userInfo().defaultAccount));
+        AppErrorHooks::runGuarded(askAccountInfo(biz, m_session.userInfo().defaultAccount));
     }
 }
 
@@ -106,8 +107,8 @@ QStringList AccountListViewModel::logins() const
 
 void AccountListViewModel::prepareDatasourceForDesktop()
 {
-    const AccountInfoPtr info = signedInAccountInfo();
-    const QString signedIn = Session::instance().userInfo().defaultAccount;
+    const AccountInfoPtr info = signedInAccountInfo(m_session);
+    const QString signedIn = m_session.userInfo().defaultAccount;
     m_loaded = info != nullptr;
     m_rows.clear();
     if (info) {
@@ -132,7 +133,7 @@ void AccountListViewModel::setSwitching(bool on)
 
 void AccountListViewModel::subscribeAccount(const LinkedAccount &row, std::function<void()> close)
 {
-    if (row.login == Session::instance().userInfo().account) {
+    if (row.login == m_session.userInfo().account) {
         if (close) {
             close();
         }
@@ -148,6 +149,7 @@ QCoro::Task<> AccountListViewModel::subscribe(LinkedAccount row, std::function<v
 {
     const QPointer<AccountListViewModel> self(this);
     BusinessManager *business = m_business;
+    Session &session = m_session;
     ZendraClientBiz *biz = clientOf(business);
     if (!biz) {
         // Nothing can be asked without the trading server.
@@ -174,7 +176,7 @@ QCoro::Task<> AccountListViewModel::subscribe(LinkedAccount row, std::function<v
         co_return;
     }
     Log::d(QStringLiteral("account switch to ") + row.login + QStringLiteral(", domain ") + row.domain);
-    Session::instance().userInfo().account = row.login;
+    session.userInfo().account = row.login;
     // Closing the list may end this model, as may the trader while the
     // request ran: what is needed of it afterwards is taken first.
     const std::function<void()> reload = self ? m_port.reloadAfterAccountSwitch : nullptr;

@@ -12,6 +12,7 @@
 
 class AppTimer;
 class BusinessManager;
+class Session;
 struct MarketWatchPort;
 
 // The model of the account switcher: the signed-in login and its linked
@@ -34,8 +35,9 @@ public:
 
     // The port is the session's; it outlives the model. `business` holds the
     // trading-server client the list asks (none: nothing is asked) and
-    // outlives the model too.
-    AccountListViewModel(const MarketWatchPort &port, BusinessManager *business,
+    // `session` the signed-in login and account switched to; both outlive the
+    // model too.
+    AccountListViewModel(const MarketWatchPort &port, BusinessManager *business, Session &session,
                          std::function<void()> callBack = {}, QObject *parent = nullptr);
     ~AccountListViewModel() override;
 
@@ -66,6 +68,7 @@ private:
     bool m_switching = false;
     const MarketWatchPort &m_port;
     BusinessManager *m_business = nullptr;
+    Session &m_session;
     std::function<void()> m_callBack;
     AppTimer *m_retryTimer = nullptr;
     int m_retries = 0;

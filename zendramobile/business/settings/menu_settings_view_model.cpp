@@ -90,6 +90,16 @@ SettingsDataManager &MenuSettingsViewModel::accountSettings() const
     return *m_session.accountSettings;
 }
 
+Session &MenuSettingsViewModel::signedInState() const
+{
+    return *m_session.session;
+}
+
+SpUtils &MenuSettingsViewModel::preferencesStore() const
+{
+    return *m_session.preferencesStore;
+}
+
 CancelTokenPtr MenuSettingsViewModel::tokenOr(const CancelTokenPtr &cancelToken) const
 {
     return cancelToken ? cancelToken : m_cancelToken;
@@ -237,7 +247,7 @@ void MenuSettingsViewModel::setAccountPreForEach(const SettingsPreRecord &entity
     settings.priceIncrement = wholeNumber(entity.priceIncrement, 1);
     settings.setTradeByLot(entity.lotTrading.value_or(kOn) == kOn);
     settings.setOneClickTrading(entity.tradeOneClick ? *entity.tradeOneClick != QLatin1String("0")
-                                                     : Session::instance().userInfo().showTradeInBigChart);
+                                                     : signedInState().userInfo().showTradeInBigChart);
     settings.marketDepth = wholeNumber(entity.marketDepth, 3);
 
     std::optional<QStringList> language;
@@ -291,7 +301,7 @@ void MenuSettingsViewModel::savePriceAlert(const QString &encoded, std::function
 void MenuSettingsViewModel::chooseThemeAction(bool dark, bool updateChart)
 {
     CurrentTheme::instance().show(dark);
-    SpUtils::instance().setBool(QString(PreferenceKeys::theme), dark);
+    preferencesStore().setBool(QString(PreferenceKeys::theme), dark);
     configs().isDark = dark;
     ThemesUtils::configLoadingByTheme(configs());
     if (m_isDarkMode != dark) {
@@ -326,7 +336,7 @@ void MenuSettingsViewModel::logout(QWidget *context, bool userPwdChanged)
         return;
     }
     m_loggingOut = true;
-    if (Session::instance().userInfo().boToken.isEmpty()) {
+    if (signedInState().userInfo().boToken.isEmpty()) {
         logOutBOSucceed(context, userPwdChanged, m_session);
         return;
     }
@@ -381,7 +391,7 @@ void MenuSettingsViewModel::logOutBOSucceed(QWidget *context, bool userPwdChange
     if (BusinessManager *business = session.business) {
         business->clear();
     }
-    Session::instance().clearUserInfo();
+    session.session->clearUserInfo();
     if (hooks.clearTradeMessages) {
         hooks.clearTradeMessages();
     }
@@ -402,7 +412,7 @@ void MenuSettingsViewModel::logOutBOSucceed(QWidget *context, bool userPwdChange
     ThemesUtils::configLoadingByTheme(*session.configs);
     Q_EMIT session.menuSettingsNotices.signInPageRequested(from.data(), userPwdChanged);
 
-    const UserInfo &user = Session::instance().userInfo();
+    const UserInfo &user = session.session->userInfo();
     Log::d(user.account + QLatin1Char('@') + user.hostUrl + QStringLiteral(" -- logout"));
 }
 

@@ -20,6 +20,8 @@ class HttpUtils;
 class MenuSettingsNotices;
 class SettingsDataManager;
 class QWidget;
+class Session;
+class SpUtils;
 struct SessionContext;
 
 // The controller of the signed-in account's preferences, the part the
@@ -137,6 +139,9 @@ protected:
     // The session's configuration and account preferences.
     AppConfigs &configs() const;
     SettingsDataManager &accountSettings() const;
+    // The session's signed-in state and preferences store.
+    Session &signedInState() const;
+    SpUtils &preferencesStore() const;
     // A save was held; the controller may ask for the record again.
     virtual void onSaveHeld() {}
     CancelTokenPtr tokenOr(const CancelTokenPtr &cancelToken) const;

@@ -49,7 +49,7 @@ void MenuSettingsViewModelCommon::onInit()
     businessEventBus().on<AccountInfoPtr>(listenerKey(), this,
                                           [this](const AccountInfoPtr &info) { onAccountInfo(info); });
 
-    if (!Session::instance().isNewLoginProcess) {
+    if (!signedInState().isNewLoginProcess) {
         getAccountPreference([this] { afterApply(); });
         return;
     }
@@ -57,7 +57,7 @@ void MenuSettingsViewModelCommon::onInit()
     BusinessManager *business = session().business;
     ZendraAMS *ams = business && business->client() ? business->ams() : nullptr;
     const AccountInfoPtr info =
-        ams ? ams->getAccountInfo(Session::instance().userInfo().defaultAccount) : AccountInfoPtr();
+        ams ? ams->getAccountInfo(signedInState().userInfo().defaultAccount) : AccountInfoPtr();
     if (!info) {
         return;
     }
@@ -87,10 +87,11 @@ void MenuSettingsViewModelCommon::fetchMissingRecord()
 
 void MenuSettingsViewModelCommon::onAccountInfo(const AccountInfoPtr &info)
 {
-    const UserInfo &user = Session::instance().userInfo();
+    const Session &state = signedInState();
+    const UserInfo &user = state.userInfo();
     // Only the signed-in account's own information, and only once: a linked
     // account switched to keeps the signed-in account's preferences.
-    if (m_closed || !info || !Session::instance().isNewLoginProcess || user.account != user.defaultAccount ||
+    if (m_closed || !info || !state.isNewLoginProcess || user.account != user.defaultAccount ||
         info->login != user.account || m_appliedFromAccountInfo) {
         return;
     }
@@ -106,7 +107,7 @@ void MenuSettingsViewModelCommon::onSaveHeld()
 {
     // New process: the account information brings the record, unless it came
     // without one.
-    if (m_closed || m_fetching || (Session::instance().isNewLoginProcess && !m_recordMissing)) {
+    if (m_closed || m_fetching || (signedInState().isNewLoginProcess && !m_recordMissing)) {
         return;
     }
     getAccountPreference([this] { afterApply(); });

@@ -35,11 +35,13 @@ KorrinClientAPI *tradingApi(const BusinessManager *business)
 } // namespace
 
 SecurityChangePasswordViewModel::SecurityChangePasswordViewModel(BusinessManager *business, HttpUtils &http,
-                                                                 const AppConfigs &configs, QObject *parent)
+                                                                 const AppConfigs &configs, Session &session,
+                                                                 QObject *parent)
     : QObject(parent)
     , m_business(business)
     , m_http(http)
     , m_configs(configs)
+    , m_session(session)
 {}
 
 SecurityChangePasswordViewModel::~SecurityChangePasswordViewModel()
@@ -174,7 +176,7 @@ QCoro::Task<> SecurityChangePasswordViewModel::changeOnBackOffice(QString curren
     const CancelTokenPtr cancelToken = m_cancelToken;
     JsonWriter w;
     w.beginObject();
-    w.key("login").string(Session::instance().userInfo().account);
+    w.key("login").string(m_session.userInfo().account);
     w.key("originalpassword").string(current);
     w.key("newpassword").string(next);
     w.key("force").boolean(true);
@@ -213,8 +215,8 @@ QCoro::Task<> SecurityChangePasswordViewModel::changeOnBackOffice(QString curren
         co_return;
     }
     Log::d(QStringLiteral("password changed on the back office"));
-    AppErrorHooks::runGuarded(
-        reLogin(m_http, self, weak_from_this().lock(), m_business, next, true, std::move(onSuccess)));
+    AppErrorHooks::runGuarded(reLogin(m_http, m_session, self, weak_from_this().lock(), m_business, next,
+                                      true, std::move(onSuccess)));
 }
 
 // ---- MT gateway: the trading server keeps the password -----------------------------
@@ -252,7 +254,7 @@ QCoro::Task<> SecurityChangePasswordViewModel::sendMtChange(QString current, QSt
     KorrinClientAPI *api = tradingApi(m_business);
     BizApiRet3 result{false, text("request_connect_error"), {}};
     if (api) {
-        const bool investor = Session::instance().userInfo().isInvestor.value_or(false);
+        const bool investor = m_session.userInfo().isInvestor.value_or(false);
         QCoro::Task<BizApiRet3> call = api->changePassword(current, next, investor);
         result = co_await std::move(call);
     }
@@ -289,8 +291,8 @@ void SecurityChangePasswordViewModel::onMtAnswer(const std::optional<KorrinErrIn
         return;
     }
     Log::d(QStringLiteral("password changed on the trading server"));
-    AppErrorHooks::runGuarded(reLogin(m_http, QPointer(this), weak_from_this().lock(), m_business, m_mtNewPwd,
-                                      false, std::move(onSuccess)));
+    AppErrorHooks::runGuarded(reLogin(m_http, m_session, QPointer(this), weak_from_this().lock(), m_business,
+                                      m_mtNewPwd, false, std::move(onSuccess)));
 }
 
 void SecurityChangePasswordViewModel::stopMtTimer()
@@ -304,13 +306,15 @@ void SecurityChangePasswordViewModel::stopMtTimer()
 
 // ---- signing in again with the new password ----------------------------------------
 
-QCoro::Task<>
-SecurityChangePasswordViewModel::reLogin(HttpUtils &http, QPointer<SecurityChangePasswordViewModel> self,
-                                         std::shared_ptr<SecurityChangePasswordViewModel> keepAlive,
-                                         BusinessManager *business, QString password, bool ownServer,
-                                         std::function<void()> onSuccess)
+QCoro::Task<> SecurityChangePasswordViewModel::reLogin(
+    HttpUtils &http, Session &session, QPointer<SecurityChangePasswordViewModel> self,
+    std::shared_ptr<SecurityChangePasswordViewModel> keepAlive, BusinessManager *business, QString password,
+    bool ownServer, std::function<void()> onSuccess)
 {
     Q_UNUSED(keepAlive)
+    // The signed-in state outlives every window; only its end under a
+    // running request leaves nothing to renew.
+    const QPointer<Session> state(&session);
     const auto finish = [&self] {
         if (self) {
             self->setLoading(false);
@@ -322,7 +326,7 @@ SecurityChangePasswordViewModel::reLogin(HttpUtils &http, QPointer<SecurityChang
         co_return;
     }
     const QPointer<KorrinClientAPI> client(api);
-    QCoro::Task<BizApiRet3> call = api->login(Session::instance().userInfo().account, password);
+    QCoro::Task<BizApiRet3> call = api->login(session.userInfo().account, password);
     const BizApiRet3 result = co_await std::move(call);
     if (!result.success) {
         Log::e(QStringLiteral("login with the new password failed: ") + result.message);
@@ -332,18 +336,26 @@ SecurityChangePasswordViewModel::reLogin(HttpUtils &http, QPointer<SecurityChang
         }
         co_return;
     }
-    UserInfo &user = Session::instance().userInfo();
+    if (!state) {
+        finish();
+        co_return;
+    }
+    UserInfo &user = session.userInfo();
     user.password = password;
     user.token = result.data.value(QStringLiteral("Tok")).toString();
     user.boToken.clear();
     // Stored sealed, and the password only while the trader asked to be remembered.
-    Session::instance().saveUserInfo({.chgPwd = true});
+    session.saveUserInfo({.chgPwd = true});
     if (client) {
         QCoro::Task<BizApiRet3> takeOver = client->loginSuccessAndInitWS(result);
         co_await std::move(takeOver);
     }
+    if (!state) {
+        finish();
+        co_return;
+    }
     if (ownServer) {
-        co_await signInBO(http, self, std::move(onSuccess));
+        co_await signInBO(http, session, self, std::move(onSuccess));
         co_return;
     }
     finish();
@@ -352,11 +364,12 @@ SecurityChangePasswordViewModel::reLogin(HttpUtils &http, QPointer<SecurityChang
     }
 }
 
-QCoro::Task<> SecurityChangePasswordViewModel::signInBO(HttpUtils &http,
+QCoro::Task<> SecurityChangePasswordViewModel::signInBO(HttpUtils &http, Session &session,
                                                         QPointer<SecurityChangePasswordViewModel> self,
                                                         std::function<void()> onSuccess)
 {
-    const UserInfo &user = Session::instance().userInfo();
+    const QPointer<Session> state(&session);
+    const UserInfo &user = session.userInfo();
     const QString login = user.defaultAccount;
     QCoro::Task<SignInBOResult> call = SignInHelper::signInToBO(
         http, login, PFXFileViewModel::createEncryptor(login, user.wlHost), user.hostUrl, user.password);
@@ -371,8 +384,11 @@ QCoro::Task<> SecurityChangePasswordViewModel::signInBO(HttpUtils &http,
         }
         co_return;
     }
-    Session::instance().userInfo().boToken = result.data.value(QStringLiteral("token")).toString();
-    Session::instance().saveUserInfo({.newBOTok = true});
+    if (!state) {
+        co_return;
+    }
+    session.userInfo().boToken = result.data.value(QStringLiteral("token")).toString();
+    session.saveUserInfo({.newBOTok = true});
     if (onSuccess) {
         onSuccess();
     }

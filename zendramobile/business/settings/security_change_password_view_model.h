@@ -17,6 +17,7 @@ class AppConfigs;
 class AppTimer;
 class BusinessManager;
 class HttpUtils;
+class Session;
 
 // The controller of the change-password popup: holds what the trader typed,
 // checks it, sends the change to the server that keeps the password and,
@@ -37,9 +38,8 @@ class HttpUtils;
 // shared pointer, it lives on through a re-login under way when the popup
 // closes, so `loading` still ends with it.
 //
-//     auto model = std::make_shared<SecurityChangePasswordViewModel>(context.business, http, configs);
-//     model->onInit();
-//     if (model->checkPassword()) {
+//     auto model = std::make_shared<SecurityChangePasswordViewModel>(context.business, http, configs,
+//     session); model->onInit(); if (model->checkPassword()) {
 //         model->changePassword(closePopupWithConfirmation, showTimeoutAlert);
 //     }
 //     ...
@@ -63,9 +63,10 @@ public:
     // the view model; the back-office change and sign-in go through http,
     // which outlives the view model and the sign-in it may leave running.
     // The run's configuration (the server version: MT gateway or own server)
-    // outlives it too.
+    // and the signed-in state, whose login and tokens the change renews,
+    // outlive it too, as they do the sign-in.
     SecurityChangePasswordViewModel(BusinessManager *business, HttpUtils &http, const AppConfigs &configs,
-                                    QObject *parent = nullptr);
+                                    Session &session, QObject *parent = nullptr);
     ~SecurityChangePasswordViewModel() override;
 
     // The texts are kept exactly as typed: nothing is trimmed.
@@ -114,11 +115,13 @@ private:
     // the back office's sign-in. Runs to its end even when the popup closes,
     // keeping the controller (when a shared pointer holds it) until then.
     // `business` is the controller's manager, which outlives it.
-    static QCoro::Task<> reLogin(HttpUtils &http, QPointer<SecurityChangePasswordViewModel> self,
+    static QCoro::Task<> reLogin(HttpUtils &http, Session &session,
+                                 QPointer<SecurityChangePasswordViewModel> self,
                                  std::shared_ptr<SecurityChangePasswordViewModel> keepAlive,
                                  BusinessManager *business, QString password, bool ownServer,
                                  std::function<void()> onSuccess);
-    static QCoro::Task<> signInBO(HttpUtils &http, QPointer<SecurityChangePasswordViewModel> self,
+    static QCoro::Task<> signInBO(HttpUtils &http, Session &session,
+                                  QPointer<SecurityChangePasswordViewModel> self,
                                   std::function<void()> onSuccess);
     void setLoading(bool on);
     void stopMtTimer();
@@ -127,6 +130,7 @@ private:
     BusinessManager *m_business = nullptr;
     HttpUtils &m_http;
     const AppConfigs &m_configs;
+    Session &m_session;
     QString m_currentPwd;
     QString m_newPwd;
     QString m_confirmPwd;

@@ -20,11 +20,11 @@ namespace {
 
 constexpr int kBorderWidth = 1;
 
-QString booksTitleKey()
+QString booksTitleKey(Session &session)
 {
     // The book the panel opens with: tickets in ticket execution mode.
-    return Session::instance().executionMode() == QStringLiteral("ticket") ? QStringLiteral("tickets")
-                                                                           : QStringLiteral("positions");
+    return session.executionMode() == QStringLiteral("ticket") ? QStringLiteral("tickets")
+                                                               : QStringLiteral("positions");
 }
 
 } // namespace
@@ -58,7 +58,8 @@ ChartAndBooksPanel::ChartAndBooksPanel(SessionContext &context, QWidget *parent)
         m_books = makeBooks(m_part);
     }
     if (!m_books) {
-        m_books = new PanelPlaceholderView(&booksTitleKey, m_part);
+        m_books =
+            new PanelPlaceholderView([session = context.session] { return booksTitleKey(*session); }, m_part);
         m_books->setObjectName(QStringLiteral("booksPlaceholder"));
     }
     m_cover = new QWidget(m_part);

@@ -31,7 +31,7 @@ QCoro::Task<> SignInAccessServerLink::loginSuccessAndInitWS(AccessServerLoginRes
 QCoro::Task<AccessServerBoSignInResult> SignInAccessServerLink::signInToBO(QString login, QString host,
                                                                            QString password)
 {
-    const UserInfo &user = Session::instance().userInfo();
+    const UserInfo &user = m_session.userInfo();
     std::shared_ptr<MsgEncryptor> signer =
         PFXFileViewModel::createEncryptor(user.defaultAccount, user.wlHost);
     QCoro::Task<SignInBOResult> call = SignInHelper::signInToBO(m_http, std::move(login), std::move(signer),

@@ -7,17 +7,20 @@
 
 class BusinessManager;
 class HttpUtils;
+class Session;
 
 // The sign-in steps that moving the trading connection to another access
 // server repeats, done with the trading-server client `business` holds at
-// each call and SignInHelper on the HTTP client `http`.
+// each call and SignInHelper on the HTTP client `http`, for the login the
+// signed-in state `session` holds.
 class SignInAccessServerLink final : public AccessServerSignInLink
 {
 public:
-    // `business` and `http` outlive the link.
-    SignInAccessServerLink(BusinessManager &business, HttpUtils &http)
+    // `business`, `http` and `session` outlive the link.
+    SignInAccessServerLink(BusinessManager &business, HttpUtils &http, const Session &session)
         : m_business(business)
         , m_http(http)
+        , m_session(session)
     {}
 
     QCoro::Task<AccessServerLoginResult> login(QString password, QString account) override;
@@ -34,4 +37,5 @@ public:
 private:
     BusinessManager &m_business;
     HttpUtils &m_http;
+    const Session &m_session;
 };

@@ -9,10 +9,12 @@
 #include "core/utils/log_utils.h"
 #include "core/utils/number_format.h"
 
-SignInPageSteps::SignInPageSteps(SignInViewModel *viewModel, SignInPageHost *host, const AppConfigs &configs)
+SignInPageSteps::SignInPageSteps(SignInViewModel *viewModel, SignInPageHost *host, const AppConfigs &configs,
+                                 const Session &session)
     : m_viewModel(viewModel)
     , m_host(host)
     , m_configs(configs)
+    , m_session(session)
 {}
 
 void SignInPageSteps::signInOldProcess()
@@ -149,7 +151,7 @@ std::function<void()> SignInPageSteps::mainPageCallback()
 
 void SignInPageSteps::goToMainPage()
 {
-    const UserInfo &user = Session::instance().userInfo();
+    const UserInfo &user = m_session.userInfo();
     const double progress = m_viewModel ? m_viewModel->progress() : 1.0;
     Log::d(user.account + QLatin1Char('@') + user.hostUrl + QStringLiteral(" -- login completed --") +
            NumberFormat::shortest(progress * 100) + QStringLiteral("%."));

@@ -10,6 +10,7 @@
 #include <memory>
 
 class AppConfigs;
+class Session;
 class SignInViewModel;
 
 // What the sign-in page does with views during a sign-in: the two page
@@ -34,7 +35,7 @@ public:
 // owns one (as a shared pointer, handed to signInKorrin) and gives it itself
 // as host:
 //
-//     m_steps = std::make_shared<SignInPageSteps>(viewModel, this, configs);
+//     m_steps = std::make_shared<SignInPageSteps>(viewModel, this, configs, session);
 //     viewModel->signInKorrin(m_steps, false);
 //
 // A step that waited on the view model goes on only while its sign-in is the
@@ -42,9 +43,11 @@ public:
 class SignInPageSteps final : public SignInPageReceiver, public std::enable_shared_from_this<SignInPageSteps>
 {
 public:
-    // The host and the run's configuration `configs`, whose server kind it
-    // reads, must outlive this object.
-    SignInPageSteps(SignInViewModel *viewModel, SignInPageHost *host, const AppConfigs &configs);
+    // The host, the run's configuration `configs`, whose server kind it
+    // reads, and the signed-in state `session`, whose login it logs, must
+    // outlive this object.
+    SignInPageSteps(SignInViewModel *viewModel, SignInPageHost *host, const AppConfigs &configs,
+                    const Session &session);
 
     void signInOldProcess() override;
     void signInNewProcess() override;
@@ -72,4 +75,5 @@ private:
     QPointer<SignInViewModel> m_viewModel;
     SignInPageHost *m_host;
     const AppConfigs &m_configs;
+    const Session &m_session;
 };

@@ -41,11 +41,14 @@ QString SignInViewModel::tagFor(const void *page)
 }
 
 SignInViewModel::SignInViewModel(BusinessManager &business, HttpUtils &http, AppConfigs &configs,
-                                 NetWorkUtils *network, GlobalDataManager *global, QObject *parent)
+                                 Session &session, SpUtils &preferences, NetWorkUtils *network,
+                                 GlobalDataManager *global, QObject *parent)
     : QObject(parent)
-    , m_rememberPassword(Session::instance().userInfo().isSaveUserInfo)
+    , m_rememberPassword(session.userInfo().isSaveUserInfo)
     , m_http(http)
     , m_configs(configs)
+    , m_session(session)
+    , m_preferences(preferences)
     , m_business(business)
     , m_global(global)
 {
@@ -163,9 +166,9 @@ bool SignInViewModel::isAttemptLive(quint64 attemptId) const
     return attemptId == m_attempt->id && !cancelled(m_attempt);
 }
 
-QString SignInViewModel::selectedHost()
+QString SignInViewModel::selectedHost(const Session &session)
 {
-    return Session::instance().userInfo().wlHost;
+    return session.userInfo().wlHost;
 }
 
 QString SignInViewModel::formAccount() const
@@ -212,7 +215,7 @@ bool SignInViewModel::answerDropped(const QPointer<SignInViewModel> &self, const
 
 void SignInViewModel::setupClient(const AttemptPtr &attempt, std::shared_ptr<MsgEncryptor> signer)
 {
-    Session::instance().setSvrAddress(formHost() + kTradingPath);
+    m_session.setSvrAddress(formHost() + kTradingPath);
     m_business.setupBiz(formAccount(), std::move(signer), formHost() + kTradingPath, m_http);
     attempt->client = m_business.client();
     attempt->business = &m_business;
@@ -220,7 +223,7 @@ void SignInViewModel::setupClient(const AttemptPtr &attempt, std::shared_ptr<Msg
 
 void SignInViewModel::resetFormHost()
 {
-    const QString selected = selectedHost();
+    const QString selected = selectedHost(m_session);
     if (formHost() != selected) {
         m_signInForm->host = selected;
     }
@@ -284,7 +287,7 @@ void SignInViewModel::startLoginProcess()
 {
     cancelTimer(true);
     startTimer();
-    m_attempt->heldLogin = HeldLogin::of(Session::instance().userInfo());
+    m_attempt->heldLogin = HeldLogin::of(m_session.userInfo());
     setInterrupted(false);
     setErrorShown(false);
     m_isLoggingIn = true;
@@ -362,9 +365,9 @@ void SignInViewModel::startDismissTimer()
 
 void SignInViewModel::signInKorrin(std::weak_ptr<SignInPageReceiver> page, bool showLoading)
 {
-    Session &session = Session::instance();
+    Session &session = m_session;
     session.isNewLoginProcess = false;
-    const QString selected = selectedHost();
+    const QString selected = selectedHost(m_session);
     if (session.isOldLoginProcess(selected)) {
         if (const auto receiver = page.lock()) {
             receiver->signInOldProcess();
@@ -381,7 +384,7 @@ void SignInViewModel::signInKorrin(std::weak_ptr<SignInPageReceiver> page, bool 
     cancelDismissLoadingTimer();
     startDismissTimer();
 
-    std::optional<AboutNewEntity> stored = AboutNewEntity::loadStored(selected);
+    std::optional<AboutNewEntity> stored = AboutNewEntity::loadStored(session, selected);
     const int wlVersion = int(AboutNewEntity::settingsVersion(stored));
     if (!m_business.api()) {
         return;
@@ -410,7 +413,7 @@ QCoro::Task<> SignInViewModel::firstLogin(std::weak_ptr<SignInPageReceiver> page
         m_loginUserInfo = user;
         const std::optional<AboutNewEntity> record =
             result.data.contains(QStringLiteral("WL_info")) ? replyRecord : stored;
-        Session::instance().isNewLoginProcess = user.has_value() && record.has_value();
+        m_session.isNewLoginProcess = user.has_value() && record.has_value();
         const auto receiver = page.lock();
         if (!user) {
             if (receiver) {
@@ -444,7 +447,7 @@ QCoro::Task<> SignInViewModel::firstLogin(std::weak_ptr<SignInPageReceiver> page
 std::pair<std::optional<LoginUserInfo>, std::optional<AboutNewEntity>>
 SignInViewModel::parseKorrinUserInfo(const BizApiRet3 &result)
 {
-    Session &session = Session::instance();
+    Session &session = m_session;
     UserInfo &user = session.userInfo();
     const QVariantMap &reply = result.data;
     ZendraClientBiz *client = m_business.client();
@@ -475,7 +478,7 @@ SignInViewModel::parseKorrinUserInfo(const BizApiRet3 &result)
     } else {
         m_wlInfo.reset();
     }
-    session.saveIsOldLoginProcess(selectedHost(), !record.has_value());
+    session.saveIsOldLoginProcess(selectedHost(m_session), !record.has_value());
     if (client) {
         const QVariant lessAck = reply.value(QStringLiteral("LessAck"));
         client->basicBiz()->lessAck = lessAck.typeId() == QMetaType::Bool && lessAck.toBool();
@@ -528,8 +531,9 @@ void SignInViewModel::switchBizByMtVer()
         return;
     }
     Log::d(QStringLiteral("------reSetup BusinessManager instance------"));
-    PFXFileViewModel::setCurrentSignIn(formAccount(), selectedHost());
-    std::shared_ptr<MsgEncryptor> signer = PFXFileViewModel::createEncryptor(formAccount(), selectedHost());
+    PFXFileViewModel::setCurrentSignIn(formAccount(), selectedHost(m_session));
+    std::shared_ptr<MsgEncryptor> signer =
+        PFXFileViewModel::createEncryptor(formAccount(), selectedHost(m_session));
     // The new client goes on with the login the old one began.
     const LoginInfo kept = client->api()->loginInfo;
     setupClient(m_attempt, std::move(signer));
@@ -540,10 +544,9 @@ void SignInViewModel::switchBizByMtVer()
 
 // ---- failures ---------------------------------------------------------------------------
 
-bool SignInViewModel::accessPointBadResponse(const QString &host)
+bool SignInViewModel::accessPointBadResponse(Session &session, const QString &host)
 {
-    Session &session = Session::instance();
-    const QString selected = selectedHost();
+    const QString selected = selectedHost(session);
     const QString stored = session.lowestHost(selected);
     if (session.signInCompleted || host == selected || stored.isEmpty()) {
         return false;
@@ -558,7 +561,7 @@ bool SignInViewModel::accessPointBadResponse(const QString &host)
 bool SignInViewModel::failureNamesAccessPoint(const QString &message) const
 {
     const QString host = formHost();
-    if (host.isEmpty() || host == selectedHost()) {
+    if (host.isEmpty() || host == selectedHost(m_session)) {
         return false;
     }
     if (message.contains(host)) {
@@ -574,7 +577,7 @@ void SignInViewModel::signInError(const QString &message, bool fixLtr)
     if (failureNamesAccessPoint(message)) {
         // A failed fastest access server: the page retries on the selected
         // host; without a retry the trader still learns why it failed.
-        setErrorShown(!accessPointBadResponse(formHost()));
+        setErrorShown(!accessPointBadResponse(m_session, formHost()));
     }
     setErrorMessage(DirectionalMessage{message, fixLtr ? std::optional(Qt::LeftToRight) : std::nullopt});
     cancelTimer();
@@ -599,7 +602,7 @@ void SignInViewModel::signBOFailOf(const AttemptPtr &attempt, const QString &mes
     if (!cancelled(attempt)) {
         setErrorShown(true);
         if (failureNamesAccessPoint(message)) {
-            setErrorShown(!accessPointBadResponse(formHost()));
+            setErrorShown(!accessPointBadResponse(m_session, formHost()));
         }
         setErrorMessage(DirectionalMessage{message, fixLtr ? std::optional(Qt::LeftToRight) : std::nullopt});
     }

@@ -31,6 +31,8 @@ class GlobalDataManager;
 class HttpUtils;
 class NetWorkUtils;
 class MsgEncryptor;
+class Session;
+class SpUtils;
 class UserInfo;
 class ZendraClientBiz;
 
@@ -101,12 +103,16 @@ public:
 
     // Signs in through the trading-server client `business` holds; its
     // back-office calls and the trading client's REST posts go through http.
-    // It reads the server kind of the run's configuration `configs`. Its
-    // about view model switches the HTTP layer's toasts of `network` (none:
-    // left alone); a completed sign-in renews the access-server prober
-    // `global` holds (none: no prober). All outlive the view model.
-    SignInViewModel(BusinessManager &business, HttpUtils &http, AppConfigs &configs, NetWorkUtils *network,
-                    GlobalDataManager *global, QObject *parent = nullptr);
+    // It reads the server kind of the run's configuration `configs`, keeps
+    // the login record and the server's answers in the signed-in state
+    // `session` and the remembered logins and hosts in the preferences store
+    // `preferences`. Its about view model switches the HTTP layer's toasts of
+    // `network` (none: left alone); a completed sign-in renews the
+    // access-server prober `global` holds (none: no prober). All outlive the
+    // view model.
+    SignInViewModel(BusinessManager &business, HttpUtils &http, AppConfigs &configs, Session &session,
+                    SpUtils &preferences, NetWorkUtils *network, GlobalDataManager *global,
+                    QObject *parent = nullptr);
     ~SignInViewModel() override;
 
     // ---- observable values ------------------------------------------------------
@@ -165,7 +171,7 @@ public:
     bool isAttemptLive(quint64 attemptId) const;
 
     // The selected (white-label) host and the form's values ("" when absent).
-    static QString selectedHost();
+    static QString selectedHost(const Session &session);
     QString formAccount() const;
     QString formPassword() const;
     QString formHost() const;
@@ -230,7 +236,7 @@ public:
     void signInError(const QString &message, bool fixLtr = false);
     void signBOFail(const QString &message, bool fixLtr = false);
     // Answers whether a retry on the selected host was started.
-    static bool accessPointBadResponse(const QString &host);
+    static bool accessPointBadResponse(Session &session, const QString &host);
 
 Q_SIGNALS:
     // The view model asks its page to redraw from its values.
@@ -313,7 +319,7 @@ private:
     QCoro::Task<> signInNewTask(std::function<void()> onDone, bool showLoading, AttemptPtr attempt);
     QCoro::Task<> signInBOTask(BizApiRet3 loginValue, CancelTokenPtr token, std::function<void()> onDone,
                                std::shared_ptr<MsgEncryptor> signer, AttemptPtr attempt);
-    static QCoro::Task<> asyncSignInBOTask(HttpUtils &http, QString account,
+    static QCoro::Task<> asyncSignInBOTask(HttpUtils &http, Session &session, QString account,
                                            std::shared_ptr<MsgEncryptor> signer, QString host,
                                            QString password);
     QCoro::Task<> loginSucceededTask(QVariantMap loginValue, std::function<void()> onDone, QString boToken,
@@ -339,6 +345,8 @@ private:
     QList<LoginPair> m_loginSuggestions;
     HttpUtils &m_http;
     AppConfigs &m_configs;
+    Session &m_session;
+    SpUtils &m_preferences;
     std::shared_ptr<AboutViewModel> m_aboutViewModel;
     std::optional<BizApiRet3> m_loginReply;
     std::shared_ptr<MsgEncryptor> m_encryptor;

@@ -68,7 +68,7 @@ QCoro::Task<> SignInViewModel::loginSucceededTask(QVariantMap loginValue, std::f
                                                   AttemptPtr attempt)
 {
     const QPointer<SignInViewModel> self(this);
-    Session &session = Session::instance();
+    Session &session = m_session;
     UserInfo &user = session.userInfo();
     const QString account = formAccount();
     const QString host = formHost();
@@ -141,13 +141,13 @@ QCoro::Task<> SignInViewModel::loginSucceededTask(QVariantMap loginValue, std::f
     }
 
     if (m_wlInfo) {
-        AboutNewEntity::storeRaw(selectedHost(), *m_wlInfo);
+        AboutNewEntity::storeRaw(session, selectedHost(session), *m_wlInfo);
     }
     if (!accessServers.isEmpty()) {
         user.accessServers = accessServers;
     }
     session.saveUserInfo({.all = true});
-    saveToAutofillHostnames(selectedHost());
+    saveToAutofillHostnames(selectedHost(m_session));
     saveToAutofillUsers(account, user.password);
     // The window's views probe the new sign-in's access servers.
     if (m_global) {
@@ -174,7 +174,7 @@ QCoro::Task<> SignInViewModel::loginSucceededTask(QVariantMap loginValue, std::f
 
 void SignInViewModel::loadRemembered()
 {
-    const SpUtils &sp = SpUtils::instance();
+    const SpUtils &sp = m_preferences;
     m_hostNames = sp.getListString(PreferenceKeys::loginHostNames);
     m_savedLogins.clear();
     const QString keyName = PreferenceKeys::loginField3;
@@ -199,7 +199,7 @@ void SignInViewModel::storeSavedLogins()
     const QString keyName = PreferenceKeys::loginField3;
     // Each entry holds a password: kept on disk only under a credential store.
     if (!MasterKeyStore::canRememberSecrets()) {
-        SpUtils::instance().remove(keyName);
+        m_preferences.remove(keyName);
         return;
     }
     QStringList entries;
@@ -210,7 +210,7 @@ void SignInViewModel::storeSavedLogins()
             entries << sealed;
         }
     }
-    SpUtils::instance().setListString(keyName, entries);
+    m_preferences.setListString(keyName, entries);
 }
 
 void SignInViewModel::saveToAutofillHostnames(const QString &host, const QString &input, bool remove)
@@ -225,7 +225,7 @@ void SignInViewModel::saveToAutofillHostnames(const QString &host, const QString
     } else {
         m_hostNames = QStringList{host};
     }
-    SpUtils::instance().setListString(PreferenceKeys::loginHostNames, m_hostNames.value_or(QStringList()));
+    m_preferences.setListString(PreferenceKeys::loginHostNames, m_hostNames.value_or(QStringList()));
 }
 
 void SignInViewModel::updateAutofillHostnames(const QString &text)

@@ -146,7 +146,7 @@ QCoro::Task<> SignInViewModel::signInTask(std::function<void()> onDone, bool sho
     m_signInForm->isLive = hostType.isLive;
     Q_EMIT updated();
 
-    const QString selected = selectedHost();
+    const QString selected = selectedHost(m_session);
     PFXFileViewModel::setCurrentSignIn(formAccount(), selected);
     std::shared_ptr<MsgEncryptor> signer = PFXFileViewModel::createEncryptor(formAccount(), selected);
     setupClient(attempt, signer);
@@ -176,7 +176,7 @@ QCoro::Task<> SignInViewModel::signInTask(std::function<void()> onDone, bool sho
     }
     PFXFileViewModel::setLoggedInWithCertificate(signer != nullptr);
     parseKorrinUserInfo(result);
-    Session::instance().userInfo().token = tokenOf(result.data);
+    m_session.userInfo().token = tokenOf(result.data);
     if (KorrinClientAPI *held = m_business.api()) {
         QCoro::Task<BizApiRet3> channel = held->loginSuccessAndInitWS(result);
         co_await std::move(channel);
@@ -223,7 +223,7 @@ QCoro::Task<> SignInViewModel::signInNewTask(std::function<void()> onDone, bool 
     const BizApiRet3 reply = *m_loginReply;
     const std::shared_ptr<MsgEncryptor> signer = m_encryptor;
     PFXFileViewModel::setLoggedInWithCertificate(signer != nullptr);
-    Session::instance().userInfo().token = tokenOf(reply.data);
+    m_session.userInfo().token = tokenOf(reply.data);
     if (KorrinClientAPI *api = m_business.api()) {
         QCoro::Task<BizApiRet3> channel = api->loginSuccessAndInitWS(reply);
         co_await std::move(channel);
@@ -238,7 +238,7 @@ QCoro::Task<> SignInViewModel::signInNewTask(std::function<void()> onDone, bool 
     if (m_configs.serverVersion > 0) {
         AppErrorHooks::runGuarded(
             loginSucceededTask(reply.data, std::move(onDone), QString(), reply, attempt));
-    } else if (Session::instance().isNewLoginProcess) {
+    } else if (m_session.isNewLoginProcess) {
         // The main window opens now; the back-office token follows when it comes.
         asyncSignInBO(signer);
         AppErrorHooks::runGuarded(
@@ -284,7 +284,7 @@ QCoro::Task<> SignInViewModel::signInBOTask(BizApiRet3 loginValue, CancelTokenPt
     if (result.value) {
         const QString boToken = result.token();
         if (!boToken.isEmpty()) {
-            Session::instance().userInfo().boSignedIn = true;
+            m_session.userInfo().boSignedIn = true;
             QCoro::Task<> completion =
                 loginSucceededTask(result.data, std::move(onDone), boToken, loginValue, attempt);
             co_await std::move(completion);
@@ -302,14 +302,15 @@ void SignInViewModel::asyncSignInBO(std::shared_ptr<MsgEncryptor> signer)
 {
     // A copy of its own, which the task can wipe when it is done with it.
     const QString password = formPassword();
-    AppErrorHooks::runGuarded(asyncSignInBOTask(m_http, formAccount(), std::move(signer), formHost(),
-                                                QString(password.constData(), password.size())));
+    AppErrorHooks::runGuarded(asyncSignInBOTask(m_http, m_session, formAccount(), std::move(signer),
+                                                formHost(), QString(password.constData(), password.size())));
 }
 
-QCoro::Task<> SignInViewModel::asyncSignInBOTask(HttpUtils &http, QString account,
+QCoro::Task<> SignInViewModel::asyncSignInBOTask(HttpUtils &http, Session &session, QString account,
                                                  std::shared_ptr<MsgEncryptor> signer, QString host,
                                                  QString password)
 {
+    const QPointer<Session> state(&session);
     SignInPresenter::requestErrorToastsShown(false);
     QCoro::Task<SignInBOResult> call =
         SignInHelper::signInToBO(http, account, std::move(signer), host, password);
@@ -319,8 +320,12 @@ QCoro::Task<> SignInViewModel::asyncSignInBOTask(HttpUtils &http, QString accoun
     // login was cancelled at the program's end.
     AESUtils::wipeSecret(password);
     const QString token = result.value ? result.token() : QString();
+    // The signed-in state went before the answer came: nobody is left to take the token.
+    if (!state) {
+        co_return;
+    }
 
-    UserInfo &user = Session::instance().userInfo();
+    UserInfo &user = session.userInfo();
     // The token belongs to the host and login that asked for it; after a
     // log-out or another sign-in it must not be sent to another host.
     if (user.hostUrl != host || user.defaultAccount != account) {
@@ -330,7 +335,7 @@ QCoro::Task<> SignInViewModel::asyncSignInBOTask(HttpUtils &http, QString accoun
     }
     if (!token.isEmpty()) {
         user.boToken = token;
-        Session::instance().saveUserInfo({.newBOTok = true});
+        session.saveUserInfo({.newBOTok = true});
     }
     user.boSignedIn = !token.isEmpty();
     SignInHelper::noticeEventListener();

@@ -8,6 +8,7 @@
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "support/test_env.h"
 
 #include <QSignalSpy>
@@ -269,8 +270,9 @@ private Q_SLOTS:
     {
         Session::instance().userInfo().chartIndexInSymbols = 0;
         auto manager = std::make_shared<MainDataManager>(
-            m_chartHooks, AppConfigs::instance(), SettingsDataManager::instance(), QStringLiteral("EUR/USD"),
-            false, QStringList{QStringLiteral("EUR/USD"), QStringLiteral("XAUUSD")});
+            m_chartHooks, AppConfigs::instance(), SettingsDataManager::instance(), Session::instance(),
+            SpUtils::instance(), QStringLiteral("EUR/USD"), false,
+            QStringList{QStringLiteral("EUR/USD"), QStringLiteral("XAUUSD")});
         m_global->setMainDataManager(manager);
         MainDataModel *chart = manager->dataManager();
         m_model->layoutChartHeight(800);

@@ -9,6 +9,7 @@
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "support/test_env.h"
 #include "support/test_http.h"
 #include "ui_kit/helpers/app_state_utils.h"
@@ -258,8 +259,8 @@ private Q_SLOTS:
         };
         Session::instance().userInfo().wlHost = QStringLiteral("wl.example.com");
         auto main = std::make_shared<MainDataManager>(m_chartHooks, AppConfigs::instance(),
-                                                      SettingsDataManager::instance(),
-                                                      QStringLiteral("EUR/USD"), false);
+                                                      SettingsDataManager::instance(), Session::instance(),
+                                                      SpUtils::instance(), QStringLiteral("EUR/USD"), false);
         gdm().setMainDataManager(main);
         // Read in the order the main window start-up reads them, then the rest.
         auto panel = gdm().chartAndBooksPanelModel();

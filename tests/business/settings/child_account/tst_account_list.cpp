@@ -253,7 +253,7 @@ private Q_SLOTS:
         AppClock::install(&clock);
         Session::instance().setDefaultAccountInfo(nullptr);
         const int before = simLines(u"REST GetAcctInfo login=10001"_s);
-        AccountListViewModel model(m_context.marketWatch, m_context.business);
+        AccountListViewModel model(m_context.marketWatch, m_context.business, *m_context.session);
         // So one is sent at once. Each answer is let in before the
         // information is taken away again, so a late answer cannot stop the
         // next retry.
@@ -282,7 +282,7 @@ private Q_SLOTS:
         signIn();
         m_business->symbolSubscribe()->addSymName(kEur, EssentialSymbolType::market);
         QVERIFY(bidBecomes(1.0850));
-        AccountListViewModel model(m_context.marketWatch, m_context.business);
+        AccountListViewModel model(m_context.marketWatch, m_context.business, *m_context.session);
         model.prepareDatasourceForDesktop();
         QVERIFY(model.loaded());
         QSignalSpy switching(&model, &AccountListViewModel::switchingChanged);
@@ -317,7 +317,7 @@ private Q_SLOTS:
     void switchEndsWhenClosingEndsTheModel()
     {
         signIn();
-        auto *model = new AccountListViewModel(m_context.marketWatch, m_context.business);
+        auto *model = new AccountListViewModel(m_context.marketWatch, m_context.business, *m_context.session);
         model->prepareDatasourceForDesktop();
         QVERIFY(model->loaded());
         const QPointer<AccountListViewModel> alive(model);
@@ -352,8 +352,9 @@ private Q_SLOTS:
         PageNavigator::setAppNavigator(&navigator);
         auto *page = new QWidget;
         auto *column = new QVBoxLayout(page);
-        auto *bar = new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_windows,
-                                          *m_context.configs, *m_context.accountSettings, nullptr);
+        auto *bar =
+            new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_windows, *m_context.configs,
+                                  *m_context.accountSettings, *m_context.session, nullptr);
         column->addWidget(bar);
         column->addStretch(1);
         navigator.push(page);
@@ -383,7 +384,7 @@ private Q_SLOTS:
     void foreignDomainRefusedWithoutARequest()
     {
         signIn();
-        AccountListViewModel model(m_context.marketWatch, m_context.business);
+        AccountListViewModel model(m_context.marketWatch, m_context.business, *m_context.session);
         connect(&model, &AccountListViewModel::toast, this,
                 [this](const QString &text) { m_toasts << text; });
         model.subscribeAccount(LinkedAccount{u"10003"_s, u"9"_s}, [this] { ++m_closes; });
@@ -407,7 +408,7 @@ private Q_SLOTS:
                 {u"code"_s, 9}, {u"desc"_s, u"Domain closed"_s}, {u"hint"_s, u"Ask your broker"_s}};
             r.exchange->reply(200, SimJson::text(QJsonObject{{u"MT"_s, r.type}, {u"ErrInfo"_s, errInfo}}));
         });
-        AccountListViewModel model(m_context.marketWatch, m_context.business);
+        AccountListViewModel model(m_context.marketWatch, m_context.business, *m_context.session);
         model.prepareDatasourceForDesktop();
         connect(&model, &AccountListViewModel::toast, this,
                 [this](const QString &text) { m_toasts << text; });
@@ -425,7 +426,7 @@ private Q_SLOTS:
     {
         user().account = kAccount;
         user().defaultAccount = kAccount;
-        AccountListViewModel model(m_context.marketWatch, m_context.business);
+        AccountListViewModel model(m_context.marketWatch, m_context.business, *m_context.session);
         connect(&model, &AccountListViewModel::toast, this,
                 [this](const QString &text) { m_toasts << text; });
         model.subscribeAccount(LinkedAccount{kLinked, u"2"_s}, [this] { ++m_closes; });

@@ -129,8 +129,8 @@ private Q_SLOTS:
         m_http = std::make_unique<HttpUtils>();
         Message::instance().setLocale(u"en"_s, u"US"_s);
         BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), m_appUtils);
-        m_model = std::make_unique<SecurityChangePasswordViewModel>(m_business.get(), *m_http,
-                                                                    AppConfigs::instance());
+        m_model = std::make_unique<SecurityChangePasswordViewModel>(
+            m_business.get(), *m_http, AppConfigs::instance(), Session::instance());
         connect(m_model.get(), &SecurityChangePasswordViewModel::alert, this,
                 [this](const QString &text) { m_alerts << text; });
         connect(m_model.get(), &SecurityChangePasswordViewModel::toast, this,

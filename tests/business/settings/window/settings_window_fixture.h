@@ -115,7 +115,7 @@ public:
     {
         OverlayLayer *layer = SettingsPage::show(context.globalData, context.marketWatch, context.business,
                                                  context.loadingOverlay, *context.http, *context.configs,
-                                                 *context.accountSettings, page, at);
+                                                 *context.accountSettings, *context.session, page, at);
         if (!layer) {
             return nullptr;
         }

@@ -276,15 +276,16 @@ private Q_SLOTS:
 
     void storedPerSelectedHost()
     {
+        Session &session = Session::instance();
         const QVariantMap wlInfo = object(R"({"Settings":{"version":9,"EnableL2":false},"theme":{}})");
-        QVERIFY(AboutNewEntity::storeRaw(u"one.example"_s, wlInfo));
-        QVERIFY(AboutNewEntity::storeRaw(u"two.example"_s, object(R"({"Settings":{"version":3}})")));
+        QVERIFY(AboutNewEntity::storeRaw(session, u"one.example"_s, wlInfo));
+        QVERIFY(AboutNewEntity::storeRaw(session, u"two.example"_s, object(R"({"Settings":{"version":3}})")));
 
-        QCOMPARE(AboutNewEntity::settingsVersion(AboutNewEntity::loadStored(u"one.example"_s)), 9);
-        QCOMPARE(AboutNewEntity::settingsVersion(AboutNewEntity::loadStored(u"two.example"_s)), 3);
-        QVERIFY(!AboutNewEntity::loadStored(u"three.example"_s).has_value());
+        QCOMPARE(AboutNewEntity::settingsVersion(AboutNewEntity::loadStored(session, u"one.example"_s)), 9);
+        QCOMPARE(AboutNewEntity::settingsVersion(AboutNewEntity::loadStored(session, u"two.example"_s)), 3);
+        QVERIFY(!AboutNewEntity::loadStored(session, u"three.example"_s).has_value());
         // The raw object is kept, members the records do not know included.
-        QCOMPARE(object(Session::instance().loadWLInfo(u"one.example"_s).toUtf8()), wlInfo);
+        QCOMPARE(object(session.loadWLInfo(u"one.example"_s).toUtf8()), wlInfo);
     }
 };
 

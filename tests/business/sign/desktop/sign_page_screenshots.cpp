@@ -72,8 +72,8 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     HttpUtils http;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page =
-        new SignInPage(windows, overlay, business, http, app, AppConfigs::instance(), nullptr, nullptr);
+    auto *page = new SignInPage(windows, overlay, business, http, app, AppConfigs::instance(),
+                                Session::instance(), SpUtils::instance(), nullptr, nullptr);
     navigator.push(page);
     navigator.resize(1600, 1000);
     navigator.show();
@@ -124,8 +124,8 @@ void renderDefaultSize(const QString &folder, const MultiLanguage &language)
     HttpUtils http;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page =
-        new SignInPage(windows, overlay, business, http, app, AppConfigs::instance(), nullptr, nullptr);
+    auto *page = new SignInPage(windows, overlay, business, http, app, AppConfigs::instance(),
+                                Session::instance(), SpUtils::instance(), nullptr, nullptr);
     navigator.push(page);
     navigator.resize(1280, 800);
     navigator.show();

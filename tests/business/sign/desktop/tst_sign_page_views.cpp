@@ -354,8 +354,8 @@ private Q_SLOTS:
         HttpUtils http;
         AppUtils app;
         PageNavigator navigator;
-        auto *page =
-            new SignInPage(windows, overlay, business, http, app, AppConfigs::instance(), nullptr, nullptr);
+        auto *page = new SignInPage(windows, overlay, business, http, app, AppConfigs::instance(),
+                                    Session::instance(), SpUtils::instance(), nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();
@@ -422,8 +422,8 @@ private Q_SLOTS:
         HttpUtils http;
         AppUtils app;
         PageNavigator navigator;
-        auto *page =
-            new SignInPage(windows, overlay, business, http, app, AppConfigs::instance(), nullptr, nullptr);
+        auto *page = new SignInPage(windows, overlay, business, http, app, AppConfigs::instance(),
+                                    Session::instance(), SpUtils::instance(), nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();
@@ -489,6 +489,7 @@ private Q_SLOTS:
         int callbacks = 0;
         SignHeaderWidget *header = nullptr;
         header = new SignHeaderWidget(
+            Session::instance(),
             [&] {
                 ++callbacks;
                 menuOpenAtCallback = header->isMenuOpen() || header->menuEntry();
@@ -541,9 +542,10 @@ private Q_SLOTS:
         window.resize(1000, 700);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        Session::instance().setEnableSaveLog(false);
+        Session &session = Session::instance();
+        session.setEnableSaveLog(false);
 
-        SignSettingWidget *dialog = SignSettingWidget::show(&window);
+        SignSettingWidget *dialog = SignSettingWidget::show(&window, session);
         QVERIFY(dialog);
         QCOMPARE(dialog->panel()->size(), QSize(SignSettingWidget::kWidth, SignSettingWidget::kHeight));
         QVERIFY(!dialog->pendingSaveLog());
@@ -557,29 +559,29 @@ private Q_SLOTS:
         QVERIFY(dialog->radioRow()->isSelected());
         clickOn(dialog->cancelButton());
         QVERIFY(dialog->isClosed());
-        QVERIFY(!Session::instance().enableSaveLog());
+        QVERIFY(!session.enableSaveLog());
 
-        dialog = SignSettingWidget::show(&window);
+        dialog = SignSettingWidget::show(&window, session);
         clickOn(dialog->radioRow());
         clickOn(dialog->closeIcon());
         QVERIFY(dialog->isClosed());
         QVERIFY(!SpUtils::instance().getBool(PreferenceKeys::stringAppSaveLogs));
 
-        dialog = SignSettingWidget::show(&window);
+        dialog = SignSettingWidget::show(&window, session);
         QVERIFY(!dialog->pendingSaveLog());
         clickOn(dialog->radioRow());
         clickOn(dialog->applyButton());
         QVERIFY(dialog->isClosed());
-        QVERIFY(Session::instance().enableSaveLog());
+        QVERIFY(session.enableSaveLog());
         QVERIFY(SpUtils::instance().getBool(PreferenceKeys::stringAppSaveLogs));
         QVERIFY(Log::saveEnabled());
 
         // The next dialog starts from the stored value.
-        dialog = SignSettingWidget::show(&window);
+        dialog = SignSettingWidget::show(&window, session);
         QVERIFY(dialog->pendingSaveLog());
         clickOn(dialog->radioRow());
         clickOn(dialog->applyButton());
-        QVERIFY(!Session::instance().enableSaveLog());
+        QVERIFY(!session.enableSaveLog());
         QVERIFY(!Log::saveEnabled());
     }
 };

@@ -61,9 +61,11 @@ class FakePage final : public QObject, public SignInPageHost
 {
 public:
     FakePage(BusinessManager &business, HttpUtils &http, NetWorkUtils &network)
-        : vm(std::make_shared<SignInViewModel>(business, http, AppConfigs::instance(), &network, nullptr))
+        : vm(std::make_shared<SignInViewModel>(business, http, AppConfigs::instance(), Session::instance(),
+                                               SpUtils::instance(), &network, nullptr))
     {
-        steps = std::make_shared<SignInPageSteps>(vm.get(), this, AppConfigs::instance());
+        steps =
+            std::make_shared<SignInPageSteps>(vm.get(), this, AppConfigs::instance(), Session::instance());
         vm->setSignInForm(form);
         businessEventBus().on<QString>(QStringLiteral("FakePage"), this, [this](const QString &event) {
             if (event == BusinessEventText::kToLoginOnLoginPage) {

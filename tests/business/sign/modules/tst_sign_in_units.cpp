@@ -60,7 +60,8 @@ class TestSignInUnits : public QObject
                                                const QString &host = QStringLiteral("wl.example"))
     {
         auto vm =
-            std::make_unique<SignInViewModel>(*m_business, m_http, AppConfigs::instance(), nullptr, nullptr);
+            std::make_unique<SignInViewModel>(*m_business, m_http, AppConfigs::instance(),
+                                              Session::instance(), SpUtils::instance(), nullptr, nullptr);
         vm->signInForm()->account = account;
         vm->signInForm()->password = QStringLiteral("secret");
         vm->signInForm()->host = host;
@@ -598,6 +599,7 @@ private Q_SLOTS:
     void startUpHooksInstalledOnce()
     {
         JsonConvert::resetForTest();
+        m_context.session = &Session::instance();
         SignInRegistration::install(m_context, *m_business, m_http);
         SignInRegistration::install(m_context, *m_business, m_http);
         QStringList names;

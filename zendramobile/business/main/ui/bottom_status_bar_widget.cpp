@@ -145,9 +145,11 @@ private:
 } // namespace
 
 BottomStatusBarWidget::BottomStatusBarWidget(GlobalDataManager &global, SettingsDataManager &accountSettings,
-                                             const ConnectedStatusCode &connection, AppStateUtils &appState,
-                                             ServerOffsetSource serverOffset, QWidget *parent)
+                                             const Session &session, const ConnectedStatusCode &connection,
+                                             AppStateUtils &appState, ServerOffsetSource serverOffset,
+                                             QWidget *parent)
     : QWidget(parent)
+    , m_session(session)
     , m_connection(connection)
     , m_appState(appState)
     , m_serverOffset(serverOffset ? std::move(serverOffset)
@@ -189,10 +191,8 @@ BottomStatusBarWidget::BottomStatusBarWidget(GlobalDataManager &global, Settings
         });
     }
     connect(&m_connection, &ConnectedStatusCode::valueChanged, this, &BottomStatusBarWidget::updateDots);
-    connect(&Session::instance(), &Session::quoteServerConnectedChanged, this,
-            &BottomStatusBarWidget::updateDots);
-    connect(&Session::instance(), &Session::tradeServerConnectedChanged, this,
-            &BottomStatusBarWidget::updateDots);
+    connect(&m_session, &Session::quoteServerConnectedChanged, this, &BottomStatusBarWidget::updateDots);
+    connect(&m_session, &Session::tradeServerConnectedChanged, this, &BottomStatusBarWidget::updateDots);
     connect(m_viewModel, &BottomStatusBarViewModel::isMapShownChanged, this,
             [this] { m_arrow->setPath(mapArrowPath()); });
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, [this] {
@@ -380,7 +380,7 @@ bool BottomStatusBarWidget::eventFilter(QObject *watched, QEvent *event)
 
 QString BottomStatusBarWidget::accountText() const
 {
-    const UserInfo &user = Session::instance().userInfo();
+    const UserInfo &user = m_session.userInfo();
     return user.defaultAccount + QLatin1Char('@') + user.wlHost;
 }
 
@@ -513,7 +513,7 @@ void BottomStatusBarWidget::reloadRightTimeStr()
 void BottomStatusBarWidget::updateDots()
 {
     const int code = m_connection.value();
-    const Session &session = Session::instance();
+    const Session &session = m_session;
     m_tradingDots->setState(code, session.tradeServerConnected());
     m_quoteDots->setState(code, session.quoteServerConnected());
     if (code == ConnectedStatusCode::connecting) {

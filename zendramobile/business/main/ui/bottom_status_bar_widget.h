@@ -25,6 +25,7 @@ class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QVariantAnimation;
+class Session;
 class SettingsDataManager;
 
 // The 40-pixel bar along the bottom of the main window. From the start edge:
@@ -49,16 +50,18 @@ public:
     // The map and the access-server list stand this far above the window's bottom.
     static constexpr double kOverlayBottom = 40;
 
-    // global and accountSettings (the zone kept): the session's, which
-    // outlive the bar; connection: the state of the trading connection the
+    // global, accountSettings (the zone kept) and session (the signed-in
+    // login and the servers' connections): the session's, which outlive the
+    // bar; connection: the state of the trading connection the
     // dots show, which outlives it; appState: tells of the returns from the
     // background, and outlives it. serverOffset: the
     // trading server's offset in minutes, none while no client exists (the
     // main window asks ServerClock::currentServerOffset of the session's
     // business manager); when not given, there is never a client.
     BottomStatusBarWidget(GlobalDataManager &global, SettingsDataManager &accountSettings,
-                          const ConnectedStatusCode &connection, AppStateUtils &appState,
-                          ServerOffsetSource serverOffset, QWidget *parent = nullptr);
+                          const Session &session, const ConnectedStatusCode &connection,
+                          AppStateUtils &appState, ServerOffsetSource serverOffset,
+                          QWidget *parent = nullptr);
     ~BottomStatusBarWidget() override;
 
     // What the bar shows now.
@@ -121,6 +124,7 @@ private:
     void ping();
     QString listenerKey() const;
 
+    const Session &m_session;
     const ConnectedStatusCode &m_connection;
     AppStateUtils &m_appState;
     ServerOffsetSource m_serverOffset;

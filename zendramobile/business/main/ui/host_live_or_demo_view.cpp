@@ -9,9 +9,10 @@
 #include <QPainterPath>
 #include <QtMath>
 
-HostLiveOrDemoView::HostLiveOrDemoView(QWidget *parent)
+HostLiveOrDemoView::HostLiveOrDemoView(const Session &session, QWidget *parent)
     : QWidget(parent)
-    , m_isLive(Session::instance().userInfo().hostType)
+    , m_session(session)
+    , m_isLive(session.userInfo().hostType)
 {
     setObjectName(QStringLiteral("hostLiveOrDemo"));
     setFixedSize(sizeHint());
@@ -32,7 +33,7 @@ QString HostLiveOrDemoView::listenerKey() const
 
 void HostLiveOrDemoView::followLiveFlag()
 {
-    const bool live = Session::instance().userInfo().hostType;
+    const bool live = m_session.userInfo().hostType;
     if (live == m_isLive) {
         return;
     }

@@ -4,11 +4,14 @@
 #include <QString>
 #include <QWidget>
 
+class Session;
+
 // The title bar's badge that says whether the signed-in host is a live or a
 // demo server: "Live" in green or "Demo" in gold in a small framed box. It
 // follows the live-host flag of UserInfo, which the business layer updates
 // from each account information before firing it. "Live" and "Demo" are
-// fixed texts, never translated.
+// fixed texts, never translated. The signed-in state whose flag it follows
+// outlives the badge.
 class HostLiveOrDemoView : public QWidget
 {
     Q_OBJECT
@@ -17,7 +20,7 @@ public:
     static constexpr double kHeight = 18;
     static constexpr double kRadius = 3;
 
-    explicit HostLiveOrDemoView(QWidget *parent = nullptr);
+    explicit HostLiveOrDemoView(const Session &session, QWidget *parent = nullptr);
     ~HostLiveOrDemoView() override;
 
     bool isLive() const { return m_isLive; }
@@ -34,5 +37,6 @@ private:
     QString listenerKey() const;
     void followLiveFlag();
 
+    const Session &m_session;
     bool m_isLive = false;
 };

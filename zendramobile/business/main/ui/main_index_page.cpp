@@ -76,17 +76,18 @@ QString MainIndexPage::stateText() const
 
 void MainIndexPage::initState()
 {
-    QStringList symbols = ChartPanelSymbols::load();
-    UserInfo &user = Session::instance().userInfo();
+    QStringList symbols = ChartPanelSymbols::load(*m_context.session, *m_context.preferencesStore);
+    UserInfo &user = m_context.session->userInfo();
     // In memory only: the stored index changes when the trader adds or removes a tab.
     user.chartIndexInSymbols = correctedChartIndex(symbols, user.chartIndexInSymbols);
     const int index = user.chartIndexInSymbols;
     const QString symbol = index >= 0 && index < symbols.size() ? symbols.at(index) : QString();
 
     m_dataManager = std::make_shared<MainDataManager>(m_context.mainChart, *m_context.configs,
-                                                      *m_context.accountSettings, symbol, true, symbols);
+                                                      *m_context.accountSettings, *m_context.session,
+                                                      *m_context.preferencesStore, symbol, true, symbols);
     symbols.clear();
-    Session::instance().mainTabTag = m_dataManager->observerTag();
+    m_context.session->mainTabTag = m_dataManager->observerTag();
 
     GlobalDataManager &global = m_context.globalData;
     global.setMainDataManager(m_dataManager);
@@ -132,12 +133,14 @@ void MainIndexPage::rebuildBars()
     if (!showBars) {
         return;
     }
-    m_titleBar = new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_windows,
-                                       *m_context.configs, *m_context.accountSettings, m_dataManager);
+    m_titleBar =
+        new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_windows, *m_context.configs,
+                              *m_context.accountSettings, *m_context.session, m_dataManager);
     m_titleBarArea = new DragToMoveArea(m_titleBar, m_body);
     m_column->insertWidget(0, m_titleBarArea);
     m_statusBar = new BottomStatusBarWidget(
-        m_context.globalData, *m_context.accountSettings, m_context.connectionStatus, *m_context.appState,
+        m_context.globalData, *m_context.accountSettings, *m_context.session, m_context.connectionStatus,
+        *m_context.appState,
         [business = m_context.business] { return ServerClock::currentServerOffset(business); }, m_body);
     m_column->addWidget(m_statusBar);
     // Shown now rather than at the layout's next pass.

@@ -158,13 +158,14 @@ private:
 
 TopTitleBarWidget::TopTitleBarWidget(const TitleBarHooks &hooks, GlobalDataManager &global,
                                      WindowManager &windows, const AppConfigs &configs,
-                                     const SettingsDataManager &accountSettings,
+                                     const SettingsDataManager &accountSettings, Session &session,
                                      std::shared_ptr<MainDataManager> mainDataManager, QWidget *parent)
     : QWidget(parent)
     , m_hooks(hooks)
     , m_configs(configs)
+    , m_session(session)
     , m_mainDataManager(std::move(mainDataManager))
-    , m_viewModel(new TitleBarViewModel(global, accountSettings, this))
+    , m_viewModel(new TitleBarViewModel(global, accountSettings, session, this))
 {
     setObjectName(QStringLiteral("topTitleBar"));
     setFixedHeight(kHeight);
@@ -202,7 +203,7 @@ TopTitleBarWidget::~TopTitleBarWidget()
 
 QString TopTitleBarWidget::accountName() const
 {
-    return Session::instance().userInfo().account;
+    return m_session.userInfo().account;
 }
 
 void TopTitleBarWidget::onBuild()
@@ -230,7 +231,7 @@ void TopTitleBarWidget::buildContent(WindowManager &windows)
     slotLayout->setContentsMargins(0, 0, 0, 0);
     m_contentRow->addWidget(m_stripSlot, 1);
     if (m_configs.enableDemoStatus) {
-        m_badge = new HostLiveOrDemoView;
+        m_badge = new HostLiveOrDemoView(m_session);
         m_contentRow->addWidget(m_badge, 0, Qt::AlignVCenter);
     }
     m_contentRow->addSpacing(5);

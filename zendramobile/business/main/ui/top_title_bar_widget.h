@@ -18,6 +18,7 @@ class GlobalDataManager;
 class GlobalDataManagerItem;
 class MainDataManager;
 class QHBoxLayout;
+class Session;
 class SettingsDataManager;
 class TitleBarViewModel;
 class WindowManager;
@@ -74,11 +75,11 @@ public:
 
     // mainDataManager: the main window's chart manager, whose symbol is the
     // default of the place-order entry (may be null).
-    // The hooks, the manager, the run's configuration and the account's
-    // preferences are the session's; they outlive the bar, as does `windows`,
-    // whose main window the window buttons act on.
+    // The hooks, the manager, the run's configuration, the account's
+    // preferences and the signed-in state are the session's; they outlive the
+    // bar, as does `windows`, whose main window the window buttons act on.
     TopTitleBarWidget(const TitleBarHooks &hooks, GlobalDataManager &global, WindowManager &windows,
-                      const AppConfigs &configs, const SettingsDataManager &accountSettings,
+                      const AppConfigs &configs, const SettingsDataManager &accountSettings, Session &session,
                       std::shared_ptr<MainDataManager> mainDataManager, QWidget *parent = nullptr);
     ~TopTitleBarWidget() override;
 
@@ -154,6 +155,7 @@ private:
 
     const TitleBarHooks &m_hooks;
     const AppConfigs &m_configs;
+    Session &m_session;
     std::shared_ptr<MainDataManager> m_mainDataManager;
     std::shared_ptr<GlobalDataManagerItem> m_menuSettings;
     TitleBarViewModel *m_viewModel = nullptr;

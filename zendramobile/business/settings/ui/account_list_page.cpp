@@ -12,15 +12,17 @@
 #include <QLineEdit>
 
 AccountListPage::AccountListPage(const MarketWatchPort &marketWatch, BusinessManager *business,
-                                 LoadingOverlay &overlay, std::function<void()> close, QWidget *parent)
+                                 Session &session, LoadingOverlay &overlay, std::function<void()> close,
+                                 QWidget *parent)
     : QWidget(parent)
+    , m_session(session)
     , m_overlay(overlay)
     , m_close(std::move(close))
 {
     setObjectName(QStringLiteral("accountListPage"));
     setFixedSize(kWidth, kHeight);
     m_model = new AccountListViewModel(
-        marketWatch, business, [this] { rebuild(); }, this);
+        marketWatch, business, session, [this] { rebuild(); }, this);
     connect(m_model, &AccountListViewModel::switchingChanged, this, [this](bool on) {
         if (on) {
             m_overlay.show();
@@ -56,7 +58,7 @@ void AccountListPage::rebuild()
     ListSearchWidgetArgs args;
     args.items = m_model->logins();
     // The account on show is marked.
-    args.selectedItem = Session::instance().userInfo().account;
+    args.selectedItem = m_session.userInfo().account;
     args.width = kWidth;
     args.height = kHeight;
     args.inputFormatters = {FilteringTextInputFormatter::allow(FormatUtils::username())};

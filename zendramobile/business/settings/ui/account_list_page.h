@@ -11,6 +11,7 @@ class AccountListViewModel;
 class BusinessManager;
 class LoadingIndicator;
 class LoadingOverlay;
+class Session;
 struct MarketWatchPort;
 
 // The account switcher under the title bar: a search list of the signed-in
@@ -24,10 +25,11 @@ public:
     static constexpr int kWidth = 320;
     static constexpr int kHeight = 240;
 
-    // The market watch's port, the holder of the trading-server client and
-    // the loading overlay (over a switch) are the session's; they outlive the page.
-    AccountListPage(const MarketWatchPort &marketWatch, BusinessManager *business, LoadingOverlay &overlay,
-                    std::function<void()> close, QWidget *parent = nullptr);
+    // The market watch's port, the holder of the trading-server client, the
+    // signed-in state and the loading overlay (over a switch) are the
+    // session's; they outlive the page.
+    AccountListPage(const MarketWatchPort &marketWatch, BusinessManager *business, Session &session,
+                    LoadingOverlay &overlay, std::function<void()> close, QWidget *parent = nullptr);
     ~AccountListPage() override;
 
     AccountListViewModel *model() const { return m_model; }
@@ -37,6 +39,7 @@ public:
 private:
     void rebuild();
 
+    Session &m_session;
     LoadingOverlay &m_overlay;
     std::function<void()> m_close;
     AccountListViewModel *m_model = nullptr;

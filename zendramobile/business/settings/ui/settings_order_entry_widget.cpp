@@ -30,14 +30,14 @@ struct FlagRow
 
 } // namespace
 
-bool SettingsOrderEntryWidget::showsLotTrading(const AppConfigs &configs)
+bool SettingsOrderEntryWidget::showsLotTrading(const AppConfigs &configs, Session &session)
 {
-    Session &session = Session::instance();
     return session.userInfo().enableLotTrading && session.executionMode() == QLatin1String("ticket") &&
            configs.serverVersion <= 0;
 }
 
-SettingsOrderEntryWidget::SettingsOrderEntryWidget(std::shared_ptr<SettingsViewModel> model, QWidget *parent)
+SettingsOrderEntryWidget::SettingsOrderEntryWidget(std::shared_ptr<SettingsViewModel> model, Session &session,
+                                                   QWidget *parent)
     : QWidget(parent)
     , m_model(std::move(model))
 {
@@ -95,7 +95,7 @@ SettingsOrderEntryWidget::SettingsOrderEntryWidget(std::shared_ptr<SettingsViewM
         column->addSpacing(kSide);
 
         // The on-off settings.
-        const bool lotTrading = showsLotTrading(m_model->configs());
+        const bool lotTrading = showsLotTrading(m_model->configs(), session);
         QList<FlagRow> flags = {
             {"settings_order_entry_refresh", &SettingsViewModel::orderRefresh,
              &SettingsViewModel::setOrderRefresh},

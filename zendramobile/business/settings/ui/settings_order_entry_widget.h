@@ -7,6 +7,7 @@
 class AppConfigs;
 class CommonRadioWidget;
 class SettingsAddSubWidget;
+class Session;
 class SettingsViewModel;
 
 // The order-entry panel of the settings window: the price increment in pips
@@ -18,11 +19,15 @@ class SettingsOrderEntryWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // The model is the open settings window's working model.
-    explicit SettingsOrderEntryWidget(std::shared_ptr<SettingsViewModel> model, QWidget *parent = nullptr);
+    // The model is the open settings window's working model; the signed-in
+    // state `session`, whose account and execution mode offer lot trading,
+    // outlives the panel.
+    SettingsOrderEntryWidget(std::shared_ptr<SettingsViewModel> model, Session &session,
+                             QWidget *parent = nullptr);
 
-    // Whether the lot-trading row is offered now under this configuration.
-    static bool showsLotTrading(const AppConfigs &configs);
+    // Whether the lot-trading row is offered now under this configuration
+    // and signed-in state.
+    static bool showsLotTrading(const AppConfigs &configs, Session &session);
 
     SettingsAddSubWidget *stepper() const { return m_stepper; }
     QList<CommonRadioWidget *> radioRows() const { return m_rows; }

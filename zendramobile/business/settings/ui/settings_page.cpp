@@ -54,16 +54,17 @@ private:
 
 SettingsPage::SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch,
                            BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
-                           const AppConfigs &configs, SettingsDataManager &accountSettings,
+                           const AppConfigs &configs, SettingsDataManager &accountSettings, Session &session,
                            UserSettings openAt, QWidget *context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
     , m_overlay(overlay)
     , m_http(http)
+    , m_session(session)
     , m_model(std::make_shared<SettingsViewModel>(global, marketWatch, business, configs, accountSettings))
 {
     setObjectName(QStringLiteral("settingsPageDesktop"));
-    m_menuList = menuFor(configs);
+    m_menuList = menuFor(configs, session);
     m_model->switchToItem(openAt);
     m_viewState.build();
 
@@ -106,14 +107,14 @@ SettingsPage::~SettingsPage()
     m_viewState.dispose();
 }
 
-QList<UserSettings> SettingsPage::menuFor(const AppConfigs &configs)
+QList<UserSettings> SettingsPage::menuFor(const AppConfigs &configs, const Session &session)
 {
     QList<UserSettings> menu = {UserSettings::market,   UserSettings::chart, UserSettings::order,
                                 UserSettings::language, UserSettings::theme, UserSettings::resetPwd};
     if (PFXFileViewModel::loggedInWithCertificate()) {
         menu.append(UserSettings::security);
     }
-    if (configs.serverVersion > 0 && Session::instance().userInfo().isInvestor.value_or(false)) {
+    if (configs.serverVersion > 0 && session.userInfo().isInvestor.value_or(false)) {
         menu.removeAll(UserSettings::resetPwd);
     }
     return menu;
@@ -122,11 +123,11 @@ QList<UserSettings> SettingsPage::menuFor(const AppConfigs &configs)
 OverlayLayer *SettingsPage::show(GlobalDataManager &global, const MarketWatchPort &marketWatch,
                                  BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
                                  const AppConfigs &configs, SettingsDataManager &accountSettings,
-                                 QWidget *context, UserSettings openAt)
+                                 Session &session, QWidget *context, UserSettings openAt)
 {
-    OverlayLayer *layer = OverlayLayer::open(context, new SettingsPage(global, marketWatch, business, overlay,
-                                                                       http, configs, accountSettings, openAt,
-                                                                       OverlayLayer::hostFor(context)));
+    OverlayLayer *layer = OverlayLayer::open(
+        context, new SettingsPage(global, marketWatch, business, overlay, http, configs, accountSettings,
+                                  session, openAt, OverlayLayer::hostFor(context)));
     if (layer) {
         layer->setObjectName(QStringLiteral("settingsPageLayer"));
         // The layer holds the focus between the window's controls: it is the window.
@@ -136,13 +137,13 @@ OverlayLayer *SettingsPage::show(GlobalDataManager &global, const MarketWatchPor
 }
 
 QWidget *SettingsPage::panelFor(UserSettings item, const std::shared_ptr<SettingsViewModel> &model,
-                                LoadingOverlay &overlay, HttpUtils &http)
+                                LoadingOverlay &overlay, HttpUtils &http, Session &session)
 {
     switch (item) {
     case UserSettings::chart:
         return new SettingsChartWidget(model);
     case UserSettings::order:
-        return new SettingsOrderEntryWidget(model);
+        return new SettingsOrderEntryWidget(model, session);
     case UserSettings::language:
         return new SettingsLanguageWidget(model);
     case UserSettings::theme:
@@ -152,9 +153,9 @@ QWidget *SettingsPage::panelFor(UserSettings item, const std::shared_ptr<Setting
     case UserSettings::market:
         return new SettingsSymbolEditWidget(model);
     case UserSettings::resetPwd:
-        return new SettingsResetPasswordWidget(model->business(), overlay, http, model->configs());
+        return new SettingsResetPasswordWidget(model->business(), overlay, http, model->configs(), session);
     case UserSettings::security:
-        return new SettingsSecurityWidget(model->business(), overlay);
+        return new SettingsSecurityWidget(model->business(), overlay, session);
     }
     return new QWidget;
 }
@@ -230,7 +231,7 @@ void SettingsPage::showCurrentPanel()
         m_panel->deleteLater();
     }
     m_shownItem = m_model->currentItem();
-    m_panel = panelFor(m_shownItem, m_model, m_overlay, m_http);
+    m_panel = panelFor(m_shownItem, m_model, m_overlay, m_http, m_session);
     m_panelArea->layout()->addWidget(m_panel);
     // In reading order, whichever panel came last: the title bar's close, the
     // sections, the panel, the bottom buttons.

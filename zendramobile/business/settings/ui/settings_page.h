@@ -21,6 +21,7 @@ class OverlayLayer;
 class PositionChangeableByDraggingWidget;
 class QVBoxLayout;
 class SettingsBottomWidget;
+class Session;
 class SettingsDataManager;
 class SettingsMenuWidget;
 class SettingsTopWidget;
@@ -52,12 +53,14 @@ public:
 
     // The manager, the market watch's port, the holder of the trading client
     // (may be null), the loading overlay (over the panels' requests), the
-    // HTTP client of the panels' requests, the run's configuration and the
-    // account's preferences are the session's; they outlive the window.
+    // HTTP client of the panels' requests, the run's configuration, the
+    // account's preferences and the signed-in state are the session's; they
+    // outlive the window.
     SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch, BusinessManager *business,
                  LoadingOverlay &overlay, HttpUtils &http, const AppConfigs &configs,
-                 SettingsDataManager &accountSettings, UserSettings openAt = UserSettings::market,
-                 QWidget *context = nullptr, QWidget *parent = nullptr);
+                 SettingsDataManager &accountSettings, Session &session,
+                 UserSettings openAt = UserSettings::market, QWidget *context = nullptr,
+                 QWidget *parent = nullptr);
     ~SettingsPage() override;
 
     // Opens the window at a panel as a modal overlay with a transparent
@@ -65,9 +68,10 @@ public:
     static OverlayLayer *show(GlobalDataManager &global, const MarketWatchPort &marketWatch,
                               BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
                               const AppConfigs &configs, SettingsDataManager &accountSettings,
-                              QWidget *context, UserSettings openAt);
-    // The menu list as the window opens it now under this configuration.
-    static QList<UserSettings> menuFor(const AppConfigs &configs);
+                              Session &session, QWidget *context, UserSettings openAt);
+    // The menu list as the window opens it now under this configuration and
+    // signed-in state.
+    static QList<UserSettings> menuFor(const AppConfigs &configs, const Session &session);
 
     SettingsViewModel *model() const { return m_model.get(); }
     const QList<UserSettings> &menuList() const { return m_menuList; }
@@ -86,9 +90,9 @@ public:
     void close();
 
     // Makes the panel view of a menu member; the overlay covers its requests,
-    // which go through http.
+    // which go through http, for the signed-in state `session`.
     static QWidget *panelFor(UserSettings item, const std::shared_ptr<SettingsViewModel> &model,
-                             LoadingOverlay &overlay, HttpUtils &http);
+                             LoadingOverlay &overlay, HttpUtils &http, Session &session);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -102,6 +106,7 @@ private:
     QPointer<QWidget> m_context;
     LoadingOverlay &m_overlay;
     HttpUtils &m_http;
+    Session &m_session;
     std::shared_ptr<SettingsViewModel> m_model;
     QList<UserSettings> m_menuList;
     bool m_highlighted = false;

@@ -82,8 +82,8 @@ void SettingsRegistration::install(SessionContext &context)
         return controller;
     });
     context.titleBar.makeAccountListPage = [&context](std::function<void()> close) -> QWidget * {
-        return new AccountListPage(context.marketWatch, context.business, context.loadingOverlay,
-                                   std::move(close));
+        return new AccountListPage(context.marketWatch, context.business, *context.session,
+                                   context.loadingOverlay, std::move(close));
     };
     ToastUtils::setTurnOffOrderEntryMessages([&context] {
         context.accountSettings->showOrderEntryMessage = false;
@@ -97,11 +97,11 @@ void SettingsRegistration::install(SessionContext &context)
     context.titleBar.makeSettingsPage = [&context] {
         return new SettingsPage(context.globalData, context.marketWatch, context.business,
                                 context.loadingOverlay, *context.http, *context.configs,
-                                *context.accountSettings, UserSettings::market);
+                                *context.accountSettings, *context.session, UserSettings::market);
     };
     context.settingsWindow.showOrderSettings = [&context](QWidget *over) {
         SettingsPage::show(context.globalData, context.marketWatch, context.business, context.loadingOverlay,
-                           *context.http, *context.configs, *context.accountSettings, over,
+                           *context.http, *context.configs, *context.accountSettings, *context.session, over,
                            UserSettings::order);
     };
     context.titleBar.showAbout = [&context](QWidget *over) {

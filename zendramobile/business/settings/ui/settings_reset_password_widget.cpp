@@ -50,7 +50,7 @@ QString eyeImage(bool shown)
 
 SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *business, LoadingOverlay &overlay,
                                                          HttpUtils &http, const AppConfigs &configs,
-                                                         QWidget *parent)
+                                                         Session &session, QWidget *parent)
     : QWidget(parent)
     , m_business(business)
 {
@@ -71,9 +71,9 @@ SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *busine
         SettingsPanelStyle::label(Message::text(QStringLiteral("reset")), SettingsPanelStyle::titleSmall());
     text->setAlignment(Qt::AlignCenter);
     reset.child = text;
-    reset.onTap = [self = QPointer<SettingsResetPasswordWidget>(this), &overlay, &http, &configs] {
+    reset.onTap = [self = QPointer<SettingsResetPasswordWidget>(this), &overlay, &http, &configs, &session] {
         if (self) {
-            SettingsResetPasswordPopup::open(self, self->m_business, overlay, http, configs);
+            SettingsResetPasswordPopup::open(self, self->m_business, overlay, http, configs, session);
         }
     };
     m_reset = new HoverColorWidget(reset);
@@ -93,11 +93,12 @@ SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *busine
 
 SettingsResetPasswordPopup::SettingsResetPasswordPopup(LoadingOverlay &overlay, QWidget *panelContext,
                                                        BusinessManager *business, HttpUtils &http,
-                                                       const AppConfigs &configs, QWidget *parent)
+                                                       const AppConfigs &configs, Session &session,
+                                                       QWidget *parent)
     : QWidget(parent)
     , m_overlay(overlay)
     , m_panelContext(panelContext)
-    , m_viewModel(std::make_shared<SecurityChangePasswordViewModel>(business, http, configs))
+    , m_viewModel(std::make_shared<SecurityChangePasswordViewModel>(business, http, configs, session))
 {
     setObjectName(QStringLiteral("settingsResetPasswordPopup"));
     m_viewModel->onInit();
@@ -145,9 +146,9 @@ SettingsResetPasswordPopup::~SettingsResetPasswordPopup()
 
 SettingsResetPasswordPopup *SettingsResetPasswordPopup::open(QWidget *context, BusinessManager *business,
                                                              LoadingOverlay &overlay, HttpUtils &http,
-                                                             const AppConfigs &configs)
+                                                             const AppConfigs &configs, Session &session)
 {
-    auto *popup = new SettingsResetPasswordPopup(overlay, context, business, http, configs);
+    auto *popup = new SettingsResetPasswordPopup(overlay, context, business, http, configs, session);
     OverlayLayer *layer = OverlayLayer::open(context, popup);
     if (!layer) {
         return nullptr;

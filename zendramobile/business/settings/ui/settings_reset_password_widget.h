@@ -11,6 +11,7 @@ class ClassicStyleShadowBorderWidget;
 class HoverColorWidget;
 class HttpUtils;
 class LoadingOverlay;
+class Session;
 class OverlayLayer;
 class PositionChangeableByDraggingWidget;
 class SecurityChangePasswordViewModel;
@@ -25,9 +26,10 @@ class SettingsResetPasswordWidget : public QWidget
     Q_OBJECT
 public:
     // The popup covers its request with the overlay and changes the password
-    // through http as the run's configuration says; all three outlive the panel.
+    // through http as the run's configuration says, for the login of the
+    // signed-in state `session`; all four outlive the panel.
     SettingsResetPasswordWidget(BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
-                                const AppConfigs &configs, QWidget *parent = nullptr);
+                                const AppConfigs &configs, Session &session, QWidget *parent = nullptr);
     HoverColorWidget *resetButton() const { return m_reset; }
 
 private:
@@ -51,15 +53,17 @@ public:
     static constexpr int kMaxLength = 50;
 
     // The change runs under the overlay and goes through http as the run's
-    // configuration says; all three outlive the popup.
+    // configuration says, for the login of the signed-in state `session`; all
+    // four outlive the popup.
     SettingsResetPasswordPopup(LoadingOverlay &overlay, QWidget *panelContext, BusinessManager *business,
-                               HttpUtils &http, const AppConfigs &configs, QWidget *parent = nullptr);
+                               HttpUtils &http, const AppConfigs &configs, Session &session,
+                               QWidget *parent = nullptr);
     ~SettingsResetPasswordPopup() override;
 
     // Opens the popup over the window of the context.
     static SettingsResetPasswordPopup *open(QWidget *context, BusinessManager *business,
                                             LoadingOverlay &overlay, HttpUtils &http,
-                                            const AppConfigs &configs);
+                                            const AppConfigs &configs, Session &session);
 
     SecurityChangePasswordViewModel *viewModel() const { return m_viewModel.get(); }
     SignCommonInputField *currentField() const { return m_fields[0]; }

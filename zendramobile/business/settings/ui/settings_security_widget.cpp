@@ -27,24 +27,25 @@ namespace {
 constexpr int kSide = 16;
 constexpr int kButtonGap = 15;
 
-QString host()
+QString host(const Session &session)
 {
     // The host typed at sign-in, not the access server in use.
-    return Session::instance().userInfo().wlHost;
+    return session.userInfo().wlHost;
 }
 
-QString login()
+QString login(const Session &session)
 {
-    return Session::instance().userInfo().defaultAccount;
+    return session.userInfo().defaultAccount;
 }
 
 } // namespace
 
 SettingsSecurityWidget::SettingsSecurityWidget(BusinessManager *business, LoadingOverlay &overlay,
-                                               QWidget *parent)
+                                               const Session &session, QWidget *parent)
     : QWidget(parent)
     , m_business(business)
     , m_overlay(overlay)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("settingsSecurityWidget"));
     auto *frame = new QVBoxLayout(this);
@@ -53,15 +54,15 @@ SettingsSecurityWidget::SettingsSecurityWidget(BusinessManager *business, Loadin
     AppErrorHooks::runGuarded(prepareDatasource());
 }
 
-QString SettingsSecurityWidget::certificateLabel()
+QString SettingsSecurityWidget::certificateLabel(const Session &session)
 {
-    return host() + QLatin1Char('_') + login();
+    return host(session) + QLatin1Char('_') + login(session);
 }
 
 QCoro::Task<> SettingsSecurityWidget::prepareDatasource()
 {
     const QPointer<SettingsSecurityWidget> self(this);
-    QCoro::Task<std::optional<PFXModel>> lookup = PFXModelDao::findOne(login(), host());
+    QCoro::Task<std::optional<PFXModel>> lookup = PFXModelDao::findOne(login(m_session), host(m_session));
     std::optional<PFXModel> found = co_await std::move(lookup);
     if (!self) {
         co_return;
@@ -108,7 +109,7 @@ void SettingsSecurityWidget::build()
         column->addSpacing(kSide);
         auto *row = new QHBoxLayout;
         row->setSpacing(0);
-        m_label = SettingsPanelStyle::label(certificateLabel(), SettingsPanelStyle::titleSmall());
+        m_label = SettingsPanelStyle::label(certificateLabel(m_session), SettingsPanelStyle::titleSmall());
         m_label->setObjectName(QStringLiteral("securityCertificateLabel"));
         row->addWidget(m_label, 1);
         const QPointer<SettingsSecurityWidget> self(this);
@@ -162,8 +163,8 @@ QCoro::Task<> SettingsSecurityWidget::removeCertificate()
     const QPointer<SettingsSecurityWidget> self(this);
     // The panel may close while the record is deleted; the manager stays.
     BusinessManager *const business = m_business;
-    const QString account = login();
-    const QString at = host();
+    const QString account = login(m_session);
+    const QString at = host(m_session);
     QCoro::Task<> deleting = PFXModelDao::deleteOne(account, at);
     co_await std::move(deleting);
     PFXFileViewModel::clear(at, account);
@@ -222,7 +223,7 @@ QCoro::Task<> SettingsSecurityWidget::sendTransfer(QString password)
     m_transferring = true;
     m_overlay.show(this);
     QCoro::Task<std::optional<PfxTransferBox::Sealed>> sealing =
-        PfxTransferBox::sealInBackground(m_certificate->pfxData, password, login());
+        PfxTransferBox::sealInBackground(m_certificate->pfxData, password, login(m_session));
     const std::optional<PfxTransferBox::Sealed> sealed = co_await std::move(sealing);
     std::optional<bool> taken;
     if (sealed) {

@@ -13,6 +13,7 @@
 class BusinessManager;
 class HoverColorWidget;
 class LoadingOverlay;
+class Session;
 class QLabel;
 
 // The Security panel of the settings window: the client certificate this
@@ -30,11 +31,14 @@ class SettingsSecurityWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // A transfer's request runs under the overlay, which outlives the panel.
-    SettingsSecurityWidget(BusinessManager *business, LoadingOverlay &overlay, QWidget *parent = nullptr);
+    // A transfer's request runs under the overlay; the certificate is that of
+    // the login and white-label host of the signed-in state `session`; both
+    // outlive the panel.
+    SettingsSecurityWidget(BusinessManager *business, LoadingOverlay &overlay, const Session &session,
+                           QWidget *parent = nullptr);
 
-    // The label of the certificate row: white-label host "_" signed-in login.
-    static QString certificateLabel();
+    // The label of the certificate row: white-label host "_" signed-in login of `session`.
+    static QString certificateLabel(const Session &session);
     bool hasCertificate() const { return m_certificate.has_value(); }
     bool isLoaded() const { return m_loaded; }
     QLabel *rowLabel() const { return m_label; }
@@ -62,6 +66,7 @@ private:
     BusinessManager *m_business = nullptr;
     std::optional<PFXModel> m_certificate;
     LoadingOverlay &m_overlay;
+    const Session &m_session;
     bool m_loaded = false;
     bool m_transferring = false;
     QPointer<CertificateCheckDialog> m_dialog;

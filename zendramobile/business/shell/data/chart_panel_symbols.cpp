@@ -7,21 +7,21 @@
 
 namespace {
 
-QString storageKey()
+QString storageKey(const Session &session)
 {
-    return PreferenceKeys::chartPanelSymbols(Session::instance().userInfo().hostUrl);
+    return PreferenceKeys::chartPanelSymbols(session.userInfo().hostUrl);
 }
 
-int &selectedIndex()
+int &selectedIndex(Session &session)
 {
-    return Session::instance().userInfo().chartIndexInSymbols;
+    return session.userInfo().chartIndexInSymbols;
 }
 
 } // namespace
 
-QStringList ChartPanelSymbols::load()
+QStringList ChartPanelSymbols::load(const Session &session, const SpUtils &preferences)
 {
-    return SpUtils::instance().getListString(storageKey()).value_or(QStringList());
+    return preferences.getListString(storageKey(session)).value_or(QStringList());
 }
 
 int ChartPanelSymbols::selectedIndexFor(const QStringList &symbols, int storedIndex)
@@ -37,20 +37,20 @@ int ChartPanelSymbols::selectedIndexFor(const QStringList &symbols, int storedIn
 
 QString ChartPanelSymbols::getSymbol() const
 {
-    const int index = selectedIndex();
+    const int index = selectedIndex(*m_session);
     return index >= 0 && index < count() ? symbols.at(index) : QString();
 }
 
 bool ChartPanelSymbols::curSymbol(int index) const
 {
-    return index == selectedIndex();
+    return index == selectedIndex(*m_session);
 }
 
 void ChartPanelSymbols::onAdd(const QString &name)
 {
     symbols.append(name);
     store();
-    Session::instance().setChartIndexInSymbols(count() - 1);
+    m_session->setChartIndexInSymbols(count() - 1);
     if (const auto &add = m_hooks->addChartInterest) {
         add(name);
     }
@@ -63,7 +63,7 @@ void ChartPanelSymbols::onChange(int index, const QString &name)
     }
     const QString previous = std::exchange(symbols[index], name);
     store();
-    selectedIndex() = index;
+    selectedIndex(*m_session) = index;
     if (const auto &change = m_hooks->changeChartInterest) {
         change(previous, name);
     }
@@ -76,14 +76,14 @@ void ChartPanelSymbols::onDelete(int index)
     }
     const QString removed = symbols.takeAt(index);
     store();
-    int selected = selectedIndex();
+    int selected = selectedIndex(*m_session);
     if (selected >= index) {
         --selected;
         if (selected < 0 && count() > 0) {
             selected = 0;
         }
     }
-    Session::instance().setChartIndexInSymbols(selected);
+    m_session->setChartIndexInSymbols(selected);
     if (const auto &remove = m_hooks->removeChartInterest) {
         remove(removed);
     }
@@ -103,5 +103,5 @@ QString ChartPanelSymbols::defaultSymbolName() const
 
 void ChartPanelSymbols::store() const
 {
-    SpUtils::instance().setListString(storageKey(), symbols);
+    m_preferences->setListString(storageKey(*m_session), symbols);
 }

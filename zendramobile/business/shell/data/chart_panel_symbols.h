@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class Session;
+class SpUtils;
 struct MainChartHooks;
 
 // The symbol tabs of the main chart: symbol names in tab order, stored under
@@ -13,15 +15,19 @@ struct MainChartHooks;
 class ChartPanelSymbols
 {
 public:
-    // The hooks tell the chart's interests and the default symbol; they outlive the tabs.
-    explicit ChartPanelSymbols(const MainChartHooks &hooks)
+    // The hooks tell the chart's interests and the default symbol; the
+    // signed-in state holds the host and the selected tab, the preferences
+    // store the list. All outlive the tabs.
+    ChartPanelSymbols(const MainChartHooks &hooks, Session &session, SpUtils &preferences)
         : m_hooks(&hooks)
+        , m_session(&session)
+        , m_preferences(&preferences)
     {}
 
     QStringList symbols;
 
-    // The stored list of the signed-in host (empty when none is stored).
-    static QStringList load();
+    // The list `preferences` stores for the signed-in host of `session` (empty when none is stored).
+    static QStringList load(const Session &session, const SpUtils &preferences);
     // The tab to select for a list (main window start, market-watch check):
     // -1 for no tab, the stored index when it lies within the list, else the
     // position of "EUR/USD", else 0.
@@ -52,4 +58,6 @@ private:
     void store() const;
 
     const MainChartHooks *m_hooks;
+    Session *m_session;
+    SpUtils *m_preferences;
 };

@@ -37,14 +37,16 @@ QList<Record> ofSymbol(const QList<Record> &records, const QString &name)
 } // namespace
 
 MainDataModel::MainDataModel(const MainChartHooks &hooks, const AppConfigs &configs,
-                             SettingsDataManager &accountSettings, const QString &symbol, QObject *parent)
+                             SettingsDataManager &accountSettings, Session &session, SpUtils &preferences,
+                             const QString &symbol, QObject *parent)
     : QObject(parent)
     , m_hooks(hooks)
     , m_configs(configs)
     , m_accountSettings(accountSettings)
+    , m_session(session)
     , m_title(symbol)
     , m_symbolDeleteTimer(new AppTimer(this))
-    , m_chartPanelSymbols(hooks)
+    , m_chartPanelSymbols(hooks, session, preferences)
     , m_quoteThrottle(new Throttle([this]() { applyLatestQuote(); }, this))
 {
     m_symbolDeleteTimer->setSingleShot(true);
@@ -174,7 +176,7 @@ void MainDataModel::changeSymbol(const QString &name)
 
 void MainDataModel::onSymbolClicked(int index)
 {
-    Session::instance().userInfo().chartIndexInSymbols = index;
+    m_session.userInfo().chartIndexInSymbols = index;
     updateChartPanel();
 }
 

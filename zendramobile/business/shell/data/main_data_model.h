@@ -20,6 +20,8 @@
 
 class AppConfigs;
 class AppTimer;
+class Session;
+class SpUtils;
 struct MainChartHooks;
 class SettingsDataManager;
 class Throttle;
@@ -46,10 +48,12 @@ public:
     static constexpr int kKeepChartWhileEmptyMs = 30'000;
 
     // The hooks are the session's, and so are the run's configuration (theme,
-    // language) and the account's preferences (the chart's lines and buy and
-    // sell buttons); they outlive the model.
+    // language), the account's preferences (the chart's lines and buy and
+    // sell buttons), the signed-in state (the selected tab) and the
+    // preferences store (the tab list); they outlive the model.
     MainDataModel(const MainChartHooks &hooks, const AppConfigs &configs,
-                  SettingsDataManager &accountSettings, const QString &symbol, QObject *parent = nullptr);
+                  SettingsDataManager &accountSettings, Session &session, SpUtils &preferences,
+                  const QString &symbol, QObject *parent = nullptr);
     ~MainDataModel() override;
 
     // The symbol on the chart; "" when no tab is selected.
@@ -151,6 +155,7 @@ private:
     const MainChartHooks &m_hooks;
     const AppConfigs &m_configs;
     SettingsDataManager &m_accountSettings;
+    Session &m_session;
     QString m_title;
     std::unique_ptr<ChartDataModelApi> m_chart;
     bool m_keepChartWhileEmpty = false;

@@ -7,10 +7,10 @@
 #include <algorithm>
 
 MainDataManager::MainDataManager(const MainChartHooks &hooks, const AppConfigs &configs,
-                                 SettingsDataManager &accountSettings, const QString &symbol, bool queryChart,
-                                 const QStringList &symbols)
+                                 SettingsDataManager &accountSettings, Session &session, SpUtils &preferences,
+                                 const QString &symbol, bool queryChart, const QStringList &symbols)
 {
-    addLookupInstance(hooks, configs, accountSettings, symbol);
+    addLookupInstance(hooks, configs, accountSettings, session, preferences, symbol);
     MainDataModel &model = *m_dataManager;
     model.chartPanelSymbols().symbols.append(symbols);
     if (ChartDataModelApi *chart = model.chartDataModel()) {
@@ -34,14 +34,16 @@ MainDataManager::MainDataManager(const MainChartHooks &hooks, const AppConfigs &
 MainDataManager::~MainDataManager() = default;
 
 void MainDataManager::addLookupInstance(const MainChartHooks &hooks, const AppConfigs &configs,
-                                        SettingsDataManager &accountSettings, const QString &symbol)
+                                        SettingsDataManager &accountSettings, Session &session,
+                                        SpUtils &preferences, const QString &symbol)
 {
     // Two managers made within one millisecond (the main window and the
     // order-entry window) must not share a tag: the later takes the next one.
     static qint64 lastStamp = 0;
     lastStamp = std::max(AppClock::current().currentMSecsSinceEpoch(), lastStamp + 1);
     m_observerTag = kModule + symbol + QString::number(lastStamp);
-    m_dataManager = std::make_shared<MainDataModel>(hooks, configs, accountSettings, symbol);
+    m_dataManager =
+        std::make_shared<MainDataModel>(hooks, configs, accountSettings, session, preferences, symbol);
 }
 
 void MainDataManager::removeLookupInstance()

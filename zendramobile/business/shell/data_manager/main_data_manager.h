@@ -7,7 +7,9 @@
 
 class AppConfigs;
 class MainDataModel;
+class Session;
 class SettingsDataManager;
+class SpUtils;
 struct MainChartHooks;
 
 // The chart and order-entry manager of the main window (and of the order-entry
@@ -17,8 +19,9 @@ struct MainChartHooks;
 // window's model through the manager it holds:
 //
 //     auto manager = std::make_shared<MainDataManager>(context.mainChart, *context.configs,
-//                                                      *context.accountSettings, symbol, true, storedTabs);
-//     Session::instance().mainTabTag = manager->observerTag();
+//                                                      *context.accountSettings, *context.session,
+//                                                      *context.preferencesStore, symbol, true, storedTabs);
+//     context.session->mainTabTag = manager->observerTag();
 //     context.globalData.setMainDataManager(manager);
 //     context.globalData.mainDataModel()->onLanguageChanged();
 class MainDataManager
@@ -27,11 +30,11 @@ public:
     static inline const QString kModule = QStringLiteral("_mainDataModel");
 
     // The hooks are the session's (SessionContext::mainChart), and so are the
-    // configuration and the account's preferences its model reads; they
-    // outlive the manager.
+    // configuration, the account's preferences, the signed-in state and the
+    // preferences store its model reads; they outlive the manager.
     MainDataManager(const MainChartHooks &hooks, const AppConfigs &configs,
-                    SettingsDataManager &accountSettings, const QString &symbol, bool queryChart = true,
-                    const QStringList &symbols = {});
+                    SettingsDataManager &accountSettings, Session &session, SpUtils &preferences,
+                    const QString &symbol, bool queryChart = true, const QStringList &symbols = {});
     ~MainDataManager();
     MainDataManager(const MainDataManager &) = delete;
     MainDataManager &operator=(const MainDataManager &) = delete;
@@ -56,7 +59,8 @@ public:
 
 private:
     void addLookupInstance(const MainChartHooks &hooks, const AppConfigs &configs,
-                           SettingsDataManager &accountSettings, const QString &symbol);
+                           SettingsDataManager &accountSettings, Session &session, SpUtils &preferences,
+                           const QString &symbol);
     void removeLookupInstance();
 
     QString m_observerTag;

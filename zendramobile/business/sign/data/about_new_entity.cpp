@@ -78,14 +78,14 @@ void AboutNewEntity::writeJson(JsonWriter &writer) const
     writer.endObject();
 }
 
-std::optional<AboutNewEntity> AboutNewEntity::loadStored(const QString &selectedHost)
+std::optional<AboutNewEntity> AboutNewEntity::loadStored(const Session &session, const QString &selectedHost)
 {
-    return fromJsonStr(Session::instance().loadWLInfo(selectedHost));
+    return fromJsonStr(session.loadWLInfo(selectedHost));
 }
 
-bool AboutNewEntity::storeRaw(const QString &selectedHost, const QVariantMap &wlInfo)
+bool AboutNewEntity::storeRaw(Session &session, const QString &selectedHost, const QVariantMap &wlInfo)
 {
-    return Session::instance().saveWLInfo(selectedHost, QString::fromUtf8(JsonVariant::write(wlInfo)));
+    return session.saveWLInfo(selectedHost, QString::fromUtf8(JsonVariant::write(wlInfo)));
 }
 
 qint64 AboutNewEntity::settingsVersion(const std::optional<AboutNewEntity> &record)

@@ -6,6 +6,8 @@
 
 #include <QMap>
 
+class Session;
+
 // The white-label information of an account's edition: contact blocks per
 // language, logos per theme and the settings block. The trading server sends
 // it as "WL_info" in its login reply; the raw object of the last reply that
@@ -31,10 +33,10 @@ struct AboutNewEntity
     void writeJson(JsonWriter &writer) const;
     QByteArray toJson() const { return EntityJson::text(*this); }
 
-    // The record stored for a selected host; none when nothing usable is stored.
-    static std::optional<AboutNewEntity> loadStored(const QString &selectedHost);
-    // Stores the raw "WL_info" object of a login reply for a selected host.
-    static bool storeRaw(const QString &selectedHost, const QVariantMap &wlInfo);
+    // The record `session` keeps for a selected host; none when nothing usable is stored.
+    static std::optional<AboutNewEntity> loadStored(const Session &session, const QString &selectedHost);
+    // Keeps the raw "WL_info" object of a login reply for a selected host in `session`.
+    static bool storeRaw(Session &session, const QString &selectedHost, const QVariantMap &wlInfo);
     // The settings version of a record, 0 without record, settings or version.
     static qint64 settingsVersion(const std::optional<AboutNewEntity> &record);
 

@@ -54,21 +54,21 @@ const QRegularExpression &loginCharacter()
 } // namespace
 
 ForgetPasswordPage::ForgetPasswordPage(WindowManager &windows, HttpUtils &http, const AppConfigs &configs,
-                                       const SignIn &signIn, QWidget *parent)
+                                       Session &session, const SignIn &signIn, QWidget *parent)
     : QWidget(parent)
     , m_configs(configs)
     , m_viewModel(std::make_shared<ForgetPwdViewModel>(http))
 {
     UIUtils::showNoticesOf(m_viewModel.get());
     m_keyboard = new SignKeyboardInputModel(this);
-    build(windows);
+    build(windows, session);
 
     const QString account = signIn.account.value_or(QString());
     // One host for the field and the request: the white-label host the
     // trader sees on the sign-in page, not the access server a sign-in may
     // have switched the form to.
     const QString formHost = signIn.host.value_or(QString());
-    const QString wlHost = Session::instance().userInfo().wlHost;
+    const QString wlHost = session.userInfo().wlHost;
     const QString host = formHost.isEmpty() ? QString() : (wlHost.isEmpty() ? formHost : wlHost);
     m_viewModel->setAccount(account);
     m_viewModel->setHost(host);
@@ -92,7 +92,7 @@ ForgetPasswordPage::~ForgetPasswordPage()
     m_viewModel->cancel();
 }
 
-void ForgetPasswordPage::build(WindowManager &windows)
+void ForgetPasswordPage::build(WindowManager &windows, Session &session)
 {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -112,6 +112,7 @@ void ForgetPasswordPage::build(WindowManager &windows)
     headerRow->setContentsMargins(40, 0, 40, 0);
     const QPointer<ForgetPasswordPage> guard(this);
     headerRow->addWidget(new SignHeaderWidget(
+        session,
         [guard] {
             if (guard) {
                 guard->retranslate();

@@ -11,6 +11,7 @@ class AppConfigs;
 class ForgetPwdViewModel;
 class HttpUtils;
 class QLabel;
+class Session;
 class SignCommonInputField;
 class SignErrorInfoWidget;
 class SignKeyboardInputModel;
@@ -36,9 +37,10 @@ public:
 
     // signIn: the sign-in page's form (its login and host); the window
     // buttons of its bar act on the main window of `windows`.
-    // The reset request goes through http, and the error line follows the
-    // layout direction of `configs`; both outlive the page.
-    ForgetPasswordPage(WindowManager &windows, HttpUtils &http, const AppConfigs &configs,
+    // The reset request goes through http, the error line follows the
+    // layout direction of `configs` and the host is the white-label host of
+    // the signed-in state `session`; all outlive the page.
+    ForgetPasswordPage(WindowManager &windows, HttpUtils &http, const AppConfigs &configs, Session &session,
                        const SignIn &signIn, QWidget *parent = nullptr);
     ~ForgetPasswordPage() override;
 
@@ -61,7 +63,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void build(WindowManager &windows);
+    void build(WindowManager &windows, Session &session);
     QWidget *buildForm();
     void refresh();
     void retranslate();

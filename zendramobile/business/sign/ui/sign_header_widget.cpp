@@ -78,8 +78,10 @@ QString currentLanguageName()
 
 } // namespace
 
-SignHeaderWidget::SignHeaderWidget(std::function<void()> onLanguageChanged, bool showSetting, QWidget *parent)
+SignHeaderWidget::SignHeaderWidget(Session &session, std::function<void()> onLanguageChanged,
+                                   bool showSetting, QWidget *parent)
     : QWidget(parent)
+    , m_session(session)
     , m_onLanguageChanged(std::move(onLanguageChanged))
     , m_showSetting(showSetting)
 {
@@ -225,7 +227,7 @@ void SignHeaderWidget::hideLanguageMenu()
 
 void SignHeaderWidget::openSettings()
 {
-    SignSettingWidget::show(this);
+    SignSettingWidget::show(this, m_session);
 }
 
 void SignHeaderWidget::refresh()

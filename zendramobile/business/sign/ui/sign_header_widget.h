@@ -11,12 +11,14 @@ class CustomWlImage;
 class HoverImageWidget;
 class HoverWidget;
 class QLabel;
+class Session;
 
 // The header of the sign-in page: the broker's logo at the start and, at the
 // end, the language selector (current language and an arrow) and, when
 // showSetting, the sign-in settings icon. A click on the selector opens the
 // language list under the header; picking a language closes it and then
-// runs onLanguageChanged.
+// runs onLanguageChanged. The settings icon opens the sign-in settings on the
+// signed-in state `session`, which outlives the header.
 class SignHeaderWidget : public QWidget
 {
     Q_OBJECT
@@ -32,7 +34,8 @@ public:
     static constexpr int kMenuEndWithSetting = 102;
     static constexpr int kMenuEndWithoutSetting = 55;
 
-    SignHeaderWidget(std::function<void()> onLanguageChanged, bool showSetting, QWidget *parent = nullptr);
+    SignHeaderWidget(Session &session, std::function<void()> onLanguageChanged, bool showSetting,
+                     QWidget *parent = nullptr);
     ~SignHeaderWidget() override;
 
     bool isMenuOpen() const { return m_isMenuOpen; }
@@ -54,6 +57,7 @@ private:
     void refresh();
     void restyle();
 
+    Session &m_session;
     std::function<void()> m_onLanguageChanged;
     bool m_showSetting = false;
     bool m_isMenuOpen = false;

@@ -79,8 +79,9 @@ QCoro::Task<> awaitLogin(QCoro::Task<bool> login)
 } // namespace
 
 SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                       HttpUtils &http, const AppUtils &app, AppConfigs &configs, NetWorkUtils *network,
-                       GlobalDataManager *global, bool userPwdChanged, QWidget *parent)
+                       HttpUtils &http, const AppUtils &app, AppConfigs &configs, Session &session,
+                       SpUtils &preferences, NetWorkUtils *network, GlobalDataManager *global,
+                       bool userPwdChanged, QWidget *parent)
     : QWidget(parent)
     , m_windows(windows)
     , m_overlay(overlay)
@@ -88,6 +89,8 @@ SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, Business
     , m_http(http)
     , m_app(app)
     , m_configs(configs)
+    , m_session(session)
+    , m_preferences(preferences)
     , m_network(network)
     , m_global(global)
     , m_userPwdChanged(userPwdChanged)
@@ -106,7 +109,7 @@ SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, Business
     };
     m_state.start({m_nameField, m_pwdField, m_hostField}, std::move(actions));
     m_keyboardInputModel->setParent(this);
-    m_steps = std::make_shared<SignInPageSteps>(signViewModel(), this, m_configs);
+    m_steps = std::make_shared<SignInPageSteps>(signViewModel(), this, m_configs, m_session);
     // Every key event of the window passes the page first.
     qApp->installEventFilter(this);
     if (m_userPwdChanged) {
@@ -143,20 +146,23 @@ SignInPage::~SignInPage()
 
 void SignInPage::registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay,
                                      BusinessManager &business, HttpUtils &http, const AppUtils &app,
-                                     AppConfigs &configs, NetWorkUtils *network, GlobalDataManager *global)
+                                     AppConfigs &configs, Session &session, SpUtils &preferences,
+                                     NetWorkUtils *network, GlobalDataManager *global)
 {
-    FirstRoutePage::registerPage(
-        [&windows, &overlay, &business, &http, &app, &configs, network, global](const SignInPageArgs &args) {
-            return make(windows, overlay, business, http, app, configs, network, global, args);
-        });
+    FirstRoutePage::registerPage([&windows, &overlay, &business, &http, &app, &configs, &session,
+                                  &preferences, network, global](const SignInPageArgs &args) {
+        return make(windows, overlay, business, http, app, configs, session, preferences, network, global,
+                    args);
+    });
 }
 
 QWidget *SignInPage::make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                          HttpUtils &http, const AppUtils &app, AppConfigs &configs, NetWorkUtils *network,
-                          GlobalDataManager *global, const SignInPageArgs &args)
+                          HttpUtils &http, const AppUtils &app, AppConfigs &configs, Session &session,
+                          SpUtils &preferences, NetWorkUtils *network, GlobalDataManager *global,
+                          const SignInPageArgs &args)
 {
-    auto *page =
-        new SignInPage(windows, overlay, business, http, app, configs, network, global, args.userPwdChanged);
+    auto *page = new SignInPage(windows, overlay, business, http, app, configs, session, preferences, network,
+                                global, args.userPwdChanged);
     page->m_rebuild = args.rebuild;
     if (args.signInRefresh) {
         args.signInRefresh([guard = QPointer<SignInPage>(page)] {
@@ -195,6 +201,7 @@ void SignInPage::build()
     column->addSpacing(kTopGap);
     const QPointer<SignInPage> guard(this);
     m_header = new SignHeaderWidget(
+        m_session,
         [guard] {
             if (guard) {
                 guard->onLanguageChanged();
@@ -529,7 +536,7 @@ void SignInPage::refresh()
 
     // The certificate password field: for the account and selected host of the form.
     const QString account = viewModel->formAccount();
-    const QString host = SignInViewModel::selectedHost();
+    const QString host = SignInViewModel::selectedHost(m_session);
     const bool certificate = viewModel->hasCertificate();
     const bool showCertField =
         !account.isEmpty() && !host.isEmpty() && certificate && PFXFileViewModel::hasPfxData(account, host);
@@ -705,7 +712,7 @@ QCoro::Task<bool> SignInPage::login()
     if (!self) {
         co_return false;
     }
-    const QString selectedHost = SignInViewModel::selectedHost();
+    const QString selectedHost = SignInViewModel::selectedHost(m_session);
     if (!viewModel->checkLoginInput(selectedHost)) {
         viewModel->setIsLoggingIn(false);
         co_return false;
@@ -729,7 +736,7 @@ QCoro::Task<bool> SignInPage::login()
     }
     // The fastest access server of the selected host, when one is known, is
     // where this sign-in goes; the host field keeps the selected host.
-    const QString lowest = Session::instance().lowestHost(selectedHost);
+    const QString lowest = m_session.lowestHost(selectedHost);
     if (!lowest.isEmpty()) {
         m_state.form().host = lowest;
     }
@@ -760,8 +767,8 @@ void SignInPage::showPassword()
 
 void SignInPage::forgetPassword()
 {
-    if (QWidget *page =
-            SignInPageRoutes::makeForgotPasswordPage(m_windows, m_http, m_configs, m_state.form())) {
+    if (QWidget *page = SignInPageRoutes::makeForgotPasswordPage(m_windows, m_http, m_configs, m_session,
+                                                                 m_state.form())) {
         RouteUtils::pushNewPage(this, page);
     }
 }
@@ -776,7 +783,7 @@ void SignInPage::importCertificate()
                 guard->toBeContinued();
             }
         },
-        SignInViewModel::selectedHost());
+        SignInViewModel::selectedHost(m_session));
 }
 
 void SignInPage::onLanguageChanged()

@@ -33,6 +33,8 @@ class BusinessManager;
 class GlobalDataManager;
 class LoadingOverlay;
 class NetWorkUtils;
+class Session;
+class SpUtils;
 class WindowManager;
 struct SignInPageArgs;
 
@@ -68,23 +70,29 @@ public:
     // the sign-in goes through the client `business` holds and its back-office
     // calls through `http`, which outlive it; the version shown is that of the
     // package information in `app` and the sign-in reads the run's
-    // configuration `configs`, which outlive it too; the about record's
+    // configuration `configs` and keeps the login in the signed-in state
+    // `session` and the remembered logins and hosts in the preferences store
+    // `preferences`, which outlive it too; the about record's
     // request switches the HTTP layer's toasts of `network` (none: left
     // alone), and a completed sign-in renews the access-server prober `global`
     // holds (none: no prober); both outlive it too.
     SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
-               const AppUtils &app, AppConfigs &configs, NetWorkUtils *network, GlobalDataManager *global,
-               bool userPwdChanged = false, QWidget *parent = nullptr);
+               const AppUtils &app, AppConfigs &configs, Session &session, SpUtils &preferences,
+               NetWorkUtils *network, GlobalDataManager *global, bool userPwdChanged = false,
+               QWidget *parent = nullptr);
     ~SignInPage() override;
 
     // Registers this page, made with `windows`, `overlay`, `business`, `http`,
-    // `app`, `configs`, `network` and `global`, as the application's first page.
+    // `app`, `configs`, `session`, `preferences`, `network` and `global`, as
+    // the application's first page.
     static void registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay,
                                     BusinessManager &business, HttpUtils &http, const AppUtils &app,
-                                    AppConfigs &configs, NetWorkUtils *network, GlobalDataManager *global);
+                                    AppConfigs &configs, Session &session, SpUtils &preferences,
+                                    NetWorkUtils *network, GlobalDataManager *global);
     static QWidget *make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                         HttpUtils &http, const AppUtils &app, AppConfigs &configs, NetWorkUtils *network,
-                         GlobalDataManager *global, const SignInPageArgs &args);
+                         HttpUtils &http, const AppUtils &app, AppConfigs &configs, Session &session,
+                         SpUtils &preferences, NetWorkUtils *network, GlobalDataManager *global,
+                         const SignInPageArgs &args);
 
     bool userPwdChanged() const { return m_userPwdChanged; }
     SignKeyboardInputModel *keyboardInputModel() const { return m_keyboardInputModel; }
@@ -171,9 +179,12 @@ private:
     HttpUtils &m_http;
     const AppUtils &m_app;
     AppConfigs &m_configs;
+    Session &m_session;
+    SpUtils &m_preferences;
     NetWorkUtils *m_network;
     GlobalDataManager *m_global;
-    SignInPageState m_state{this, m_overlay, m_business, m_http, m_configs, m_network, m_global};
+    SignInPageState m_state{this,      m_overlay,     m_business, m_http,  m_configs,
+                            m_session, m_preferences, m_network,  m_global};
     bool m_userPwdChanged = false;
     std::function<void()> m_rebuild;
     std::shared_ptr<SignInPageSteps> m_steps;

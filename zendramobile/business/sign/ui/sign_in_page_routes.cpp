@@ -19,9 +19,10 @@ QWidget *SignInPageRoutes::makeCodePage(LoadingOverlay &overlay, HttpUtils &http
 }
 
 QWidget *SignInPageRoutes::makeForgotPasswordPage(WindowManager &windows, HttpUtils &http,
-                                                  const AppConfigs &configs, const SignIn &form)
+                                                  const AppConfigs &configs, Session &session,
+                                                  const SignIn &form)
 {
-    return new ForgetPasswordPage(windows, http, configs, form);
+    return new ForgetPasswordPage(windows, http, configs, session, form);
 }
 
 QWidget *SignInPageRoutes::makeCertificatePasswordField(std::function<void(const QString &)> onChanged,

@@ -11,6 +11,7 @@ class BusinessManager;
 class HttpUtils;
 class LoadingOverlay;
 class QWidget;
+class Session;
 class WindowManager;
 
 // The views the sign-in page opens that belong to other parts of the
@@ -34,9 +35,9 @@ public:
                                  const QString &host);
     // The forgot-password page, started from the sign-in form; its window
     // buttons act on the main window of `windows`; its error line follows the
-    // layout direction of `configs`.
+    // layout direction of `configs`; its host is the white-label host of `session`.
     static QWidget *makeForgotPasswordPage(WindowManager &windows, HttpUtils &http, const AppConfigs &configs,
-                                           const SignIn &form);
+                                           Session &session, const SignIn &form);
 
     // The certificate password field of the form: shows password, reports
     // each edit trimmed; focusTarget receives the widget that takes the focus.

@@ -28,7 +28,7 @@ std::optional<QString> usableWhiteLabelHost(const AppConfigs &run)
 }
 
 QCoro::Task<> lookUpCertificate(QString account, QString host, QPointer<QWidget> page,
-                                std::weak_ptr<SignInViewModel> weak)
+                                std::weak_ptr<SignInViewModel> weak, const Session &session)
 {
     const bool held = co_await PFXFileViewModel::hasCache(account, host);
     const std::shared_ptr<SignInViewModel> viewModel = weak.lock();
@@ -37,7 +37,7 @@ QCoro::Task<> lookUpCertificate(QString account, QString host, QPointer<QWidget>
     }
     // A late answer for an account or host the trader has typed over since
     // would show or hide the certificate controls of another form.
-    const bool hostMatches = viewModel->formHost() == host || SignInViewModel::selectedHost() == host;
+    const bool hostMatches = viewModel->formHost() == host || SignInViewModel::selectedHost(session) == host;
     if (viewModel->formAccount() != account || !hostMatches) {
         co_return;
     }
@@ -56,13 +56,15 @@ QPointer<QWidget> &certificateListenerPage()
 } // namespace
 
 SignInPageState::SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business,
-                                 HttpUtils &http, AppConfigs &configs, NetWorkUtils *network,
-                                 GlobalDataManager *global)
+                                 HttpUtils &http, AppConfigs &configs, Session &session, SpUtils &preferences,
+                                 NetWorkUtils *network, GlobalDataManager *global)
     : m_page(page)
     , m_overlay(overlay)
     , m_business(business)
     , m_http(http)
     , m_configs(configs)
+    , m_session(session)
+    , m_preferences(preferences)
     , m_network(network)
     , m_global(global)
 {}
@@ -81,11 +83,12 @@ void SignInPageState::start(Fields fields, Actions actions)
     m_actions = std::move(actions);
     QWidget *page = m_page;
     m_signViewModelInstanceTag = SignInViewModel::tagFor(page);
-    m_signViewModel = std::make_shared<SignInViewModel>(m_business, m_http, m_configs, m_network, m_global);
+    m_signViewModel = std::make_shared<SignInViewModel>(m_business, m_http, m_configs, m_session,
+                                                        m_preferences, m_network, m_global);
     UIUtils::showNoticesOf(m_signViewModel.get());
     m_signViewModel->setSignInForm(m_signEntity.signIn);
 
-    Session &session = Session::instance();
+    Session &session = m_session;
     UserInfo &user = session.userInfo();
     QString displayHost = session.storageDisplayHost();
     if (displayHost.isEmpty()) {
@@ -125,7 +128,7 @@ void SignInPageState::start(Fields fields, Actions actions)
             return;
         }
         // A sign-in through the fastest access server failed: again on the selected host.
-        m_signEntity.signIn->host = Session::instance().userInfo().wlHost;
+        m_signEntity.signIn->host = m_session.userInfo().wlHost;
         m_actions.retrySignIn();
     });
 }
@@ -169,7 +172,7 @@ void SignInPageState::onPwdChanged(const QString &text)
 void SignInPageState::onHostChanged(const QString &text)
 {
     m_signEntity.signIn->host = text;
-    Session::instance().userInfo().wlHost = text;
+    m_session.userInfo().wlHost = text;
     m_actions.formChanged();
     judgeShowCertificateWidget(m_signViewModel->formAccount(), text);
 }
@@ -178,7 +181,7 @@ bool SignInPageState::judgeTextFieldExitNull() const
 {
     const SignIn &form = *m_signEntity.signIn;
     return !form.account || form.account->isEmpty() || !form.password || form.password->isEmpty() ||
-           !form.host || form.host->isEmpty() || SignInViewModel::selectedHost().isEmpty();
+           !form.host || form.host->isEmpty() || SignInViewModel::selectedHost(m_session).isEmpty();
 }
 
 void SignInPageState::judgeShowCertificateWidget(const QString &account, const QString &host)
@@ -191,7 +194,8 @@ void SignInPageState::judgeShowCertificateWidget(const QString &account, const Q
         }
         return;
     }
-    AppErrorHooks::runGuarded(lookUpCertificate(account, host, QPointer<QWidget>(m_page), m_signViewModel));
+    AppErrorHooks::runGuarded(
+        lookUpCertificate(account, host, QPointer<QWidget>(m_page), m_signViewModel, m_session));
 }
 
 void SignInPageState::onCertificateResult(bool held, bool continueSignIn)
@@ -229,7 +233,7 @@ void SignInPageState::onHostAutofillWidgetItemTap(const QString &host)
 
 void SignInPageState::onHostAutofillWidgetItemDelete(const QString &host)
 {
-    m_signViewModel->saveToAutofillHostnames(host, Session::instance().userInfo().wlHost, true);
+    m_signViewModel->saveToAutofillHostnames(host, m_session.userInfo().wlHost, true);
 }
 
 void SignInPageState::nameEditorFocusListener(bool hasFocus)

@@ -13,8 +13,10 @@ class AppConfigs;
 class HttpUtils;
 class LoadingOverlay;
 class NetWorkUtils;
+class Session;
 class SignCommonInputField;
 class SignInViewModel;
+class SpUtils;
 class QWidget;
 
 // Held by the sign-in page, one per page: it creates and registers the page's
@@ -51,12 +53,16 @@ public:
     // The page that holds this state; it names the view model's tag. The
     // overlay covers a certificate import's request; the view model signs in
     // through the client `business` holds, makes its back-office calls through
-    // `http`, reads the run's configuration `configs`, switches the HTTP
-    // layer's toasts of `network` (none: left alone) and renews the
-    // access-server prober `global` holds (none: no prober); all outlive the
-    // page. The form's host falls back to the white label's in `configs`.
+    // `http`, reads the run's configuration `configs`, keeps the login in the
+    // signed-in state `session` and the remembered logins and hosts in the
+    // preferences store `preferences`, switches the HTTP layer's toasts of
+    // `network` (none: left alone) and renews the access-server prober
+    // `global` holds (none: no prober); all outlive the page. The form starts
+    // from the login record of `session`; its host falls back to the white
+    // label's in `configs`.
     SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
-                    AppConfigs &configs, NetWorkUtils *network, GlobalDataManager *global);
+                    AppConfigs &configs, Session &session, SpUtils &preferences, NetWorkUtils *network,
+                    GlobalDataManager *global);
     ~SignInPageState();
     SignInPageState(const SignInPageState &) = delete;
     SignInPageState &operator=(const SignInPageState &) = delete;
@@ -101,6 +107,8 @@ private:
     BusinessManager &m_business;
     HttpUtils &m_http;
     AppConfigs &m_configs;
+    Session &m_session;
+    SpUtils &m_preferences;
     NetWorkUtils *m_network;
     GlobalDataManager *m_global;
     Fields m_fields;

@@ -72,7 +72,8 @@ void SignInRegistration::install(SessionContext &context, BusinessManager &busin
     http.loginCredentials = [&business] {
         return SignInAccessServerLink::tradingCredentials(business);
     };
-    AccessServerSignInLink::install(std::make_shared<SignInAccessServerLink>(business, client));
+    AccessServerSignInLink::install(
+        std::make_shared<SignInAccessServerLink>(business, client, *context.session));
     SignInPresenter::install(
         std::make_shared<DesktopSignInPresenter>(context.loadingOverlay, context.network));
 }

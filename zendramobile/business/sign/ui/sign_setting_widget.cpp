@@ -42,9 +42,9 @@ CommonLine *line(QWidget *parent)
 
 } // namespace
 
-SignSettingWidget *SignSettingWidget::show(QWidget *context)
+SignSettingWidget *SignSettingWidget::show(QWidget *context, Session &session)
 {
-    auto *dialog = new SignSettingWidget;
+    auto *dialog = new SignSettingWidget(session);
     OverlayLayer *layer = OverlayLayer::open(context, dialog);
     if (!layer) {
         return nullptr;
@@ -60,8 +60,9 @@ SignSettingWidget *SignSettingWidget::current()
     return dialog && !dialog->m_closed ? dialog : nullptr;
 }
 
-SignSettingWidget::SignSettingWidget()
-    : m_pendingSaveLog(Session::instance().enableSaveLog())
+SignSettingWidget::SignSettingWidget(Session &session)
+    : m_session(session)
+    , m_pendingSaveLog(session.enableSaveLog())
 {
     setObjectName(QStringLiteral("signSettingWidget"));
     build();
@@ -183,7 +184,7 @@ HoverColorWidget *SignSettingWidget::itemWidget(QLabel *label, const std::functi
 
 bool SignSettingWidget::changed() const
 {
-    return m_pendingSaveLog != Session::instance().enableSaveLog();
+    return m_pendingSaveLog != m_session.enableSaveLog();
 }
 
 void SignSettingWidget::toggle()
@@ -197,7 +198,7 @@ void SignSettingWidget::apply()
     if (!changed()) {
         return;
     }
-    Session::instance().setEnableSaveLog(m_pendingSaveLog);
+    m_session.setEnableSaveLog(m_pendingSaveLog);
     // Written after the switch: switching on logs this line, switching off does not.
     Log::d(QStringLiteral("Log switch status: ") +
            (m_pendingSaveLog ? QStringLiteral("true") : QStringLiteral("false")));

@@ -9,6 +9,7 @@ class HoverColorWidget;
 class HoverIconWidget;
 class OverlayLayer;
 class QLabel;
+class Session;
 
 // The sign-in settings dialog: a framed panel 710 x 520, centred over a
 // transparent backdrop, with the one setting that can change before anyone
@@ -27,7 +28,9 @@ public:
     static constexpr int kButtonHeight = 36;
 
     // Opens the dialog over the window of the context; nullptr without one.
-    static SignSettingWidget *show(QWidget *context);
+    // The log switch is that of the signed-in state `session`, which outlives
+    // the dialog.
+    static SignSettingWidget *show(QWidget *context, Session &session);
     // The dialog open now (tests).
     static SignSettingWidget *current();
 
@@ -47,7 +50,7 @@ public:
     HoverIconWidget *closeIcon() const { return m_closeIcon; }
 
 private:
-    SignSettingWidget();
+    explicit SignSettingWidget(Session &session);
     void build();
     void retranslate();
     void restyle();
@@ -55,6 +58,7 @@ private:
     void close();
     HoverColorWidget *itemWidget(QLabel *label, const std::function<void()> &onTap);
 
+    Session &m_session;
     bool m_pendingSaveLog = false;
     bool m_closed = false;
     QPointer<OverlayLayer> m_layer;

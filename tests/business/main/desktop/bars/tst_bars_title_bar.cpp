@@ -59,7 +59,7 @@ class TestBarsTitleBar : public QObject
     void makeBar()
     {
         m_bar = new TopTitleBarWidget(m_env->titleBar, m_env->global, m_env->windows, m_env->configs,
-                                      m_env->accountSettings, nullptr);
+                                      m_env->accountSettings, Session::instance(), nullptr);
         m_frame = std::make_unique<Frame>(m_bar);
     }
 
@@ -153,7 +153,7 @@ private Q_SLOTS:
             return strip;
         };
         m_bar = new TopTitleBarWidget(m_env->titleBar, m_env->global, m_env->windows, m_env->configs,
-                                      m_env->accountSettings, nullptr);
+                                      m_env->accountSettings, Session::instance(), nullptr);
         auto *area = new DragToMoveArea(m_bar);
         m_frame = std::make_unique<Frame>(area, false, QSize(1280, 800));
         QVERIFY(m_bar->accountStrip());
@@ -602,7 +602,7 @@ private Q_SLOTS:
     // notice and log-out requests, and the lock flips the session's switch.
     void viewModelAnnouncesWithoutTheBar()
     {
-        TitleBarViewModel model(m_env->global, m_env->accountSettings);
+        TitleBarViewModel model(m_env->global, m_env->accountSettings, Session::instance());
         QSignalSpy notices(&model, &TitleBarViewModel::noticeRaised);
         QSignalSpy logouts(&model, &TitleBarViewModel::logoutRequested);
         businessEventBus().fire(

@@ -170,8 +170,9 @@ class TestMainDataModel : public QObject
     void makeManager(const QString &symbol, const QStringList &tabs, int selected, bool queryChart = true)
     {
         user().chartIndexInSymbols = selected;
-        m_manager = std::make_unique<MainDataManager>(
-            m_hooks, AppConfigs::instance(), SettingsDataManager::instance(), symbol, queryChart, tabs);
+        m_manager = std::make_unique<MainDataManager>(m_hooks, AppConfigs::instance(),
+                                                      SettingsDataManager::instance(), Session::instance(),
+                                                      SpUtils::instance(), symbol, queryChart, tabs);
         Session::instance().mainTabTag = m_manager->observerTag();
         m_chart->calls.clear();
     }
@@ -243,9 +244,9 @@ private Q_SLOTS:
     void managerMakesAndRegistersTheMainModel()
     {
         user().chartIndexInSymbols = 1;
-        m_manager = std::make_unique<MainDataManager>(m_hooks, AppConfigs::instance(),
-                                                      SettingsDataManager::instance(), kGbp, true,
-                                                      QStringList{kEur, kGbp});
+        m_manager = std::make_unique<MainDataManager>(
+            m_hooks, AppConfigs::instance(), SettingsDataManager::instance(), Session::instance(),
+            SpUtils::instance(), kGbp, true, QStringList{kEur, kGbp});
         QVERIFY(m_manager->observerTag().startsWith(QStringLiteral("_mainDataModel") + kGbp));
         QCOMPARE(m_manager->activeModel().get(), m_manager->dataManager());
         QCOMPARE(model().title(), kGbp);
@@ -259,7 +260,8 @@ private Q_SLOTS:
 
         // The order-entry window's manager: same symbol, same moment, its own tag, no query.
         m_chart->calls.clear();
-        MainDataManager second(m_hooks, AppConfigs::instance(), SettingsDataManager::instance(), kGbp, false);
+        MainDataManager second(m_hooks, AppConfigs::instance(), SettingsDataManager::instance(),
+                               Session::instance(), SpUtils::instance(), kGbp, false);
         QVERIFY(second.observerTag() != m_manager->observerTag());
         QCOMPARE(m_chart->calls, QStringList());
         second.onSymbolChanged(kGold);
@@ -300,7 +302,7 @@ private Q_SLOTS:
         model().onSymbolEdited(3, kGold);
         QCOMPARE(model().chartPanelSymbols().symbols, (QStringList{kEur, kGbp, kGold}));
         QCOMPARE(storedTabs(), (QStringList{kEur, kGbp, kGold}));
-        QCOMPARE(ChartPanelSymbols::load(), storedTabs());
+        QCOMPARE(ChartPanelSymbols::load(Session::instance(), SpUtils::instance()), storedTabs());
         QCOMPARE(user().chartIndexInSymbols, 2);
         QCOMPARE(model().title(), kGold);
         QCOMPARE(symModel()->name(), kGold);

@@ -44,7 +44,7 @@ void renderAll(const QString &folder, bool dark, bool arabic, LoadingOverlay &ov
     // switch reloads and asks nothing.
     const MarketWatchPort noMarketWatch;
     {
-        AccountListPage page(noMarketWatch, nullptr, overlay, [] {});
+        AccountListPage page(noMarketWatch, nullptr, Session::instance(), overlay, [] {});
         save(&page, folder + QStringLiteral("/account_list_waiting_") + look + QStringLiteral(".png"));
     }
     auto info = std::make_shared<AccountInfo>();
@@ -57,7 +57,7 @@ void renderAll(const QString &folder, bool dark, bool arabic, LoadingOverlay &ov
     }
     Session::instance().setDefaultAccountInfo(std::make_shared<SessionAccountInfoAdapter>(info));
     {
-        AccountListPage page(noMarketWatch, nullptr, overlay, [] {});
+        AccountListPage page(noMarketWatch, nullptr, Session::instance(), overlay, [] {});
         save(&page, folder + QStringLiteral("/account_list_") + look + QStringLiteral(".png"));
     }
     Session::instance().setDefaultAccountInfo(nullptr);

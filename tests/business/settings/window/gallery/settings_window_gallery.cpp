@@ -76,8 +76,9 @@ void renderAll(const MarketWatchPort &marketWatch, LoadingOverlay &overlay, cons
     for (const auto &[item, name] : panels) {
         QWidget host;
         host.resize(900, 640);
-        auto *page = new SettingsPage(global, marketWatch, nullptr, overlay, http, AppConfigs::instance(),
-                                      SettingsDataManager::instance(), item, &host, &host);
+        auto *page =
+            new SettingsPage(global, marketWatch, nullptr, overlay, http, AppConfigs::instance(),
+                             SettingsDataManager::instance(), Session::instance(), item, &host, &host);
         page->resize(host.size());
         host.show();
         QCoreApplication::processEvents();
@@ -91,8 +92,8 @@ void renderAll(const MarketWatchPort &marketWatch, LoadingOverlay &overlay, cons
     {
         QWidget host;
         host.resize(900, 640);
-        auto *popup =
-            new SettingsResetPasswordPopup(overlay, &host, nullptr, http, AppConfigs::instance(), &host);
+        auto *popup = new SettingsResetPasswordPopup(overlay, &host, nullptr, http, AppConfigs::instance(),
+                                                     Session::instance(), &host);
         popup->resize(host.size());
         host.show();
         Gallery::save(&host,

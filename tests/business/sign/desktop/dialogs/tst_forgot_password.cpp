@@ -14,6 +14,7 @@
 #include "business/sign/ui/sign_text_link.h"
 #include "core/network/http_client.h"
 #include "core/network/http_utils.h"
+#include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "dialogs_fixture.h"
 #include "sim_broker.h"
@@ -60,7 +61,8 @@ class TestForgotPassword : public QObject
 
     void pushPage(const SignIn &form)
     {
-        m_page = new ForgetPasswordPage(m_windows, m_frame->http, AppConfigs::instance(), form);
+        m_page = new ForgetPasswordPage(m_windows, m_frame->http, AppConfigs::instance(), Session::instance(),
+                                        form);
         m_frame->navigator->push(m_page);
         Frame::settle();
     }

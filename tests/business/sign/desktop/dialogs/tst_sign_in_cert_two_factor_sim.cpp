@@ -23,6 +23,8 @@
 #include "business/sign/ui/security/security_tfa_code_page.h"
 #include "business/sign/ui/sign_in_registration.h"
 #include "core/storage/database_manager.h"
+#include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "dialogs_fixture.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
@@ -59,9 +61,11 @@ public:
         : navigator(navigator)
         , overlay(overlay)
         , http(http)
-        , vm(std::make_shared<SignInViewModel>(business, http, AppConfigs::instance(), &network, nullptr))
+        , vm(std::make_shared<SignInViewModel>(business, http, AppConfigs::instance(), Session::instance(),
+                                               SpUtils::instance(), &network, nullptr))
     {
-        steps = std::make_shared<SignInPageSteps>(vm.get(), this, AppConfigs::instance());
+        steps =
+            std::make_shared<SignInPageSteps>(vm.get(), this, AppConfigs::instance(), Session::instance());
         vm->setSignInForm(form);
         QPointer<Page> guard(this);
         PFXFileImportDialogs::onReady(navigator->currentPage(), overlay, business,
@@ -162,6 +166,7 @@ private Q_SLOTS:
         m_network.showRequestErrors = true;
         m_context.network = &m_network;
         m_context.http = &m_http.get();
+        m_context.session = &Session::instance();
         SignInRegistration::install(m_context, *m_business, m_http.get());
         // One overlay, the context's, as start-up has it: the presenter the
         // registration installed and the HTTP layer's requests show it.

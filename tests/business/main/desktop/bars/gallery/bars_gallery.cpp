@@ -101,9 +101,9 @@ Window makeWindow(const TitleBarHooks &hooks, GlobalDataManager &global,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     window.title = new TopTitleBarWidget(hooks, global, windows, AppConfigs::instance(),
-                                         SettingsDataManager::instance(), nullptr);
-    window.status = new BottomStatusBarWidget(global, SettingsDataManager::instance(), connection, appState,
-                                              [] { return std::optional<int>(330); });
+                                         SettingsDataManager::instance(), Session::instance(), nullptr);
+    window.status = new BottomStatusBarWidget(global, SettingsDataManager::instance(), Session::instance(),
+                                              connection, appState, [] { return std::optional<int>(330); });
     column->addWidget(window.title);
     column->addWidget(new Middle, 1);
     column->addWidget(window.status);

@@ -82,7 +82,7 @@ void renderAll(const QString &folder, bool dark, bool arabic, LoadingOverlay &ov
 
     Session::instance().userInfo().wlHost = QStringLiteral("demo.example.com");
     auto *forgot = new ForgetPasswordPage(
-        windows, http, AppConfigs::instance(),
+        windows, http, AppConfigs::instance(), Session::instance(),
         SignIn{QStringLiteral("10001"), QString(), QStringLiteral("demo.example.com"), std::nullopt});
     navigator->push(forgot);
     Gallery::save(navigator.get(), folder + QStringLiteral("/forgot_password") + suffix);
