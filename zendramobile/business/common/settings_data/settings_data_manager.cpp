@@ -30,15 +30,29 @@ void SettingsDataManager::resetForTest()
 
 void SettingsDataManager::resetForLogout()
 {
+    AppConfigs *const configs = m_configs;
+    Session *const session = m_session;
     *this = SettingsDataManager();
+    m_configs = configs;
+    m_session = session;
 }
 
-std::optional<bool> SettingsDataManager::serverDecidesLots()
+AppConfigs &SettingsDataManager::configs() const
 {
-    if (AppConfigs::instance().serverVersion > 0) {
+    return m_configs ? *m_configs : AppConfigs::instance();
+}
+
+Session &SettingsDataManager::session() const
+{
+    return m_session ? *m_session : Session::instance();
+}
+
+std::optional<bool> SettingsDataManager::serverDecidesLots() const
+{
+    if (configs().serverVersion > 0) {
         return true;
     }
-    if (Session::instance().executionMode() == QLatin1String("position")) {
+    if (session().executionMode() == QLatin1String("position")) {
         return false;
     }
     return std::nullopt;
@@ -64,7 +78,7 @@ void SettingsDataManager::setTradeByLot(bool byLot)
 
 bool SettingsDataManager::isTradeByLots() const
 {
-    if (!Session::instance().userInfo().enableLotTrading) {
+    if (!session().userInfo().enableLotTrading) {
         return false;
     }
     return tradeByLot();
@@ -80,11 +94,11 @@ bool SettingsDataManager::oneClickTrading() const
     if (oneClickText) {
         return *oneClickText != kOff;
     }
-    return Session::instance().userInfo().showTradeInBigChart;
+    return session().userInfo().showTradeInBigChart;
 }
 
 void SettingsDataManager::setOneClickTrading(bool on)
 {
     oneClickText = switchText(on);
-    Session::instance().setIsOneClickTradingInBigChart(on);
+    session().setIsOneClickTradingInBigChart(on);
 }

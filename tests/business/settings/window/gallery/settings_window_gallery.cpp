@@ -49,6 +49,8 @@ void renderAll(const MarketWatchPort &marketWatch, LoadingOverlay &overlay, cons
 {
     // The panels only show themselves here: no request of theirs goes out.
     HttpUtils http;
+    // Nothing fetched: every preference reads as unset.
+    SettingsDataManager accountSettings(AppConfigs::instance(), Session::instance());
     AppConfigs::instance().isDark = dark;
     CurrentTheme::instance().show(dark);
     ThemesUtils::configLoadingByTheme(AppConfigs::instance());
@@ -77,7 +79,7 @@ void renderAll(const MarketWatchPort &marketWatch, LoadingOverlay &overlay, cons
         QWidget host;
         host.resize(900, 640);
         auto *page = new SettingsPage(global, marketWatch, nullptr, overlay, http, AppConfigs::instance(),
-                                      SettingsDataManager::instance(), item, &host, &host);
+                                      accountSettings, item, &host, &host);
         page->resize(host.size());
         host.show();
         QCoreApplication::processEvents();
