@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using Handle = ChartAndBooksPanelModel::DragHandle;
 
@@ -25,6 +26,9 @@ class TestChartBooksPanelModel : public QObject
     MainChartHooks m_chartHooks;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // The account's preferences of the main data manager a test makes, kept
+    // past the session data that holds the manager.
+    std::optional<SettingsDataManager> m_accountSettings;
     std::unique_ptr<GlobalDataManager> m_global;
     std::shared_ptr<ChartAndBooksPanelModel> m_model;
 
@@ -268,9 +272,11 @@ private Q_SLOTS:
     void symbolDragOpensTheSymbol()
     {
         Session::instance().userInfo().chartIndexInSymbols = 0;
+        SettingsDataManager &accountSettings =
+            m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         auto manager = std::make_shared<MainDataManager>(
-            m_chartHooks, AppConfigs::instance(), SettingsDataManager::instance(), QStringLiteral("EUR/USD"),
-            false, QStringList{QStringLiteral("EUR/USD"), QStringLiteral("XAUUSD")});
+            m_chartHooks, AppConfigs::instance(), accountSettings, QStringLiteral("EUR/USD"), false,
+            QStringList{QStringLiteral("EUR/USD"), QStringLiteral("XAUUSD")});
         m_global->setMainDataManager(manager);
         MainDataModel *chart = manager->dataManager();
         m_model->layoutChartHeight(800);

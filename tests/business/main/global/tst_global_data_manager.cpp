@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using Item = GlobalDataManager::Item;
 
@@ -94,6 +95,9 @@ class TestGlobalDataManager : public QObject
     MainChartHooks m_chartHooks;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // The account's preferences of the main data manager a test makes, kept
+    // past the session data that holds the manager.
+    std::optional<SettingsDataManager> m_accountSettings;
     QStringList m_log;
 
     // The foreground state the probers made here follow; it outlives the manager.
@@ -257,8 +261,9 @@ private Q_SLOTS:
             return std::make_unique<ClearLoggingChart>(log);
         };
         Session::instance().userInfo().wlHost = QStringLiteral("wl.example.com");
-        auto main = std::make_shared<MainDataManager>(m_chartHooks, AppConfigs::instance(),
-                                                      SettingsDataManager::instance(),
+        SettingsDataManager &accountSettings =
+            m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        auto main = std::make_shared<MainDataManager>(m_chartHooks, AppConfigs::instance(), accountSettings,
                                                       QStringLiteral("EUR/USD"), false);
         gdm().setMainDataManager(main);
         // Read in the order the main window start-up reads them, then the rest.
