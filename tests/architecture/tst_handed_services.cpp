@@ -65,13 +65,15 @@ const QStringList kHandedIn{
     // trading server's time zone, the session context's, handed to the root,
     // the HTTP client, the chart server and the views and models that read it.
     QStringLiteral("AppUtils"),
+    // The signed-in account's preferences, made by start-up on the configuration
+    // and the signed-in state and handed to the features through the context.
+    QStringLiteral("SettingsDataManager"),
 };
 
 // Reached through a global of their own until they are handed in too.
 const QStringList kStillToHandIn{
     QStringLiteral("AppConfigs"),
     QStringLiteral("Session"),
-    QStringLiteral("SettingsDataManager"),
     QStringLiteral("SpUtils"),
 };
 

@@ -26,11 +26,6 @@ public:
         , m_session(&session)
     {}
 
-    static SettingsDataManager &instance();
-    // Tests only: every field unset again, in place, so those it was handed
-    // to keep a live object.
-    static void resetForTest();
-
     // Every field unset again, so the next account starts from its own record
     // (and never saves this account's preferences or price alerts as its own).
     void resetForLogout();
@@ -103,12 +98,7 @@ public:
     static QString switchText(bool on);
 
 private:
-    SettingsDataManager() = default;
-
-    AppConfigs &configs() const;
-    Session &session() const;
-
     // Pointers, so that resetForLogout() can assign a fresh record.
-    AppConfigs *m_configs = nullptr;
-    Session *m_session = nullptr;
+    AppConfigs *m_configs;
+    Session *m_session;
 };
