@@ -65,8 +65,7 @@ const QStringList kHandedIn{
     // trading server's time zone, the session context's, handed to the root,
     // the HTTP client, the chart server and the views and models that read it.
     QStringLiteral("AppUtils"),
-    // The signed-in account's preferences, made by start-up on the configuration
-    // and the signed-in state and handed to the features through the context.
+    // The account's preferences, made by start-up and handed through the context.
     QStringLiteral("SettingsDataManager"),
 };
 
