@@ -65,13 +65,14 @@ const QStringList kHandedIn{
     // trading server's time zone, the session context's, handed to the root,
     // the HTTP client, the chart server and the views and models that read it.
     QStringLiteral("AppUtils"),
+    // The account's preferences, made by start-up and handed through the context.
+    QStringLiteral("SettingsDataManager"),
 };
 
 // Reached through a global of their own until they are handed in too.
 const QStringList kStillToHandIn{
     QStringLiteral("AppConfigs"),
     QStringLiteral("Session"),
-    QStringLiteral("SettingsDataManager"),
     QStringLiteral("SpUtils"),
 };
 

@@ -599,7 +599,7 @@ private Q_SLOTS:
         QTRY_COMPARE(header->content(), MarketWatchEditHeader::Content::normal);
 
         // ---- a setting changed in the settings window: trade levels on the chart -----------
-        QVERIFY(!SettingsDataManager::instance().showTradeLevelsOrDefault());
+        QVERIFY(!m_context.accountSettings->showTradeLevelsOrDefault());
         click(titleBar()->settingsButton());
         QTRY_VERIFY(titleBar()->settingsMenu());
         click(titleBar()->settingsMenu()->rowView(TopTitleBarWidget::kSettingsRow));
@@ -619,7 +619,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(
             m_sim->backOffice().accountPreference(account).value(u"show_trade_level"_s).toString(), u"1"_s,
             kWait);
-        QTRY_VERIFY(SettingsDataManager::instance().showTradeLevelsOrDefault());
+        QTRY_VERIFY(m_context.accountSettings->showTradeLevelsOrDefault());
         QPointer<SettingsPage> open(settings);
         click(settings->topBar()->closeIcon());
         QTRY_VERIFY(!open);
@@ -1107,13 +1107,13 @@ private Q_SLOTS:
         if (QTest::currentTestFailed()) {
             return;
         }
-        QVERIFY(!SettingsDataManager::instance().priceIncrement);
-        QVERIFY(!SettingsDataManager::instance().sound);
+        QVERIFY(!m_context.accountSettings->priceIncrement);
+        QVERIFY(!m_context.accountSettings->sound);
         const int fetches = simLines(u"BO GET /v1/users/accountPreference"_s);
         QVERIFY(signIn(account));
-        QTRY_COMPARE_WITH_TIMEOUT(SettingsDataManager::instance().priceIncrement, std::optional(2), kWait);
-        QCOMPARE(SettingsDataManager::instance().showBSBtnOnChart, std::optional(true));
-        QCOMPARE(SettingsDataManager::instance().sound, std::optional(true));
+        QTRY_COMPARE_WITH_TIMEOUT(m_context.accountSettings->priceIncrement, std::optional(2), kWait);
+        QCOMPARE(m_context.accountSettings->showBSBtnOnChart, std::optional(true));
+        QCOMPARE(m_context.accountSettings->sound, std::optional(true));
         QCOMPARE(simLines(u"BO GET /v1/users/accountPreference"_s) - fetches, 1);
         const std::shared_ptr<PriceAlertDataManager> reloaded =
             PriceAlertDataManager::of(m_context.globalData);

@@ -90,6 +90,16 @@ NetWorkUtils &networkObserver()
     return utils;
 }
 
+// The signed-in account's preferences the terminal uses, read against the
+// run's configuration `configs` and signed-in state `session`: made once and
+// never ended, as the view models, views and trade messages that hold them may
+// end as late as the exit.
+SettingsDataManager &accountSettings(AppConfigs &configs, Session &session)
+{
+    static auto *const settings = new SettingsDataManager(configs, session);
+    return *settings;
+}
+
 // The market watch's tabs and symbol lists the terminal uses: made once and
 // never ended, as the view models and the order messages that hold it may
 // end as late as the exit. It talks to the client `business` holds; its back
@@ -166,7 +176,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // The preferences store the features keep their own records in.
     context.preferencesStore = &SpUtils::instance();
     // The signed-in account's preferences, read and saved by the features.
-    context.accountSettings = &SettingsDataManager::instance();
+    context.accountSettings = &accountSettings(*context.configs, *context.session);
     // The holder of the trading-server client, handed to the sign-in's links,
     // the bridge, the main window's links to it and the market watch's symbol map.
     BusinessManager &business = businessManager();

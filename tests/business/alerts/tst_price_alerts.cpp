@@ -1,6 +1,7 @@
 // The price alerts without a server: the stored list's codec (empty list,
 // names beyond ASCII, what older or foreign writers leave there), the texts
 // of an alert, and the crossing check of live quotes with its counters.
+#include "app/global/app_configs.h"
 #include "bridge/mds/quote_hub.h"
 #include "business/alerts/price_alert_data_manager.h"
 #include "business/alerts/price_alert_model.h"
@@ -8,6 +9,7 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "core/languages/message_utils.h"
+#include "core/storage/session.h"
 #include "support/app/app_state_reset.h"
 #include "zendra_mds/business/market_data.h"
 #include "zendra_mds/business/symbol.h"
@@ -18,6 +20,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -80,9 +83,15 @@ class TestPriceAlerts : public QObject
     // The session's shared managers what the test makes reads.
     QuoteHub m_quotes;
     GlobalDataManager m_global;
+    // The account's preferences the alert lists made here read, made fresh for each test.
+    std::optional<SettingsDataManager> m_accountSettings;
 
 private Q_SLOTS:
-    void init() { Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US")); }
+    void init()
+    {
+        Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
+        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+    }
     void cleanup() { resetApplicationState(); }
 
     void emptyListIsTheBase64OfAnEmptyArray()
@@ -242,7 +251,7 @@ private Q_SLOTS:
         QFETCH(double, bidNow);
         QFETCH(double, askNow);
         QFETCH(bool, fires);
-        PriceAlertDataManager manager(m_global, nullptr, m_quotes, SettingsDataManager::instance());
+        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings);
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes(quotes), PriceAlertCompare(compare), 1.1)}));
         QSignalSpy fired(&manager, &PriceAlertDataManager::counterChanged);
@@ -257,7 +266,7 @@ private Q_SLOTS:
     // keep their counters; equal alerts fire together, in list order.
     void quotesInSequence()
     {
-        PriceAlertDataManager manager(m_global, nullptr, m_quotes, SettingsDataManager::instance());
+        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings);
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1),
              alert(QStringLiteral("2"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1),
@@ -287,7 +296,7 @@ private Q_SLOTS:
     // best levels are compared like a level-1 quote's.
     void depthBooksAreQuotes()
     {
-        PriceAlertDataManager manager(m_global, nullptr, m_quotes, SettingsDataManager::instance());
+        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings);
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::ask, PriceAlertCompare::less, 1.1)}));
         QSignalSpy fired(&manager, &PriceAlertDataManager::counterChanged);
@@ -326,7 +335,7 @@ private Q_SLOTS:
             data.asks.append(MDEntry{ask, 0, {}});
             return data;
         };
-        PriceAlertDataManager manager(m_global, nullptr, m_quotes, SettingsDataManager::instance());
+        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings);
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1)}));
         QSignalSpy fired(&manager, &PriceAlertDataManager::counterChanged);
@@ -366,7 +375,7 @@ private Q_SLOTS:
         auto presenter = std::make_shared<RecordingPresenter>();
         const auto before = PriceAlertPresenter::install(presenter);
         const auto restore = qScopeGuard([&before] { PriceAlertPresenter::install(before); });
-        PriceAlertDataManager manager(m_global, nullptr, m_quotes, SettingsDataManager::instance());
+        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings);
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1),
              alert(QStringLiteral("2"), kEur, PriceAlertQuotes::ask, PriceAlertCompare::greater, 1.2)}));

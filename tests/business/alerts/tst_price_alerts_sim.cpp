@@ -39,6 +39,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -64,6 +65,9 @@ class TestPriceAlertsSim : public QObject
 {
     Q_OBJECT
 
+    // The signed-in account's preferences, made fresh for each test and handed
+    // to the features through the context.
+    std::optional<SettingsDataManager> m_accountSettings;
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
     // The foreground state the alerts' managers listen to, a fresh one for each test.
@@ -112,7 +116,7 @@ private Q_SLOTS:
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
-        m_context.accountSettings = &SettingsDataManager::instance();
+        m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         QVERIFY(m_app->start());
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
         user().hostUrl = m_app->sim().host();

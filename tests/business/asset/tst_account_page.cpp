@@ -36,6 +36,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -46,13 +47,17 @@ const QColor kGreen = QColor::fromRgba(0xFF18B004);
 class FakeMenuSettings final : public GlobalDataManagerItem, public MenuSettingsViewModelInterface
 {
 public:
+    explicit FakeMenuSettings(const SettingsDataManager &accountSettings)
+        : m_accountSettings(accountSettings)
+    {}
+
     void clear() override {}
     void chooseLanguage(int, std::function<void()>) override {}
     void chooseThemeAction(bool) override {}
     SettingsPreRecord getCurrentSettingsPreEntity() const override
     {
         SettingsPreRecord entity;
-        const auto &desktop = SettingsDataManager::instance();
+        const auto &desktop = m_accountSettings;
         entity.showSummaryHeader =
             desktop.showSummaryHeaderOrDefault() ? QStringLiteral("1") : QStringLiteral("0");
         return entity;
@@ -64,6 +69,9 @@ public:
     void logout(QWidget *, bool) override {}
 
     QStringList saved;
+
+private:
+    const SettingsDataManager &m_accountSettings;
 };
 
 QString valueOf(const QList<AccountCellDataObj *> &cells, int index)
@@ -78,6 +86,8 @@ class TestAccountPage : public QObject
     Q_OBJECT
 
     std::unique_ptr<SessionStoreFixture> m_store;
+    // The signed-in account's preferences, made fresh for each test.
+    std::optional<SettingsDataManager> m_accountSettings;
     std::unique_ptr<ManualClock> m_clock;
     std::shared_ptr<FakeBusinessClientPort> m_port;
     std::shared_ptr<FakeMenuSettings> m_settings;
@@ -119,17 +129,18 @@ private Q_SLOTS:
         UserInfo &user = Session::instance().userInfo();
         user.account = kAccount;
         user.defaultAccount = kAccount;
+        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         m_port = std::make_shared<FakeBusinessClientPort>();
         m_account = std::make_shared<AccountInfo>();
         m_account->login = kAccount;
         m_account->setting.settlCurrency = QStringLiteral("EUR");
         m_port->accounts[kAccount] = m_account;
-        m_settings = std::make_shared<FakeMenuSettings>();
+        m_settings = std::make_shared<FakeMenuSettings>(*m_accountSettings);
         m_global.setFactory(GlobalDataManager::Item::menuSettingsViewModel,
                             [held = m_settings] { return held; });
         m_global.setFactory(GlobalDataManager::Item::accountPageDataManager, [this, port = m_port] {
-            auto made = std::make_shared<AccountPageDataManager>(
-                m_global, m_quotes, port, AppConfigs::instance(), SettingsDataManager::instance());
+            auto made = std::make_shared<AccountPageDataManager>(m_global, m_quotes, port,
+                                                                 AppConfigs::instance(), *m_accountSettings);
             made->onInit();
             return made;
         });
@@ -241,7 +252,7 @@ private Q_SLOTS:
 
     void quotesRefreshTheTabOnlyWhileItShows()
     {
-        SettingsDataManager::instance().showSummaryHeader = true;
+        m_accountSettings->showSummaryHeader = true;
         setValues(100, 1);
         const auto page = manager();
         QVERIFY(page->showSummaryHeader());
@@ -306,7 +317,7 @@ private Q_SLOTS:
 
     void summaryHeaderSwitch()
     {
-        SettingsDataManager::instance().showSummaryHeader = false;
+        m_accountSettings->showSummaryHeader = false;
         setValues(100, 1);
         const auto page = manager();
         int flagChanges = 0;
@@ -319,7 +330,7 @@ private Q_SLOTS:
         page->toggleSummaryHeader();
         QVERIFY(page->showSummaryHeader());
         QCOMPARE(valueOf(page->headerCells(), 1), QStringLiteral("100.00"));
-        QCOMPARE(SettingsDataManager::instance().showSummaryHeader, std::optional<bool>(true));
+        QCOMPARE(m_accountSettings->showSummaryHeader, std::optional<bool>(true));
         QCOMPARE(m_settings->saved, QStringList{QStringLiteral("1")});
         QCOMPARE(flagChanges, 1);
         page->toggleSummaryHeader();
@@ -603,7 +614,7 @@ private Q_SLOTS:
 
     void switchRowTogglesTheHeader()
     {
-        SettingsDataManager::instance().showSummaryHeader = false;
+        m_accountSettings->showSummaryHeader = false;
         AccountPageView view(m_global);
         view.resize(1200, 300);
         view.show();

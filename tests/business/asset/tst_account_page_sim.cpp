@@ -36,6 +36,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -53,6 +54,9 @@ class TestAccountPageSim : public QObject
 {
     Q_OBJECT
 
+    // The signed-in account's preferences, made fresh for each test and handed
+    // to the features through the context.
+    std::optional<SettingsDataManager> m_accountSettings;
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -89,7 +93,7 @@ private Q_SLOTS:
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
-        m_context.accountSettings = &SettingsDataManager::instance();
+        m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         SettingsRegistration::install(m_context);
         AssetRegistration::install(m_context);
     }
@@ -159,9 +163,8 @@ private Q_SLOTS:
     // the page has no such line.
     void ticketsPageAccountStrip()
     {
-        BooksRegistration::install(m_context,
-                                   std::make_shared<TradeMessageManager>(m_context.business, m_context.app,
-                                                                         SettingsDataManager::instance()));
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(
+                                                  m_context.business, m_context.app, *m_accountSettings));
         QVERIFY(signIn(QStringLiteral("50001"), 5));
         const auto page = AccountPageDataManager::of(m_context.globalData);
         QTRY_VERIFY(page->accountInfo());
@@ -197,9 +200,8 @@ private Q_SLOTS:
 
     void ownServerTicketsPageHasNoAccountStrip()
     {
-        BooksRegistration::install(m_context,
-                                   std::make_shared<TradeMessageManager>(m_context.business, m_context.app,
-                                                                         SettingsDataManager::instance()));
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(
+                                                  m_context.business, m_context.app, *m_accountSettings));
         QVERIFY(signIn(kTicketAccount));
         QVERIFY(AccountPageDataManager::of(m_context.globalData));
         TicketPageView tickets(m_context.globalData);

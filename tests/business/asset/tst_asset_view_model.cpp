@@ -19,6 +19,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -75,6 +76,8 @@ class TestAssetViewModel : public QObject
     Q_OBJECT
 
     std::unique_ptr<SessionStoreFixture> m_store;
+    // The signed-in account's preferences, made fresh for each test.
+    std::optional<SettingsDataManager> m_accountSettings;
     std::shared_ptr<FakeBusinessClientPort> m_port;
     // The session's page models, emptied after each test.
     QuoteHub m_quotes;
@@ -102,7 +105,7 @@ class TestAssetViewModel : public QObject
     void makeModel()
     {
         m_model = std::make_shared<AssetViewModel>(*m_pageModels, m_quotes, m_port, AppConfigs::instance(),
-                                                   SettingsDataManager::instance());
+                                                   *m_accountSettings);
         m_model->subscribe();
         m_model->setUpdateCallback(
             [this](AccountInfoPtr info, std::optional<QList<SecurityType>> secTypes, bool isQuote) {
@@ -122,6 +125,7 @@ private Q_SLOTS:
         AppConfigs::resetForTest();
         user().account = kAccount;
         user().defaultAccount = kAccount;
+        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         m_port = std::make_shared<FakeBusinessClientPort>();
         m_account = std::make_shared<AccountInfo>();
         m_account->login = kAccount;
@@ -140,7 +144,6 @@ private Q_SLOTS:
         AssetAccountInfo::availableSecList().clear();
         HistoryRequestViewModelInterface::installFactory({});
         m_pageModels = std::make_unique<ViewModelRegistry>();
-        SettingsDataManager::resetForTest();
         AppConfigs::resetForTest();
         m_store.reset();
     }
@@ -442,8 +445,8 @@ private Q_SLOTS:
         QTEST(m_pageModels->isRegistered<FakeHistoryRequestViewModel>(tag), "registered");
 
         // One is enough: a second account page finds it.
-        auto second = std::make_shared<AssetViewModel>(
-            *m_pageModels, m_quotes, m_port, AppConfigs::instance(), SettingsDataManager::instance());
+        auto second = std::make_shared<AssetViewModel>(*m_pageModels, m_quotes, m_port,
+                                                       AppConfigs::instance(), *m_accountSettings);
         second->subscribe();
         QCOMPARE(made, serverVersion > 0 ? 1 : 0);
         second->unsubscribe();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/global/app_configs.h"
-#include "business/common/settings_data/settings_data_manager.h"
 #include "core/languages/message_utils.h"
 #include "support/session_store_fixture.h"
 
@@ -9,13 +8,12 @@
 
 namespace BookFixtures {
 
-// A fresh session store, and the texts and settings as a new run finds them.
+// A fresh session store, and the texts and configuration as a new run finds them.
 inline std::unique_ptr<SessionStoreFixture> freshSettings()
 {
     auto store = std::make_unique<SessionStoreFixture>();
     Message::resetForTest();
     AppConfigs::resetForTest();
-    SettingsDataManager::resetForTest();
     return store;
 }
 

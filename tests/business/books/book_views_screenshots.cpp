@@ -57,14 +57,16 @@ void render(const QString &folder, bool dark, bool arabic)
     Session::instance().setExecutionMode(QStringLiteral("ticket"));
     Session::instance().userInfo().account = QStringLiteral("10001");
     static HttpUtils http;
+    // One for every look, as the run has one.
+    static SettingsDataManager accountSettings(AppConfigs::instance(), Session::instance());
     static SessionContext context;
     context.http = &http;
     context.session = &Session::instance();
     context.preferencesStore = &SpUtils::instance();
     context.configs = &AppConfigs::instance();
-    context.accountSettings = &SettingsDataManager::instance();
-    BooksRegistration::install(context, std::make_shared<TradeMessageManager>(
-                                            nullptr, context.app, SettingsDataManager::instance()));
+    context.accountSettings = &accountSettings;
+    BooksRegistration::install(context,
+                               std::make_shared<TradeMessageManager>(nullptr, context.app, accountSettings));
     const QString suffix = QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");

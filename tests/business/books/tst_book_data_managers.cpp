@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <optional>
+
 using namespace BookFixtures;
 
 namespace {
@@ -71,6 +73,8 @@ class TestBookDataManagers : public QObject
     OrderRequestSlot m_requests{&m_business};
 
     std::unique_ptr<SessionStoreFixture> m_store;
+    // The signed-in account's preferences, made fresh for each test.
+    std::optional<SettingsDataManager> m_accountSettings;
     std::unique_ptr<ManualClock> m_clock;
 
     void advance(qint64 ms)
@@ -87,8 +91,8 @@ private Q_SLOTS:
         AppClock::install(m_clock.get());
         Message::resetForTest();
         AppConfigs::resetForTest();
-        SettingsDataManager::resetForTest();
-        SettingsDataManager::instance().lotTradingText = QStringLiteral("0");
+        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_accountSettings->lotTradingText = QStringLiteral("0");
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         Session::instance().userInfo().account = QStringLiteral("10001");
@@ -101,7 +105,6 @@ private Q_SLOTS:
         businessEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
         m_global.pageModels.clear();
-        SettingsDataManager::resetForTest();
         AppConfigs::resetForTest();
         AppClock::install(nullptr);
         m_clock.reset();
@@ -113,7 +116,7 @@ private Q_SLOTS:
     void answerWaitRetries()
     {
         Counting<OrderPageDataManager> book(m_global, m_requests, m_quotes, AppConfigs::instance(),
-                                            SettingsDataManager::instance());
+                                            *m_accountSettings);
         QSignalSpy answered(&book, &OrderCommonDataManager::answeredChanged);
         QVERIFY(!book.answered());
         advance(19'999);
@@ -144,7 +147,7 @@ private Q_SLOTS:
     void listCancelsRequery()
     {
         Counting<TicketPageDataManager> book(m_global, m_requests, m_quotes, AppConfigs::instance(),
-                                             SettingsDataManager::instance());
+                                             *m_accountSettings);
         advance(20'000);
         QVERIFY(book.answered());
         book.onTickets({});
@@ -163,8 +166,7 @@ private Q_SLOTS:
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         const SymbolPtr gbp = symbol(QStringLiteral("GBP/USD"), 5, 1.26, 1.2602);
-        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(),
-                                  SettingsDataManager::instance());
+        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings);
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         QVERIFY(book.answered());
         QCOMPARE(book.watchedSymbols(), (QSet<QString>{"EUR/USD"}));
@@ -220,8 +222,7 @@ private Q_SLOTS:
             dictionary.last()->index = i;
         }
         const SymbolPtr eur = dictionary.at(7);
-        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(),
-                                  SettingsDataManager::instance());
+        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings);
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         const auto postAll = [this, &dictionary] {
             for (const SymbolPtr &sym : std::as_const(dictionary)) {
@@ -277,8 +278,7 @@ private Q_SLOTS:
         QFETCH(QStringList, listed);
         Session::instance().setExecutionMode(mode);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(),
-                                  SettingsDataManager::instance());
+        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings);
         Order closing = order("2", OrderSide::sell, OrderType::limit, eur, 1000, 1.1);
         closing.tktType = TicketType::toClose;
         Order opening = order("3", OrderSide::buy, OrderType::limit, eur, 1000, 1.0);
@@ -299,8 +299,7 @@ private Q_SLOTS:
     void languageChangeWhileHidden()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(),
-                                  SettingsDataManager::instance());
+        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings);
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         m_global.bookTabType = BookPanelTitleType::ticket;
         Message::instance().setLocale(QStringLiteral("es"), QStringLiteral("ES"));
@@ -335,9 +334,9 @@ private Q_SLOTS:
         const auto page = BookPanelTitleType(pageIndex);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         OrderPageDataManager orders(m_global, m_requests, m_quotes, AppConfigs::instance(),
-                                    SettingsDataManager::instance());
+                                    *m_accountSettings);
         TicketPageDataManager tickets(m_global, m_requests, m_quotes, AppConfigs::instance(),
-                                      SettingsDataManager::instance());
+                                      *m_accountSettings);
         constexpr int kRows = 12;
         if (page == BookPanelTitleType::order) {
             QList<Order> list;
@@ -391,7 +390,7 @@ private Q_SLOTS:
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         TicketPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(),
-                                   SettingsDataManager::instance());
+                                   *m_accountSettings);
         const auto model = book.viewModel();
         QSignalSpy changed(model.get(), &TicketPageModel::changed);
         QList<Ticket> list{*ticket("1", OrderSide::buy, eur, 1000, 1.0, 0, "20260101-01:00:00"),
@@ -418,8 +417,7 @@ private Q_SLOTS:
 
     void visibleWindowAndShowCount()
     {
-        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(),
-                                  SettingsDataManager::instance());
+        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings);
         book.calculateVisibleItems(100, 300);
         QCOMPARE(book.visibleArea().startIndex, 2);
         QCOMPARE(book.visibleArea().lastIndex, 9);
@@ -443,7 +441,7 @@ private Q_SLOTS:
     void positionsOfCurrentAccountOnly()
     {
         PositionPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(),
-                                     SettingsDataManager::instance());
+                                     *m_accountSettings);
         QSignalSpy answered(&book, &OrderCommonDataManager::answeredChanged);
         book.init(nullptr);
         book.init(nullptr);

@@ -34,6 +34,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace BookFixtures;
 
@@ -89,6 +90,8 @@ class TestBookForms : public QObject
     HttpUtils m_http;
 
     std::unique_ptr<SessionStoreFixture> m_store;
+    // The signed-in account's preferences, made fresh for each test.
+    std::optional<SettingsDataManager> m_accountSettings;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     std::shared_ptr<RecordingHooks> m_hooks;
     // The quotes the forms hear.
@@ -105,7 +108,7 @@ private Q_SLOTS:
         m_store = std::make_unique<SessionStoreFixture>();
         Message::resetForTest();
         AppConfigs::resetForTest();
-        SettingsDataManager::resetForTest();
+        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
         setMode(QStringLiteral("ticket"));
         Session::instance().userInfo().account = QStringLiteral("10001");
@@ -122,7 +125,6 @@ private Q_SLOTS:
         m_requests.reset();
         symbolMap().clear();
         businessEventBus().resetForTest();
-        SettingsDataManager::resetForTest();
         AppConfigs::resetForTest();
         m_store.reset();
     }
@@ -136,9 +138,9 @@ private Q_SLOTS:
         limit.sl = 1.06;
         limit.tif = TimeInForce::GTC;
         limit.execInst = ExecInst::PartialFill;
-        OrderOperateDataManager manager(
-            *m_requests, m_quotes, AppConfigs::instance(), SettingsDataManager::instance(), nullptr, limit,
-            OrderOperateDataManager::kName, QStringLiteral("EUR/USD"), OrderType::stop);
+        OrderOperateDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+                                        nullptr, limit, OrderOperateDataManager::kName,
+                                        QStringLiteral("EUR/USD"), OrderType::stop);
         QVERIFY(qobject_cast<OrdersOperateModel *>(manager.dataManager()));
         const PlaceOrdersItems stopItems = manager.currentItems();
         QCOMPARE(textOf(stopItems, PlaceOrdersItemType::stopPrice), QStringLiteral("1.08010"));
@@ -168,9 +170,9 @@ private Q_SLOTS:
     {
         AppConfigs::instance().serverVersion = 5;
         Order orphan = order("6", OrderSide::sell, OrderType::limit, nullptr, 2, 1.1);
-        OrderOperateDataManager manager(
-            *m_requests, m_quotes, AppConfigs::instance(), SettingsDataManager::instance(), nullptr, orphan,
-            OrderOperateDataManager::kName, QStringLiteral("GONE"), OrderType::limit);
+        OrderOperateDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+                                        nullptr, orphan, OrderOperateDataManager::kName,
+                                        QStringLiteral("GONE"), OrderType::limit);
         const PlaceOrdersItems items = manager.currentItems();
         QCOMPARE(textOf(items, PlaceOrdersItemType::limitPrice), QStringLiteral("1.100000"));
         QCOMPARE(textOf(items, PlaceOrdersItemType::quantity), QStringLiteral("2"));
@@ -186,11 +188,11 @@ private Q_SLOTS:
         setMode(QStringLiteral("position"));
         const SymbolPtr eur = eurUsd();
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
-        SettingsDataManager::instance().priceIncrement = 2;
+        m_accountSettings->priceIncrement = 2;
         Order limit = order("7", OrderSide::buy, OrderType::limit, eur, 1000, 1.07);
-        OrderOperateDataManager manager(*m_requests, m_quotes, AppConfigs::instance(),
-                                        SettingsDataManager::instance(), nullptr, limit,
-                                        OrderOperateDataManager::kName, eur->sym, OrderType::threshold);
+        OrderOperateDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+                                        nullptr, limit, OrderOperateDataManager::kName, eur->sym,
+                                        OrderType::threshold);
         QCOMPARE(manager.orderTypes().size(), 4);
         QCOMPARE(textOf(manager.currentItems(), PlaceOrdersItemType::upperBound), QStringLiteral("1.08040"));
         QCOMPARE(textOf(manager.currentItems(), PlaceOrdersItemType::lowerBound), QStringLiteral("1.07980"));
@@ -198,9 +200,9 @@ private Q_SLOTS:
 
         Order threshold = order("8", OrderSide::sell, OrderType::threshold, eur, 1000, 1.05);
         threshold.px2 = 1.1;
-        OrderOperateDataManager own(*m_requests, m_quotes, AppConfigs::instance(),
-                                    SettingsDataManager::instance(), nullptr, threshold,
-                                    OrderOperateDataManager::kName, eur->sym, OrderType::threshold);
+        OrderOperateDataManager own(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+                                    nullptr, threshold, OrderOperateDataManager::kName, eur->sym,
+                                    OrderType::threshold);
         QCOMPARE(textOf(own.currentItems(), PlaceOrdersItemType::upperBound), QStringLiteral("1.10000"));
         QCOMPARE(textOf(own.currentItems(), PlaceOrdersItemType::lowerBound), QStringLiteral("1.05000"));
         own.clear();
@@ -220,14 +222,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, lotTrading);
         QFETCH(QString, quantity);
-        SettingsDataManager::instance().lotTradingText = lotTrading;
+        m_accountSettings->lotTradingText = lotTrading;
         SymbolPtr gold = symbol(QStringLiteral("XAUUSD"), 2, 1234, 1235);
         TicketPtr held = ticket("9", OrderSide::buy, gold, 150'000, 1234.5);
         gold->lotSize = 100'000;
         held->sl = 1234.5;
-        TicketOperateDataManager manager(*m_requests, m_quotes, AppConfigs::instance(),
-                                         SettingsDataManager::instance(), nullptr, *held,
-                                         TicketOperateDataManager::kName, gold->sym);
+        TicketOperateDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+                                         nullptr, *held, TicketOperateDataManager::kName, gold->sym);
         const PlaceOrdersItems items = manager.currentItems();
         QCOMPARE(textOf(items, PlaceOrdersItemType::quantity), quantity);
         QVERIFY(!PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->enable);
@@ -285,8 +286,8 @@ private Q_SLOTS:
         QFETCH(QString, box);
         QFETCH(QString, toast);
         AppConfigs::instance().serverVersion = serverVersion;
-        SettingsDataManager::instance().lotTradingText = QStringLiteral("1");
-        OrderOperateManager manager(*m_requests, AppConfigs::instance(), SettingsDataManager::instance());
+        m_accountSettings->lotTradingText = QStringLiteral("1");
+        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings);
         const SymbolPtr eur = eurUsd();
         // Steps of a fifth of a lot.
         eur->minQty = 20'000;
@@ -351,7 +352,7 @@ private Q_SLOTS:
         const SymbolPtr eur = eurUsd();
         eur->minQty = 20'000;
         eur->minimumLot = 0.2;
-        OrderOperateManager manager(*m_requests, AppConfigs::instance(), SettingsDataManager::instance());
+        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings);
         manager.position = position(pool, eur, OrderSide::sell, open, 1.07);
         int closed = 0;
         const bool sent = manager.closePositionWithInputs(QStringLiteral("Close?"), fields(amount),
@@ -374,12 +375,11 @@ private Q_SLOTS:
 
     void closeQuestions()
     {
-        SettingsDataManager::instance().lotTradingText = QStringLiteral("1");
+        m_accountSettings->lotTradingText = QStringLiteral("1");
         const SymbolPtr eur = eurUsd();
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
         const TicketPtr held = ticket("7", OrderSide::buy, eur, 100'000, 1.07);
-        BookCloseFormWidget form(*m_requests, AppConfigs::instance(), SettingsDataManager::instance(), *held,
-                                 nullptr, {});
+        BookCloseFormWidget form(*m_requests, AppConfigs::instance(), *m_accountSettings, *held, nullptr, {});
         QCOMPARE(form.quantityItem()->number, std::optional(Decimal::fromUnits(1, 0)));
         QCOMPARE(form.buttonState(), PlaceOrderButtonDisableType::right);
         QCOMPARE(form.question(TradingType::sell),
@@ -435,7 +435,7 @@ private Q_SLOTS:
         Order working = order(QStringLiteral("11"), OrderSide::buy, type, eur, 100'000, 1.07);
         working.px2 = 1.06;
         OrderOperatePanelWidget panel(*m_requests, m_quotes, m_http, AppConfigs::instance(),
-                                      SettingsDataManager::instance(), working,
+                                      *m_accountSettings, working,
                                       OrderOperatePanelTabs::startIndex(working));
         QCOMPARE(panel.tabCount(), tabs);
         QCOMPARE(panel.selectedIndex(), selected);
@@ -486,9 +486,9 @@ private Q_SLOTS:
         if (form.startsWith(u"ticket")) {
             const TicketPtr held = ticket("8", OrderSide::buy, eur, 100'000, 1.07);
             held->sl = 1.05;
-            auto *ticketPanel = new TicketOperatePanelWidget(*m_requests, m_quotes, AppConfigs::instance(),
-                                                             SettingsDataManager::instance(), *held,
-                                                             form.endsWith(u"close") ? 1 : 0);
+            auto *ticketPanel =
+                new TicketOperatePanelWidget(*m_requests, m_quotes, AppConfigs::instance(),
+                                             *m_accountSettings, *held, form.endsWith(u"close") ? 1 : 0);
             panel.reset(ticketPanel);
             if (form.endsWith(u"close")) {
                 closeParts(ticketPanel->closeForm());
@@ -499,7 +499,7 @@ private Q_SLOTS:
         } else if (form.startsWith(u"position")) {
             setMode(QStringLiteral("position"));
             panel = std::make_unique<PositionOperatePanelWidget>(
-                *m_requests, AppConfigs::instance(), SettingsDataManager::instance(),
+                *m_requests, AppConfigs::instance(), *m_accountSettings,
                 position(pool, eur, OrderSide::sell, 100'000, 1.07));
             closeParts(panel->findChild<BookCloseFormWidget *>());
         } else {
@@ -507,8 +507,8 @@ private Q_SLOTS:
             Order working = order(QStringLiteral("11"), OrderSide::buy, type, eur, 100'000, 1.07);
             working.px2 = 1.06;
             auto *orderPanel = new OrderOperatePanelWidget(
-                *m_requests, m_quotes, m_http, AppConfigs::instance(), SettingsDataManager::instance(),
-                working, OrderOperatePanelTabs::startIndex(working));
+                *m_requests, m_quotes, m_http, AppConfigs::instance(), *m_accountSettings, working,
+                OrderOperatePanelTabs::startIndex(working));
             panel.reset(orderPanel);
             OrderModifyFormWidget *modify = orderPanel->currentForm();
             shown = modify;
@@ -564,11 +564,11 @@ private Q_SLOTS:
         const SymbolPtr eur = eurUsd();
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
         const TicketPtr plain = ticket("8", OrderSide::sell, eur, 100'000, 1.07);
-        TicketOperatePanelWidget panel(*m_requests, m_quotes, AppConfigs::instance(),
-                                       SettingsDataManager::instance(), *plain, 0);
+        TicketOperatePanelWidget panel(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+                                       *plain, 0);
         QCOMPARE(panel.contentHeight(), 442.0);
         QVERIFY(panel.modifyForm());
-        QCOMPARE(panel.modifyForm()->buttonTitle(SettingsDataManager::instance(), *plain),
+        QCOMPARE(panel.modifyForm()->buttonTitle(*m_accountSettings, *plain),
                  QStringLiteral("Modify Ticket#8 SELL 1 Lot EUR/USD"));
         panel.selectTab(1);
         QCOMPARE(panel.contentHeight(), 317.0);
@@ -578,8 +578,8 @@ private Q_SLOTS:
         const TicketPtr both = ticket("9", OrderSide::buy, eur, 100'000, 1.07);
         both->sl = 1.05;
         both->tp = 1.10;
-        TicketOperatePanelWidget second(*m_requests, m_quotes, AppConfigs::instance(),
-                                        SettingsDataManager::instance(), *both, 0);
+        TicketOperatePanelWidget second(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+                                        *both, 0);
         QCOMPARE(second.contentHeight(), 482.0);
         // The stop-loss and take-profit fit a buy: the modify button is usable.
         QTRY_VERIFY(second.modifyForm()->modifyEnabled());

@@ -42,6 +42,7 @@
 #include <QtTest>
 
 #include <numeric>
+#include <optional>
 
 using namespace BookFixtures;
 using namespace Qt::StringLiterals;
@@ -77,6 +78,9 @@ class TestBookPositionRows : public QObject
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
 
+    // The signed-in account's preferences, made fresh for each test and handed
+    // to the features through the context.
+    std::optional<SettingsDataManager> m_accountSettings;
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -87,13 +91,13 @@ private Q_SLOTS:
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
-        m_context.accountSettings = &SettingsDataManager::instance();
+        m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_store = BookFixtures::freshSettings();
         CurrentTheme::instance().show(true);
         Session::instance().userInfo().account = QStringLiteral("10001");
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
-        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(
-                                                  nullptr, m_context.app, SettingsDataManager::instance()));
+        BooksRegistration::install(
+            m_context, std::make_shared<TradeMessageManager>(nullptr, m_context.app, *m_accountSettings));
         Global::resetForTest();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);
@@ -103,7 +107,6 @@ private Q_SLOTS:
     {
         BookActionHooks::install(nullptr);
         m_context.globalData.clear();
-        SettingsDataManager::resetForTest();
         m_store.reset();
     }
 
@@ -623,9 +626,9 @@ private Q_SLOTS:
     void tradedTitle()
     {
         // Trading by lots with no lots traded: the singular title.
-        const BookHeaderRowWidget header(nullptr, SettingsDataManager::instance());
+        const BookHeaderRowWidget header(nullptr, *m_accountSettings);
         QCOMPARE(header.titleOf(BookTableTitleType::qtyTraded), QStringLiteral("LOT TRADED"));
-        SettingsDataManager::instance().lotTradingText = QStringLiteral("0");
+        m_accountSettings->lotTradingText = QStringLiteral("0");
         QCOMPARE(header.titleOf(BookTableTitleType::qtyTraded), QStringLiteral("QTY TRADED"));
         // The catalogue's title has a text in every language now.
         QCOMPARE(bookColumnTitle(BookTableTitleType::qtyTraded), QStringLiteral("QTY TRADED"));

@@ -27,6 +27,8 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <optional>
+
 using namespace BookFixtures;
 
 namespace {
@@ -90,6 +92,8 @@ class TestBookRequests : public QObject
     GlobalDataManager m_global;
 
     std::unique_ptr<SessionStoreFixture> m_store;
+    // The signed-in account's preferences, made fresh for each test.
+    std::optional<SettingsDataManager> m_accountSettings;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     std::shared_ptr<RecordingHooks> m_hooks;
     // The slot the forms and operations send through, new for every case.
@@ -99,6 +103,7 @@ private Q_SLOTS:
     void init()
     {
         m_store = BookFixtures::freshSettings();
+        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         Session::instance().userInfo().account = QStringLiteral("10001");
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<RecordingHooks>();
@@ -112,7 +117,6 @@ private Q_SLOTS:
         TradeNoticePresenter::install(nullptr);
         m_requests.reset();
         symbolMap().clear();
-        SettingsDataManager::resetForTest();
         m_store.reset();
     }
 
@@ -168,8 +172,8 @@ private Q_SLOTS:
     // question, no request.
     void closeAllWithNothingOpen()
     {
-        OrderOperateManager::closePositionModeAllPosition(*m_requests, SettingsDataManager::instance(), true);
-        OrderOperateManager::closeTicketModeAllPosition(*m_requests, SettingsDataManager::instance(), false);
+        OrderOperateManager::closePositionModeAllPosition(*m_requests, *m_accountSettings, true);
+        OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, false);
         QCOMPARE(m_presenter->messageBoxes, (QStringList{"No Profitable Positions.", "No Losing Tickets."}));
         QVERIFY(m_hooks->questions.isEmpty());
         QCOMPARE(m_presenter->overlayShows, 0);
@@ -192,7 +196,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         PositionPool pool;
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderOperateManager manager(*m_requests, AppConfigs::instance(), SettingsDataManager::instance());
+        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings);
         manager.position = position(pool, eur, OrderSide::buy, 1000, 1.0);
         if (filter < 0) {
             manager.position->tickets.insert(QStringLiteral("1"),
@@ -215,13 +219,12 @@ private Q_SLOTS:
         actions.selection()->tickets = {ticket("1", OrderSide::buy, eur, 1, 1),
                                         ticket("2", OrderSide::buy, eur, 1, 1)};
         actions.selection()->selections = {true, true};
-        actions.mergeAction(*m_requests, AppConfigs::instance(), SettingsDataManager::instance(), nullptr);
+        actions.mergeAction(*m_requests, AppConfigs::instance(), *m_accountSettings, nullptr);
         QCOMPARE(m_hooks->questions, QStringList{"Are you sure you want to merge these selected tickets?"});
         QCOMPARE(m_presenter->toasts.size(), 0);
 
-        SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
-        actions.closePatchAction(*m_requests, AppConfigs::instance(), SettingsDataManager::instance(),
-                                 nullptr);
+        m_accountSettings->orderConfirmText = QStringLiteral("0");
+        actions.closePatchAction(*m_requests, AppConfigs::instance(), *m_accountSettings, nullptr);
         QCOMPARE(m_hooks->questions.size(), 1);
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, OrderRequestSlot::notConnectedText());
@@ -281,7 +284,7 @@ private Q_SLOTS:
         QFETCH(QString, box);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
-        OrderOperateManager manager(*m_requests, AppConfigs::instance(), SettingsDataManager::instance());
+        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings);
         manager.ticket = *ticket("7", OrderSide(side), eur, 1000, 1.0);
         manager.ticket->tp = currentTp;
         QCOMPARE(manager.modifyTicket(sl, tp), result);
@@ -292,7 +295,7 @@ private Q_SLOTS:
 
     void chartModifyWithoutSymbolModel()
     {
-        OrderOperateManager manager(*m_requests, AppConfigs::instance(), SettingsDataManager::instance());
+        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings);
         manager.ticket = *ticket("7", OrderSide::buy, symbol("XYZ", 2, 1, 1), 1000, 1.0);
         // The chart then puts its lines back.
         QVERIFY(!manager.modifyTicket(0, 0));
@@ -308,7 +311,7 @@ private Q_SLOTS:
     {
         {
             OrderPageDataManager orders(m_global, *m_requests, m_quotes, AppConfigs::instance(),
-                                        SettingsDataManager::instance());
+                                        *m_accountSettings);
             const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
             symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
@@ -335,7 +338,7 @@ private Q_SLOTS:
         }
         {
             TicketPageDataManager tickets(m_global, *m_requests, m_quotes, AppConfigs::instance(),
-                                          SettingsDataManager::instance());
+                                          *m_accountSettings);
             tickets.onTickets({*ticket("5", OrderSide::buy, symbol("EUR/USD", 5, 1.08, 1.0802), 1000, 1.0)});
             ChartPanelTicket line;
             line.id = QStringLiteral("6");
@@ -392,7 +395,7 @@ private Q_SLOTS:
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         if (ticketBook) {
             TicketPageDataManager tickets(m_global, *m_requests, m_quotes, AppConfigs::instance(),
-                                          SettingsDataManager::instance());
+                                          *m_accountSettings);
             tickets.onTickets({*ticket("5", OrderSide::buy, eur, 1000, 1.0)});
             ChartPanelTicket line;
             line.id = QStringLiteral("5");
@@ -402,7 +405,7 @@ private Q_SLOTS:
             tickets.clear();
         } else {
             OrderPageDataManager orders(m_global, *m_requests, m_quotes, AppConfigs::instance(),
-                                        SettingsDataManager::instance());
+                                        *m_accountSettings);
             symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
             ChartPanelOrder line;
@@ -428,12 +431,12 @@ private Q_SLOTS:
     {
         BookActionHooks::install(nullptr);
         bool sent = false;
-        BookActionHooks::confirm(SettingsDataManager::instance(), nullptr,
+        BookActionHooks::confirm(*m_accountSettings, nullptr,
                                  QStringLiteral("Are you sure to cancel order 1?"), [&] { sent = true; });
         QVERIFY(!sent);
         // With the order-confirmation setting off nothing is asked at all.
-        SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
-        BookActionHooks::confirm(SettingsDataManager::instance(), nullptr,
+        m_accountSettings->orderConfirmText = QStringLiteral("0");
+        BookActionHooks::confirm(*m_accountSettings, nullptr,
                                  QStringLiteral("Are you sure to cancel order 1?"), [&] { sent = true; });
         QVERIFY(sent);
     }
@@ -456,9 +459,9 @@ private Q_SLOTS:
 
     void ticketPanelFromChart()
     {
-        OrderOperateManager none(*m_requests, AppConfigs::instance(), SettingsDataManager::instance());
+        OrderOperateManager none(*m_requests, AppConfigs::instance(), *m_accountSettings);
         none.closeTicketByPanelEntry();
-        OrderOperateManager manager(*m_requests, AppConfigs::instance(), SettingsDataManager::instance());
+        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings);
         manager.ticket = *ticket("7", OrderSide::buy, nullptr, 1000, 1.0);
         manager.closeTicketByPanelEntry();
         QCOMPARE(m_hooks->panels, QStringList{"7:1"});
@@ -511,10 +514,10 @@ private Q_SLOTS:
         QVERIFY(!OrderCommonFunction::mtTicketModifyText(modify, name, *held, false));
 
         // Shown on the message stack unless the trader turned order messages off.
-        OrderCommonFunction::mtMsgOrderCancel(SettingsDataManager::instance(), &m_business, cancel);
+        OrderCommonFunction::mtMsgOrderCancel(*m_accountSettings, &m_business, cancel);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
-        SettingsDataManager::instance().showOrderEntryMessage = false;
-        OrderCommonFunction::mtMsgOrderCancel(SettingsDataManager::instance(), &m_business, cancel);
+        m_accountSettings->showOrderEntryMessage = false;
+        OrderCommonFunction::mtMsgOrderCancel(*m_accountSettings, &m_business, cancel);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
         QVERIFY(!OrderCommonFunction::requestOpenOrd(AppConfigs::instance(), &m_business));
     }

@@ -34,6 +34,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace BookFixtures;
 
@@ -67,6 +68,9 @@ class TestBookRowActions : public QObject
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
 
+    // The signed-in account's preferences, made fresh for each test and handed
+    // to the features through the context.
+    std::optional<SettingsDataManager> m_accountSettings;
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -221,14 +225,14 @@ private Q_SLOTS:
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
-        m_context.accountSettings = &SettingsDataManager::instance();
+        m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_store = BookFixtures::freshSettings();
         CurrentTheme::instance().show(true);
         Session::instance().userInfo().account = QStringLiteral("10001");
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
-        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(
-                                                  nullptr, m_context.app, SettingsDataManager::instance()));
+        BooksRegistration::install(
+            m_context, std::make_shared<TradeMessageManager>(nullptr, m_context.app, *m_accountSettings));
         Global::resetForTest();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);
@@ -241,7 +245,6 @@ private Q_SLOTS:
         BookActionHooks::install(nullptr);
         m_context.globalData.clear();
         m_context.globalData.pageModels.clear();
-        SettingsDataManager::resetForTest();
         m_store.reset();
     }
 

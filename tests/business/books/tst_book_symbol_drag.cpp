@@ -38,6 +38,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace BookFixtures;
 
@@ -67,6 +68,9 @@ class TestBookSymbolDrag : public QObject
     // The chart hooks the main models made here are handed.
     MainChartHooks m_chartHooks;
 
+    // The signed-in account's preferences, made fresh for each test and handed
+    // to the features through the context.
+    std::optional<SettingsDataManager> m_accountSettings;
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -187,15 +191,15 @@ private Q_SLOTS:
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
-        m_context.accountSettings = &SettingsDataManager::instance();
+        m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_store = BookFixtures::freshSettings();
         CurrentTheme::instance().show(true);
         Session::instance().userInfo().account = QStringLiteral("10001");
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         Session::instance().userInfo().chartIndexInSymbols = 0;
-        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(
-                                                  nullptr, m_context.app, SettingsDataManager::instance()));
+        BooksRegistration::install(
+            m_context, std::make_shared<TradeMessageManager>(nullptr, m_context.app, *m_accountSettings));
         Global::resetForTest();
         m_context.globalData.bookTabType = BookPanelTitleType::ticket;
 
@@ -205,9 +209,9 @@ private Q_SLOTS:
         m_panel->updatePositionByScreenSize(892, 1200);
         QVERIFY(m_panel->isOverChart(kOverChart, false));
         QVERIFY(!m_panel->isOverChart(kOverBooks, false));
-        m_chart = std::make_shared<MainDataManager>(
-            m_chartHooks, AppConfigs::instance(), SettingsDataManager::instance(), Session::instance(),
-            SpUtils::instance(), kChartSymbol, false, QStringList{kChartSymbol});
+        m_chart = std::make_shared<MainDataManager>(m_chartHooks, AppConfigs::instance(), *m_accountSettings,
+                                                    Session::instance(), SpUtils::instance(), kChartSymbol,
+                                                    false, QStringList{kChartSymbol});
         m_context.globalData.setMainDataManager(m_chart);
     }
 
@@ -220,7 +224,6 @@ private Q_SLOTS:
         m_panel.reset();
         m_context.globalData.clear();
         m_context.globalData.pageModels.clear();
-        SettingsDataManager::resetForTest();
         m_pool.reset();
         m_store.reset();
     }

@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace BookFixtures;
 
@@ -85,6 +86,8 @@ class TestBookTables : public QObject
     Q_OBJECT
 
     std::unique_ptr<SessionStoreFixture> m_store;
+    // The signed-in account's preferences, made fresh for each test.
+    std::optional<SettingsDataManager> m_accountSettings;
 
     void setMode(const QString &mode)
     {
@@ -98,15 +101,14 @@ private Q_SLOTS:
         m_store = std::make_unique<SessionStoreFixture>();
         Message::resetForTest();
         AppConfigs::resetForTest();
-        SettingsDataManager::resetForTest();
+        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         // Units unless a test trades by lots.
-        SettingsDataManager::instance().lotTradingText = QStringLiteral("0");
+        m_accountSettings->lotTradingText = QStringLiteral("0");
         setMode(QStringLiteral("ticket"));
     }
 
     void cleanup()
     {
-        SettingsDataManager::resetForTest();
         AppConfigs::resetForTest();
         m_store.reset();
     }
@@ -114,7 +116,7 @@ private Q_SLOTS:
     void orderCells()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageModel model(SettingsDataManager::instance(), true);
+        OrderPageModel model(*m_accountSettings, true);
         Order threshold = order(QStringLiteral("7"), OrderSide::buy, OrderType::threshold, eur, 150'000, 1.1);
         threshold.px2 = 1.05;
         threshold.tktId = QStringLiteral("T7");
@@ -155,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(cellText(o, BookTableTitleType::price), QStringLiteral("1.100000"));
         QCOMPARE(cellText(o, BookTableTitleType::quote), QStringLiteral("0.00"));
 
-        OrderPageModel positionModel(SettingsDataManager::instance(), false);
+        OrderPageModel positionModel(*m_accountSettings, false);
         QCOMPARE(positionModel.titleTypes().first(), BookTableTitleType::orderId);
         QCOMPARE(positionModel.tableWidth(), 992.0);
         QCOMPARE(model.tableWidth(), 1057.0);
@@ -164,10 +166,10 @@ private Q_SLOTS:
     void ticketCells()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        TicketPageModel native(SettingsDataManager::instance(), true);
+        TicketPageModel native(*m_accountSettings, true);
         QCOMPARE(native.titleTypes().size(), 16);
         QCOMPARE(native.subTitleTypes().size(), 15);
-        QCOMPARE(TicketPageModel(SettingsDataManager::instance(), false).titleTypes().size(), 14);
+        QCOMPARE(TicketPageModel(*m_accountSettings, false).titleTypes().size(), 14);
 
         TicketPtr buy = ticket(QStringLiteral("1"), OrderSide::buy, eur, 150'000, 1.07, 25.5);
         buy->clsPL = -3;
@@ -200,11 +202,11 @@ private Q_SLOTS:
         QCOMPARE(cellText(s, BookTableTitleType::date), QStringLiteral("garbled"));
 
         // Trading by lots: 1.5 Lots.
-        SettingsDataManager::instance().lotTradingText = QStringLiteral("1");
+        m_accountSettings->lotTradingText = QStringLiteral("1");
         QCOMPARE(cellText(native.buildRowData(*buy), BookTableTitleType::qty), QStringLiteral("1.5 Lots"));
 
         // MT: storage as swap, the MT commission, no closed columns.
-        TicketPageModel mt(SettingsDataManager::instance(), false);
+        TicketPageModel mt(*m_accountSettings, false);
         TicketPtr mtTicket = ticket(QStringLiteral("5"), OrderSide::buy, eur, 1'000, 1.07);
         mtTicket->mtVer = 5;
         mtTicket->storage = -2;
@@ -221,7 +223,7 @@ private Q_SLOTS:
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         const SymbolPtr gbp = symbol(QStringLiteral("GBP/USD"), 5, 1.26, 1.2602);
-        OrderPageModel model(SettingsDataManager::instance(), false);
+        OrderPageModel model(*m_accountSettings, false);
         model.ordersChanged({order("1", OrderSide::buy, OrderType::limit, gbp, 1, 1.2),
                              order("2", OrderSide::sell, OrderType::limit, eur, 1, 1.1),
                              order("3", OrderSide::buy, OrderType::limit, eur, 1, 1.0)});
@@ -264,7 +266,7 @@ private Q_SLOTS:
     void windowedRefresh()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageModel model(SettingsDataManager::instance(), false);
+        OrderPageModel model(*m_accountSettings, false);
         QList<Order> orders;
         for (int i = 0; i < 25; ++i) {
             orders << order(QStringLiteral("%1").arg(100 + i), OrderSide::buy, OrderType::limit, eur, 1, 1.0);
@@ -316,7 +318,7 @@ private Q_SLOTS:
     void showCount()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageModel model(SettingsDataManager::instance(), false);
+        OrderPageModel model(*m_accountSettings, false);
         QList<Order> orders;
         for (int i = 0; i < 25; ++i) {
             orders << order(QString::number(i), OrderSide::buy, OrderType::limit, eur, 1, 1.0);
@@ -329,7 +331,7 @@ private Q_SLOTS:
         model.setShowValues(30);
         QCOMPARE(model.showValues().size(), 25);
         // Fewer than 10 shown: only a reassignment changes them.
-        OrderPageModel few(SettingsDataManager::instance(), false);
+        OrderPageModel few(*m_accountSettings, false);
         few.ordersChanged(orders.mid(0, 4));
         few.updateOrderValues({});
         QCOMPARE(few.showValues().size(), 4);
@@ -341,7 +343,7 @@ private Q_SLOTS:
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         const SymbolPtr gbp = symbol(QStringLiteral("GBP/USD"), 5, 1.26, 1.2602);
-        auto model = std::make_shared<TicketPageModel>(SettingsDataManager::instance(), true);
+        auto model = std::make_shared<TicketPageModel>(*m_accountSettings, true);
         TicketActionDataManager actions;
         actions.bind(model->selection());
         model->ticketsChanged({ticket("1", OrderSide::buy, eur, 1000, 1.0),
@@ -394,7 +396,7 @@ private Q_SLOTS:
     void ticketSubRowsAndRefresh()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        TicketPageModel model(SettingsDataManager::instance(), true);
+        TicketPageModel model(*m_accountSettings, true);
         TicketPtr one = ticket("1", OrderSide::buy, eur, 1000, 1.0, 5);
         model.ticketsChanged({one, ticket("2", OrderSide::sell, symbol("GBP/USD", 5, 1, 1), 1000, 1.0)});
         model.updateTicketValues({});
@@ -425,7 +427,7 @@ private Q_SLOTS:
         longJpy->netPositions[0].commission = -1;
         longJpy->closedPL = 100; // the tickets' sum in ticket mode; the column shows the net positions'
 
-        PositionPageModel model(SettingsDataManager::instance());
+        PositionPageModel model(*m_accountSettings);
         QCOMPARE(model.tableWidth(), 1150.0);
         model.positionsChanged({flat, shortGbp, longJpy});
         model.setPositionValues({});
@@ -464,7 +466,7 @@ private Q_SLOTS:
 
         // Position mode: close-all enabled while a position holds a quantity.
         QVERIFY(!model.isPositionCloseButtonDisabled(false));
-        PositionPageModel empty(SettingsDataManager::instance());
+        PositionPageModel empty(*m_accountSettings);
         empty.positionsChanged({flat});
         empty.setPositionValues({});
         QVERIFY(empty.isPositionCloseButtonDisabled(false));
@@ -478,7 +480,7 @@ private Q_SLOTS:
         PositionPool pool;
         PositionPtr a = position(pool, symbol("AAA", 2, 1, 1), OrderSide::buy, 1, 1);
         PositionPtr b = position(pool, symbol("BBB", 2, 1, 1), OrderSide::buy, 1, 1);
-        PositionPageModel model(SettingsDataManager::instance());
+        PositionPageModel model(*m_accountSettings);
         model.positionsChanged({a, b});
         const int symbolColumn = int(model.titleTypes().indexOf(BookTableTitleType::symbol));
         model.selectTitleSortMethod(symbolColumn);
@@ -498,10 +500,10 @@ private Q_SLOTS:
     {
         PositionPool pool;
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        auto tickets = std::make_shared<TicketPageModel>(SettingsDataManager::instance(), true);
+        auto tickets = std::make_shared<TicketPageModel>(*m_accountSettings, true);
         tickets->ticketsChanged(
             {ticket("1", OrderSide::buy, eur, 1000, 1.0), ticket("2", OrderSide::buy, eur, 1000, 1.0)});
-        PositionPageModel model(SettingsDataManager::instance());
+        PositionPageModel model(*m_accountSettings);
         model.positionsChanged({position(pool, eur, OrderSide::buy, 2000, 1.0)});
         model.setPositionValues({.ticketModel = tickets.get()});
         QCOMPARE(model.rows().first().tableValues.size(), 2);
@@ -628,7 +630,7 @@ private Q_SLOTS:
     void tableModelsForTheViews()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        auto book = std::make_shared<OrderPageModel>(SettingsDataManager::instance(), false);
+        auto book = std::make_shared<OrderPageModel>(*m_accountSettings, false);
         OrderTableModel table(book);
         QCOMPARE(table.rowCount(), 0);
         QCOMPARE(table.columnCount(), 12);
@@ -666,7 +668,7 @@ private Q_SLOTS:
         QCOMPARE(table.index(0, quote).data().toString(), QStringLiteral("1.08020"));
 
         // Colours of the signed cells; the closed columns only on the own server.
-        auto tickets = std::make_shared<TicketPageModel>(SettingsDataManager::instance(), true);
+        auto tickets = std::make_shared<TicketPageModel>(*m_accountSettings, true);
         TicketTableModel ticketTable(tickets);
         QCOMPARE(ticketTable.columnCount(), 16);
         tickets->ticketsChanged({ticket("1", OrderSide::buy, eur, 1000, 1.0, -4)});
@@ -676,12 +678,11 @@ private Q_SLOTS:
                      .data(Qt::ForegroundRole)
                      .value<QColor>(),
                  BookColors::amountBelow());
-        QCOMPARE(TicketTableModel(std::make_shared<TicketPageModel>(SettingsDataManager::instance(), false))
-                     .columnCount(),
+        QCOMPARE(TicketTableModel(std::make_shared<TicketPageModel>(*m_accountSettings, false)).columnCount(),
                  14);
 
         PositionPool pool;
-        auto positions = std::make_shared<PositionPageModel>(SettingsDataManager::instance());
+        auto positions = std::make_shared<PositionPageModel>(*m_accountSettings);
         PositionTableModel positionTable(positions);
         positions->positionsChanged({position(pool, eur, OrderSide::buy, 1000, 1.0)});
         positions->setPositionValues({});

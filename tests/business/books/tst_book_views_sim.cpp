@@ -68,6 +68,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -94,6 +95,9 @@ class TestBookViewsSim : public QObject
 
     // The order messages' memory of the texts that just came, a fresh one for each test.
     std::unique_ptr<TradeManager> m_trades;
+    // The signed-in account's preferences, made fresh for each test and handed
+    // to the features through the context.
+    std::optional<SettingsDataManager> m_accountSettings;
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -204,11 +208,10 @@ private Q_SLOTS:
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
-        m_context.accountSettings = &SettingsDataManager::instance();
+        m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         // The books' trade messages read the client of this case's manager.
-        BooksRegistration::install(m_context,
-                                   std::make_shared<TradeMessageManager>(&m_app->business(), m_context.app,
-                                                                         SettingsDataManager::instance()));
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(
+                                                  &m_app->business(), m_context.app, *m_accountSettings));
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()), m_http);
         m_context.business = &m_app->business();
         m_context.orderRequests.setBusiness(m_app->business());
@@ -216,8 +219,7 @@ private Q_SLOTS:
         QVERIFY(m_app->start());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             m_context.orderRequests, &m_app->business(), *m_trades, m_context.app, AppConfigs::instance(),
-            SettingsDataManager::instance()));
-        SettingsDataManager::resetForTest();
+            *m_accountSettings));
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<YesDesktopHooks>(m_context.orderRequests, m_context.quotes, m_http,
                                                     *m_context.configs, *m_context.accountSettings);
@@ -513,9 +515,9 @@ private Q_SLOTS:
         QVERIFY(signIn(account, mode, serverVersion));
         auto *positions = pageOf<PositionPageView>(BookPanelTitleType::position);
         QVERIFY(positions);
-        auto page = std::make_shared<AccountPageDataManager>(
-            m_context.globalData, m_context.quotes, BusinessClientPort::over(m_context.business),
-            AppConfigs::instance(), SettingsDataManager::instance());
+        auto page = std::make_shared<AccountPageDataManager>(m_context.globalData, m_context.quotes,
+                                                             BusinessClientPort::over(m_context.business),
+                                                             AppConfigs::instance(), *m_accountSettings);
         page->onInit();
         std::unique_ptr<QWidget> strip;
         std::function<QString()> headerText;

@@ -30,6 +30,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <optional>
+
 class TestBookWidgets : public QObject
 {
     Q_OBJECT
@@ -37,6 +39,9 @@ class TestBookWidgets : public QObject
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
 
+    // The signed-in account's preferences, made fresh for each test and handed
+    // to the features through the context.
+    std::optional<SettingsDataManager> m_accountSettings;
     // What the views made here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -47,7 +52,7 @@ private Q_SLOTS:
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
-        m_context.accountSettings = &SettingsDataManager::instance();
+        m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         CurrentTheme::instance().show(true);
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
     }

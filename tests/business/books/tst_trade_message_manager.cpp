@@ -1,6 +1,7 @@
 // The trade-message store: history pages of 50 inside a window, which login
 // an answer belongs to, the messages the history implies, live deposits and
 // withdrawals, observers and the sign-out.
+#include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "bridge/mds/business_event_bus.h"
 #include "business/books/trade_message_manager.h"
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -95,6 +97,8 @@ class TestTradeMessageManager : public QObject
     Q_OBJECT
 
     std::unique_ptr<SessionStoreFixture> m_store;
+    // The signed-in account's preferences, made fresh for each test.
+    std::optional<SettingsDataManager> m_accountSettings;
     std::unique_ptr<ManualClock> m_clock;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     QList<TradeHistoryRequest> m_requests;
@@ -112,8 +116,7 @@ class TestTradeMessageManager : public QObject
         if (m_messages) {
             m_messages->unSubscribe();
         }
-        m_messages =
-            std::make_shared<TradeMessageManager>(nullptr, m_appUtils, SettingsDataManager::instance());
+        m_messages = std::make_shared<TradeMessageManager>(nullptr, m_appUtils, *m_accountSettings);
     }
 
     // The server's answer to the request at `index`, as the bridge fires it.
@@ -128,6 +131,7 @@ private Q_SLOTS:
     void init()
     {
         m_store = std::make_unique<SessionStoreFixture>();
+        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         m_clock =
             std::make_unique<ManualClock>(QDateTime(QDate(2024, 3, 15), QTime(9, 30, 0)).toMSecsSinceEpoch());
         AppClock::install(m_clock.get());
@@ -151,7 +155,6 @@ private Q_SLOTS:
         m_messages->unSubscribe();
         m_messages.reset();
         businessEventBus().resetForTest();
-        SettingsDataManager::resetForTest();
         TradeNoticePresenter::install(nullptr);
         AppClock::install(nullptr);
         m_clock.reset();
@@ -396,10 +399,10 @@ private Q_SLOTS:
             TradeMessageManager::messagesOf({deposit, odd, dividend}, ExecutionMode::ticket);
         QCOMPARE(messages.size(), 3);
         QCOMPARE(messages.at(0)->type(), TradeMsgType::transact);
-        QCOMPARE(messages.at(0)->message(SettingsDataManager::instance()), QStringLiteral("USD 1,234.50"));
+        QCOMPARE(messages.at(0)->message(*m_accountSettings), QStringLiteral("USD 1,234.50"));
         QCOMPARE(messages.at(0)->time(), QStringLiteral("2024.03.01 10:00:00"));
         QCOMPARE(messages.at(0)->tradeEventType(), TradeEventType::deposit);
-        QCOMPARE(messages.at(1)->message(SettingsDataManager::instance()), QStringLiteral("EUR 0.00"));
+        QCOMPARE(messages.at(1)->message(*m_accountSettings), QStringLiteral("EUR 0.00"));
         QCOMPARE(messages.at(2)->type(), TradeMsgType::dividend);
         QCOMPARE(messages.at(2)->fullId(), QStringLiteral("Ticket#77"));
         QCOMPARE(messages.at(2)->time(), QStringLiteral("2024.03.02-00:00:00"));
@@ -414,7 +417,7 @@ private Q_SLOTS:
         QCOMPARE(messages.size(), 1);
         auto deposit = std::dynamic_pointer_cast<const TransactMessageModel>(messages.first());
         QCOMPARE(deposit->title(), QStringLiteral("Deposit"));
-        QCOMPARE(deposit->message(SettingsDataManager::instance()), QStringLiteral("USD 1,234.50"));
+        QCOMPARE(deposit->message(*m_accountSettings), QStringLiteral("USD 1,234.50"));
         QCOMPARE(deposit->time(), QStringLiteral("2024.03.01 10:00:00"));
 
         store().dealDepositedWithdrawn(QStringLiteral("USD"), QStringLiteral("2024/03/01-11:00:00"), kAccount,
@@ -439,7 +442,7 @@ private Q_SLOTS:
         QCOMPARE(m_presenter->tradeMessages.size(), 2);
 
         // The trader turned the messages off: stored, not shown.
-        SettingsDataManager::instance().showOrderEntryMessage = false;
+        m_accountSettings->showOrderEntryMessage = false;
         store().dealDepositedWithdrawn(QStringLiteral("USD"), QStringLiteral("20240301-12:00:00"), kLinked, 1,
                                        5);
         QCOMPARE(store().getMessages(kLinked).size(), 2);

@@ -30,6 +30,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -66,11 +67,11 @@ QList<TradeEventType> events(const QList<TradeMessagePtr> &messages)
     return list;
 }
 
-QStringList texts(const QList<TradeMessagePtr> &messages)
+QStringList texts(const SettingsDataManager &settings, const QList<TradeMessagePtr> &messages)
 {
     QStringList list;
     for (const TradeMessagePtr &message : messages) {
-        list << message->message(SettingsDataManager::instance());
+        list << message->message(settings);
     }
     return list;
 }
@@ -86,6 +87,8 @@ class TestTradeMessagesSim : public QObject
 
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<SimAppFixture> m_app;
+    // The signed-in account's preferences, made fresh for each test.
+    std::optional<SettingsDataManager> m_accountSettings;
     SimBroker *m_sim = nullptr;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
 
@@ -114,15 +117,16 @@ private Q_SLOTS:
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()), m_http);
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
+        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_messages = std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils(),
-                                                           SettingsDataManager::instance());
+        m_messages =
+            std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils(), *m_accountSettings);
         TradeMessageManagerInterface::install(m_messages);
         TradeMessageSink::install(m_messages);
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), AppConfigs::instance(),
-            SettingsDataManager::instance()));
+            *m_accountSettings));
         store().setup();
     }
 
@@ -311,15 +315,15 @@ private Q_SLOTS:
         store().refreshData(false);
         QTRY_COMPARE_WITH_TIMEOUT(store().getMessages(kAccount).size(), 50, 10000);
         QList<TradeMessagePtr> messages = store().getMessages(kAccount);
-        QCOMPARE(messages.first()->message(SettingsDataManager::instance()), QStringLiteral("USD 154.00"));
+        QCOMPARE(messages.first()->message(*m_accountSettings), QStringLiteral("USD 154.00"));
         QCOMPARE(messages.first()->tradeEventType(), TradeEventType::deposit);
-        QCOMPARE(messages.last()->message(SettingsDataManager::instance()), QStringLiteral("USD 105.00"));
+        QCOMPARE(messages.last()->message(*m_accountSettings), QStringLiteral("USD 105.00"));
         QVERIFY(store().canRequestMore(kAccount));
 
         store().refreshData(true);
         QTRY_COMPARE_WITH_TIMEOUT(store().getMessages(kAccount).size(), 55, 10000);
         messages = store().getMessages(kAccount);
-        QCOMPARE(texts(messages.mid(50)),
+        QCOMPARE(texts(*m_accountSettings, messages.mid(50)),
                  (QStringList{"USD 104.00", "USD 103.00", "USD 102.00", "USD 101.00", "USD 100.00"}));
         QVERIFY(!store().canRequestMore(kAccount));
 
@@ -342,7 +346,7 @@ private Q_SLOTS:
             std::dynamic_pointer_cast<const TransactMessageModel>(store().getMessages(kAccount).first());
         QVERIFY(live);
         QCOMPARE(live->title(), QStringLiteral("Deposit"));
-        QCOMPARE(live->message(SettingsDataManager::instance()), QStringLiteral("USD 1,234.50"));
+        QCOMPARE(live->message(*m_accountSettings), QStringLiteral("USD 1,234.50"));
 
         m_sim->payDividend(kAccount, QStringLiteral("EUR/USD"), 12.5);
         store().refreshData(false);
@@ -353,11 +357,11 @@ private Q_SLOTS:
         QVERIFY2(messages.at(0)->fullId().startsWith(QStringLiteral("Ticket#")),
                  qPrintable(messages.at(0)->fullId()));
         QVERIFY2(messages.at(0)
-                     ->message(SettingsDataManager::instance())
+                     ->message(*m_accountSettings)
                      .startsWith(QStringLiteral("Cash 12.50 USD 1 12.50 USD [EUR/USD ")),
-                 qPrintable(messages.at(0)->message(SettingsDataManager::instance())));
+                 qPrintable(messages.at(0)->message(*m_accountSettings)));
         QCOMPARE(messages.at(1)->type(), TradeMsgType::transact);
-        QCOMPARE(messages.at(1)->message(SettingsDataManager::instance()), QStringLiteral("USD 1,234.50"));
+        QCOMPARE(messages.at(1)->message(*m_accountSettings), QStringLiteral("USD 1,234.50"));
         QCOMPARE(messages.at(1)->time(), live->time());
         // The dividend is not announced: the deposit stays the only line shown.
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
@@ -377,9 +381,10 @@ private Q_SLOTS:
         store().refreshData(false);
         QTRY_COMPARE_WITH_TIMEOUT(store().getMessages(kLinked).size(), 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(store().getMessages(kAccount).size(), 2, 10000);
-        QCOMPARE(texts(store().getMessages(kAccount)), (QStringList{"USD 4.00", "USD 10.00"}));
+        QCOMPARE(texts(*m_accountSettings, store().getMessages(kAccount)),
+                 (QStringList{"USD 4.00", "USD 10.00"}));
         QCOMPARE(store().getMessages(kAccount).first()->tradeEventType(), TradeEventType::withdrawal);
-        QCOMPARE(texts(store().getMessages(kLinked)), QStringList{"USD 7.00"});
+        QCOMPARE(texts(*m_accountSettings, store().getMessages(kLinked)), QStringList{"USD 7.00"});
         QCOMPARE(store().requestCount(kAccount), 1);
         QCOMPARE(store().requestCount(kLinked), 1);
     }
@@ -424,9 +429,9 @@ private Q_SLOTS:
                                  10000);
         const QList<TradeMessagePtr> first = store().getMessages(kAccount);
         QCOMPARE(first.size(), 50 + orderEntries);
-        QCOMPARE(first.last()->message(SettingsDataManager::instance()), QStringLiteral("USD 100.00"));
+        QCOMPARE(first.last()->message(*m_accountSettings), QStringLiteral("USD 100.00"));
         QVERIFY(!store().canRequestMore(kAccount));
-        QCOMPARE(texts(store().getMessages(kLinked)), QStringList{"USD 7.00"});
+        QCOMPARE(texts(*m_accountSettings, store().getMessages(kLinked)), QStringList{"USD 7.00"});
     }
 };
 

@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -98,6 +99,8 @@ class TestChartBuySellStrip : public QObject
     Q_OBJECT
 
     IsolatedTestEnvironment m_env;
+    // The signed-in account's preferences, made fresh for each test.
+    std::optional<SettingsDataManager> m_accountSettings;
     // What the strips send through; no case here sends.
     BusinessManager m_business;
     OrderRequestSlot m_requests{&m_business};
@@ -109,7 +112,8 @@ private Q_SLOTS:
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
         AppConfigs::instance().serverVersion = 0;
         Session::instance().userInfo().enableLotTrading = true;
-        SettingsDataManager::instance().setTradeByLot(false);
+        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_accountSettings->setTradeByLot(false);
         symbolMap().clear();
     }
 
@@ -137,8 +141,7 @@ private Q_SLOTS:
         QFETCH(Qt::LayoutDirection, direction);
         QWidget window;
         window.setLayoutDirection(direction);
-        auto *strip =
-            new ChartPlaceOrderWidget(symbolOf(first), m_requests, SettingsDataManager::instance(), &window);
+        auto *strip = new ChartPlaceOrderWidget(symbolOf(first), m_requests, *m_accountSettings, &window);
         window.resize(600, 200);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -185,7 +188,7 @@ private Q_SLOTS:
         ChartPlaceOrderWidget *strip = nullptr;
         const auto addStrip = [&] {
             strip = new ChartPlaceOrderWidget(symbolOf({QStringLiteral("EUR/USD"), 5, 1.08471, 1.08483}),
-                                              m_requests, SettingsDataManager::instance(), &window);
+                                              m_requests, *m_accountSettings, &window);
             column->addWidget(strip);
             strip->show();
         };

@@ -27,6 +27,8 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include <optional>
+
 using Status = MasterKeyBackend::Status;
 
 namespace {
@@ -88,6 +90,8 @@ class TestChartDataModel : public QObject
     Q_OBJECT
 
     IsolatedTestEnvironment m_env;
+    // The signed-in account's preferences, made fresh for each test.
+    std::optional<SettingsDataManager> m_accountSettings;
     QTemporaryDir m_assets;
     // The foreground state the chart server reports focus and blur to.
     AppStateUtils m_appState;
@@ -199,6 +203,7 @@ private Q_SLOTS:
         QCoro::waitFor(SpUtils::instance().init());
         // Session switches logging by its stored preference; these tests read the log.
         Session::instance();
+        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         Log::setSaveEnabled(true);
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
@@ -245,7 +250,7 @@ private Q_SLOTS:
 
         m_page = std::make_unique<FakeWrapperController>();
         m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app, AppConfigs::instance(),
-                                                   SettingsDataManager::instance());
+                                                   *m_accountSettings);
         model().setLinks(std::move(links));
         model().setController(m_page.get());
     }
@@ -1148,7 +1153,7 @@ void TestChartDataModel::mainChartKeepsItsIntervalOverARestart()
     send(QStringLiteral("CHART_RESOLUTION_CHANGED"), "\"60\"");
     QCOMPARE(SpUtils::instance().getString(key), QStringLiteral("60"));
 
-    ChartDataModel next(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
+    ChartDataModel next(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
     next.setBigChart(true);
     QCOMPARE(next.chartConfig().interval, QStringLiteral("60"));
     QCOMPARE(next.chartConfig().groupSize, 60);
@@ -1157,7 +1162,7 @@ void TestChartDataModel::mainChartKeepsItsIntervalOverARestart()
     QCOMPARE(QUrlQuery(next.initChartUrl()).queryItemValue(QStringLiteral("interval")), QStringLiteral("60"));
 
     // A small chart opens at its default and leaves the stored one alone.
-    ChartDataModel small(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
+    ChartDataModel small(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
     small.setBigChart(false);
     QCOMPARE(small.chartConfig().interval, QStringLiteral("1"));
     model().setBigChart(false);

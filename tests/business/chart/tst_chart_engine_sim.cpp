@@ -183,7 +183,7 @@ private Q_SLOTS:
     void liveChartAndOrderLineDrag()
     {
         QVERIFY(signIn());
-        SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
+        m_context.accountSettings->orderConfirmText = QStringLiteral("0");
         const std::shared_ptr<MainDataModel> model = mainModel();
         QVERIFY(model);
         model->changeSymbol(kEurUsd);
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QVERIFY(shown.value(QStringLiteral("bars")).toInt() >= bars);
 
         // A working buy limit below the market shows as a line.
-        SettingsDataManager::instance().showTradeLevels = true;
+        m_context.accountSettings->showTradeLevels = true;
         QVERIFY(m_context.globalData.orderManager());
         const SymbolPtr symbol = m_context.business->findSymByName(kEurUsd);
         QVERIFY(symbol);
@@ -289,14 +289,14 @@ private Q_SLOTS:
         const std::shared_ptr<MainDataModel> model = mainModel();
         QVERIFY(model);
         ChartPanelWidget *panel = mainPage()->findChild<ChartPanelWidget *>();
-        SettingsDataManager::instance().showBSBtnOnChart = true;
+        m_context.accountSettings->showBSBtnOnChart = true;
         model->onShowBSBtnOnChartChanged(true, true, true);
         QTRY_VERIFY_WITH_TIMEOUT(panel->placeOrderStrip() && panel->placeOrderStrip()->lotsEditor(), 10000);
         ChartPlaceOrderWidget *strip = panel->placeOrderStrip();
         QTRY_VERIFY_WITH_TIMEOUT(strip->stripWidth() > 0, 5000);
         QCOMPARE(strip->pos(), QPoint(62, 104));
         QVERIFY(panel->foldArrow()->isVisible());
-        SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
+        m_context.accountSettings->orderConfirmText = QStringLiteral("0");
         // A press within two seconds of the last one is refused: until the guard is free.
         QTRY_VERIFY_WITH_TIMEOUT(Global::delayButtonReady(), 5000);
         QTest::mouseClick(strip->buttons()->rightTile(), Qt::LeftButton, {}, QPoint(20, 60));

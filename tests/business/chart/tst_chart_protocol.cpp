@@ -3,17 +3,21 @@
 // tickets (both directions), and the configuration's codes and lengths.
 #include "chart_test_support.h"
 
+#include "app/global/app_configs.h"
 #include "business/chart/chart_config.h"
 #include "business/chart/chart_page_script.h"
 #include "business/chart/chart_page_url.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/place_orders/chart_panel_books.h"
+#include "core/storage/session.h"
 #include "zendra_mds/business/order.h"
 #include "zendra_mds/business/ticket.h"
 #include "zendra_mds/util/wire_format_error.h"
 
 #include <QUrlQuery>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -46,8 +50,11 @@ class TestChartProtocol : public QObject
 {
     Q_OBJECT
 
+    // The account's preferences the chart's lines read, made fresh for each test.
+    std::optional<SettingsDataManager> m_accountSettings;
+
 private Q_SLOTS:
-    void cleanup() { SettingsDataManager::resetForTest(); }
+    void init() { m_accountSettings.emplace(AppConfigs::instance(), Session::instance()); }
 
     void pageUrlCarriesEverySetting_data();
     void pageUrlCarriesEverySetting();
@@ -291,8 +298,8 @@ void TestChartProtocol::orderLines()
     order.px = 1.1234567;
     order.stopPx = 1.0987654;
     order.ordQty = 25000;
-    SettingsDataManager::instance().setTradeByLot(false);
-    const ChartPanelOrder line = ChartPanelOrder::from(SettingsDataManager::instance(), order);
+    m_accountSettings->setTradeByLot(false);
+    const ChartPanelOrder line = ChartPanelOrder::from(*m_accountSettings, order);
     QCOMPARE(line.digit.has_value(), withSymbol);
     QCOMPARE(line.price, price);
     QCOMPARE(line.action, ChartPanelBooksAction::na);
@@ -313,13 +320,13 @@ void TestChartProtocol::ticketLines()
     Ticket ticket;
     ticket.tktId = QStringLiteral("T-42");
     ticket.symbol = symbol(QStringLiteral("XAUUSD"), 2, 100);
-    SettingsDataManager::instance().setTradeByLot(true);
+    m_accountSettings->setTradeByLot(true);
     ticket.side = OrderSide::buy;
     ticket.opPx = 2345.678;
     ticket.opQty = 200;
     ticket.sl = 2000;
     ticket.tp = 2500;
-    ChartPanelTicket held = ChartPanelTicket::from(SettingsDataManager::instance(), ticket);
+    ChartPanelTicket held = ChartPanelTicket::from(*m_accountSettings, ticket);
     QCOMPARE(held.price, 2345.68);
     QCOMPARE(held.stopLoss, 2000.0);
     QCOMPARE(held.takeProfit, 2500.0);
@@ -332,7 +339,7 @@ void TestChartProtocol::ticketLines()
     summary.SL = 2100.004;
     summary.TP = 2600.006;
     ticket.ticketSummary = summary;
-    const ChartPanelTicket line = ChartPanelTicket::from(SettingsDataManager::instance(), ticket);
+    const ChartPanelTicket line = ChartPanelTicket::from(*m_accountSettings, ticket);
     QCOMPARE(line.stopLoss, 2100.0);
     QCOMPARE(line.takeProfit, 2600.01);
     const QByteArray json = line.toJson();

@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 
 const QString kPassword = QStringLiteral("SimDemo#1");
@@ -49,6 +51,8 @@ class TestChartSim : public QObject
     std::unique_ptr<LocalWebServerManager> m_server;
     QUrl m_origin;
     std::unique_ptr<SessionStoreFixture> m_store;
+    // The signed-in account's preferences, made fresh for each test.
+    std::optional<SettingsDataManager> m_accountSettings;
     QuoteHub m_quotes;
     ConnectedStatusCode m_connection;
     std::unique_ptr<SimBroker> m_sim;
@@ -128,6 +132,7 @@ void TestChartSim::historyAndLiveBars()
     user.account = account;
     user.defaultAccount = account;
     user.password = kPassword;
+    m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
     m_business = std::make_unique<BusinessManager>();
     BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), m_app);
     m_business->setConnectionStatus(m_connection);
@@ -139,8 +144,8 @@ void TestChartSim::historyAndLiveBars()
 
     // The owner's feed, as the main window's chart model has it.
     m_page = std::make_unique<FakeWrapperController>();
-    m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app, AppConfigs::instance(),
-                                               SettingsDataManager::instance());
+    m_model =
+        std::make_unique<ChartDataModel>(m_business.get(), m_app, AppConfigs::instance(), *m_accountSettings);
     ChartLinks links;
     links.isPageOrigin = [this](const QUrl &origin) {
         return m_server->isPageOrigin(origin);

@@ -33,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 using namespace ChartPanelLayout;
 
 namespace {
@@ -97,6 +99,8 @@ class TestChartView : public QObject
     // The gate the test's pages wait at, as a session's panel and pages share one.
     QuoteHub m_quotes;
     ChartPageGate m_gate{m_quotes};
+    // The account's preferences the chart models made here read, made fresh for each test.
+    std::optional<SettingsDataManager> m_accountSettings;
 
     bool m_hostsLoad = true;
 
@@ -137,6 +141,7 @@ private Q_SLOTS:
         ChartWidgetWrapper::setHostFactoryForTest({});
         m_server.reset();
     }
+    void init() { m_accountSettings.emplace(AppConfigs::instance(), Session::instance()); }
     void cleanup()
     {
         m_gate.open();
@@ -220,7 +225,7 @@ private Q_SLOTS:
     // controller, page messages and the loaded page.
     void hostFollowsTheModel()
     {
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
         servedBy(model);
         {
             ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
@@ -272,7 +277,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         m_gate.holdUntilPricesPainted(market);
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState, other);
         QCOMPARE(m_hosts.size(), 1);
         if (quote) {
@@ -306,13 +311,13 @@ private Q_SLOTS:
     void heldPageStartsAfterTheLongestHold()
     {
         m_gate.holdUntilPricesPainted(nullptr, 50);
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         QCOMPARE(model.controller(), nullptr);
         QTRY_VERIFY(model.controller() != nullptr);
         QCOMPARE(model.controller(), &lastHost()->fake);
         // A page made once the gate is open starts at once.
-        ChartDataModel second(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
+        ChartDataModel second(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
         ChartWidgetWrapper secondWrapper(&second, m_gate, m_appState);
         QCOMPARE(second.controller(), &lastHost()->fake);
     }
@@ -323,7 +328,7 @@ private Q_SLOTS:
     {
         ChartPageGate other(m_quotes);
         other.holdUntilPricesPainted(nullptr, 60000);
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         QCOMPARE(model.controller(), &lastHost()->fake);
         QVERIFY(!other.isOpen());
@@ -338,7 +343,7 @@ private Q_SLOTS:
         context.session = &Session::instance();
         context.preferencesStore = &SpUtils::instance();
         context.configs = &AppConfigs::instance();
-        context.accountSettings = &SettingsDataManager::instance();
+        context.accountSettings = &*m_accountSettings;
         ChartRegistration::install(context, m_server, m_appState);
         const auto uninstall = qScopeGuard([&context] { ChartRegistration::uninstall(context); });
         const std::unique_ptr<ChartDataModelApi> made = context.mainChart.makeChartDataModel();
@@ -350,7 +355,7 @@ private Q_SLOTS:
         // Page messages count from the page of the server it was handed.
         QVERIFY(chart->links().isPageOrigin(m_origin));
         QVERIFY(!chart->links().isPageOrigin(QUrl(QStringLiteral("http://example.com/"))));
-        const ChartDataModel alone(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
+        const ChartDataModel alone(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
         QVERIFY(!alone.links().changeChartLoadingStates);
         QVERIFY(!alone.links().chartStorageUrl);
         QVERIFY(!alone.links().isPageOrigin);
@@ -371,7 +376,7 @@ private Q_SLOTS:
         QFETCH(int, event);
         QFETCH(bool, stale);
         QFETCH(int, hosts);
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         ready(model);
         const quint64 key = model.identityKey();
@@ -402,7 +407,7 @@ private Q_SLOTS:
     // A renderer that ended is handled as the page's chart-remove: a new page.
     void rendererGoneRebuilds()
     {
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         ready(model);
         lastHost()->onRendererGone();
@@ -546,7 +551,7 @@ private Q_SLOTS:
             ++made;
             return new WebViewHost(url, parent);
         });
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
         QWidget panel;
         panel.resize(800, 500);
         auto *wrapper = new ChartWidgetWrapper(&model, m_gate, m_appState, &panel);
@@ -607,7 +612,7 @@ private Q_SLOTS:
     void pagesThatNeverLoadEndInTheMessage()
     {
         m_hostsLoad = false;
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
         servedBy(model);
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         for (int tries = 1; tries < ChartWidgetWrapper::kRendererStartTries; ++tries) {
@@ -628,7 +633,7 @@ private Q_SLOTS:
     // Escape in the window leaves full screen through the page's own message.
     void exitFullScreenEvent()
     {
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), SettingsDataManager::instance());
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
         servedBy(model);
         QList<bool> requests;
         model.setFullScreenHandler([&requests](bool enter) { requests << enter; });

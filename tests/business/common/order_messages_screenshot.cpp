@@ -89,7 +89,7 @@ int main(int argc, char *argv[])
     QTimer::singleShot(6500, &app, [&] { ScreenSession::applyLook(context.globalData, look); });
     // The server takes 2 s to answer: the overlay stays up meanwhile.
     QTimer::singleShot(7000, &app, [&] {
-        SettingsDataManager::instance().sound = true;
+        context.accountSettings->sound = true;
         sim.faults().delay(QStringLiteral("rest"), QStringLiteral("OrdReq"), 2000, 1);
         placeRestingOrder(context.orderRequests);
     });

@@ -23,6 +23,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -106,12 +107,15 @@ class TestHistoryRecords : public QObject
     HttpUtils m_http;
 
     std::unique_ptr<SessionStoreFixture> m_store;
+    // The signed-in account's preferences, made fresh for each test.
+    std::optional<SettingsDataManager> m_accountSettings;
     std::unique_ptr<ManualClock> m_clock;
 
 private Q_SLOTS:
     void init()
     {
         m_store = std::make_unique<SessionStoreFixture>();
+        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         // 2026-03-10 14:30 local time.
         m_clock =
             std::make_unique<ManualClock>(QDateTime(QDate(2026, 3, 10), QTime(14, 30)).toMSecsSinceEpoch());
@@ -292,7 +296,7 @@ private Q_SLOTS:
 
     void movementAndTradeCells()
     {
-        HistoryTabModel model(nullptr, SettingsDataManager::instance());
+        HistoryTabModel model(nullptr, *m_accountSettings);
         model.setupTitles(false);
         QVERIFY(!model.columns().contains(T::lots));
         HistoryDepositWithdrawModel withdrawal;
@@ -348,7 +352,7 @@ private Q_SLOTS:
             return row;
         };
 
-        HistoryTabModel model(nullptr, SettingsDataManager::instance());
+        HistoryTabModel model(nullptr, *m_accountSettings);
         model.setupTitles(true);
         // A symbol the market watch does not know: 6 decimals.
         model.setHistoryValue({movement(QStringLiteral("OTHER"))}, {false, true});
@@ -368,7 +372,7 @@ private Q_SLOTS:
 
     void commentWidensTheColumnForOneRebuild()
     {
-        HistoryTabModel model(nullptr, SettingsDataManager::instance());
+        HistoryTabModel model(nullptr, *m_accountSettings);
         model.setupTitles(false);
         const qsizetype comment = model.columns().indexOf(T::comment);
         HistoryDepositWithdrawModel movement;
@@ -432,7 +436,7 @@ private Q_SLOTS:
 
     void mtBalanceDealCells()
     {
-        HistoryTabModel model(nullptr, SettingsDataManager::instance());
+        HistoryTabModel model(nullptr, *m_accountSettings);
         model.setupTitles(false);
         MessageHistoryModel balance;
         balance.side = HistoryOrderSide::balance;
@@ -467,7 +471,7 @@ private Q_SLOTS:
 
     void weekRangeOfTheDateInputs()
     {
-        HistoryTabModel model(nullptr, SettingsDataManager::instance());
+        HistoryTabModel model(nullptr, *m_accountSettings);
         const QDateTime now = AppClock::current().currentDateTime();
         model.setupDate(DateRangeType::week, now, 0);
         QCOMPARE(model.rangeLabel, QStringLiteral("order_time_menu_last_week"));

@@ -34,6 +34,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -77,6 +78,8 @@ class TestHistorySim : public QObject
     GlobalDataManager m_global;
 
     std::unique_ptr<SimAppFixture> m_app;
+    // The signed-in account's preferences, made fresh for each test.
+    std::optional<SettingsDataManager> m_accountSettings;
     std::unique_ptr<HistoryPageView> m_page;
     QStringList m_toasts;
     QStringList m_platformToasts;
@@ -97,9 +100,9 @@ class TestHistorySim : public QObject
 
     void openPage(BookPanelViewModel *panel = nullptr)
     {
-        m_page = std::make_unique<HistoryPageView>(m_global, &m_app->business(), m_app->appUtils(),
-                                                   m_app->http(), AppConfigs::instance(),
-                                                   SettingsDataManager::instance(), nullptr, panel);
+        m_page =
+            std::make_unique<HistoryPageView>(m_global, &m_app->business(), m_app->appUtils(), m_app->http(),
+                                              AppConfigs::instance(), *m_accountSettings, nullptr, panel);
         m_page->resize(1400, 500);
         connect(m_page->manager(), &HistoryPageDataManager::toastRequested, this,
                 [this](const QString &text) { m_toasts << text; });
@@ -132,6 +135,7 @@ private Q_SLOTS:
     void init()
     {
         m_app = std::make_unique<SimAppFixture>();
+        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         m_toasts.clear();
         m_platformToasts.clear();
         m_presenter = std::make_shared<RecordingPresenter>();

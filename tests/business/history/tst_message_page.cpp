@@ -25,6 +25,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -74,6 +75,8 @@ class TestMessagePage : public QObject
     GlobalDataManager m_global;
 
     std::unique_ptr<SessionStoreFixture> m_store;
+    // The signed-in account's preferences, made fresh for each test.
+    std::optional<SettingsDataManager> m_accountSettings;
     // The run's trade-message store, as start-up hands it to the pages.
     AppUtils m_appUtils;
     std::shared_ptr<TradeMessageManager> m_messages;
@@ -107,9 +110,9 @@ private Q_SLOTS:
         Session::instance().setSvrAddress(QStringLiteral("messages.test"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         Session::instance().userInfo().account = kLogin;
+        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         m_sent.clear();
-        m_messages =
-            std::make_shared<TradeMessageManager>(nullptr, m_appUtils, SettingsDataManager::instance());
+        m_messages = std::make_shared<TradeMessageManager>(nullptr, m_appUtils, *m_accountSettings);
         m_messages->setHistoryQuery([this](TradeHistoryRequest request) -> QCoro::Task<BizApiRet3> {
             m_sent.append(request);
             BizApiRet3 result;
@@ -153,7 +156,7 @@ private Q_SLOTS:
     {
         QFETCH(MessagePageDataManager::Filter, filter);
         QFETCH(QStringList, events);
-        MessagePageDataManager manager(m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
+        MessagePageDataManager manager(m_messages, nullptr, m_appUtils, *m_accountSettings);
         // Its first request drops the login's messages; these come after it.
         manager.onReady();
         m_messages->reset(sample(), kLogin);
@@ -163,7 +166,7 @@ private Q_SLOTS:
 
     void rowsAndWidths()
     {
-        MessagePageDataManager manager(m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
+        MessagePageDataManager manager(m_messages, nullptr, m_appUtils, *m_accountSettings);
         manager.onReady();
         m_messages->reset({}, kLogin);
         manager.queryDataBy();
@@ -184,7 +187,7 @@ private Q_SLOTS:
 
     void listsOfferTheFilterValues()
     {
-        MessagePageDataManager manager(m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
+        MessagePageDataManager manager(m_messages, nullptr, m_appUtils, *m_accountSettings);
         manager.onReady();
         const QStringList events = manager.middleExpandListValue();
         QCOMPARE(events.size(), 14);
@@ -201,7 +204,7 @@ private Q_SLOTS:
     void eventNamesStayInEnglish()
     {
         Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
-        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, *m_accountSettings);
         page.resize(1200, 400);
         MessagePageDataManager &manager = *page.manager();
         m_messages->reset(sample(), kLogin);
@@ -231,7 +234,7 @@ private Q_SLOTS:
     void pageRequestsAndFilters()
     {
         m_messages->reset(sample(), kLogin);
-        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, *m_accountSettings);
         page.resize(1200, 400);
         QCOMPARE(m_sent.size(), 1); // the first page of today
         MessagePageDataManager &manager = *page.manager();
@@ -278,7 +281,7 @@ private Q_SLOTS:
     void filterPopups()
     {
         m_messages->reset(sample(), kLogin);
-        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, *m_accountSettings);
         page.resize(1200, 400);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -329,7 +332,7 @@ private Q_SLOTS:
 
     void loadMoreOnlyAfterAFullPage()
     {
-        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, *m_accountSettings);
         MessagePageDataManager &manager = *page.manager();
         const int sent = int(m_sent.size());
         // The request is still out: nothing more.
@@ -354,7 +357,7 @@ private Q_SLOTS:
         CurrentTheme::instance().attachTo(qobject_cast<QApplication *>(QCoreApplication::instance()));
         AppConfigs::instance().isDark = true;
         CurrentTheme::instance().show(true);
-        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, *m_accountSettings);
         page.resize(1200, 400);
         page.show();
         page.chooseRange(3);

@@ -63,6 +63,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -132,6 +133,9 @@ class TestMarketWatchSim : public QObject
     std::unique_ptr<TradeManager> m_trades;
     // Whether the program is in the foreground, a fresh one for each test.
     std::unique_ptr<AppStateUtils> m_appState;
+    // The signed-in account's preferences, made fresh for each test and handed
+    // to the features through the context.
+    std::optional<SettingsDataManager> m_accountSettings;
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -226,7 +230,7 @@ private Q_SLOTS:
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
-        m_context.accountSettings = &SettingsDataManager::instance();
+        m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_context.orderRequests.setBusiness(m_app->business());
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()), m_app->http());
         m_context.trades = m_trades.get();
@@ -423,7 +427,7 @@ private Q_SLOTS:
         QCOMPARE(lots->inputRealVolume(), 10000.0);
 
         // BUY with confirmation off: the order goes out and its message comes back.
-        SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
+        m_accountSettings->orderConfirmText = QStringLiteral("0");
         QTest::qWait(2100); // the application-wide press guard of the sign-in
         QTest::mouseClick(cell->priceButtons()->rightTile(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!m_context.orderRequests.orderRequestPending(), 10000);

@@ -40,6 +40,8 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 
 // `changes`: the channel of the rows that list the model, as the trade lists hand theirs.
@@ -142,6 +144,9 @@ class TestMarketWatchViews : public QObject
     TradeManager m_trades{TradeClientPort::over(m_business), m_http};
     // Whether the program is in the foreground, for the depth views made here.
     AppStateUtils m_appState;
+    // The signed-in account's preferences, made fresh for each test and handed
+    // to the features through the context.
+    std::optional<SettingsDataManager> m_accountSettings;
     // The views made here are handed this one, as the registrations hand the session's.
     SessionContext m_context;
 
@@ -161,7 +166,7 @@ private Q_SLOTS:
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
-        m_context.accountSettings = &SettingsDataManager::instance();
+        m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
     }
 
     void cleanup()
@@ -398,10 +403,10 @@ private Q_SLOTS:
         QWidget owner;
         owner.resize(378, 300);
         const std::unique_ptr<LotsQtyEditorDataModel> lots =
-            LotsQtyEditorDataModel::fromSym(*model->symbol(), SettingsDataManager::instance());
+            LotsQtyEditorDataModel::fromSym(*model->symbol(), *m_accountSettings);
         MarketLotsEditorWidget *handedOver = nullptr;
         auto *editor = new MarketLotsEditorWidget(
-            SettingsDataManager::instance(), model, lots.get(),
+            *m_accountSettings, model, lots.get(),
             [&handedOver](MarketLotsEditorWidget *e) { handedOver = e; }, &owner);
         editor->move(140, 75);
         QCOMPARE(handedOver, editor);

@@ -53,12 +53,14 @@ void render(const QString &folder, bool dark, bool arabic)
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");
     HttpUtils http;
+    // One for every look, as the run has one.
+    static SettingsDataManager accountSettings(AppConfigs::instance(), Session::instance());
     SessionContext context;
     context.http = &http;
     context.session = &Session::instance();
     context.preferencesStore = &SpUtils::instance();
     context.configs = &AppConfigs::instance();
-    context.accountSettings = &SettingsDataManager::instance();
+    context.accountSettings = &accountSettings;
     PlaceOrderEntryWidget panel(QStringLiteral("EUR/USD"), context);
     panel.setLayoutDirection(Gallery::direction(arabic));
     panel.resize(1000, 860);

@@ -32,6 +32,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 const QString kSymbol = QStringLiteral("EURUSD");
@@ -54,10 +56,10 @@ SymbolModelPtr putEurUsd(double minQty)
     return model;
 }
 
-void tradeByLots(bool byLots)
+void tradeByLots(SettingsDataManager &settings, bool byLots)
 {
     Session::instance().userInfo().enableLotTrading = true;
-    SettingsDataManager::instance().setTradeByLot(byLots);
+    settings.setTradeByLot(byLots);
 }
 
 } // namespace
@@ -68,6 +70,9 @@ class TestChartStripViews : public QObject
 
     // The HTTP client the settings' pages are handed; none of these tests sends a request.
     HttpUtils m_http;
+    // The signed-in account's preferences, made fresh for each test and handed
+    // to the features through the context.
+    std::optional<SettingsDataManager> m_accountSettings;
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -80,8 +85,9 @@ private Q_SLOTS:
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
         AppConfigs::instance().serverVersion = 0;
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         symbolMap().clear();
-        tradeByLots(true);
+        tradeByLots(*m_accountSettings, true);
     }
 
     void alertPathIsABoxWithADownwardArrow()
@@ -128,17 +134,17 @@ private Q_SLOTS:
         QFETCH(int, mode);
         QFETCH(bool, byLots);
         QFETCH(bool, shown);
-        tradeByLots(byLots);
+        tradeByLots(*m_accountSettings, byLots);
         const SymbolModelPtr symbol = putEurUsd(1000); // 0.01 lots
-        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), SettingsDataManager::instance());
-        model->updateLotsQtyEditor(*symbol->symbol(), SettingsDataManager::instance());
+        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings);
+        model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings);
         LotsEditorArgs args;
         args.model = model.get();
         args.mode = LotsEditorMode(mode);
         args.symbol = symbol->symbol();
         QWidget window;
         window.resize(400, 200);
-        auto *editor = new LotsEditorCommonWidget(SettingsDataManager::instance(), args, &window);
+        auto *editor = new LotsEditorCommonWidget(*m_accountSettings, args, &window);
         editor->setGeometry(150, 80, 96, 32);
         auto *other = new QLineEdit(&window);
         other->move(0, 160);
@@ -188,13 +194,13 @@ private Q_SLOTS:
     void bubbleGoesWithItsEditor()
     {
         const SymbolModelPtr symbol = putEurUsd(1000);
-        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), SettingsDataManager::instance());
+        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings);
         LotsEditorArgs args;
         args.model = model.get();
         args.mode = LotsEditorMode::market;
         args.symbol = symbol->symbol();
         QWidget window;
-        auto *editor = new LotsEditorCommonWidget(SettingsDataManager::instance(), args, &window);
+        auto *editor = new LotsEditorCommonWidget(*m_accountSettings, args, &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         editor->field()->setFocus();
@@ -211,19 +217,19 @@ private Q_SLOTS:
     // it, and a preset is applied without the change callback.
     void chartEditorPresetList()
     {
-        tradeByLots(false);
+        tradeByLots(*m_accountSettings, false);
         const SymbolModelPtr symbol = putEurUsd(1000);
         symbol->setBid(1.1);
         symbol->setAsk(1.1002);
         symbol->updateBSObs();
-        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), SettingsDataManager::instance());
-        model->updateLotsQtyEditor(*symbol->symbol(), SettingsDataManager::instance());
+        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings);
+        model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings);
         ChartLotsEditorWidget *ready = nullptr;
         QWidget window;
         window.resize(300, 200);
         auto *chart = new ChartLotsEditorWidget(
-            SettingsDataManager::instance(), model.get(),
-            [&ready](ChartLotsEditorWidget *editor) { ready = editor; }, symbol, &window);
+            *m_accountSettings, model.get(), [&ready](ChartLotsEditorWidget *editor) { ready = editor; },
+            symbol, &window);
         chart->move(100, 10);
         auto *other = new QLineEdit(&window);
         other->move(0, 150);
@@ -264,11 +270,10 @@ private Q_SLOTS:
     void chartEditorFollowsTheTheme()
     {
         const SymbolModelPtr symbol = putEurUsd(1000);
-        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), SettingsDataManager::instance());
-        model->updateLotsQtyEditor(*symbol->symbol(), SettingsDataManager::instance());
+        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings);
+        model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings);
         QWidget window;
-        auto *chart =
-            new ChartLotsEditorWidget(SettingsDataManager::instance(), model.get(), {}, symbol, &window);
+        auto *chart = new ChartLotsEditorWidget(*m_accountSettings, model.get(), {}, symbol, &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QColor dark = chart->editor()->field()->palette().color(QPalette::Text);
@@ -288,12 +293,11 @@ private Q_SLOTS:
     void chartEditorMirrorsItsListInArabic()
     {
         const SymbolModelPtr symbol = putEurUsd(1000);
-        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), SettingsDataManager::instance());
-        model->updateLotsQtyEditor(*symbol->symbol(), SettingsDataManager::instance());
+        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings);
+        model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings);
         QWidget window;
         window.setLayoutDirection(Qt::RightToLeft);
-        auto *chart =
-            new ChartLotsEditorWidget(SettingsDataManager::instance(), model.get(), {}, symbol, &window);
+        auto *chart = new ChartLotsEditorWidget(*m_accountSettings, model.get(), {}, symbol, &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         chart->toggleLotList();
@@ -354,7 +358,7 @@ private Q_SLOTS:
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
-        m_context.accountSettings = &SettingsDataManager::instance();
+        m_context.accountSettings = &*m_accountSettings;
         SettingsRegistration::install(m_context);
         const auto uninstall = qScopeGuard([this] { m_context.settingsWindow = {}; });
         QWidget window;

@@ -39,6 +39,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -169,6 +170,9 @@ class TestOrderEntryNumbers : public QObject
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     QString m_account;
     QList<QByteArray> m_bodies;
+    // The signed-in account's preferences, made fresh for each test and handed
+    // to the features through the context.
+    std::optional<SettingsDataManager> m_accountSettings;
     // The panels made here are handed this one, as the registrations hand the session's.
     SessionContext m_context;
     std::unique_ptr<QWidget> m_window;
@@ -190,7 +194,7 @@ class TestOrderEntryNumbers : public QObject
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
-        m_context.accountSettings = &SettingsDataManager::instance();
+        m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_context.orderRequests.setBusiness(m_app->business());
         m_presenter = RecordingTradeNoticePresenter::install();
         for (const int digits : kDigits) {
@@ -203,7 +207,7 @@ class TestOrderEntryNumbers : public QObject
         }
         // The rows open many holdings: margin for all of them.
         m_app->sim().deposit(account, 100'000'000);
-        SettingsDataManager &settings = SettingsDataManager::instance();
+        SettingsDataManager &settings = *m_accountSettings;
         settings.orderConfirmText = QStringLiteral("0");
         settings.lotTradingText = QStringLiteral("1");
         for (const int digits : kDigits) {

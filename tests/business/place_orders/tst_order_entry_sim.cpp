@@ -42,6 +42,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -67,6 +68,9 @@ class TestOrderEntrySim : public QObject
     // What the features installed here are handed, as start-up hands the terminal's.
     // The holder of the trading-server client, one per test function.
     std::unique_ptr<BusinessManager> m_business;
+    // The signed-in account's preferences, made fresh for each test and handed
+    // to the features through the context.
+    std::optional<SettingsDataManager> m_accountSettings;
     SessionContext m_context;
     // The order messages' memory of the texts that just came, a fresh one for each test.
     std::unique_ptr<TradeManager> m_trades;
@@ -145,8 +149,9 @@ private Q_SLOTS:
         m_alerts.clear();
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
-        const auto messages = std::make_shared<TradeMessageManager>(m_business.get(), m_context.app,
-                                                                    SettingsDataManager::instance());
+        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        const auto messages =
+            std::make_shared<TradeMessageManager>(m_business.get(), m_context.app, *m_accountSettings);
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business), m_http);
@@ -155,11 +160,10 @@ private Q_SLOTS:
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
-        m_context.accountSettings = &SettingsDataManager::instance();
+        m_context.accountSettings = &*m_accountSettings;
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             m_context.orderRequests, m_business.get(), *m_trades, m_context.app, AppConfigs::instance(),
-            SettingsDataManager::instance()));
-        SettingsDataManager::resetForTest();
+            *m_accountSettings));
         m_context.titleBar = {};
         PlaceOrdersRegistration::install(m_context);
         TitleBarHooks &hooks = m_context.titleBar;
@@ -191,7 +195,6 @@ private Q_SLOTS:
         m_context.orderRequests.clear();
         m_context.trades = nullptr;
         m_trades.reset();
-        SettingsDataManager::resetForTest();
         businessEventBus().resetForTest();
         TradeNoticePresenter::install(nullptr);
         m_sim.reset();
@@ -208,7 +211,7 @@ private Q_SLOTS:
         auto *page = new QWidget;
         auto *bar =
             new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_windows, AppConfigs::instance(),
-                                  SettingsDataManager::instance(), Session::instance(), nullptr, page);
+                                  *m_accountSettings, Session::instance(), nullptr, page);
         navigator.push(page);
         navigator.resize(1600, 1000);
         navigator.show();
@@ -221,7 +224,7 @@ private Q_SLOTS:
         QCOMPARE(panel->manager()->title(), kEurUsd);
 
         // Market: confirmation off, 0.1 lots, the BUY tile.
-        SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
+        m_accountSettings->orderConfirmText = QStringLiteral("0");
         PlaceOrderFormWidget *market = panel->form(0);
         // 0.1 lots, typed in the unit the account trades in.
         const bool byLots = market->lotsRow()->editorModel()->isLots;
@@ -239,7 +242,7 @@ private Q_SLOTS:
         QVERIFY(m_presenter->messageBoxes.isEmpty());
 
         // Limit: confirmation on, a buy limit below the market.
-        SettingsDataManager::instance().orderConfirmText = QStringLiteral("1");
+        m_accountSettings->orderConfirmText = QStringLiteral("1");
         panel->selectTab(1);
         PlaceOrderFormWidget *limit = panel->form(1);
         retype(limit->lotsRow()->lotsEditor()->field(),

@@ -35,6 +35,8 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 const QString kSymbol = QStringLiteral("EURUSD");
@@ -99,6 +101,9 @@ class TestOrderEntryViews : public QObject
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
 
+    // The signed-in account's preferences, made fresh for each test and handed
+    // to the features through the context.
+    std::optional<SettingsDataManager> m_accountSettings;
     // The views made here are handed this one, as the registrations hand the session's.
     SessionContext m_context;
 
@@ -111,12 +116,12 @@ private Q_SLOTS:
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
-        m_context.accountSettings = &SettingsDataManager::instance();
+        m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         CurrentTheme::instance().show(true);
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
         AppConfigs::instance().serverVersion = 0;
         Session::instance().setSvrAddress(QStringLiteral("sim.example"));
-        SettingsDataManager::instance().priceIncrement = 1;
+        m_accountSettings->priceIncrement = 1;
         symbolMap().clear();
         putEurUsd();
     }
@@ -258,7 +263,7 @@ private Q_SLOTS:
     void lotsEditorWritesItsModel()
     {
         const SymbolModelPtr model = symbolMap().value(kSymbol);
-        auto editorModel = LotsQtyEditorDataModel::fromSym(*model->symbol(), SettingsDataManager::instance());
+        auto editorModel = LotsQtyEditorDataModel::fromSym(*model->symbol(), *m_accountSettings);
         LotsEditorArgs args;
         args.model = editorModel.get();
         args.symbol = model->symbol();
@@ -271,7 +276,7 @@ private Q_SLOTS:
             ++done;
         };
         QWidget window;
-        auto *editor = new LotsEditorCommonWidget(SettingsDataManager::instance(), args, &window);
+        auto *editor = new LotsEditorCommonWidget(*m_accountSettings, args, &window);
         auto *other = new QLineEdit(&window);
         other->move(0, 60);
         window.show();
@@ -380,7 +385,7 @@ private Q_SLOTS:
         symbolMap().insert(symbol->sym, SymbolModel::fromSym(symbol));
         auto item = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::limitPrice);
         QWidget window;
-        auto *row = new StepperOperateRowWidget(SettingsDataManager::instance(),
+        auto *row = new StepperOperateRowWidget(*m_accountSettings,
                                                 {.title = QStringLiteral("Limit"),
                                                  .symbol = symbol->sym,
                                                  .itemModel = item,
@@ -408,8 +413,8 @@ private Q_SLOTS:
         auto item = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::stopPrice);
         QWidget window;
         auto *row = new StepperOperateRowWidget(
-            SettingsDataManager::instance(),
-            {.title = QStringLiteral("Stop"), .symbol = kSymbol, .itemModel = item}, &window);
+            *m_accountSettings, {.title = QStringLiteral("Stop"), .symbol = kSymbol, .itemModel = item},
+            &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         row->resetForSymbol(gold->sym, dec("2350.1"));
@@ -433,8 +438,7 @@ private Q_SLOTS:
         args.quantityItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         args.slippageItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::slippage);
         QWidget window;
-        auto *row = new OrderLotAndSlippageWidget(AppConfigs::instance(), SettingsDataManager::instance(),
-                                                  args, &window);
+        auto *row = new OrderLotAndSlippageWidget(AppConfigs::instance(), *m_accountSettings, args, &window);
         auto *other = new QLineEdit(&window);
         other->move(0, 300);
         window.show();
@@ -469,21 +473,21 @@ private Q_SLOTS:
     // were printed with one decimal, so 0.01 lots read "0.0 Lot".
     void readOnlyLotsReadAsTheLotsEditorWritesThem()
     {
-        SettingsDataManager::instance().lotTradingText = QStringLiteral("1");
+        m_accountSettings->lotTradingText = QStringLiteral("1");
         OrderLotAndSlippageArgs args;
         args.symbol = kSymbol;
         args.quantityItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         args.quantityItem->number = dec("0.01");
         args.readOnlyLots = true;
-        OrderLotAndSlippageWidget row(AppConfigs::instance(), SettingsDataManager::instance(), args);
+        OrderLotAndSlippageWidget row(AppConfigs::instance(), *m_accountSettings, args);
         QLabel *lots = row.findChild<QLabel *>(QStringLiteral("readOnlyLots"));
         QVERIFY(lots);
         QCOMPARE(lots->text(), QStringLiteral("0.01  Lot"));
         args.quantityItem->number = dec("1234.5");
-        OrderLotAndSlippageWidget many(AppConfigs::instance(), SettingsDataManager::instance(), args);
+        OrderLotAndSlippageWidget many(AppConfigs::instance(), *m_accountSettings, args);
         QCOMPARE(many.findChild<QLabel *>(QStringLiteral("readOnlyLots"))->text(),
                  QStringLiteral("1,234.5  Lots"));
-        SettingsDataManager::instance().lotTradingText.reset();
+        m_accountSettings->lotTradingText.reset();
     }
 
     // Mended: the Threshold tab made after a change of symbol proposed the
@@ -532,7 +536,7 @@ private Q_SLOTS:
             ++changes;
         };
         ClickGuardClock clickGuard;
-        StepperOperateRowWidget row(SettingsDataManager::instance(), args);
+        StepperOperateRowWidget row(*m_accountSettings, args);
         clickGuard.pass();
         row.stepper()->onStepperTap(true);
         QCOMPARE(row.stepper()->field()->text(), QString());
@@ -568,7 +572,7 @@ private Q_SLOTS:
         args.symbol = kSymbol;
         args.itemModel = item;
         ClickGuardClock clickGuard;
-        StepperOperateRowWidget row(SettingsDataManager::instance(), args);
+        StepperOperateRowWidget row(*m_accountSettings, args);
         clickGuard.pass();
         row.stepper()->onStepperTap(true);
         QCOMPARE(row.stepper()->field()->text(), QStringLiteral("1.10025"));
@@ -804,8 +808,7 @@ private Q_SLOTS:
         args.symbol = kSymbol;
         args.quantityItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         args.slippageItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::slippage);
-        auto *row = new OrderLotAndSlippageWidget(AppConfigs::instance(), SettingsDataManager::instance(),
-                                                  args, &window);
+        auto *row = new OrderLotAndSlippageWidget(AppConfigs::instance(), *m_accountSettings, args, &window);
         row->move(0, 60);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

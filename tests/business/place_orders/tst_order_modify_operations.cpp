@@ -11,11 +11,13 @@
 #include "business/place_orders/place_orders_item_model.h"
 #include "business/trade/symbol_map.h"
 #include "core/languages/message_utils.h"
+#include "core/storage/session.h"
 #include "support/session_store_fixture.h"
 
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -102,6 +104,8 @@ class TestOrderModifyOperations : public QObject
     Q_OBJECT
 
     std::unique_ptr<SessionStoreFixture> m_store;
+    // The signed-in account's preferences, made fresh for each test.
+    std::optional<SettingsDataManager> m_accountSettings;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     // The slot the modifications are sent through, new for every case.
     BusinessManager m_business;
@@ -121,7 +125,7 @@ private Q_SLOTS:
     {
         m_store = std::make_unique<SessionStoreFixture>();
         Message::resetForTest();
-        SettingsDataManager::resetForTest();
+        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         m_presenter = RecordingTradeNoticePresenter::install();
         m_requests = std::make_unique<OrderRequestSlot>(&m_business);
         m_requests->setConnectionCheck([] { return false; });
@@ -133,7 +137,6 @@ private Q_SLOTS:
         symbolMap().clear();
         m_requests.reset();
         TradeNoticePresenter::install(nullptr);
-        SettingsDataManager::resetForTest();
         AppConfigs::instance().serverVersion = 0;
         m_store.reset();
     }
@@ -186,7 +189,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         bool called = false;
         QVERIFY(!ModifyOrder::modifyOrder(
-            *m_requests, AppConfigs::instance(), SettingsDataManager::instance(), order(type, side),
+            *m_requests, AppConfigs::instance(), *m_accountSettings, order(type, side),
             [&called] { called = true; }, type, panel(type, texts)));
         QCOMPARE(told(), QStringList{message});
         QCOMPARE(m_presenter->overlayShows, 0);
@@ -197,7 +200,7 @@ private Q_SLOTS:
     {
         // A stop loss equal to the new limit price passes.
         std::optional<Order> changed =
-            ModifyOrder::checkedModification(AppConfigs::instance(), SettingsDataManager::instance(),
+            ModifyOrder::checkedModification(AppConfigs::instance(), *m_accountSettings,
                                              order(OrderType::limit, OrderSide::buy), OrderType::limit,
                                              panel(OrderType::limit, {{Kind::orderSide, "1"},
                                                                       {Kind::quantity, "0.5"},
@@ -216,7 +219,7 @@ private Q_SLOTS:
 
         // A sell market order: take profit 0 is not checked; tif "" is na.
         changed =
-            ModifyOrder::checkedModification(AppConfigs::instance(), SettingsDataManager::instance(),
+            ModifyOrder::checkedModification(AppConfigs::instance(), *m_accountSettings,
                                              order(OrderType::market, OrderSide::sell), OrderType::market,
                                              panel(OrderType::market, {{Kind::orderSide, "2"},
                                                                        {Kind::quantity, "1"},
@@ -230,7 +233,7 @@ private Q_SLOTS:
         QCOMPARE(changed->execInst, ExecInst::PartialFill);
 
         // Threshold: no stop-loss check; a sell puts the lower bound in "px".
-        changed = ModifyOrder::checkedModification(AppConfigs::instance(), SettingsDataManager::instance(),
+        changed = ModifyOrder::checkedModification(AppConfigs::instance(), *m_accountSettings,
                                                    order(OrderType::threshold, OrderSide::sell),
                                                    OrderType::threshold,
                                                    panel(OrderType::threshold, {{Kind::orderSide, "2"},
@@ -248,7 +251,7 @@ private Q_SLOTS:
     void slippageTurnsAMarketModificationIntoALimit()
     {
         const std::optional<Order> changed = ModifyOrder::checkedModification(
-            AppConfigs::instance(), SettingsDataManager::instance(), order(OrderType::market, OrderSide::buy),
+            AppConfigs::instance(), *m_accountSettings, order(OrderType::market, OrderSide::buy),
             OrderType::market,
             panel(OrderType::market, {{Kind::orderSide, "1"}, {Kind::quantity, "1"}, {Kind::slippage, "3"}}));
         QVERIFY(changed);
@@ -261,12 +264,12 @@ private Q_SLOTS:
     {
         const Texts texts{{Kind::orderSide, "1"}, {Kind::quantity, "1"}, {Kind::stopPrice, "1.15"}};
         std::optional<Order> changed = ModifyOrder::checkedModification(
-            AppConfigs::instance(), SettingsDataManager::instance(), order(OrderType::stop, OrderSide::buy),
+            AppConfigs::instance(), *m_accountSettings, order(OrderType::stop, OrderSide::buy),
             OrderType::stop, panel(OrderType::stop, texts));
         QCOMPARE(changed->stopPx, 1.15);
         QCOMPARE(changed->px, 1.05);
         AppConfigs::instance().serverVersion = 5;
-        changed = ModifyOrder::checkedModification(AppConfigs::instance(), SettingsDataManager::instance(),
+        changed = ModifyOrder::checkedModification(AppConfigs::instance(), *m_accountSettings,
                                                    order(OrderType::stop, OrderSide::buy), OrderType::stop,
                                                    panel(OrderType::stop, texts, 5));
         QCOMPARE(changed->px, 1.15);
@@ -278,11 +281,9 @@ private Q_SLOTS:
     {
         Order unknown = order(OrderType::limit, OrderSide::buy);
         unknown.sym = QStringLiteral("NOPE");
-        QVERIFY(!ModifyOrder::modifyOrder(*m_requests, AppConfigs::instance(),
-                                          SettingsDataManager::instance(), unknown, {}, OrderType::limit,
-                                          PlaceOrdersItems()));
-        QVERIFY(!ModifyOrder::modifyOrder(*m_requests, AppConfigs::instance(),
-                                          SettingsDataManager::instance(), unknown));
+        QVERIFY(!ModifyOrder::modifyOrder(*m_requests, AppConfigs::instance(), *m_accountSettings, unknown,
+                                          {}, OrderType::limit, PlaceOrdersItems()));
+        QVERIFY(!ModifyOrder::modifyOrder(*m_requests, AppConfigs::instance(), *m_accountSettings, unknown));
         Ticket ticket;
         ticket.sym = QStringLiteral("NOPE");
         QVERIFY(!ModifyTicket::modifyTicket(*m_requests, ticket, {}, std::nullopt, 1.0, 0.0));
@@ -294,7 +295,7 @@ private Q_SLOTS:
     void chartDragSendsTheOrderAsGiven()
     {
         bool called = false;
-        QVERIFY(ModifyOrder::modifyOrder(*m_requests, AppConfigs::instance(), SettingsDataManager::instance(),
+        QVERIFY(ModifyOrder::modifyOrder(*m_requests, AppConfigs::instance(), *m_accountSettings,
                                          order(OrderType::limit, OrderSide::buy),
                                          [&called] { called = true; }));
         // Nothing connected: the trader is told at once and the panel stays.

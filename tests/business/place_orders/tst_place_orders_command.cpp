@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -132,6 +133,8 @@ class TestPlaceOrdersCommand : public QObject
     Q_OBJECT
 
     std::unique_ptr<SessionStoreFixture> m_store;
+    // The signed-in account's preferences, made fresh for each test.
+    std::optional<SettingsDataManager> m_accountSettings;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     QList<MovableAlert> m_alerts;
     // The slot the command sends through, new for every case.
@@ -155,14 +158,14 @@ class TestPlaceOrdersCommand : public QObject
         return list;
     }
 
-    static void setByLots(bool lots) { SettingsDataManager::instance().setTradeByLot(lots); }
+    void setByLots(bool lots) { m_accountSettings->setTradeByLot(lots); }
 
 private Q_SLOTS:
     void init()
     {
         m_store = std::make_unique<SessionStoreFixture>();
         Message::resetForTest();
-        SettingsDataManager::resetForTest();
+        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         m_presenter = RecordingTradeNoticePresenter::install();
         m_alerts.clear();
         // The desktop presenter, so the refusals and questions reach the recorded alert box.
@@ -170,7 +173,7 @@ private Q_SLOTS:
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
         m_requests = std::make_unique<OrderRequestSlot>(&m_business);
-        m_command = std::make_unique<PlaceOrdersCommand>(*m_requests, SettingsDataManager::instance());
+        m_command = std::make_unique<PlaceOrdersCommand>(*m_requests, *m_accountSettings);
         // Nothing is connected: an order that reaches the send point says so at once.
         m_requests->setConnectionCheck([] { return false; });
         symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd()));
@@ -186,7 +189,6 @@ private Q_SLOTS:
         m_requests.reset();
         MovableAlertPresenter::install(nullptr);
         TradeNoticePresenter::install(nullptr);
-        SettingsDataManager::resetForTest();
         m_store.reset();
     }
 
@@ -335,8 +337,8 @@ private Q_SLOTS:
         PlaceOrdersDataModel::find(items, PlaceOrdersItemType::sl)->number = dec("1.09000");
 
         // An empty slippage field: a market order with slippage -1.
-        std::optional<PlaceOrderArgs> args = PlaceOrdersCommand::argsFromDataModel(
-            SettingsDataManager::instance(), model, kEurUsd, OrderSide::buy);
+        std::optional<PlaceOrderArgs> args =
+            PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, model, kEurUsd, OrderSide::buy);
         QVERIFY(args);
         QCOMPARE(args->orderType, OrderType::market);
         QCOMPARE(args->slippage, Decimal::fromUnits(-1, 0));
@@ -349,18 +351,15 @@ private Q_SLOTS:
         // Slippage 0: a limit order at the ask (buy) or the bid (sell).
         PlaceOrdersItemPtr slippage = PlaceOrdersDataModel::find(items, PlaceOrdersItemType::slippage);
         slippage->number = Decimal();
-        args = PlaceOrdersCommand::argsFromDataModel(SettingsDataManager::instance(), model, kEurUsd,
-                                                     OrderSide::buy);
+        args = PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, model, kEurUsd, OrderSide::buy);
         QCOMPARE(args->orderType, OrderType::limit);
         QCOMPARE(args->limitPrice.text(), QStringLiteral("1.10020"));
         QCOMPARE(args->slippage, Decimal());
-        args = PlaceOrdersCommand::argsFromDataModel(SettingsDataManager::instance(), model, kEurUsd,
-                                                     OrderSide::sell);
+        args = PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, model, kEurUsd, OrderSide::sell);
         QCOMPARE(args->limitPrice.text(), QStringLiteral("1.10000"));
         // Slippage 3 pips on a buy: ask + 0.0003.
         slippage->number = dec(3);
-        args = PlaceOrdersCommand::argsFromDataModel(SettingsDataManager::instance(), model, kEurUsd,
-                                                     OrderSide::buy);
+        args = PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, model, kEurUsd, OrderSide::buy);
         QCOMPARE(args->limitPrice.text(), QStringLiteral("1.10050"));
         QCOMPARE(args->slippage, dec(3));
 
@@ -368,16 +367,14 @@ private Q_SLOTS:
         PlaceOrdersItemPtr quantity = PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity);
         quantity->callback = [](double) {
         };
-        QVERIFY(PlaceOrdersCommand::argsFromDataModel(SettingsDataManager::instance(), model, kEurUsd,
-                                                      OrderSide::buy)
+        QVERIFY(PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, model, kEurUsd, OrderSide::buy)
                     ->minQtyCallback);
         quantity->enable = false;
-        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(SettingsDataManager::instance(), model, kEurUsd,
-                                                       OrderSide::buy)
+        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, model, kEurUsd, OrderSide::buy)
                      ->minQtyCallback);
 
-        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(SettingsDataManager::instance(), model,
-                                                       QStringLiteral("NOPE"), OrderSide::buy));
+        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, model, QStringLiteral("NOPE"),
+                                                       OrderSide::buy));
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, QStringLiteral("symbol is null."));
     }
@@ -407,8 +404,8 @@ private Q_SLOTS:
         PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->number = dec(1);
         PlaceOrdersDataModel::find(items, PlaceOrdersItemType::slippage)->number =
             Decimal::parse(slippage, 2);
-        const std::optional<PlaceOrderArgs> args = PlaceOrdersCommand::argsFromDataModel(
-            SettingsDataManager::instance(), model, kEurUsd, OrderSide(side));
+        const std::optional<PlaceOrderArgs> args =
+            PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, model, kEurUsd, OrderSide(side));
         QVERIFY(args);
         QCOMPARE(args->slippage.text(), slippage);
         QCOMPARE(args->limitPrice.text(), limitPrice);
@@ -486,7 +483,7 @@ private Q_SLOTS:
         const PlaceOrdersItems items = model.currentItems();
         PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->number = dec(1);
         PlaceOrdersDataModel::find(items, PlaceOrdersItemType::slippage)->number = dec(2);
-        SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
+        m_accountSettings->orderConfirmText = QStringLiteral("0");
         m_command->placeOrderByDataModel(model, kEurUsd, OrderSide::buy);
         QVERIFY(m_alerts.isEmpty());
         QCOMPARE(m_presenter->toasts.size(), 1);
@@ -500,8 +497,8 @@ private Q_SLOTS:
         PlaceOrdersDataModel model(5);
         model.behaviorType = BehaviorType::marketEnter;
         PlaceOrdersDataModel::find(model.currentItems(), PlaceOrdersItemType::quantity)->number = dec(1);
-        const std::optional<PlaceOrderArgs> args = PlaceOrdersCommand::argsFromDataModel(
-            SettingsDataManager::instance(), model, kEurUsd, OrderSide::sell);
+        const std::optional<PlaceOrderArgs> args =
+            PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, model, kEurUsd, OrderSide::sell);
         QCOMPARE(args->orderType, OrderType::market);
         QCOMPARE(args->slippage, Decimal());
         QCOMPARE(args->tif, TimeInForce::GTC);
@@ -583,7 +580,7 @@ private Q_SLOTS:
         QCOMPARE(m_alerts.size(), 1);
         QCOMPARE(m_alerts.first().message,
                  QStringLiteral("Buy limit 1 Lot 100,000 EUR/USD at price 1.05000?"));
-        SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
+        m_accountSettings->orderConfirmText = QStringLiteral("0");
         m_command->placeOrderByDataModel(model, kEurUsd, OrderSide::buy);
         QCOMPARE(m_alerts.size(), 1);
         QCOMPARE(m_presenter->toasts.size(), 1);
@@ -641,7 +638,7 @@ private Q_SLOTS:
         OrderOperatePresenter::install(recording);
         Order order;
         order.clOrdId = QStringLiteral("C-1");
-        OrderOperateManager cancel(*m_requests, AppConfigs::instance(), SettingsDataManager::instance());
+        OrderOperateManager cancel(*m_requests, AppConfigs::instance(), *m_accountSettings);
         cancel.order = order;
         cancel.closeOrder();
         QCOMPARE(recording->questions, QStringList{OrderOperateManager::cancelQuestion(order)});
@@ -651,14 +648,14 @@ private Q_SLOTS:
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, kNotConnected);
 
-        SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
+        m_accountSettings->orderConfirmText = QStringLiteral("0");
         cancel.closeOrder();
         QCOMPARE(recording->questions.size(), 1);
         QCOMPARE(m_presenter->toasts.size(), 2);
 
         Ticket ticket;
         ticket.tktId = QStringLiteral("7");
-        OrderOperateManager fromChart(*m_requests, AppConfigs::instance(), SettingsDataManager::instance());
+        OrderOperateManager fromChart(*m_requests, AppConfigs::instance(), *m_accountSettings);
         fromChart.ticket = ticket;
         fromChart.closeTicketByPanelEntry();
         QCOMPARE(recording->panels, QStringList{QStringLiteral("7:1")});

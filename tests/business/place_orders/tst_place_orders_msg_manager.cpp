@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using BundleSetup = std::function<void(ExecutionAllData &)>;
 Q_DECLARE_METATYPE(BundleSetup)
@@ -103,6 +104,8 @@ class TestPlaceOrdersMsgManager : public QObject
     HttpUtils m_http;
 
     std::unique_ptr<SessionStoreFixture> m_store;
+    // The signed-in account's preferences, made fresh for each test.
+    std::optional<SettingsDataManager> m_accountSettings;
     std::unique_ptr<ManualClock> m_clock;
     QuoteHub m_quotes;
     // Its time zone follows the signed-in client's server.
@@ -168,27 +171,26 @@ class TestPlaceOrdersMsgManager : public QObject
 private Q_SLOTS:
     void init()
     {
+        m_store = std::make_unique<SessionStoreFixture>();
+        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         m_business = std::make_unique<BusinessManager>();
         m_requests = std::make_unique<OrderRequestSlot>(m_business.get());
         m_requests->setConnectionCheck([] { return true; });
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business), m_http);
-        m_manager =
-            std::make_unique<PlaceOrdersMsgManager>(*m_requests, m_business.get(), *m_trades, m_appUtils,
-                                                    AppConfigs::instance(), SettingsDataManager::instance());
-        m_store = std::make_unique<SessionStoreFixture>();
+        m_manager = std::make_unique<PlaceOrdersMsgManager>(
+            *m_requests, m_business.get(), *m_trades, m_appUtils, AppConfigs::instance(), *m_accountSettings);
         m_clock = std::make_unique<ManualClock>(
             QDateTime(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_messages = std::make_shared<TradeMessageManager>(m_business.get(), m_appUtils,
-                                                           SettingsDataManager::instance());
+        m_messages = std::make_shared<TradeMessageManager>(m_business.get(), m_appUtils, *m_accountSettings);
         TradeMessageSink::install(m_messages);
         BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), m_appUtils);
         Session::instance().setSvrAddress(QStringLiteral("localhost:1"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         signIn(0);
-        SettingsDataManager::instance().lotTradingText = QStringLiteral("0");
-        SettingsDataManager::instance().sound = true;
+        m_accountSettings->lotTradingText = QStringLiteral("0");
+        m_accountSettings->sound = true;
         m_ticketActions.clear();
         businessEventBus().on<TicketModifyAction>(
             QStringLiteral("test"), this,
@@ -206,7 +208,6 @@ private Q_SLOTS:
         m_messages->unSubscribe();
         m_messages.reset();
         TradeNoticePresenter::install(nullptr);
-        SettingsDataManager::resetForTest();
         AppConfigs::instance().serverVersion = 0;
         AppClock::install(nullptr);
         m_clock.reset();
@@ -479,7 +480,7 @@ private Q_SLOTS:
         QFETCH(double, quantity);
         QFETCH(QString, text);
         AppConfigs::instance().serverVersion = serverVersion;
-        SettingsDataManager::instance().lotTradingText = QStringLiteral("1");
+        m_accountSettings->lotTradingText = QStringLiteral("1");
         Order info = limitOrder();
         info.ordQty = quantity;
         m_manager->onExecutionDataHandle(takenIn(info, ExecType::PendingNew));
@@ -544,7 +545,7 @@ private Q_SLOTS:
         info.px = 1.5;
         info.sl = 1.2;
         m_manager->onExecutionDataHandle(takenIn(info, ExecType::PendingNew));
-        SettingsDataManager::instance().lotTradingText = QStringLiteral("1");
+        m_accountSettings->lotTradingText = QStringLiteral("1");
         info.clOrdId = QStringLiteral("C2");
         m_manager->onExecutionDataHandle(takenIn(info, ExecType::PendingNew));
         QCOMPARE(
@@ -560,8 +561,8 @@ private Q_SLOTS:
     // application is in the background; the message is still stored.
     void messagesOff()
     {
-        SettingsDataManager::instance().showOrderEntryMessage = false;
-        SettingsDataManager::instance().sound = std::nullopt;
+        m_accountSettings->showOrderEntryMessage = false;
+        m_accountSettings->sound = std::nullopt;
         m_manager->onExecutionDataHandle(takenIn(limitOrder(), ExecType::PendingNew));
         QVERIFY(m_presenter->tradeMessages.isEmpty());
         QVERIFY(m_presenter->sounds.isEmpty());
@@ -677,7 +678,7 @@ private Q_SLOTS:
         QFETCH(bool, byLots);
         QFETCH(QString, text);
         AppConfigs::instance().serverVersion = 5;
-        SettingsDataManager::instance().lotTradingText = QStringLiteral("1");
+        m_accountSettings->lotTradingText = QStringLiteral("1");
         if (!byLots) {
             user().enableLotTrading = false;
         }
@@ -775,7 +776,7 @@ private Q_SLOTS:
         QFETCH(bool, byLots);
         QFETCH(QString, text);
         AppConfigs::instance().serverVersion = 5;
-        SettingsDataManager::instance().lotTradingText = QStringLiteral("1");
+        m_accountSettings->lotTradingText = QStringLiteral("1");
         if (!byLots) {
             user().enableLotTrading = false;
         }

@@ -38,6 +38,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -97,6 +98,8 @@ class TestPlaceOrdersSim : public QObject
 
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<SimAppFixture> m_app;
+    // The signed-in account's preferences, made fresh for each test.
+    std::optional<SettingsDataManager> m_accountSettings;
     SimBroker *m_sim = nullptr;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     QStringList m_alerts;
@@ -182,6 +185,7 @@ private Q_SLOTS:
         viewOnly.dialect = SimServerDialect::Mt5;
         m_sim->addAccount(viewOnly);
         QVERIFY(m_app->start());
+        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         m_sim->setPrice(kEurUsd, 1.0850, 1.0852);
         m_presenter = RecordingTradeNoticePresenter::install();
         m_alerts.clear();
@@ -189,17 +193,16 @@ private Q_SLOTS:
         PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>());
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
-        const auto messages = std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils(),
-                                                                    SettingsDataManager::instance());
+        const auto messages =
+            std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils(), *m_accountSettings);
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), AppConfigs::instance(),
-            SettingsDataManager::instance()));
-        SettingsDataManager::resetForTest();
+            *m_accountSettings));
         // Sent at the first click.
-        SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
+        m_accountSettings->orderConfirmText = QStringLiteral("0");
     }
 
     void cleanup()
@@ -230,7 +233,7 @@ private Q_SLOTS:
         QFETCH(int, serverVersion);
         QVERIFY(signIn(account, serverVersion));
         const bool mt = serverVersion > 0;
-        PlaceOrdersCommand command(slot(), SettingsDataManager::instance());
+        PlaceOrdersCommand command(slot(), *m_accountSettings);
         PlaceOrdersDataModel panel(AppConfigs::instance().serverVersion);
         QCOMPARE(panel.isMtTable(), mt);
 
@@ -269,8 +272,8 @@ private Q_SLOTS:
                                        {Kind::partialFills, QStringLiteral("1")}});
         bool closed = false;
         QVERIFY(ModifyOrder::modifyOrder(
-            slot(), AppConfigs::instance(), SettingsDataManager::instance(), *limit,
-            [&closed] { closed = true; }, OrderType::limit, items));
+            slot(), AppConfigs::instance(), *m_accountSettings, *limit, [&closed] { closed = true; },
+            OrderType::limit, items));
         QVERIFY(endedByTheReport());
         QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
         QVERIFY(orderMatches(limit->clOrdId, [](const Order &o) { return o.px == 1.065 && o.sl == 1.05; }));
@@ -282,8 +285,8 @@ private Q_SLOTS:
                       {Kind::stopPrice, QStringLiteral("1.1100")},
                       {Kind::tif, QStringLiteral("1")},
                       {Kind::partialFills, QStringLiteral("1")}});
-        QVERIFY(ModifyOrder::modifyOrder(slot(), AppConfigs::instance(), SettingsDataManager::instance(),
-                                         *stop, {}, OrderType::stop, items));
+        QVERIFY(ModifyOrder::modifyOrder(slot(), AppConfigs::instance(), *m_accountSettings, *stop, {},
+                                         OrderType::stop, items));
         QVERIFY(endedByTheReport());
         QVERIFY(orderMatches(stop->clOrdId, [mt](const Order &o) { return (mt ? o.px : o.stopPx) == 1.11; }));
 
@@ -298,8 +301,8 @@ private Q_SLOTS:
                           {Kind::partialFills, QStringLiteral("1")}});
             const std::optional<Order> moved = ams()->orderPool().getOrder(m_account, limit->clOrdId);
             QVERIFY(moved);
-            QVERIFY(ModifyOrder::modifyOrder(slot(), AppConfigs::instance(), SettingsDataManager::instance(),
-                                             *moved, {}, OrderType::market, items));
+            QVERIFY(ModifyOrder::modifyOrder(slot(), AppConfigs::instance(), *m_accountSettings, *moved, {},
+                                             OrderType::market, items));
             QVERIFY(endedByTheReport());
             QTRY_VERIFY_WITH_TIMEOUT(!ams()->orderPool().getOrder(m_account, limit->clOrdId), 10000);
 
@@ -323,8 +326,8 @@ private Q_SLOTS:
                           {Kind::lowerBound, QStringLiteral("1.0600")},
                           {Kind::tif, QStringLiteral("1")},
                           {Kind::partialFills, QStringLiteral("1")}});
-            QVERIFY(ModifyOrder::modifyOrder(slot(), AppConfigs::instance(), SettingsDataManager::instance(),
-                                             *threshold, {}, OrderType::threshold, items));
+            QVERIFY(ModifyOrder::modifyOrder(slot(), AppConfigs::instance(), *m_accountSettings, *threshold,
+                                             {}, OrderType::threshold, items));
             QVERIFY(endedByTheReport());
             QVERIFY(orderMatches(threshold->clOrdId,
                                  [](const Order &o) { return o.px == 1.11 && o.px2 == 1.06; }));
@@ -346,7 +349,7 @@ private Q_SLOTS:
         QFETCH(QString, account);
         QFETCH(int, serverVersion);
         QVERIFY(signIn(account, serverVersion));
-        PlaceOrdersCommand command(slot(), SettingsDataManager::instance());
+        PlaceOrdersCommand command(slot(), *m_accountSettings);
         PlaceOrdersDataModel panel(AppConfigs::instance().serverVersion);
         fill(panel, BehaviorType::marketEnter, OrderType::market, {{Kind::quantity, QStringLiteral("0.1")}});
         command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);
@@ -396,7 +399,7 @@ private Q_SLOTS:
         QFETCH(int, serverVersion);
         QVERIFY(signIn(account, serverVersion));
         QTRY_VERIFY_WITH_TIMEOUT(Session::instance().isViewOnly(), 10000);
-        PlaceOrdersCommand command(slot(), SettingsDataManager::instance());
+        PlaceOrdersCommand command(slot(), *m_accountSettings);
         PlaceOrdersDataModel panel(AppConfigs::instance().serverVersion);
         fill(panel, BehaviorType::marketEnter, OrderType::market, {{Kind::quantity, QStringLiteral("0.1")}});
         command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);

@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -117,6 +118,8 @@ class TestPlaceOrdersViewModel : public QObject
     Q_OBJECT
 
     std::unique_ptr<SessionStoreFixture> m_store;
+    // The signed-in account's preferences, made fresh for each test.
+    std::optional<SettingsDataManager> m_accountSettings;
     std::unique_ptr<ManualClock> m_clock;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     // The slot the panels send through, new for every case.
@@ -132,7 +135,7 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>(1'700'000'000'000);
         AppClock::install(m_clock.get());
         Message::resetForTest();
-        SettingsDataManager::resetForTest();
+        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         m_requests = std::make_unique<OrderRequestSlot>(&m_business);
         m_requests->setConnectionCheck([] { return false; });
         m_presenter = RecordingTradeNoticePresenter::install();
@@ -153,7 +156,6 @@ private Q_SLOTS:
         m_requests.reset();
         MovableAlertPresenter::install(nullptr);
         TradeNoticePresenter::install(nullptr);
-        SettingsDataManager::resetForTest();
         AppClock::install(nullptr);
         m_clock.reset();
         m_store.reset();
@@ -162,16 +164,16 @@ private Q_SLOTS:
     void tabsByExecutionMode()
     {
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
-        TradeDetailDataManager ticket(*m_requests, m_quotes, AppConfigs::instance(),
-                                      SettingsDataManager::instance(), kEurUsd);
+        TradeDetailDataManager ticket(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+                                      kEurUsd);
         QCOMPARE(ticket.behaviorTypes(),
                  (QList<BehaviorType>{BehaviorType::marketEnter, BehaviorType::limitEnter,
                                       BehaviorType::stopEnter}));
         Session::resetForTest();
         Session::instance().setSvrAddress(QStringLiteral("localhost:2/WEBTRADER"));
         Session::instance().setExecutionMode(QStringLiteral("position"));
-        TradeDetailDataManager position(*m_requests, m_quotes, AppConfigs::instance(),
-                                        SettingsDataManager::instance(), kEurUsd);
+        TradeDetailDataManager position(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+                                        kEurUsd);
         QCOMPARE(position.behaviorTypes().size(), 4);
         QCOMPARE(position.behaviorTypes().last(), BehaviorType::threshold);
         ticket.clear();
@@ -182,9 +184,9 @@ private Q_SLOTS:
     void startingTexts()
     {
         Session::instance().setExecutionMode(QStringLiteral("position"));
-        SettingsDataManager::instance().priceIncrement = 2;
-        TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(),
-                                       SettingsDataManager::instance(), kEurUsd);
+        m_accountSettings->priceIncrement = 2;
+        TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+                                       kEurUsd);
         const PlaceOrdersDataModel &table = manager.dataManager()->placeOrdersDataModel();
         QCOMPARE(table.behaviorType, std::optional<BehaviorType>(BehaviorType::marketEnter));
         QCOMPARE(table.orderType, std::optional<OrderType>(OrderType::market));
@@ -204,8 +206,8 @@ private Q_SLOTS:
         manager.clear();
 
         // An unknown symbol leaves the prices as they are.
-        TradeDetailDataManager unknown(*m_requests, m_quotes, AppConfigs::instance(),
-                                       SettingsDataManager::instance(), QStringLiteral("NOPE"));
+        TradeDetailDataManager unknown(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+                                       QStringLiteral("NOPE"));
         const PlaceOrdersItems none =
             unknown.dataManager()->placeOrdersDataModel().getItemsByBehaviorAndOrderType(
                 BehaviorType::limitEnter, {});
@@ -218,10 +220,10 @@ private Q_SLOTS:
     // tags and their own observers.
     void ownTagAndObserverPerPanel()
     {
-        TradeDetailDataManager first(*m_requests, m_quotes, AppConfigs::instance(),
-                                     SettingsDataManager::instance(), kEurUsd);
-        TradeDetailDataManager second(*m_requests, m_quotes, AppConfigs::instance(),
-                                      SettingsDataManager::instance(), kEurUsd);
+        TradeDetailDataManager first(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+                                     kEurUsd);
+        TradeDetailDataManager second(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+                                      kEurUsd);
         QVERIFY(first.observerTag().startsWith(QStringLiteral("TradeDetailEUR/USD")));
         QVERIFY(first.observerTag() != second.observerTag());
         QVERIFY(first.tradeDetailModel());
@@ -236,8 +238,8 @@ private Q_SLOTS:
     // after clear nothing arrives.
     void quotesOfThePanelsSymbolOnly()
     {
-        TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(),
-                                       SettingsDataManager::instance(), kEurUsd);
+        TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+                                       kEurUsd);
         QSignalSpy changed(manager.dataManager(), &PlaceOrdersObserver::changed);
         auto other = std::make_shared<Symbol>();
         other->sym = QStringLiteral("GBP/USD");
@@ -270,9 +272,8 @@ private Q_SLOTS:
         hooks.makeChartDataModel = [&calls] {
             return std::make_unique<RecordingChart>(&calls);
         };
-        TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(),
-                                       SettingsDataManager::instance(), kEurUsd,
-                                       TradeDetailDataManager::kModule, nullptr, &hooks);
+        TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+                                       kEurUsd, TradeDetailDataManager::kModule, nullptr, &hooks);
         QCOMPARE(calls, (QStringList{"hideSettings", "small"}));
         auto other = std::make_shared<Symbol>();
         other->sym = QStringLiteral("GBP/USD");
@@ -294,8 +295,8 @@ private Q_SLOTS:
     // No cached list and no client dictionary: no symbols until the list arrives.
     void symbolsKnownFromTheFirstList()
     {
-        TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(),
-                                       SettingsDataManager::instance(), kEurUsd);
+        TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+                                       kEurUsd);
         TradeDetailDataModel *model = manager.tradeDetailModel();
         QVERIFY(!model->hasSymbolData());
         businessEventBus().fire(QList<SymbolPtr>{eurUsd()});
@@ -310,9 +311,9 @@ private Q_SLOTS:
     // is connected).
     void buyPassesTheGateAndTheGuard()
     {
-        SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
-        TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(),
-                                       SettingsDataManager::instance(), kEurUsd);
+        m_accountSettings->orderConfirmText = QStringLiteral("0");
+        TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+                                       kEurUsd);
         manager.placeOrderAction(OrderSide::buy);
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, OrderRequestSlot::notConnectedText());

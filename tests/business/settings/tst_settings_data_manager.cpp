@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using Text = std::optional<QString>;
 
@@ -19,9 +20,11 @@ class TestSettingsDataManager : public QObject
     Q_OBJECT
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // Made fresh for each test, on the configuration and the signed-in state.
+    std::optional<SettingsDataManager> m_settings;
 
-    static SettingsDataManager &common() { return SettingsDataManager::instance(); }
-    static SettingsDataManager &desktop() { return SettingsDataManager::instance(); }
+    SettingsDataManager &common() { return *m_settings; }
+    SettingsDataManager &desktop() { return *m_settings; }
 
     static void signIn()
     {
@@ -48,11 +51,11 @@ private Q_SLOTS:
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
         QCoro::waitFor(SpUtils::instance().init());
         signIn();
+        m_settings.emplace(AppConfigs::instance(), Session::instance());
     }
 
     void cleanup()
     {
-        SettingsDataManager::resetForTest();
         Session::resetForTest();
         SpUtils::resetForTest();
         MasterKeyStore::resetForTest();
@@ -118,6 +121,25 @@ private Q_SLOTS:
         QVERIFY(!desktop().isTradeByLots());
         AppConfigs::instance().serverVersion = 4;
         QVERIFY(desktop().isTradeByLots());
+    }
+
+    // The server version comes from the configuration it was handed.
+    void readsTheConfigurationItWasHanded()
+    {
+        AppConfigs gateway;
+        gateway.serverVersion = 5;
+        Session::instance().setExecutionMode(QStringLiteral("position"));
+        Session::instance().userInfo().enableLotTrading = true;
+        const SettingsDataManager onGateway(gateway, Session::instance());
+        QVERIFY(onGateway.isTradeByLots());
+        QVERIFY(!common().isTradeByLots());
+
+        // A log-out unsets the fields and keeps the configuration it was handed.
+        SettingsDataManager afterLogout = onGateway;
+        afterLogout.lotTradingText = QStringLiteral("0");
+        afterLogout.resetForLogout();
+        QVERIFY(!afterLogout.lotTradingText);
+        QVERIFY(afterLogout.isTradeByLots());
     }
 
     void lotSettersWriteTheRecordText()

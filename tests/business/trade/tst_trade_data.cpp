@@ -390,7 +390,8 @@ private Q_SLOTS:
         symbol.minimumLot = minimumLot;
         symbol.qtyDec = qtyDec;
         QCOMPARE(SymbolUtils::calSizeMaxDecimal(symbol, 0, byLots), decimals);
-        QCOMPARE(SymbolUtils::calSizeMaxDecimalBySymbol(nullptr, SettingsDataManager::instance()), 6);
+        const SettingsDataManager accountSettings(AppConfigs::instance(), Session::instance());
+        QCOMPARE(SymbolUtils::calSizeMaxDecimalBySymbol(nullptr, accountSettings), 6);
     }
 
     void depthSizes_data()

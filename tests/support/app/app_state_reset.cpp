@@ -20,7 +20,6 @@
 #include "business/common/buses/account_changed_event_bus.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/hooks/trade_message_sink.h"
-#include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/trade_notice_presenter.h"
 #include "business/place_orders/chart_panel_books.h"
 #include "business/shell/market_watch_port.h"
@@ -83,7 +82,6 @@ void resetApplicationState()
     PFXFileViewModel::resetForTest();
     PFXFileImportDialogs::resetForTest();
     AFUrl::resetForTest();
-    SettingsDataManager::resetForTest();
     MessagesController::resetForTest();
     FirstRoutePage::resetForTest();
     Global::resetForTest();

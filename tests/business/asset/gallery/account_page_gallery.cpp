@@ -68,6 +68,8 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     UserInfo &user = Session::instance().userInfo();
     user.account = QStringLiteral("10001");
     user.defaultAccount = QStringLiteral("10001");
+    // One for every look, as the run has one.
+    static SettingsDataManager accountSettings(AppConfigs::instance(), Session::instance());
     const QString look = (dark ? QStringLiteral("dark") : QStringLiteral("light")) + QLatin1Char('_') +
                          (arabic ? QStringLiteral("ar") : QStringLiteral("en"));
 
@@ -77,7 +79,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     QuoteHub quotes;
     global.setFactory(GlobalDataManager::Item::accountPageDataManager, [&global, &quotes, port] {
         auto made = std::make_shared<AccountPageDataManager>(global, quotes, port, AppConfigs::instance(),
-                                                             SettingsDataManager::instance());
+                                                             accountSettings);
         made->onInit();
         return made;
     });

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using Handle = ChartAndBooksPanelModel::DragHandle;
 
@@ -26,6 +27,9 @@ class TestChartBooksPanelModel : public QObject
     MainChartHooks m_chartHooks;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // The account's preferences of the main data manager a test makes, kept
+    // past the session data that holds the manager.
+    std::optional<SettingsDataManager> m_accountSettings;
     std::unique_ptr<GlobalDataManager> m_global;
     std::shared_ptr<ChartAndBooksPanelModel> m_model;
 
@@ -269,9 +273,11 @@ private Q_SLOTS:
     void symbolDragOpensTheSymbol()
     {
         Session::instance().userInfo().chartIndexInSymbols = 0;
+        SettingsDataManager &accountSettings =
+            m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         auto manager = std::make_shared<MainDataManager>(
-            m_chartHooks, AppConfigs::instance(), SettingsDataManager::instance(), Session::instance(),
-            SpUtils::instance(), QStringLiteral("EUR/USD"), false,
+            m_chartHooks, AppConfigs::instance(), accountSettings, Session::instance(), SpUtils::instance(),
+            QStringLiteral("EUR/USD"), false,
             QStringList{QStringLiteral("EUR/USD"), QStringLiteral("XAUUSD")});
         m_global->setMainDataManager(manager);
         MainDataModel *chart = manager->dataManager();

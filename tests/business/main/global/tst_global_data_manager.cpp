@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using Item = GlobalDataManager::Item;
 
@@ -95,6 +96,9 @@ class TestGlobalDataManager : public QObject
     MainChartHooks m_chartHooks;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // The account's preferences of the main data manager a test makes, kept
+    // past the session data that holds the manager.
+    std::optional<SettingsDataManager> m_accountSettings;
     QStringList m_log;
 
     // The foreground state the probers made here follow; it outlives the manager.
@@ -258,9 +262,11 @@ private Q_SLOTS:
             return std::make_unique<ClearLoggingChart>(log);
         };
         Session::instance().userInfo().wlHost = QStringLiteral("wl.example.com");
-        auto main = std::make_shared<MainDataManager>(m_chartHooks, AppConfigs::instance(),
-                                                      SettingsDataManager::instance(), Session::instance(),
-                                                      SpUtils::instance(), QStringLiteral("EUR/USD"), false);
+        SettingsDataManager &accountSettings =
+            m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        auto main = std::make_shared<MainDataManager>(m_chartHooks, AppConfigs::instance(), accountSettings,
+                                                      Session::instance(), SpUtils::instance(),
+                                                      QStringLiteral("EUR/USD"), false);
         gdm().setMainDataManager(main);
         // Read in the order the main window start-up reads them, then the rest.
         auto panel = gdm().chartAndBooksPanelModel();

@@ -44,6 +44,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -82,6 +83,9 @@ class TestAccountList : public QObject
     // What the features installed here are handed, as start-up hands the terminal's.
     // The holder of the trading-server client, one per test function.
     std::unique_ptr<BusinessManager> m_business;
+    // The signed-in account's preferences, made fresh for each test and handed
+    // to the features through the context.
+    std::optional<SettingsDataManager> m_accountSettings;
     SessionContext m_context;
 
     std::unique_ptr<SessionStoreFixture> m_store;
@@ -176,7 +180,7 @@ private Q_SLOTS:
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
-        m_context.accountSettings = &SettingsDataManager::instance();
+        m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         BusinessMsgHandler::install(*m_context.business, m_context.quotes, *m_context.configs, m_context.app);
         m_toasts.clear();
         m_closes = 0;

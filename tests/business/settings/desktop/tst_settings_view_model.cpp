@@ -35,6 +35,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +58,9 @@ class TestSettingsViewModel : public QObject
 {
     Q_OBJECT
 
+    // The signed-in account's preferences, made fresh for each test and handed
+    // to the features through the context.
+    std::optional<SettingsDataManager> m_accountSettings;
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -93,10 +97,10 @@ class TestSettingsViewModel : public QObject
     QJsonObject stored() const { return m_sim->backOffice().accountPreference(kAccount); }
 
     // Settings as an applied record leaves them.
-    static void storedSettings()
+    void storedSettings()
     {
-        SettingsDataManager &common = SettingsDataManager::instance();
-        SettingsDataManager &desktop = SettingsDataManager::instance();
+        SettingsDataManager &common = *m_accountSettings;
+        SettingsDataManager &desktop = *m_accountSettings;
         common.orderRefreshText = u"1"_s;
         common.orderConfirmText = u"1"_s;
         common.lotTradingText = u"1"_s;
@@ -138,7 +142,7 @@ private Q_SLOTS:
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
-        m_context.accountSettings = &SettingsDataManager::instance();
+        m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_toasts.clear();
         m_http->hooks().showToast = [this](const QString &text) {
             m_toasts << text;
@@ -175,7 +179,6 @@ private Q_SLOTS:
         m_context.globalData.pageModels.clear();
         businessEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
-        SettingsDataManager::resetForTest();
         m_context.marketWatch = {};
         // Requests still out end as cancelled, so no caller waits for them for good.
         HttpClient::cancelAll();
@@ -192,8 +195,8 @@ private Q_SLOTS:
 
     void readsTheSettingsAtOpening()
     {
-        SettingsDataManager::instance().orderRefreshText.reset();
-        SettingsDataManager::instance().showTradeLevels.reset();
+        m_accountSettings->orderRefreshText.reset();
+        m_accountSettings->showTradeLevels.reset();
         SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
                                 *m_context.configs, *m_context.accountSettings);
         QVERIFY(model.orderRefresh()); // unset counts as "1"
@@ -344,8 +347,8 @@ private Q_SLOTS:
         QCOMPARE(m_bus.all, QStringList({u"#8"_s, u"#9"_s, u"#13"_s, SettingsEvent::settingsChartValueChanged,
                                          SettingsEvent::settingsOrderEntryValueChanged,
                                          SettingsEvent::settingsNewsValueChanged}));
-        QCOMPARE(SettingsDataManager::instance().showBSBtnOnChart, std::optional(true));
-        QCOMPARE(SettingsDataManager::instance().toastDuration, std::optional(9));
+        QCOMPARE(m_accountSettings->showBSBtnOnChart, std::optional(true));
+        QCOMPARE(m_accountSettings->toastDuration, std::optional(9));
         QCOMPARE(stored().value("sound"_L1).toString(), u"1"_s);
         QCOMPARE(stored().value("toast_duration"_L1).toString(), u"9"_s);
     }
@@ -405,12 +408,12 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(simLines(u"BO PUT /v1/users/accountPreference"_s), 1, 15000);
         letAnswersArrive();
         QVERIFY(model.orderChanged());
-        QCOMPARE(SettingsDataManager::instance().sound, std::optional(false));
+        QCOMPARE(m_accountSettings->sound, std::optional(false));
         QVERIFY(m_bus.all.isEmpty());
 
         model.applyAction();
         QTRY_VERIFY_WITH_TIMEOUT(!model.orderChanged(), 15000);
-        QCOMPARE(SettingsDataManager::instance().sound, std::optional(true));
+        QCOMPARE(m_accountSettings->sound, std::optional(true));
     }
 
     // Apply, then the window closes before the back office answers (a save
@@ -430,8 +433,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->backOffice().heldCount(), 1, 15000);
         model.reset(); // the window closes
         m_sim->backOffice().releaseHeld();
-        QTRY_COMPARE_WITH_TIMEOUT(SettingsDataManager::instance().sound, std::optional(true), 15000);
-        QCOMPARE(SettingsDataManager::instance().priceIncrement, std::optional(3));
+        QTRY_COMPARE_WITH_TIMEOUT(m_accountSettings->sound, std::optional(true), 15000);
+        QCOMPARE(m_accountSettings->priceIncrement, std::optional(3));
         QCOMPARE(stored().value("sound"_L1).toString(), u"1"_s);
         QCOMPARE(stored().value("price_increment"_L1).toString(), u"3"_s);
         QTRY_VERIFY(m_bus.texts.contains(SettingsEvent::settingsOrderEntryValueChanged));
@@ -469,16 +472,16 @@ private Q_SLOTS:
         model.applyAction();
         QTRY_COMPARE_WITH_TIMEOUT(m_bus.members, QList<UserSettingsChange>{UserSettingsChange::tradeByLot},
                                   15000);
-        QCOMPARE(SettingsDataManager::instance().lotTradingText, std::optional(u"0"_s));
-        QVERIFY(SettingsDataManager::instance().isTradeByLots());
+        QCOMPARE(m_accountSettings->lotTradingText, std::optional(u"0"_s));
+        QVERIFY(m_accountSettings->isTradeByLots());
     }
 
     // Restore when the settings equal the factory values: no flag stays on,
     // not even after edits in several panels.
     void restoreAtFactoryValues()
     {
-        SettingsDataManager::instance().orderRefreshText = u"0"_s;
-        SettingsDataManager::instance().lotTradingText = u"0"_s;
+        m_accountSettings->orderRefreshText = u"0"_s;
+        m_accountSettings->lotTradingText = u"0"_s;
         m_context.marketWatch.usedTabs = [] {
             return QList<MarketWatchTabView>{{u"FX"_s, u"3FX"_s, {u"EUR/USD"_s}}};
         };
@@ -499,7 +502,7 @@ private Q_SLOTS:
     // Unset trade levels differ from the factory's "on"; a light theme too.
     void restoreMarksWhatDiffers()
     {
-        SettingsDataManager::instance().showTradeLevels.reset();
+        m_accountSettings->showTradeLevels.reset();
         AppConfigs::instance().isDark = false;
         SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
                                 *m_context.configs, *m_context.accountSettings);

@@ -57,6 +57,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using Answer = SimBackOffice::Answer;
@@ -102,6 +103,9 @@ class TestMenuSettings : public QObject
     AppStateUtils m_appState;
     // The HTTP layer's toast switch the settings' presenter and about view turn.
     NetWorkUtils m_network;
+    // The signed-in account's preferences, made fresh for each test and handed
+    // to the features through the context.
+    std::optional<SettingsDataManager> m_accountSettings;
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -221,7 +225,7 @@ private Q_SLOTS:
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
-        m_context.accountSettings = &SettingsDataManager::instance();
+        m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         SettingsRegistration::install(m_context);
         AppConfigs::instance().isDark = true;
         SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"en"_s, u"US"_s});
@@ -251,7 +255,6 @@ private Q_SLOTS:
         businessEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
         m_appState.clear();
-        SettingsDataManager::resetForTest();
         PageNavigator::setAppNavigator(nullptr);
         m_navigator.reset();
         m_http->hooks() = HttpHooks();
@@ -428,8 +431,8 @@ private Q_SLOTS:
         PFXFileViewModel::setPFXData(QByteArrayLiteral("pfx-bytes"), kAccount, m_sim->host());
         PFXFileViewModel::setPFXFilePwd(u"pfx-password"_s, kAccount, m_sim->host());
         QVERIFY(PFXFileViewModel::hasPfxData(kAccount, m_sim->host()));
-        SettingsDataManager::instance().timeZone = u"JST"_s;
-        SettingsDataManager::instance().priceAlertText = u"W10="_s;
+        m_accountSettings->timeZone = u"JST"_s;
+        m_accountSettings->priceAlertText = u"W10="_s;
         int appStateCalls = 0;
         m_appState.addOnBackgroundListener([&] { ++appStateCalls; }, u"test"_s);
         int helperCalls = 0;
@@ -475,8 +478,8 @@ private Q_SLOTS:
         QVERIFY(!PFXFileViewModel::hasPfxData(kAccount, m_sim->host()));
         QVERIFY(PFXFileViewModel::getPFXFilePwd(kAccount, m_sim->host()).isEmpty());
         QVERIFY(!m_context.globalData.heldItem(GlobalDataManager::Item::menuSettingsViewModel));
-        QVERIFY(!SettingsDataManager::instance().timeZone);
-        QVERIFY(!SettingsDataManager::instance().priceAlertText);
+        QVERIFY(!m_accountSettings->timeZone);
+        QVERIFY(!m_accountSettings->priceAlertText);
         // Away, back, away again: the second departure is the one that tells the listeners.
         m_appState.onAppForegroundChanged(false);
         m_appState.onAppForegroundChanged(true);
@@ -546,7 +549,7 @@ private Q_SLOTS:
                                      SettingsEvent::settingsOrderEntryValueChanged,
                                      SettingsEvent::settingsTimeZoneChanged}));
         QCOMPARE(changes.value(0), UserSettingsChange::tradeByLot);
-        const SettingsDataManager &settings = SettingsDataManager::instance();
+        const SettingsDataManager &settings = *m_accountSettings;
         QCOMPARE(settings.marketDepth, std::optional(marketDepth));
         QCOMPARE(settings.priceIncrement, std::optional(priceIncrement));
         QCOMPARE(settings.showTradeLevels, std::optional(tradeLevels));
@@ -559,9 +562,9 @@ private Q_SLOTS:
 
     // Every value the settings hold after a stored record was applied, by
     // name, and the readers that combine them.
-    static QStringList heldValues()
+    QStringList heldValues() const
     {
-        const SettingsDataManager &settings = SettingsDataManager::instance();
+        const SettingsDataManager &settings = *m_accountSettings;
         const auto text = [](const std::optional<QString> &value) {
             return value ? u'"' + *value + u'"' : u"unset"_s;
         };
@@ -731,8 +734,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_toasts->texts(), QStringList({u"Param is invalid."_s}), 15000);
         QCoreApplication::processEvents();
         QCOMPARE(events, 0);
-        QVERIFY(!SettingsDataManager::instance().marketDepth);
-        QVERIFY(!SettingsDataManager::instance().sound);
+        QVERIFY(!m_accountSettings->marketDepth);
+        QVERIFY(!m_accountSettings->sound);
     }
 
     // A language of the record the terminal does not offer falls back to the
@@ -779,14 +782,14 @@ private Q_SLOTS:
         QCOMPARE(applies, 0);
         clock.advance(1);
         QTRY_COMPARE_WITH_TIMEOUT(applies, 1, 15000);
-        QCOMPARE(SettingsDataManager::instance().marketDepth, std::optional(7));
+        QCOMPARE(m_accountSettings->marketDepth, std::optional(7));
 
         // Another account's information, then the account's own twice: applied once.
         businessEventBus().fire(information(u"10002"_s, u"9"_s));
         businessEventBus().fire(information(kAccount, u"8"_s));
         businessEventBus().fire(information(kAccount, u"6"_s));
         QTRY_COMPARE_WITH_TIMEOUT(applies, 2, 15000);
-        QCOMPARE(SettingsDataManager::instance().marketDepth, std::optional(8));
+        QCOMPARE(m_accountSettings->marketDepth, std::optional(8));
         clock.advance(1000);
         QCoreApplication::processEvents();
         QCOMPARE(applies, 2);
@@ -837,7 +840,7 @@ private Q_SLOTS:
         if (fetchRefusedFirst) {
             QTRY_COMPARE_WITH_TIMEOUT(m_toasts->texts(), QStringList({u"Param is invalid."_s}), 15000);
             // Nothing read: the defaults are not applied, a save is held.
-            QVERIFY(!SettingsDataManager::instance().priceIncrement);
+            QVERIFY(!m_accountSettings->priceIncrement);
             bool heldSaveSent = false;
             settings->setAccountPreference(settings->getCurrentSettingsPreEntity(),
                                            [&] { heldSaveSent = true; });
@@ -845,10 +848,10 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(heldSaveSent, 15000);
             QCOMPARE(simLines(u"BO GET /v1/users/accountPreference"_s), 2);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(SettingsDataManager::instance().priceIncrement, std::optional(2), 15000);
-        QCOMPARE(SettingsDataManager::instance().showBSBtnOnChart, std::optional(true));
-        QCOMPARE(SettingsDataManager::instance().sound, std::optional(true));
-        QCOMPARE(SettingsDataManager::instance().priceAlertText, std::optional(u"W3t9XQ=="_s));
+        QTRY_COMPARE_WITH_TIMEOUT(m_accountSettings->priceIncrement, std::optional(2), 15000);
+        QCOMPARE(m_accountSettings->showBSBtnOnChart, std::optional(true));
+        QCOMPARE(m_accountSettings->sound, std::optional(true));
+        QCOMPARE(m_accountSettings->priceAlertText, std::optional(u"W3t9XQ=="_s));
 
         // A save of what the settings hold writes the record read, not defaults.
         bool saved = false;
@@ -877,7 +880,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(applies, 0);
-        QVERIFY(!SettingsDataManager::instance().marketDepth);
+        QVERIFY(!m_accountSettings->marketDepth);
     }
 
     // ---- what the bars call ---------------------------------------------------------
@@ -886,8 +889,8 @@ private Q_SLOTS:
     {
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
-        SettingsDataManager::instance().timeZone = u"JST"_s;
-        SettingsDataManager::instance().marketDepth = 4;
+        m_accountSettings->timeZone = u"JST"_s;
+        m_accountSettings->marketDepth = 4;
         const auto settings = controller();
         applyCurrentSettings();
         const SettingsPreRecord record = settings->getCurrentSettingsPreEntity();
@@ -914,18 +917,18 @@ private Q_SLOTS:
     {
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
-        SettingsDataManager::instance().priceAlertText = u"W10="_s;
+        m_accountSettings->priceAlertText = u"W10="_s;
         const auto settings = controller();
         applyCurrentSettings();
         m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
         int saved = 0;
         settings->savePriceAlert(u"W3t9XQ=="_s, [&] { ++saved; });
         QTRY_COMPARE_WITH_TIMEOUT(m_toasts->texts().size(), 1, 15000);
-        QCOMPARE(SettingsDataManager::instance().priceAlertText, std::optional(u"W10="_s));
+        QCOMPARE(m_accountSettings->priceAlertText, std::optional(u"W10="_s));
 
         settings->savePriceAlert(u"W3t9XQ=="_s, [&] { ++saved; });
         QTRY_COMPARE_WITH_TIMEOUT(saved, 1, 15000);
-        QCOMPARE(SettingsDataManager::instance().priceAlertText, std::optional(u"W3t9XQ=="_s));
+        QCOMPARE(m_accountSettings->priceAlertText, std::optional(u"W3t9XQ=="_s));
         QCOMPARE(m_sim->backOffice().accountPreference(kAccount).value("price_alert"_L1).toString(),
                  u"W3t9XQ=="_s);
     }
@@ -936,11 +939,11 @@ private Q_SLOTS:
     {
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
-        SettingsDataManager::instance().showOrderEntryMessage = true;
+        m_accountSettings->showOrderEntryMessage = true;
         QVERIFY(controller());
         applyCurrentSettings();
         ToastUtils::doNotShowAgain();
-        QCOMPARE(SettingsDataManager::instance().showOrderEntryMessage, std::optional(false));
+        QCOMPARE(m_accountSettings->showOrderEntryMessage, std::optional(false));
         QTRY_COMPARE_WITH_TIMEOUT(simLines(u"BO PUT /v1/users/accountPreference -> code 0"_s), 1, 15000);
         QCOMPARE(
             m_sim->backOffice().accountPreference(kAccount).value("show_order_entry_message"_L1).toString(),
@@ -955,14 +958,14 @@ private Q_SLOTS:
     {
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
-        SettingsDataManager::instance().sound = false;
+        m_accountSettings->sound = false;
         const auto settings = controller();
         applyCurrentSettings();
         m_sim->backOffice().holdAnswers(u"PUT"_s, u"/v1/users/accountPreference"_s);
         // As the settings window's Apply does: the record first, the setting once saved.
         SettingsPreRecord applied = settings->getCurrentSettingsPreEntity();
         applied.sound = u"1"_s;
-        settings->setAccountPreference(applied, [] { SettingsDataManager::instance().sound = true; });
+        settings->setAccountPreference(applied, [this] { m_accountSettings->sound = true; });
         int alertSaved = 0;
         settings->savePriceAlert(u"W3t9XQ=="_s, [&] { ++alertSaved; });
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->backOffice().heldCount(), 1, 15000);
@@ -973,7 +976,7 @@ private Q_SLOTS:
         const QJsonObject stored = m_sim->backOffice().accountPreference(kAccount);
         QCOMPARE(stored.value("sound"_L1).toString(), u"1"_s);
         QCOMPARE(stored.value("price_alert"_L1).toString(), u"W3t9XQ=="_s);
-        QCOMPARE(SettingsDataManager::instance().sound, std::optional(true));
+        QCOMPARE(m_accountSettings->sound, std::optional(true));
     }
 
     // The settings window's second Apply, made while its first is on its
@@ -984,13 +987,13 @@ private Q_SLOTS:
     {
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
-        SettingsDataManager::instance().sound = false;
+        m_accountSettings->sound = false;
         const auto settings = controller();
         applyCurrentSettings();
         m_sim->backOffice().holdAnswers(u"PUT"_s, u"/v1/users/accountPreference"_s);
         SettingsPreRecord soundOn = settings->getCurrentSettingsPreEntity();
         soundOn.sound = u"1"_s;
-        settings->setAccountPreference(soundOn, [] { SettingsDataManager::instance().sound = true; });
+        settings->setAccountPreference(soundOn, [this] { m_accountSettings->sound = true; });
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->backOffice().heldCount(), 1, 15000);
         // As the window sends it: every value it shows is its own.
         const SettingsPreRecord soundOff = settings->getCurrentSettingsPreEntity();
@@ -1028,7 +1031,7 @@ private Q_SLOTS:
         QCOMPARE(value("timeZone"), u"EST"_s);
         QCOMPARE(value("toast_transparency"), u"20"_s);
         // On an MT gateway the record says lots, whatever was chosen.
-        SettingsDataManager::instance().setTradeByLot(false);
+        m_accountSettings->setTradeByLot(false);
         AppConfigs::instance().serverVersion = 5;
         QCOMPARE(controller()->getCurrentSettingsPreEntity().lotTrading, std::optional(u"1"_s));
     }
@@ -1041,8 +1044,8 @@ private Q_SLOTS:
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
         // Left from the account signed in before.
-        SettingsDataManager::instance().timeZone = u"JST"_s;
-        SettingsDataManager::instance().marketDepth = 9;
+        m_accountSettings->timeZone = u"JST"_s;
+        m_accountSettings->marketDepth = 9;
         const auto settings = controller();
         int saved = 0;
         settings->savePriceAlert(u"W3t9XQ=="_s, [&] { ++saved; });
@@ -1065,7 +1068,7 @@ private Q_SLOTS:
         QCOMPARE(stored.value("timeZone"_L1).toString(), u"CET"_s);
         QCOMPARE(stored.value("market_depth"_L1).toString(), u"2"_s);
         // The last save carried no change of its own; the alert save's text stays with the account.
-        QCOMPARE(SettingsDataManager::instance().priceAlertText, std::optional(u"W3t9XQ=="_s));
+        QCOMPARE(m_accountSettings->priceAlertText, std::optional(u"W3t9XQ=="_s));
     }
 
     // The trader turns "Show Summary on Header" off while the record is on its
@@ -1077,7 +1080,7 @@ private Q_SLOTS:
         m_sim->backOffice().setAccountPreference(
             kAccount, {{u"timeZone"_s, u"CET"_s}, {u"showSummaryHeader"_s, u"1"_s}});
         m_sim->faults().delay(u"bo"_s, u"/v1/users/accountPreference"_s, 300, 1);
-        SettingsDataManager &desktop = SettingsDataManager::instance();
+        SettingsDataManager &desktop = *m_accountSettings;
         const auto settings = controller(); // the old process fetches at once
         const auto toggle = [&](bool on) {
             // As the account page's switch does: the setting, then the record.
@@ -1110,7 +1113,7 @@ private Q_SLOTS:
         signInToBackOffice();
         m_sim->backOffice().setAccountPreference(kAccount, {{u"timeZone"_s, u"CET"_s}});
         m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
-        SettingsDataManager::instance().timeZone = u"JST"_s;
+        m_accountSettings->timeZone = u"JST"_s;
         const auto settings = controller();
         QTRY_COMPARE_WITH_TIMEOUT(m_toasts->texts(), QStringList({u"Param is invalid."_s}), 15000);
         int saved = 0;
@@ -1128,9 +1131,8 @@ private Q_SLOTS:
     void teardownWithEverySubsystemRegistered()
     {
         TradeRegistration::install(m_context, m_business, *m_trades);
-        BooksRegistration::install(m_context,
-                                   std::make_shared<TradeMessageManager>(&m_business, m_context.app,
-                                                                         SettingsDataManager::instance()));
+        BooksRegistration::install(
+            m_context, std::make_shared<TradeMessageManager>(&m_business, m_context.app, *m_accountSettings));
         const auto chartServer = std::make_shared<LocalWebServerManager>(m_appState, m_context.app);
         ChartRegistration::install(m_context, chartServer, m_appState);
         LogoutHooks &hooks = m_context.logout;
@@ -1164,9 +1166,9 @@ private Q_SLOTS:
     void registrationFillsTheHooksOfTheWindow()
     {
         // The message stack's "don't show again" link turns the setting off.
-        SettingsDataManager::instance().showOrderEntryMessage = true;
+        m_accountSettings->showOrderEntryMessage = true;
         ToastUtils::doNotShowAgain();
-        QCOMPARE(SettingsDataManager::instance().showOrderEntryMessage, std::optional<bool>(false));
+        QCOMPARE(m_accountSettings->showOrderEntryMessage, std::optional<bool>(false));
         // The title bar's About row opens the settings' About panel.
         QVERIFY(m_context.titleBar.showAbout);
     }

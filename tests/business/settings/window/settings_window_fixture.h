@@ -33,6 +33,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace SettingsWindowTest {
 
@@ -54,7 +55,7 @@ public:
         context.session = &Session::instance();
         context.preferencesStore = &SpUtils::instance();
         context.configs = &AppConfigs::instance();
-        context.accountSettings = &SettingsDataManager::instance();
+        context.accountSettings = &accountSettings.emplace(*context.configs, *context.session);
     }
 
     // Starts the broker and signs in to its back office; with `trading`, to
@@ -131,6 +132,8 @@ public:
 
     // Declared first, so it outlives what the application made with it.
     SessionContext context;
+    // The signed-in account's preferences, handed to the window through the context.
+    std::optional<SettingsDataManager> accountSettings;
     std::unique_ptr<SimAppFixture> app;
     std::unique_ptr<PageNavigator> navigator;
     QWidget *page = nullptr;

@@ -234,14 +234,14 @@ private Q_SLOTS:
         QVERIFY(chart->askPriceRow()->isSelected());
         QVERIFY(page->model()->chartChanged());
         QVERIFY(page->bottomBar()->applyButton()->background() != inactive);
-        QVERIFY(!SettingsDataManager::instance().showAskPriceLine.value_or(false));
+        QVERIFY(!m_f->accountSettings->showAskPriceLine.value_or(false));
         ToastHost *toasts = m_f->navigator->findChild<ToastHost *>();
         QVERIFY(toasts);
         QVERIFY(!toasts->texts().contains(Message::text(u"settings_saved"_s)));
         click(page->bottomBar()->applyButton());
         QTRY_VERIFY_WITH_TIMEOUT(!page->model()->change(), 15000);
         QCOMPARE(stored().value("show_ask_price"_L1).toString(), u"1"_s);
-        QVERIFY(SettingsDataManager::instance().showAskPriceLine.value_or(false));
+        QVERIFY(m_f->accountSettings->showAskPriceLine.value_or(false));
         QCOMPARE(page->bottomBar()->applyButton()->background(), inactive);
         // The trader is told that it took: the window itself stays as it was.
         QTRY_VERIFY(toasts->texts().contains(Message::text(u"settings_saved"_s)));
@@ -359,8 +359,8 @@ private Q_SLOTS:
     // active where the stored settings differ from the factory values.
     void restoreRedrawsThePanel()
     {
-        SettingsDataManager::instance().showTradeLevels = false;
-        SettingsDataManager::instance().showAskPriceLine = true;
+        m_f->accountSettings->showTradeLevels = false;
+        m_f->accountSettings->showAskPriceLine = true;
         SettingsPage *page = open(UserSettings::chart);
         auto *chart = qobject_cast<SettingsChartWidget *>(page->currentPanel());
         QVERIFY(!chart->tradeLevelsRow()->isSelected());
@@ -549,7 +549,7 @@ private Q_SLOTS:
         page->model()->applyAction();
         QTRY_VERIFY_WITH_TIMEOUT(!page->model()->change(), 15000);
         QCOMPARE(stored().value("price_increment"_L1).toString(), u"1"_s);
-        QCOMPARE(SettingsDataManager::instance().priceIncrementOrDefault(), 1);
+        QCOMPARE(m_f->accountSettings->priceIncrementOrDefault(), 1);
     }
 
     // The drop-downs: the stored choice in the closed field, a tap opens and

@@ -70,6 +70,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using Status = MasterKeyBackend::Status;
 
@@ -90,6 +91,9 @@ class TestSignPageSim : public QObject
     WindowManager m_windows;
     // Whether the program is in the foreground, for the main window made here.
     AppStateUtils m_appState;
+    // The signed-in account's preferences, made fresh for each test and handed
+    // to the features through the context.
+    std::optional<SettingsDataManager> m_accountSettings;
     // The pages made here are handed this one, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -169,7 +173,7 @@ private Q_SLOTS:
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
-        m_context.accountSettings = &SettingsDataManager::instance();
+        m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_context.globalData.setAccessServerMaker(
             [this] { return std::make_shared<AccessServerViewModel>(m_appState, m_sim.http()); });
         RouteUtils::registerPage(RouteUtils::kMainPage,
@@ -191,7 +195,7 @@ private Q_SLOTS:
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
-        m_context.accountSettings = &SettingsDataManager::instance();
+        m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         QVERIFY(DatabaseManager::initDatabase(QStringLiteral("SignPageSim")));
         QVERIFY(PFXModelAdapter::registerWithStore());
     }

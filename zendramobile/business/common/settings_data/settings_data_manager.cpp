@@ -5,40 +5,22 @@
 
 namespace {
 
-SettingsDataManager *g_instance = nullptr;
-
 const QString kOn = QStringLiteral("1");
 const QString kOff = QStringLiteral("0");
 
 } // namespace
 
-SettingsDataManager &SettingsDataManager::instance()
-{
-    if (!g_instance) {
-        g_instance = new SettingsDataManager;
-    }
-    return *g_instance;
-}
-
-void SettingsDataManager::resetForTest()
-{
-    // In place: the features it was handed to keep a live object.
-    if (g_instance) {
-        *g_instance = SettingsDataManager();
-    }
-}
-
 void SettingsDataManager::resetForLogout()
 {
-    *this = SettingsDataManager();
+    *this = SettingsDataManager(*m_configs, *m_session);
 }
 
-std::optional<bool> SettingsDataManager::serverDecidesLots()
+std::optional<bool> SettingsDataManager::serverDecidesLots() const
 {
-    if (AppConfigs::instance().serverVersion > 0) {
+    if (m_configs->serverVersion > 0) {
         return true;
     }
-    if (Session::instance().executionMode() == QLatin1String("position")) {
+    if (m_session->executionMode() == QLatin1String("position")) {
         return false;
     }
     return std::nullopt;
@@ -64,7 +46,7 @@ void SettingsDataManager::setTradeByLot(bool byLot)
 
 bool SettingsDataManager::isTradeByLots() const
 {
-    if (!Session::instance().userInfo().enableLotTrading) {
+    if (!m_session->userInfo().enableLotTrading) {
         return false;
     }
     return tradeByLot();
@@ -80,11 +62,11 @@ bool SettingsDataManager::oneClickTrading() const
     if (oneClickText) {
         return *oneClickText != kOff;
     }
-    return Session::instance().userInfo().showTradeInBigChart;
+    return m_session->userInfo().showTradeInBigChart;
 }
 
 void SettingsDataManager::setOneClickTrading(bool on)
 {
     oneClickText = switchText(on);
-    Session::instance().setIsOneClickTradingInBigChart(on);
+    m_session->setIsOneClickTradingInBigChart(on);
 }

@@ -4,6 +4,9 @@
 
 #include <optional>
 
+class AppConfigs;
+class Session;
+
 // The account preferences of the signed-in account, one field per key of the
 // stored record (order refresh and confirmation, price increment, lot and
 // one-click trading, market depth, price alerts; the chart, order-entry
@@ -11,14 +14,17 @@
 // whole run. Every field is unset until the fetched record is applied; the
 // ...OrDefault() readers give the value a reader uses meanwhile, the same the
 // saved record would carry. Readers ask at each use; nothing here caches the
-// server mode or the account's permissions.
+// server mode or the account's permissions: those come from the configuration
+// (the server version) and the signed-in state (the execution mode, the
+// account's lot-trading permission and its stored one-click switch) it is
+// handed, which outlive it.
 class SettingsDataManager
 {
 public:
-    static SettingsDataManager &instance();
-    // Tests only: every field unset again, in place, so those it was handed
-    // to keep a live object.
-    static void resetForTest();
+    SettingsDataManager(AppConfigs &configs, Session &session)
+        : m_configs(&configs)
+        , m_session(&session)
+    {}
 
     // Every field unset again, so the next account starts from its own record
     // (and never saves this account's preferences or price alerts as its own).
@@ -87,10 +93,12 @@ public:
 
     // Whether the trading server leaves no choice: lots on an MT4/MT5 gateway,
     // quantity in position mode; nullopt where the trader's choice counts.
-    static std::optional<bool> serverDecidesLots();
+    std::optional<bool> serverDecidesLots() const;
     // "1" or "0", as switches travel in the record.
     static QString switchText(bool on);
 
 private:
-    SettingsDataManager() = default;
+    // Pointers, so that resetForLogout() can assign a fresh record.
+    AppConfigs *m_configs;
+    Session *m_session;
 };

@@ -50,6 +50,10 @@ namespace BarsTest {
 class FakeMenuSettings final : public GlobalDataManagerItem, public MenuSettingsViewModelInterface
 {
 public:
+    explicit FakeMenuSettings(const SettingsDataManager &accountSettings)
+        : m_accountSettings(accountSettings)
+    {}
+
     void clear() override { ++clears; }
 
     void chooseLanguage(int position, std::function<void()> completion) override
@@ -63,7 +67,7 @@ public:
     SettingsPreRecord getCurrentSettingsPreEntity() const override
     {
         SettingsPreRecord entity;
-        entity.timeZone = SettingsDataManager::instance().timeZoneOrDefault();
+        entity.timeZone = m_accountSettings.timeZoneOrDefault();
         return entity;
     }
     void setAccountPreference(const SettingsPreRecord &entity, std::function<void()>) override
@@ -83,6 +87,9 @@ public:
     QList<bool> logouts;
     QList<QWidget *> logoutContexts;
     int clears = 0;
+
+private:
+    const SettingsDataManager &m_accountSettings;
 };
 
 // The account page's flags as the title bar reads them.
@@ -141,26 +148,13 @@ public:
         qint64 start = QDateTime(QDate(2024, 1, 15), QTime(12, 0, 30), Qt::UTC).toMSecsSinceEpoch())
         : clock(start)
     {
-        AppClock::install(&clock);
-        MasterKeyStore::setBackends(
-            std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'b')),
-            std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
-        // A fresh store in this test's folder.
-        Session::resetForTest();
-        SpUtils::resetForTest();
-        QCoro::waitFor(SpUtils::instance().init());
-        TimeUtils::resetForTest();
-        Message::resetForTest();
-        Session::resetForTest();
-        AppConfigs::resetForTest();
-        SettingsDataManager::resetForTest();
         Global::resetForTest();
         BottomStatusBarViewModel::resetTimeMapModelsForTest();
         businessEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
         client = std::make_shared<IdleClient>();
         AccessServerClientLink::install(client);
-        settings = std::make_shared<FakeMenuSettings>();
+        settings = std::make_shared<FakeMenuSettings>(accountSettings);
         global.setAccessServerMaker(
             [this] { return std::make_shared<AccessServerViewModel>(appState, http.get()); });
         global.setFactory(GlobalDataManager::Item::menuSettingsViewModel, [held = settings] { return held; });
@@ -204,12 +198,33 @@ public:
     ConnectedStatusCode connection;
     // The main window the title bar's window buttons act on.
     WindowManager windows;
-    // The run's configuration and the account's preferences the bars made here read.
+    // The run's configuration and the account's preferences the bars made here read,
+    // the latter made on the fresh stores.
     AppConfigs &configs = AppConfigs::instance();
-    SettingsDataManager &accountSettings = SettingsDataManager::instance();
+    SettingsDataManager accountSettings{configs, freshSession(clock)};
     std::shared_ptr<IdleClient> client;
     std::shared_ptr<FakeMenuSettings> settings;
     std::shared_ptr<FakeAccountPage> accountPage;
+
+private:
+    // The clock standing still at its start and a fresh store in this test's
+    // folder: the signed-in state, the texts and the configuration as a new
+    // run finds them.
+    static Session &freshSession(ManualClock &clock)
+    {
+        AppClock::install(&clock);
+        MasterKeyStore::setBackends(
+            std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'b')),
+            std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
+        Session::resetForTest();
+        SpUtils::resetForTest();
+        QCoro::waitFor(SpUtils::instance().init());
+        TimeUtils::resetForTest();
+        Message::resetForTest();
+        Session::resetForTest();
+        AppConfigs::resetForTest();
+        return Session::instance();
+    }
 };
 
 // A window of the given size whose navigator shows one page holding `view`

@@ -222,7 +222,7 @@ private Q_SLOTS:
         QFETCH(QString, date);
         QFETCH(QString, time);
         Environment env(now);
-        SettingsDataManager::instance().timeZone = stored;
+        env.accountSettings.timeZone = stored;
         auto *bar =
             new BottomStatusBarWidget(env.global, env.accountSettings, Session::instance(), env.connection,
                                       env.appState, [] { return std::optional<int>(480); });
@@ -241,7 +241,7 @@ private Q_SLOTS:
                                       env.appState, [] { return std::optional<int>(0); });
         Frame frame(bar, true);
         QCOMPARE(bar->clockTimeText(), QStringLiteral("07:00 EST"));
-        SettingsDataManager::instance().timeZone = QStringLiteral("JST");
+        env.accountSettings.timeZone = QStringLiteral("JST");
         settingsChangedEventBus().fire(QStringLiteral("settingsNewsValueChanged"));
         QCoreApplication::processEvents();
         QCOMPARE(bar->clockTimeText(), QStringLiteral("07:00 EST"));
@@ -278,7 +278,7 @@ private Q_SLOTS:
         click(map, TimeMapWidget::dotRect(4).center());
         QCOMPARE(bar->clockDateText(), QStringLiteral("Monday, 2024/01/15"));
         QCOMPARE(bar->clockTimeText(), QStringLiteral("21:00 JST"));
-        QCOMPARE(SettingsDataManager::instance().timeZone, std::optional<QString>(QStringLiteral("JST")));
+        QCOMPARE(env.accountSettings.timeZone, std::optional<QString>(QStringLiteral("JST")));
         QCOMPARE(env.settings->savedTimeZones, QStringList{QStringLiteral("JST")});
         QVERIFY(bar->timeMapOverlay());
         int marked = 0;

@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using Status = MasterKeyBackend::Status;
 
@@ -150,6 +151,8 @@ class TestMainDataModel : public QObject
     MainChartHooks m_hooks;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // The signed-in account's preferences, made fresh for each test.
+    std::optional<SettingsDataManager> m_accountSettings;
     std::unique_ptr<ManualClock> m_clock;
     std::shared_ptr<ChartLog> m_chart;
     QStringList m_interests;
@@ -170,9 +173,9 @@ class TestMainDataModel : public QObject
     void makeManager(const QString &symbol, const QStringList &tabs, int selected, bool queryChart = true)
     {
         user().chartIndexInSymbols = selected;
-        m_manager = std::make_unique<MainDataManager>(m_hooks, AppConfigs::instance(),
-                                                      SettingsDataManager::instance(), Session::instance(),
-                                                      SpUtils::instance(), symbol, queryChart, tabs);
+        m_manager = std::make_unique<MainDataManager>(m_hooks, AppConfigs::instance(), *m_accountSettings,
+                                                      Session::instance(), SpUtils::instance(), symbol,
+                                                      queryChart, tabs);
         Session::instance().mainTabTag = m_manager->observerTag();
         m_chart->calls.clear();
     }
@@ -188,6 +191,7 @@ private Q_SLOTS:
         AppClock::install(m_clock.get());
         user().hostUrl = kHost;
         user().account = QStringLiteral("10001");
+        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         m_chart = std::make_shared<ChartLog>();
         m_interests.clear();
         m_dictionary = {{kEur, symbol(kEur, 1.1)}, {kGbp, symbol(kGbp, 1.3)}, {kGold, symbol(kGold, 2300)}};
@@ -229,7 +233,6 @@ private Q_SLOTS:
         }
         m_hooks = {};
         MessagesController::resetForTest();
-        SettingsDataManager::resetForTest();
         settingsChangedEventBus().resetForTest();
         AppConfigs::resetForTest();
         AppClock::install(nullptr);
@@ -244,9 +247,9 @@ private Q_SLOTS:
     void managerMakesAndRegistersTheMainModel()
     {
         user().chartIndexInSymbols = 1;
-        m_manager = std::make_unique<MainDataManager>(
-            m_hooks, AppConfigs::instance(), SettingsDataManager::instance(), Session::instance(),
-            SpUtils::instance(), kGbp, true, QStringList{kEur, kGbp});
+        m_manager = std::make_unique<MainDataManager>(m_hooks, AppConfigs::instance(), *m_accountSettings,
+                                                      Session::instance(), SpUtils::instance(), kGbp, true,
+                                                      QStringList{kEur, kGbp});
         QVERIFY(m_manager->observerTag().startsWith(QStringLiteral("_mainDataModel") + kGbp));
         QCOMPARE(m_manager->activeModel().get(), m_manager->dataManager());
         QCOMPARE(model().title(), kGbp);
@@ -260,8 +263,8 @@ private Q_SLOTS:
 
         // The order-entry window's manager: same symbol, same moment, its own tag, no query.
         m_chart->calls.clear();
-        MainDataManager second(m_hooks, AppConfigs::instance(), SettingsDataManager::instance(),
-                               Session::instance(), SpUtils::instance(), kGbp, false);
+        MainDataManager second(m_hooks, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+                               SpUtils::instance(), kGbp, false);
         QVERIFY(second.observerTag() != m_manager->observerTag());
         QCOMPARE(m_chart->calls, QStringList());
         second.onSymbolChanged(kGold);
@@ -449,7 +452,7 @@ private Q_SLOTS:
         QFETCH(bool, notified);
         QFETCH(QStringList, chartCalls);
         makeManager(kEur, {kEur}, 0);
-        SettingsDataManager::instance().showAskPriceLine = askLineSetting;
+        m_accountSettings->showAskPriceLine = askLineSetting;
         if (modelSymbol != kEur) {
             model().initSymbolModel(modelSymbol); // the title stays EUR/USD
         }
@@ -472,7 +475,7 @@ private Q_SLOTS:
     void quotesReachTheChartOncePerFrame()
     {
         makeManager(kEur, {kEur}, 0);
-        SettingsDataManager::instance().showAskPriceLine = true;
+        m_accountSettings->showAskPriceLine = true;
         m_chart->calls.clear();
         m_chart->liveBarSymbols.clear();
         QSignalSpy priceUpdates(&model(), &MainDataModel::updatedWithId);
@@ -524,7 +527,7 @@ private Q_SLOTS:
     void askLineFollowsTheSetting()
     {
         makeManager(kEur, {kEur}, 0);
-        SettingsDataManager &settings = SettingsDataManager::instance();
+        SettingsDataManager &settings = *m_accountSettings;
         settings.showAskPriceLine = true;
         settingsChangedEventBus().fire(SettingsEvent::settingsChartValueChanged);
         QTRY_COMPARE(m_chart->calls.value(0), QStringLiteral("ui"));
@@ -555,7 +558,7 @@ private Q_SLOTS:
         QCOMPARE(updates.count(), 1);
 
         // The settings event applies the setting and the fold choice.
-        SettingsDataManager::instance().showBSBtnOnChart = false;
+        m_accountSettings->showBSBtnOnChart = false;
         settingsChangedEventBus().fire(SettingsEvent::settingsChartValueChanged);
         QTRY_VERIFY(!model().showBSBtnOnChartBySettings());
         QVERIFY(model().showBSBtnOnChartByUsersSelf());
@@ -566,12 +569,12 @@ private Q_SLOTS:
     // show the strip, folded as chosen, from the start.
     void buySellButtonsFollowSettingsAtStart()
     {
-        SettingsDataManager::instance().showBSBtnOnChart = true;
-        SettingsDataManager::instance().expandBSBtnOnChart = false;
+        m_accountSettings->showBSBtnOnChart = true;
+        m_accountSettings->expandBSBtnOnChart = false;
         makeManager(kEur, {kEur}, 0);
         QVERIFY(model().showBSBtnOnChartBySettings());
         QVERIFY(!model().showBSBtnOnChartByUsersSelf());
-        SettingsDataManager::instance().expandBSBtnOnChart = true;
+        m_accountSettings->expandBSBtnOnChart = true;
         m_manager.reset();
         makeManager(kEur, {kEur}, 0);
         QVERIFY(model().showBSBtnOnChart());
@@ -583,7 +586,7 @@ private Q_SLOTS:
         bool accept = false;
         QList<std::optional<bool>> savedValues;
         m_hooks.saveAccountPreference = [&]() -> QCoro::Task<bool> {
-            savedValues << SettingsDataManager::instance().expandBSBtnOnChart;
+            savedValues << m_accountSettings->expandBSBtnOnChart;
             co_return accept;
         };
         QCoro::waitFor(model().onExpandBSBtnOnChartChanged(false));
@@ -670,7 +673,7 @@ private Q_SLOTS:
         model().showTradeLevels();
         QCOMPARE(m_chart->calls, (QStringList{QStringLiteral("no orders"), QStringLiteral("no tickets")}));
         m_chart->calls.clear();
-        SettingsDataManager::instance().showTradeLevels = true;
+        m_accountSettings->showTradeLevels = true;
         model().showTradeLevels();
         QCOMPARE(m_chart->calls, QStringList{QStringLiteral("no tickets")}); // no order page registered
         m_chart->calls.clear();

@@ -43,6 +43,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace MainWindowTest;
 
@@ -95,6 +96,9 @@ class TestMainWindow : public QObject
     AppStateUtils m_appState;
     // The pages made here are handed this one, as start-up hands the terminal's.
     BusinessManager m_business;
+    // The signed-in account's preferences, made fresh for each test and handed
+    // to the features through the context.
+    std::optional<SettingsDataManager> m_accountSettings;
     SessionContext m_context;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
@@ -128,7 +132,7 @@ private Q_SLOTS:
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
-        m_context.accountSettings = &SettingsDataManager::instance();
+        m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_env = std::make_unique<IsolatedTestEnvironment>();
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
@@ -145,7 +149,7 @@ private Q_SLOTS:
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
-        m_context.accountSettings = &SettingsDataManager::instance();
+        m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_context.globalData.setAccessServerMaker(
             [this] { return std::make_shared<AccessServerViewModel>(m_appState, m_http); });
         Global::resetForTest();
@@ -527,7 +531,7 @@ private Q_SLOTS:
             context->session = &Session::instance();
             context->preferencesStore = &SpUtils::instance();
             context->configs = &AppConfigs::instance();
-            context->accountSettings = &SettingsDataManager::instance();
+            context->accountSettings = &*m_accountSettings;
             MainWindowRegistration::install(*context, m_windows, m_business);
             MainState::ClientLink::install(m_client);
             const std::unique_ptr<QWidget> made(RouteUtils::makePage(RouteUtils::kMainPage));

@@ -49,6 +49,8 @@ void renderAll(const MarketWatchPort &marketWatch, LoadingOverlay &overlay, cons
 {
     // The panels only show themselves here: no request of theirs goes out.
     HttpUtils http;
+    // Nothing fetched: every preference reads as unset.
+    SettingsDataManager accountSettings(AppConfigs::instance(), Session::instance());
     AppConfigs::instance().isDark = dark;
     CurrentTheme::instance().show(dark);
     ThemesUtils::configLoadingByTheme(AppConfigs::instance());
@@ -76,9 +78,8 @@ void renderAll(const MarketWatchPort &marketWatch, LoadingOverlay &overlay, cons
     for (const auto &[item, name] : panels) {
         QWidget host;
         host.resize(900, 640);
-        auto *page =
-            new SettingsPage(global, marketWatch, nullptr, overlay, http, AppConfigs::instance(),
-                             SettingsDataManager::instance(), Session::instance(), item, &host, &host);
+        auto *page = new SettingsPage(global, marketWatch, nullptr, overlay, http, AppConfigs::instance(),
+                                      accountSettings, Session::instance(), item, &host, &host);
         page->resize(host.size());
         host.show();
         QCoreApplication::processEvents();

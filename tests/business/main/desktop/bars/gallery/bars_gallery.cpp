@@ -91,7 +91,7 @@ struct Window
     std::unique_ptr<PageNavigator> navigator;
 };
 
-Window makeWindow(const TitleBarHooks &hooks, GlobalDataManager &global,
+Window makeWindow(const TitleBarHooks &hooks, GlobalDataManager &global, SettingsDataManager &accountSettings,
                   const ConnectedStatusCode &connection, AppStateUtils &appState, WindowManager &windows)
 {
     Window window;
@@ -100,10 +100,10 @@ Window makeWindow(const TitleBarHooks &hooks, GlobalDataManager &global,
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    window.title = new TopTitleBarWidget(hooks, global, windows, AppConfigs::instance(),
-                                         SettingsDataManager::instance(), Session::instance(), nullptr);
-    window.status = new BottomStatusBarWidget(global, SettingsDataManager::instance(), Session::instance(),
-                                              connection, appState, [] { return std::optional<int>(330); });
+    window.title = new TopTitleBarWidget(hooks, global, windows, AppConfigs::instance(), accountSettings,
+                                         Session::instance(), nullptr);
+    window.status = new BottomStatusBarWidget(global, accountSettings, Session::instance(), connection,
+                                              appState, [] { return std::optional<int>(330); });
     column->addWidget(window.title);
     column->addWidget(new Middle, 1);
     column->addWidget(window.status);
@@ -167,7 +167,8 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     const QString suffix = QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral(".png");
-    Window window = makeWindow(env.titleBar, env.global, env.connection, env.appState, env.windows);
+    Window window =
+        makeWindow(env.titleBar, env.global, env.accountSettings, env.connection, env.appState, env.windows);
 
     // The settings menu with its language sub-menu, the lock under the pointer.
     enter(window.title->lockButton());
