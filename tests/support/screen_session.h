@@ -16,6 +16,7 @@
 
 #include "support/fake_key_backend.h"
 
+#include "app/global/app_configs.h"
 #include "app/global/messages_controller.h"
 #include "app/zendra_app.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
@@ -107,7 +108,7 @@ inline void applyLook(GlobalDataManager &global, const Options &look)
         std::fprintf(stderr, "no settings controller: the theme stays\n");
     }
     if (look.rightToLeft) {
-        MessagesController::changeLanguageToUse(int(MultiLanguage::arAE));
+        MessagesController::changeLanguageToUse(AppConfigs::instance(), int(MultiLanguage::arAE));
     }
 }
 

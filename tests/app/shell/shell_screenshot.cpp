@@ -5,6 +5,7 @@
 //
 // Preferences, records and logs go to a temporary folder.
 
+#include "app/global/app_configs.h"
 #include "app/global/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
@@ -36,7 +37,7 @@ int main(int argc, char *argv[])
             return;
         }
         if (rightToLeft) {
-            MessagesController::changeLanguageToUse(MultiLanguage::arAE);
+            MessagesController::changeLanguageToUse(AppConfigs::instance(), MultiLanguage::arAE);
         }
         ToastUtils::show(QStringLiteral("Buy 0.10 EURUSD at 1.08512 filled."));
         ToastUtils::show(QStringLiteral("Sell limit 1.00 XAUUSD at 2,351.20 placed."));

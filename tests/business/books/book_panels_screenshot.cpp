@@ -11,6 +11,7 @@
 // Preferences, records and logs go to a temporary folder.
 #include "support/fake_key_backend.h"
 
+#include "app/global/app_configs.h"
 #include "app/global/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
@@ -159,7 +160,7 @@ int main(int argc, char *argv[])
             settings->chooseThemeAction(!light);
         }
         if (rightToLeft) {
-            MessagesController::changeLanguageToUse(int(MultiLanguage::arAE));
+            MessagesController::changeLanguageToUse(AppConfigs::instance(), int(MultiLanguage::arAE));
         }
         using namespace BooksSimSteps;
         sim.setPrice(kEur, 1.0850, 1.0852);

@@ -280,7 +280,7 @@ private Q_SLOTS:
         QFETCH(bool, result);
         QFETCH(QString, box);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance()));
         OrderOperateManager manager(*m_requests, AppConfigs::instance(), SettingsDataManager::instance());
         manager.ticket = *ticket("7", OrderSide(side), eur, 1000, 1.0);
         manager.ticket->tp = currentTp;
@@ -310,7 +310,7 @@ private Q_SLOTS:
             OrderPageDataManager orders(m_global, *m_requests, m_quotes, AppConfigs::instance(),
                                         SettingsDataManager::instance());
             const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-            symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
+            symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance()));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
             ChartPanelOrder line;
             line.id = QStringLiteral("2");
@@ -403,7 +403,7 @@ private Q_SLOTS:
         } else {
             OrderPageDataManager orders(m_global, *m_requests, m_quotes, AppConfigs::instance(),
                                         SettingsDataManager::instance());
-            symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
+            symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance()));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
             ChartPanelOrder line;
             line.id = QStringLiteral("1");

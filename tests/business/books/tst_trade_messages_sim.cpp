@@ -248,7 +248,8 @@ private Q_SLOTS:
         user().defaultAccount = kMtAccount;
         BusinessMsgHandler::install(m_app->business(), m_app->quotes(), AppConfigs::instance(),
                                     m_app->appUtils());
-        m_app->business().setupBiz(kMtAccount, nullptr, m_sim->tradingAddress(), m_http);
+        m_app->business().setupBiz(kMtAccount, nullptr, m_sim->tradingAddress(), m_http,
+                                   AppConfigs::instance());
         m_sim->setPrice(QStringLiteral("EUR/USD"), 1.0850, 1.0852);
         QVERIFY(login(kMtAccount));
         ZendraAMS *ams = m_app->business().ams();

@@ -131,7 +131,7 @@ void TestChartSim::historyAndLiveBars()
     m_business = std::make_unique<BusinessManager>();
     BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), m_app);
     m_business->setConnectionStatus(m_connection);
-    m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http);
+    m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http, AppConfigs::instance());
     QVERIFY(client());
     QVERIFY(login(account));
     QTRY_VERIFY_WITH_TIMEOUT(m_business->canExecuteCommands(), 10000);

@@ -17,6 +17,7 @@
 #include "support/test_ca.h"
 #include "support/test_env.h"
 
+#include "app/global/app_configs.h"
 #include "app/global/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
@@ -216,7 +217,7 @@ int main(int argc, char *argv[])
     StartupOptions options;
     options.onStep = [&](StartupStep step) {
         if (step == StartupStep::ready && arabic) {
-            MessagesController::changeLanguageToUse(MultiLanguage::arAE);
+            MessagesController::changeLanguageToUse(AppConfigs::instance(), MultiLanguage::arAE);
         }
     };
     WindowManager windows;

@@ -147,7 +147,8 @@ class TestPlaceOrdersMsgManager : public QObject
         user().password = QStringLiteral("SimDemo#1");
         user().token = QStringLiteral("token");
         user().boToken = QStringLiteral("bo");
-        m_business->setupBiz(kAccount, nullptr, QStringLiteral("localhost:1"), m_http);
+        m_business->setupBiz(kAccount, nullptr, QStringLiteral("localhost:1"), m_http,
+                             AppConfigs::instance());
         auto symbol = std::make_shared<Symbol>();
         symbol->sym = QStringLiteral("EURUSD");
         symbol->dec = 5;

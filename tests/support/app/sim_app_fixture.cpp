@@ -112,7 +112,7 @@ bool SimAppFixture::setupClient(const QString &account, int serverVersion)
         [this](LoginInitSequences step) { m_initDone = m_initDone || step == LoginInitSequences::InitDone; });
     BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), m_appUtils);
     m_business->setConnectionStatus(m_connection);
-    m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), *m_http);
+    m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), *m_http, AppConfigs::instance());
     return client() != nullptr;
 }
 

@@ -15,23 +15,23 @@ std::function<void()> &mainLanguageChanged()
 
 } // namespace
 
-void MessagesController::changeLanguage(const QString &languageCode, const QString &countryCode)
+void MessagesController::changeLanguage(AppConfigs &configs, const QString &languageCode,
+                                        const QString &countryCode)
 {
     Message &message = Message::instance();
     message.setLocale(languageCode, countryCode);
     SpUtils::instance().setListString(PreferenceKeys::language, {languageCode, countryCode});
-    AppConfigs &configs = AppConfigs::instance();
     message.useLanguage(MultiLanguage::formLocale(languageCode, countryCode), configs.language,
                         configs.directionMode);
 }
 
-void MessagesController::changeLanguageToUse(int index, bool updateChart)
+void MessagesController::changeLanguageToUse(AppConfigs &configs, int index, bool updateChart)
 {
     const QStringList pieces = MultiLanguage::fromIndex(index).shortName().split(QLatin1Char('_'));
     if (pieces.size() != 2) {
         return;
     }
-    changeLanguage(pieces.at(0), pieces.at(1));
+    changeLanguage(configs, pieces.at(0), pieces.at(1));
     if (updateChart && mainLanguageChanged()) {
         mainLanguageChanged()();
     }

@@ -92,7 +92,7 @@ BusinessManager::~BusinessManager()
 }
 
 void BusinessManager::setupBiz(const QString &account, std::shared_ptr<MsgEncryptor> signer,
-                               const QString &address, HttpUtils &http)
+                               const QString &address, HttpUtils &http, const AppConfigs &configs)
 {
     Session &session = Session::instance();
     if (session.enableSaveLog() && !m_statistics) {
@@ -105,7 +105,6 @@ void BusinessManager::setupBiz(const QString &account, std::shared_ptr<MsgEncryp
         Q_EMIT clientChanged();
         return;
     }
-    const AppConfigs &configs = AppConfigs::instance();
     ZendraClientBiz::Options options;
     m_msgHandler = m_msgHandlerFactory();
     options.bizMsgHandler = m_msgHandler;

@@ -89,7 +89,7 @@ bool SettingsOriginValueManager::themeChange() const
 // ---- the model -----------------------------------------------------------------------
 
 SettingsViewModel::SettingsViewModel(GlobalDataManager &global, const MarketWatchPort &marketWatch,
-                                     BusinessManager *business, const AppConfigs &configs,
+                                     BusinessManager *business, AppConfigs &configs,
                                      SettingsDataManager &accountSettings, QObject *parent)
     : QObject(parent)
     , m_global(global)
@@ -216,7 +216,7 @@ void SettingsViewModel::applyAction()
 }
 
 SettingsViewModel::Groups SettingsViewModel::writeSaved(const Values &values, GlobalDataManager &global,
-                                                        const AppConfigs &configs,
+                                                        AppConfigs &configs,
                                                         SettingsDataManager &accountSettings)
 {
     SettingsDataManager &common = accountSettings;
@@ -258,7 +258,7 @@ SettingsViewModel::Groups SettingsViewModel::writeSaved(const Values &values, Gl
     row(values.sound != desktop.soundOrDefault(), UserSettingsChange::sound, groups.order,
         [&] { desktop.sound = values.sound; });
     row(values.languageIndex != LanguageUtils::indexOfSelectLanguage(), UserSettingsChange::language,
-        groups.chart, [&] { MessagesController::changeLanguageToUse(values.languageIndex, false); });
+        groups.chart, [&] { MessagesController::changeLanguageToUse(configs, values.languageIndex, false); });
     row(values.isDarkTheme != configs.isDark, UserSettingsChange::theme, groups.chart, [&] {
         if (const std::shared_ptr<MenuSettingsViewModel> settings = menuSettingsViewModel(global)) {
             settings->chooseThemeAction(values.isDarkTheme, false);

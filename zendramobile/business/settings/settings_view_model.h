@@ -81,8 +81,8 @@ public:
     // be null), the run's configuration and the account's preferences are
     // the session's; they outlive the view model.
     SettingsViewModel(GlobalDataManager &global, const MarketWatchPort &marketWatch,
-                      BusinessManager *business, const AppConfigs &configs,
-                      SettingsDataManager &accountSettings, QObject *parent = nullptr);
+                      BusinessManager *business, AppConfigs &configs, SettingsDataManager &accountSettings,
+                      QObject *parent = nullptr);
     ~SettingsViewModel() override;
 
     // ---- working values ------------------------------------------------------
@@ -202,7 +202,7 @@ private:
         bool news = false;
     };
     // Writes each saved value that differs from the settings and announces it.
-    static Groups writeSaved(const Values &values, GlobalDataManager &global, const AppConfigs &configs,
+    static Groups writeSaved(const Values &values, GlobalDataManager &global, AppConfigs &configs,
                              SettingsDataManager &accountSettings);
     static void announce(Groups groups);
     void clearChangeFlags();
@@ -219,7 +219,7 @@ private:
 
     GlobalDataManager &m_global;
     BusinessManager *m_business = nullptr;
-    const AppConfigs &m_configs;
+    AppConfigs &m_configs;
     SettingsDataManager &m_accountSettings;
     std::shared_ptr<MarketViewModel> m_marketViewModel;
     bool m_cleared = false;

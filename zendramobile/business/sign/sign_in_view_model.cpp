@@ -52,7 +52,7 @@ SignInViewModel::SignInViewModel(BusinessManager &business, HttpUtils &http, App
     m_attempt = std::make_shared<Attempt>();
     m_attempt->token = CancelToken::create();
     loadRemembered();
-    m_aboutViewModel = std::make_shared<AboutViewModel>(http, network);
+    m_aboutViewModel = std::make_shared<AboutViewModel>(http, m_configs, network);
     m_aboutViewModel->onInit();
 }
 
@@ -213,7 +213,7 @@ bool SignInViewModel::answerDropped(const QPointer<SignInViewModel> &self, const
 void SignInViewModel::setupClient(const AttemptPtr &attempt, std::shared_ptr<MsgEncryptor> signer)
 {
     Session::instance().setSvrAddress(formHost() + kTradingPath);
-    m_business.setupBiz(formAccount(), std::move(signer), formHost() + kTradingPath, m_http);
+    m_business.setupBiz(formAccount(), std::move(signer), formHost() + kTradingPath, m_http, m_configs);
     attempt->client = m_business.client();
     attempt->business = &m_business;
 }

@@ -172,7 +172,7 @@ private Q_SLOTS:
 
         m_business = std::make_unique<BusinessManager>();
         BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), m_appUtils);
-        m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http);
+        m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http, AppConfigs::instance());
         QVERIFY(client());
     }
 

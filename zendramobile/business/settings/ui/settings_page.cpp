@@ -54,8 +54,8 @@ private:
 
 SettingsPage::SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch,
                            BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
-                           const AppConfigs &configs, SettingsDataManager &accountSettings,
-                           UserSettings openAt, QWidget *context, QWidget *parent)
+                           AppConfigs &configs, SettingsDataManager &accountSettings, UserSettings openAt,
+                           QWidget *context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
     , m_overlay(overlay)
@@ -121,8 +121,8 @@ QList<UserSettings> SettingsPage::menuFor(const AppConfigs &configs)
 
 OverlayLayer *SettingsPage::show(GlobalDataManager &global, const MarketWatchPort &marketWatch,
                                  BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
-                                 const AppConfigs &configs, SettingsDataManager &accountSettings,
-                                 QWidget *context, UserSettings openAt)
+                                 AppConfigs &configs, SettingsDataManager &accountSettings, QWidget *context,
+                                 UserSettings openAt)
 {
     OverlayLayer *layer = OverlayLayer::open(context, new SettingsPage(global, marketWatch, business, overlay,
                                                                        http, configs, accountSettings, openAt,

@@ -55,7 +55,7 @@ public:
     // HTTP client of the panels' requests, the run's configuration and the
     // account's preferences are the session's; they outlive the window.
     SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch, BusinessManager *business,
-                 LoadingOverlay &overlay, HttpUtils &http, const AppConfigs &configs,
+                 LoadingOverlay &overlay, HttpUtils &http, AppConfigs &configs,
                  SettingsDataManager &accountSettings, UserSettings openAt = UserSettings::market,
                  QWidget *context = nullptr, QWidget *parent = nullptr);
     ~SettingsPage() override;
@@ -64,8 +64,8 @@ public:
     // barrier over the context's window.
     static OverlayLayer *show(GlobalDataManager &global, const MarketWatchPort &marketWatch,
                               BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
-                              const AppConfigs &configs, SettingsDataManager &accountSettings,
-                              QWidget *context, UserSettings openAt);
+                              AppConfigs &configs, SettingsDataManager &accountSettings, QWidget *context,
+                              UserSettings openAt);
     // The menu list as the window opens it now under this configuration.
     static QList<UserSettings> menuFor(const AppConfigs &configs);
 

@@ -53,7 +53,7 @@ const QRegularExpression &loginCharacter()
 
 } // namespace
 
-ForgetPasswordPage::ForgetPasswordPage(WindowManager &windows, HttpUtils &http, const AppConfigs &configs,
+ForgetPasswordPage::ForgetPasswordPage(WindowManager &windows, HttpUtils &http, AppConfigs &configs,
                                        const SignIn &signIn, QWidget *parent)
     : QWidget(parent)
     , m_configs(configs)
@@ -112,6 +112,7 @@ void ForgetPasswordPage::build(WindowManager &windows)
     headerRow->setContentsMargins(40, 0, 40, 0);
     const QPointer<ForgetPasswordPage> guard(this);
     headerRow->addWidget(new SignHeaderWidget(
+        m_configs,
         [guard] {
             if (guard) {
                 guard->retranslate();

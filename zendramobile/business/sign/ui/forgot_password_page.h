@@ -37,9 +37,10 @@ public:
     // signIn: the sign-in page's form (its login and host); the window
     // buttons of its bar act on the main window of `windows`.
     // The reset request goes through http, and the error line follows the
-    // layout direction of `configs`; both outlive the page.
-    ForgetPasswordPage(WindowManager &windows, HttpUtils &http, const AppConfigs &configs,
-                       const SignIn &signIn, QWidget *parent = nullptr);
+    // layout direction of `configs`, whose language its header's menu sets;
+    // both outlive the page.
+    ForgetPasswordPage(WindowManager &windows, HttpUtils &http, AppConfigs &configs, const SignIn &signIn,
+                       QWidget *parent = nullptr);
     ~ForgetPasswordPage() override;
 
     ForgetPwdViewModel *viewModel() const { return m_viewModel.get(); }
@@ -68,7 +69,7 @@ private:
     void restyle();
     void closePage();
 
-    const AppConfigs &m_configs;
+    AppConfigs &m_configs;
     std::shared_ptr<ForgetPwdViewModel> m_viewModel;
     SignKeyboardInputModel *m_keyboard = nullptr;
     SignCommonInputField *m_hostField = nullptr;

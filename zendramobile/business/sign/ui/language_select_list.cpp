@@ -18,8 +18,9 @@ constexpr int kTextInset = 10;
 
 } // namespace
 
-LanguageSelectList::LanguageSelectList(std::function<void()> onSelected, QWidget *parent)
+LanguageSelectList::LanguageSelectList(AppConfigs &configs, std::function<void()> onSelected, QWidget *parent)
     : QWidget(parent)
+    , m_configs(configs)
     , m_onSelected(std::move(onSelected))
 {
     setObjectName(QStringLiteral("languageSelectList"));
@@ -60,7 +61,7 @@ void LanguageSelectList::choose(int position)
 {
     const QPointer<LanguageSelectList> guard(this);
     // The chart follows too (when the main window's model is registered).
-    MessagesController::changeLanguageToUse(position, true);
+    MessagesController::changeLanguageToUse(m_configs, position, true);
     if (guard && m_onSelected) {
         const std::function<void()> onSelected = m_onSelected;
         onSelected();

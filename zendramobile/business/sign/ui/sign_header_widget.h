@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class AppConfigs;
 class CustomWlImage;
 class HoverImageWidget;
 class HoverWidget;
@@ -32,7 +33,10 @@ public:
     static constexpr int kMenuEndWithSetting = 102;
     static constexpr int kMenuEndWithoutSetting = 55;
 
-    SignHeaderWidget(std::function<void()> onLanguageChanged, bool showSetting, QWidget *parent = nullptr);
+    // The logo is the edition's of `configs`, and a language chosen in its
+    // menu becomes the one in force there; `configs` outlives the header.
+    SignHeaderWidget(AppConfigs &configs, std::function<void()> onLanguageChanged, bool showSetting,
+                     QWidget *parent = nullptr);
     ~SignHeaderWidget() override;
 
     bool isMenuOpen() const { return m_isMenuOpen; }
@@ -54,6 +58,7 @@ private:
     void refresh();
     void restyle();
 
+    AppConfigs &m_configs;
     std::function<void()> m_onLanguageChanged;
     bool m_showSetting = false;
     bool m_isMenuOpen = false;

@@ -19,7 +19,7 @@ QWidget *SignInPageRoutes::makeCodePage(LoadingOverlay &overlay, HttpUtils &http
 }
 
 QWidget *SignInPageRoutes::makeForgotPasswordPage(WindowManager &windows, HttpUtils &http,
-                                                  const AppConfigs &configs, const SignIn &form)
+                                                  AppConfigs &configs, const SignIn &form)
 {
     return new ForgetPasswordPage(windows, http, configs, form);
 }

@@ -35,7 +35,7 @@ public:
     // The forgot-password page, started from the sign-in form; its window
     // buttons act on the main window of `windows`; its error line follows the
     // layout direction of `configs`.
-    static QWidget *makeForgotPasswordPage(WindowManager &windows, HttpUtils &http, const AppConfigs &configs,
+    static QWidget *makeForgotPasswordPage(WindowManager &windows, HttpUtils &http, AppConfigs &configs,
                                            const SignIn &form);
 
     // The certificate password field of the form: shows password, reports
