@@ -26,6 +26,7 @@
 #include "business/sign/ui/sign_in_page.h"
 #include "core/languages/multi_language.h"
 #include "core/storage/master_key_store.h"
+#include "core/storage/sp_utils.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
 #include "ui_kit/helpers/page_navigator.h"
@@ -108,7 +109,8 @@ inline void applyLook(GlobalDataManager &global, const Options &look)
         std::fprintf(stderr, "no settings controller: the theme stays\n");
     }
     if (look.rightToLeft) {
-        MessagesController::changeLanguageToUse(AppConfigs::instance(), int(MultiLanguage::arAE));
+        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+                                                int(MultiLanguage::arAE));
     }
 }
 

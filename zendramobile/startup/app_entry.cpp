@@ -219,11 +219,12 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
                                     *context.configs, &network, &context.globalData);
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(
-        windows, *context.configs,
+        windows, *context.configs, *context.preferencesStore,
         [&windows, &context, hooks = &httpHooks, state = &appState, net = &network] {
             WebEngineStart::logDecision();
             ZendraApp::start(windows, windowEvents(windows), context.loadingOverlay, *hooks,
-                             context.connectionStatus, *state, *net, context.app, *context.configs);
+                             context.connectionStatus, *state, *net, context.app, *context.configs,
+                             *context.preferencesStore);
         },
         std::move(options)));
 }
@@ -249,7 +250,7 @@ void AppEntry::shutDown(WindowManager &windows)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The root closes the loading overlay it was handed as it goes.
     ZendraApp::dispose();
-    Global::shutDown(windows);
+    Global::shutDown(windows, SpUtils::instance());
     // What the steps above sent on the way out (a logout) ends too, and the
     // HTTP clients go with their threads while the application object lives.
     HttpClient::shutDown();

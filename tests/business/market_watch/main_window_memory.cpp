@@ -27,6 +27,7 @@
 #include "business/trade/symbol_map.h"
 #include "core/languages/multi_language.h"
 #include "core/storage/master_key_store.h"
+#include "core/storage/sp_utils.h"
 #include "res/app_fonts.h"
 #include "startup/app_entry.h"
 #include "ui_kit/helpers/page_navigator.h"
@@ -217,7 +218,8 @@ int main(int argc, char *argv[])
     StartupOptions options;
     options.onStep = [&](StartupStep step) {
         if (step == StartupStep::ready && arabic) {
-            MessagesController::changeLanguageToUse(AppConfigs::instance(), MultiLanguage::arAE);
+            MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+                                                    MultiLanguage::arAE);
         }
     };
     WindowManager windows;

@@ -563,7 +563,8 @@ private Q_SLOTS:
         const QString lotsText = cell->lotsEditor()->editor()->field()->text();
         QVERIFY(!lotsText.isEmpty());
 
-        MessagesController::changeLanguageToUse(AppConfigs::instance(), MultiLanguage::arAE);
+        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+                                                MultiLanguage::arAE);
         QCOMPARE(Message::instance().layoutDirection(), Qt::RightToLeft);
         QTRY_COMPARE(m_page->layoutDirection(), Qt::RightToLeft);
         // The row lays itself out again on a later turn, with the lots editor

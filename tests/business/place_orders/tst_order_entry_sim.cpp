@@ -92,7 +92,8 @@ class TestOrderEntrySim : public QObject
         m_context.orderRequests.setBusiness(*m_business);
         BusinessMsgHandler::install(*m_business, m_context.quotes, AppConfigs::instance(), m_context.app);
         m_business->setConnectionStatus(m_context.connectionStatus);
-        m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http, AppConfigs::instance());
+        m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http, AppConfigs::instance(),
+                             SpUtils::instance());
         if (!client()) {
             return false;
         }

@@ -92,7 +92,8 @@ BusinessManager::~BusinessManager()
 }
 
 void BusinessManager::setupBiz(const QString &account, std::shared_ptr<MsgEncryptor> signer,
-                               const QString &address, HttpUtils &http, const AppConfigs &configs)
+                               const QString &address, HttpUtils &http, const AppConfigs &configs,
+                               const SpUtils &preferences)
 {
     Session &session = Session::instance();
     if (session.enableSaveLog() && !m_statistics) {
@@ -109,7 +110,7 @@ void BusinessManager::setupBiz(const QString &account, std::shared_ptr<MsgEncryp
     m_msgHandler = m_msgHandlerFactory();
     options.bizMsgHandler = m_msgHandler;
     options.clientAppType = ClientAppType::zendra7Win;
-    options.devMode = SpUtils::instance().getBool(kDevModeKey, false);
+    options.devMode = preferences.getBool(kDevModeKey, false);
     options.enableL2 = configs.enableL2;
     options.encryptor = std::move(signer);
     options.httpPoster = std::make_shared<HttpUtilsMds>(http);

@@ -9,6 +9,7 @@
 #include "business/settings/menu_settings_view_model.h"
 #include "business/shell/global_data_manager.h"
 #include "core/languages/language_utils.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/number_format.h"
 
 #include <QPointer>
@@ -258,7 +259,10 @@ SettingsViewModel::Groups SettingsViewModel::writeSaved(const Values &values, Gl
     row(values.sound != desktop.soundOrDefault(), UserSettingsChange::sound, groups.order,
         [&] { desktop.sound = values.sound; });
     row(values.languageIndex != LanguageUtils::indexOfSelectLanguage(), UserSettingsChange::language,
-        groups.chart, [&] { MessagesController::changeLanguageToUse(configs, values.languageIndex, false); });
+        groups.chart, [&] {
+            MessagesController::changeLanguageToUse(configs, SpUtils::instance(), values.languageIndex,
+                                                    false);
+        });
     row(values.isDarkTheme != configs.isDark, UserSettingsChange::theme, groups.chart, [&] {
         if (const std::shared_ptr<MenuSettingsViewModel> settings = menuSettingsViewModel(global)) {
             settings->chooseThemeAction(values.isDarkTheme, false);

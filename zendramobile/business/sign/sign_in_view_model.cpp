@@ -11,6 +11,7 @@
 #include "core/languages/input_tip_utils.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/app_error_hooks.h"
 #include "core/utils/double_fit.h"
@@ -213,7 +214,8 @@ bool SignInViewModel::answerDropped(const QPointer<SignInViewModel> &self, const
 void SignInViewModel::setupClient(const AttemptPtr &attempt, std::shared_ptr<MsgEncryptor> signer)
 {
     Session::instance().setSvrAddress(formHost() + kTradingPath);
-    m_business.setupBiz(formAccount(), std::move(signer), formHost() + kTradingPath, m_http, m_configs);
+    m_business.setupBiz(formAccount(), std::move(signer), formHost() + kTradingPath, m_http, m_configs,
+                        SpUtils::instance());
     attempt->client = m_business.client();
     attempt->business = &m_business;
 }

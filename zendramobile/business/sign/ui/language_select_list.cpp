@@ -3,6 +3,7 @@
 #include "app/global/messages_controller.h"
 #include "business/common/sign_widgets/sign_views.h"
 #include "core/languages/language_utils.h"
+#include "core/storage/sp_utils.h"
 #include "res/current_theme.h"
 #include "ui_kit/widgets/hover_color_widget.h"
 
@@ -61,7 +62,7 @@ void LanguageSelectList::choose(int position)
 {
     const QPointer<LanguageSelectList> guard(this);
     // The chart follows too (when the main window's model is registered).
-    MessagesController::changeLanguageToUse(m_configs, position, true);
+    MessagesController::changeLanguageToUse(m_configs, SpUtils::instance(), position, true);
     if (guard && m_onSelected) {
         const std::function<void()> onSelected = m_onSelected;
         onSelected();
