@@ -11,6 +11,7 @@
 #include "support/fake_key_backend.h"
 
 #include "app/global.h"
+#include "app/global/app_configs.h"
 #include "app/global/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
@@ -47,6 +48,7 @@
 #include "core/languages/multi_language.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "sim_broker.h"
 #include "startup/app_entry.h"
 #include "support/test_ca.h"
@@ -227,7 +229,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        MessagesController::changeLanguageToUse(int(MultiLanguage::enUS));
+        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+                                                int(MultiLanguage::enUS));
         if (mainPage()) {
             MenuSettingsViewModelInterface *settings =
                 MenuSettingsViewModelInterface::of(m_context.globalData.menuSettingsViewModel());
@@ -289,6 +292,7 @@ private Q_SLOTS:
             for (const bool arabic : {false, true}) {
                 settings->chooseThemeAction(dark);
                 MessagesController::changeLanguageToUse(
+                    AppConfigs::instance(), SpUtils::instance(),
                     int(arabic ? MultiLanguage::arAE : MultiLanguage::enUS));
                 QTest::qWait(500);
                 const QString look = (dark ? u"dark"_s : u"light"_s) + (arabic ? u"_ar"_s : u"_en"_s);
@@ -444,7 +448,8 @@ private Q_SLOTS:
         // ---- names follow the language -------------------------------------------------------
         WindowToolbar *toolbar = mainPage()->titleBar()->findChild<WindowToolbar *>();
         QVERIFY(toolbar);
-        MessagesController::changeLanguageToUse(int(MultiLanguage::arAE));
+        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+                                                int(MultiLanguage::arAE));
         QTRY_COMPARE(AccessibleWalk::nameOf(toolbar->closeButton()), Message::text(u"window_close"_s));
         QCOMPARE(toolbar->closeButton()->accessibleName(), u"إغلاق"_s);
         QCOMPARE(AccessibleWalk::nameOf(toolbar->minimizeButton()), u"تصغير"_s);

@@ -177,17 +177,19 @@ private Q_SLOTS:
 
     void whiteLabelImagesInBothThemes()
     {
+        AppConfigs &configs = AppConfigs::instance();
         for (const bool dark : {true, false}) {
-            AppConfigs::instance().isDark = dark;
-            for (const QString &path : {WhiteLabelImages::indexLogo(), WhiteLabelImages::homeNavLogo(),
-                                        WhiteLabelImages::signinBgImage(), WhiteLabelImages::signLogo(),
-                                        WhiteLabelImages::commonCircleIcon()}) {
+            configs.isDark = dark;
+            for (const QString &path :
+                 {WhiteLabelImages::indexLogo(configs), WhiteLabelImages::homeNavLogo(configs),
+                  WhiteLabelImages::signinBgImage(configs), WhiteLabelImages::signLogo(configs),
+                  WhiteLabelImages::commonCircleIcon(configs)}) {
                 checkDrawable(path);
             }
         }
         // A raster logo format still finds the shipped drawing.
-        AppConfigs::instance().whiteLabelConfigs.wlHomeLogoFormat = QStringLiteral("png");
-        checkDrawable(WhiteLabelImages::indexLogo());
+        configs.whiteLabelConfigs.wlHomeLogoFormat = QStringLiteral("png");
+        checkDrawable(WhiteLabelImages::indexLogo(configs));
     }
 
     void resolving_data()

@@ -16,6 +16,7 @@
 
 #include "support/fake_key_backend.h"
 
+#include "app/global/app_configs.h"
 #include "app/global/messages_controller.h"
 #include "app/zendra_app.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
@@ -25,6 +26,7 @@
 #include "business/sign/ui/sign_in_page.h"
 #include "core/languages/multi_language.h"
 #include "core/storage/master_key_store.h"
+#include "core/storage/sp_utils.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
 #include "ui_kit/helpers/page_navigator.h"
@@ -107,7 +109,8 @@ inline void applyLook(GlobalDataManager &global, const Options &look)
         std::fprintf(stderr, "no settings controller: the theme stays\n");
     }
     if (look.rightToLeft) {
-        MessagesController::changeLanguageToUse(int(MultiLanguage::arAE));
+        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+                                                int(MultiLanguage::arAE));
     }
 }
 

@@ -1,17 +1,19 @@
 #pragma once
 
+#include "app/global/app_configs.h"
 #include "core/network/http_client.h"
 #include "core/network/http_utils.h"
 
 #include <memory>
 
-// A test's own HTTP client. Whatever is still in flight ends, cancelled,
+// A test's own HTTP client, naming the edition of the run's configuration in
+// its error texts. Whatever is still in flight ends, cancelled,
 // before the client goes, so a late answer never reaches a destroyed client.
 class TestHttp
 {
 public:
     TestHttp()
-        : m_http(std::make_unique<HttpUtils>())
+        : m_http(std::make_unique<HttpUtils>(AppConfigs::instance()))
     {}
     TestHttp(const TestHttp &) = delete;
     TestHttp &operator=(const TestHttp &) = delete;
@@ -26,7 +28,7 @@ public:
     void renew()
     {
         drop();
-        m_http = std::make_unique<HttpUtils>();
+        m_http = std::make_unique<HttpUtils>(AppConfigs::instance());
     }
 
 private:

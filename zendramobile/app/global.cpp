@@ -76,8 +76,8 @@ const char *startupStepName(StartupStep step)
     return "";
 }
 
-QCoro::Task<> Global::init(WindowManager &windows, AppConfigs &configs, std::function<void()> ready,
-                           StartupOptions options)
+QCoro::Task<> Global::init(WindowManager &windows, AppConfigs &configs, SpUtils &preferences,
+                           std::function<void()> ready, StartupOptions options)
 {
     // 1. The UI binding: the application object exists; its fonts and theme
     // palette are put on it before any view is made.
@@ -92,7 +92,7 @@ QCoro::Task<> Global::init(WindowManager &windows, AppConfigs &configs, std::fun
     // 2. Screen orientations mean nothing to a desktop window.
     finished(options, StartupStep::orientations);
 
-    co_await SpUtils::instance().init();
+    co_await preferences.init();
     finished(options, StartupStep::preferences);
 
     WhiteLabelConfigs &whiteLabel = configs.whiteLabelConfigs;
@@ -141,11 +141,11 @@ QCoro::Task<> Global::init(WindowManager &windows, AppConfigs &configs, std::fun
     finished(options, StartupStep::ready);
 }
 
-void Global::shutDown(WindowManager &windows)
+void Global::shutDown(WindowManager &windows, SpUtils &preferences)
 {
     ToastUtils::hide();
     windows.release();
-    SpUtils::instance().sync();
+    preferences.sync();
     DatabaseManager::clear();
     Log::d(QStringLiteral("The program ends."));
     Log::flush();

@@ -12,6 +12,7 @@
 class AppConfigs;
 class PageNavigator;
 class RecordAdapterBase;
+class SpUtils;
 class WindowManager;
 
 // The start-up steps of Global::init, in their order.
@@ -47,13 +48,14 @@ public:
     // next, then calls ready once. The main window is made and shown by
     // `windows`, which outlives the task; the white label is loaded into
     // `configs`, which the white-label language source reads from then on
-    // and which outlives the run.
-    static QCoro::Task<> init(WindowManager &windows, AppConfigs &configs, std::function<void()> ready,
-                              StartupOptions options = {});
-    // After the event loop has ended: the main window of `windows` goes, the
-    // preferences are written, the record store is closed and the log has
+    // and which outlives the run; the preferences store `preferences` is
+    // loaded (it outlives the run too).
+    static QCoro::Task<> init(WindowManager &windows, AppConfigs &configs, SpUtils &preferences,
+                              std::function<void()> ready, StartupOptions options = {});
+    // After the event loop has ended: the main window of `windows` goes,
+    // `preferences` are written, the record store is closed and the log has
     // drained, in this order of need.
-    static void shutDown(WindowManager &windows);
+    static void shutDown(WindowManager &windows, SpUtils &preferences);
 
     // The application frame's navigator: a context for dialogs opened outside
     // a view (nullptr before the frame is built).

@@ -47,11 +47,11 @@ constexpr int kNetworkHeartbeatCountdown = 3;
 ZendraApp *ZendraApp::start(WindowManager &windows, WindowsEventManager &windowEvents,
                             LoadingOverlay &overlay, HttpHooks &http, ConnectedStatusCode &connection,
                             AppStateUtils &appState, NetWorkUtils &network, AppUtils &app,
-                            AppConfigs &configs)
+                            AppConfigs &configs, SpUtils &preferences)
 {
     if (!holder()) {
-        holder().reset(
-            new ZendraApp(windows, windowEvents, overlay, http, connection, appState, network, app, configs));
+        holder().reset(new ZendraApp(windows, windowEvents, overlay, http, connection, appState, network, app,
+                                     configs, preferences));
         holder()->initState();
         holder()->build();
     }
@@ -70,7 +70,7 @@ void ZendraApp::dispose()
 
 ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay,
                      HttpHooks &http, ConnectedStatusCode &connection, AppStateUtils &appState,
-                     NetWorkUtils &network, AppUtils &app, AppConfigs &configs)
+                     NetWorkUtils &network, AppUtils &app, AppConfigs &configs, SpUtils &preferences)
     : m_windows(&windows)
     , m_windowEvents(windowEvents)
     , m_overlay(overlay)
@@ -80,6 +80,7 @@ ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, 
     , m_network(network)
     , m_app(app)
     , m_configs(configs)
+    , m_preferences(preferences)
 {}
 
 ZendraApp::~ZendraApp()
@@ -114,7 +115,7 @@ void ZendraApp::initState()
         return network->showRequestErrors;
     };
 
-    m_configs.isDark = SpUtils::instance().getBool(PreferenceKeys::theme, true);
+    m_configs.isDark = m_preferences.getBool(PreferenceKeys::theme, true);
 
     AppErrorHooks::runGuarded(initData());
 
@@ -183,7 +184,7 @@ QCoro::Task<> ZendraApp::initData()
 QLocale ZendraApp::configLocal()
 {
     const QStringList pair =
-        LanguageUtils::convert2LocallySupported(SpUtils::instance().getListString(PreferenceKeys::language));
+        LanguageUtils::convert2LocallySupported(m_preferences.getListString(PreferenceKeys::language));
     QString languageCode = pair.value(0);
     QString countryCode = pair.value(1);
     // Canonical codes, e.g. the retired "in" becomes "id".

@@ -23,6 +23,7 @@ class AppStateUtils;
 class AppUtils;
 class ConnectedStatusCode;
 class LoadingOverlay;
+class SpUtils;
 class WindowsEventManager;
 
 // The application root: made once start-up has shown the main window, it
@@ -43,12 +44,13 @@ public:
     // stops or starts being the active one. It follows the connectivity
     // `network` reports and reads its toast switch (start-up's, outliving it).
     // It stores the chart server's address and the package information in
-    // `app`, and the theme, language and logo ratios it applies in `configs`
-    // (both start-up's, outliving it).
+    // `app`, and the theme, language and logo ratios it applies in `configs`;
+    // the stored theme and language come from `preferences` (all three
+    // start-up's, outliving it).
     static ZendraApp *start(WindowManager &windows, WindowsEventManager &windowEvents,
                             LoadingOverlay &overlay, HttpHooks &http, ConnectedStatusCode &connection,
                             AppStateUtils &appState, NetWorkUtils &network, AppUtils &app,
-                            AppConfigs &configs);
+                            AppConfigs &configs, SpUtils &preferences);
     static ZendraApp *current();
     // Removes its listeners and deletes it (shut-down, tests).
     static void dispose();
@@ -70,7 +72,7 @@ public:
 private:
     ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay,
               HttpHooks &http, ConnectedStatusCode &connection, AppStateUtils &appState,
-              NetWorkUtils &network, AppUtils &app, AppConfigs &configs);
+              NetWorkUtils &network, AppUtils &app, AppConfigs &configs, SpUtils &preferences);
 
     void initState();
     QCoro::Task<> initData();
@@ -94,6 +96,7 @@ private:
     NetWorkUtils &m_network;
     AppUtils &m_app;
     AppConfigs &m_configs;
+    SpUtils &m_preferences;
     std::optional<Message::Translations> m_translations;
     std::optional<QLocale> m_locale;
     // Redraws the first page's sign-in form; empty until the page hands it over.

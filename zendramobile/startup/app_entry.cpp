@@ -73,10 +73,10 @@ AppStateUtils &foregroundState()
 // and never ended, as the trade manager, the view models and the requests
 // that hold it may end as late as the exit; the shut-down cancels what it
 // still has out and deletes its connection manager. Its requests carry the
-// application information of `app`.
-HttpUtils &httpClient(const AppUtils &app)
+// application information of `app`, its error texts the company of `configs`.
+HttpUtils &httpClient(const AppUtils &app, const AppConfigs &configs)
 {
-    static auto *const http = new HttpUtils(app);
+    static auto *const http = new HttpUtils(app, configs);
     return *http;
 }
 
@@ -185,7 +185,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // to the sign-in, the trade manager's back office and, through the
     // context, to the features; its hooks are filled in by the sign-in, the
     // application root and the shared views.
-    HttpUtils &http = httpClient(context.app);
+    HttpUtils &http = httpClient(context.app, *context.configs);
     context.http = &http;
     HttpHooks &httpHooks = http.hooks();
     // Each sign-in's access-server prober, held by the main window's shared
@@ -230,11 +230,12 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
                                     &context.globalData);
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(
-        windows, *context.configs,
+        windows, *context.configs, *context.preferencesStore,
         [&windows, &context, hooks = &httpHooks, state = &appState, net = &network] {
             WebEngineStart::logDecision();
             ZendraApp::start(windows, windowEvents(windows), context.loadingOverlay, *hooks,
-                             context.connectionStatus, *state, *net, context.app, *context.configs);
+                             context.connectionStatus, *state, *net, context.app, *context.configs,
+                             *context.preferencesStore);
         },
         std::move(options)));
 }
@@ -260,7 +261,7 @@ void AppEntry::shutDown(WindowManager &windows)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The root closes the loading overlay it was handed as it goes.
     ZendraApp::dispose();
-    Global::shutDown(windows);
+    Global::shutDown(windows, SpUtils::instance());
     // What the steps above sent on the way out (a logout) ends too, and the
     // HTTP clients go with their threads while the application object lives.
     HttpClient::shutDown();

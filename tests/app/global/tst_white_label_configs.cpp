@@ -195,17 +195,22 @@ private Q_SLOTS:
     void imagePathsFollowThemeAndRecord()
     {
         const QString base = QStringLiteral("assets/images/white_label_images/");
-        AppConfigs::instance().isDark = false;
-        QCOMPARE(AppImages::themeMode(), QStringLiteral("light"));
-        QCOMPARE(WhiteLabelImages::indexLogo(), base + QStringLiteral("desktop/home_index_logo_light.png"));
-        AppConfigs::instance().isDark = true;
-        AppConfigs::instance().whiteLabelConfigs.initCfgFromJson(
-            assetWithRecord("\"wl_home_logo_format\":\"svg\""));
-        QCOMPARE(WhiteLabelImages::indexLogo(), base + QStringLiteral("desktop/home_index_logo_dark.svg"));
-        QCOMPARE(WhiteLabelImages::homeNavLogo(), base + QStringLiteral("desktop/home_nav_logo_dark.svg"));
-        QCOMPARE(WhiteLabelImages::signinBgImage(), base + QStringLiteral("desktop/signin_bg_dark.png"));
-        QCOMPARE(WhiteLabelImages::signLogo(), base + QStringLiteral("sign_logo_icon_dark.png"));
-        QCOMPARE(WhiteLabelImages::commonCircleIcon(), base + QStringLiteral("common_circle_dark.png"));
+        AppConfigs &configs = AppConfigs::instance();
+        configs.isDark = false;
+        QCOMPARE(AppImages::themeMode(configs), QStringLiteral("light"));
+        QCOMPARE(WhiteLabelImages::indexLogo(configs),
+                 base + QStringLiteral("desktop/home_index_logo_light.png"));
+        configs.isDark = true;
+        configs.whiteLabelConfigs.initCfgFromJson(assetWithRecord("\"wl_home_logo_format\":\"svg\""));
+        QCOMPARE(WhiteLabelImages::indexLogo(configs),
+                 base + QStringLiteral("desktop/home_index_logo_dark.svg"));
+        QCOMPARE(WhiteLabelImages::homeNavLogo(configs),
+                 base + QStringLiteral("desktop/home_nav_logo_dark.svg"));
+        QCOMPARE(WhiteLabelImages::signinBgImage(configs),
+                 base + QStringLiteral("desktop/signin_bg_dark.png"));
+        QCOMPARE(WhiteLabelImages::signLogo(configs), base + QStringLiteral("sign_logo_icon_dark.png"));
+        QCOMPARE(WhiteLabelImages::commonCircleIcon(configs),
+                 base + QStringLiteral("common_circle_dark.png"));
     }
 
     void logoRatios_data()
@@ -230,10 +235,10 @@ private Q_SLOTS:
         AppConfigs &configs = AppConfigs::instance();
         configs.whiteLabelConfigs.initCfgFromJson(assetWithRecord(members));
         configs.applyLogoRatios();
-        QCOMPARE(WhiteLabelImages::logoHeight(10), 10 * ratios[0]);
-        QCOMPARE(WhiteLabelImages::logoWidth(10), 10 * ratios[1]);
-        QCOMPARE(WhiteLabelImages::indexLogoHeight(10), 10 * ratios[2]);
-        QCOMPARE(WhiteLabelImages::indexLogoWidth(10), 10 * ratios[3]);
+        QCOMPARE(WhiteLabelImages::logoHeight(configs, 10), 10 * ratios[0]);
+        QCOMPARE(WhiteLabelImages::logoWidth(configs, 10), 10 * ratios[1]);
+        QCOMPARE(WhiteLabelImages::indexLogoHeight(configs, 10), 10 * ratios[2]);
+        QCOMPARE(WhiteLabelImages::indexLogoWidth(configs, 10), 10 * ratios[3]);
     }
 
     void aboutVersion_data()

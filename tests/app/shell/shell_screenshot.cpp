@@ -5,11 +5,13 @@
 //
 // Preferences, records and logs go to a temporary folder.
 
+#include "app/global/app_configs.h"
 #include "app/global/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
 #include "business/shell/session_context.h"
 #include "core/languages/multi_language.h"
+#include "core/storage/sp_utils.h"
 #include "startup/app_entry.h"
 #include "support/test_env.h"
 #include "ui_kit/helpers/toast_utils.h"
@@ -36,7 +38,8 @@ int main(int argc, char *argv[])
             return;
         }
         if (rightToLeft) {
-            MessagesController::changeLanguageToUse(MultiLanguage::arAE);
+            MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+                                                    MultiLanguage::arAE);
         }
         ToastUtils::show(QStringLiteral("Buy 0.10 EURUSD at 1.08512 filled."));
         ToastUtils::show(QStringLiteral("Sell limit 1.00 XAUUSD at 2,351.20 placed."));

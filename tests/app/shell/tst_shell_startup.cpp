@@ -287,7 +287,8 @@ private Q_SLOTS:
         MessagesController::setMainLanguageChangedListener([&] { ++chartTold; });
         FramelessWindow *window = m_windows.window();
 
-        MessagesController::changeLanguageToUse(MultiLanguage::arAE);
+        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+                                                MultiLanguage::arAE);
         QCOMPARE(QGuiApplication::layoutDirection(), Qt::RightToLeft);
         QVERIFY(window->isRightToLeft());
         QCOMPARE(AppConfigs::instance().directionMode, DirectionMode::dRTL);
@@ -297,14 +298,15 @@ private Q_SLOTS:
         QCOMPARE(chartTold, 1);
 
         // Back to English without telling the chart.
-        MessagesController::changeLanguageToUse(MultiLanguage::enUS, false);
+        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+                                                MultiLanguage::enUS, false);
         QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
         QVERIFY(!window->isRightToLeft());
         QCOMPARE(AppConfigs::instance().directionMode, DirectionMode::dLTR);
         QCOMPARE(chartTold, 1);
 
         // An index outside the nine falls back to English.
-        MessagesController::changeLanguageToUse(42);
+        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(), 42);
         QCOMPARE(SpUtils::instance().getListString(PreferenceKeys::language),
                  std::optional<QStringList>(QStringList{"en", "US"}));
         MessagesController::setMainLanguageChangedListener(nullptr);
@@ -323,7 +325,8 @@ private Q_SLOTS:
         m_context.loadingOverlay.show();
         QVERIFY(m_context.loadingOverlay.layer());
         // A trading-server client of the signed-in account.
-        m_context.business->setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("localhost:1"), m_http);
+        m_context.business->setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("localhost:1"), m_http,
+                                     AppConfigs::instance(), SpUtils::instance());
         QVERIFY(m_context.business->client());
         QTimer::singleShot(0, [this] { m_windows.close(); });
         // A close that does not end the loop fails here instead of hanging.

@@ -11,6 +11,7 @@
 // Preferences, records and logs go to a temporary folder.
 #include "support/fake_key_backend.h"
 
+#include "app/global/app_configs.h"
 #include "app/global/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
@@ -33,6 +34,7 @@
 #include "business/shell/session_context.h"
 #include "business/sign/ui/sign_in_page.h"
 #include "core/storage/master_key_store.h"
+#include "core/storage/sp_utils.h"
 #include "sim_broker.h"
 #include "startup/app_entry.h"
 #include "support/test_ca.h"
@@ -159,7 +161,8 @@ int main(int argc, char *argv[])
             settings->chooseThemeAction(!light);
         }
         if (rightToLeft) {
-            MessagesController::changeLanguageToUse(int(MultiLanguage::arAE));
+            MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+                                                    int(MultiLanguage::arAE));
         }
         using namespace BooksSimSteps;
         sim.setPrice(kEur, 1.0850, 1.0852);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/global/app_configs.h"
 #include "bridge/mds/business_manager.h"
 #include "business/books/book_action_hooks.h"
 #include "business/common/order_request_slot.h"
@@ -37,7 +38,7 @@ inline SymbolPtr symbol(const BusinessManager &business, const QString &name)
 {
     const SymbolPtr found = business.ams()->findSymbolByName(name);
     if (!symbolMap().contains(name)) {
-        symbolMap().insert(name, SymbolModel::fromSym(found));
+        symbolMap().insert(name, SymbolModel::fromSym(found, AppConfigs::instance()));
     }
     return found;
 }

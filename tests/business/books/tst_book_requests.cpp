@@ -283,7 +283,7 @@ private Q_SLOTS:
         QFETCH(bool, result);
         QFETCH(QString, box);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance()));
         OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings);
         manager.ticket = *ticket("7", OrderSide(side), eur, 1000, 1.0);
         manager.ticket->tp = currentTp;
@@ -313,7 +313,7 @@ private Q_SLOTS:
             OrderPageDataManager orders(m_global, *m_requests, m_quotes, AppConfigs::instance(),
                                         *m_accountSettings);
             const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-            symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
+            symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance()));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
             ChartPanelOrder line;
             line.id = QStringLiteral("2");
@@ -406,7 +406,7 @@ private Q_SLOTS:
         } else {
             OrderPageDataManager orders(m_global, *m_requests, m_quotes, AppConfigs::instance(),
                                         *m_accountSettings);
-            symbolMap().insert(eur->sym, SymbolModel::fromSym(eur));
+            symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance()));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
             ChartPanelOrder line;
             line.id = QStringLiteral("1");

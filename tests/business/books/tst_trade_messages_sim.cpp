@@ -18,6 +18,7 @@
 #include "business/trade/trade_manager.h"
 #include "core/network/http_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
 #include "support/app/sim_app_fixture.h"
@@ -252,7 +253,8 @@ private Q_SLOTS:
         user().defaultAccount = kMtAccount;
         BusinessMsgHandler::install(m_app->business(), m_app->quotes(), AppConfigs::instance(),
                                     m_app->appUtils());
-        m_app->business().setupBiz(kMtAccount, nullptr, m_sim->tradingAddress(), m_http);
+        m_app->business().setupBiz(kMtAccount, nullptr, m_sim->tradingAddress(), m_http,
+                                   AppConfigs::instance(), SpUtils::instance());
         m_sim->setPrice(QStringLiteral("EUR/USD"), 1.0850, 1.0852);
         QVERIFY(login(kMtAccount));
         ZendraAMS *ams = m_app->business().ams();

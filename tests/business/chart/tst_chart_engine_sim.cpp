@@ -10,6 +10,7 @@
 #include "support/fake_key_backend.h"
 
 #include "app/global.h"
+#include "app/global/app_configs.h"
 #include "app/global/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
@@ -324,7 +325,8 @@ private Q_SLOTS:
         QVERIFY(panel);
         QWebEngineView *view = panel->findChild<QWebEngineView *>();
         QVERIFY(view);
-        MessagesController::changeLanguageToUse(int(MultiLanguage::arAE));
+        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+                                                int(MultiLanguage::arAE));
         QTRY_COMPARE_WITH_TIMEOUT(describe(view).value(QStringLiteral("lang")).toString(),
                                   QStringLiteral("ar_AE"), 20000);
         QCOMPARE(evaluate(view, QStringLiteral("document.documentElement.dir")), QStringLiteral("rtl"));
@@ -338,7 +340,8 @@ private Q_SLOTS:
         for (const QString &direction : canvases.split(u',')) {
             QCOMPARE(direction, QStringLiteral("ltr"));
         }
-        MessagesController::changeLanguageToUse(int(MultiLanguage::enUS));
+        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+                                                int(MultiLanguage::enUS));
         QTRY_COMPARE_WITH_TIMEOUT(describe(view).value(QStringLiteral("lang")).toString(),
                                   QStringLiteral("en_US"), 20000);
     }
@@ -364,14 +367,16 @@ private Q_SLOTS:
 
         businessEventBus().fire(WSMsgType::rebuildChart);
         QTRY_VERIFY_WITH_TIMEOUT(!chart->chartReady(), 10000);
-        MessagesController::changeLanguageToUse(int(MultiLanguage::arAE));
+        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+                                                int(MultiLanguage::arAE));
         QTRY_VERIFY_WITH_TIMEOUT(chart->chartReady() && chart->wrapperLoaded(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(shown(language), QStringLiteral("ar_AE"), 20000);
         QCOMPARE(shown(direction), QStringLiteral("rtl"));
 
         // The host's load report after the page's ready report.
         chart->setWrapperLoaded(false);
-        MessagesController::changeLanguageToUse(int(MultiLanguage::enUS));
+        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+                                                int(MultiLanguage::enUS));
         QCOMPARE(chart->chartConfig().language, MultiLanguage(MultiLanguage::arAE));
         chart->setWrapperLoaded(true);
         QTRY_COMPARE_WITH_TIMEOUT(shown(language), QStringLiteral("en_US"), 20000);
@@ -416,9 +421,11 @@ private Q_SLOTS:
         shoot(QStringLiteral("chart_light"), QStringLiteral("light"), english);
         settings->chooseThemeAction(true);
         mainModel()->onThemeModeChanged();
-        MessagesController::changeLanguageToUse(int(MultiLanguage::arAE));
+        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+                                                int(MultiLanguage::arAE));
         shoot(QStringLiteral("chart_arabic"), dark, QStringLiteral("ar_AE"));
-        MessagesController::changeLanguageToUse(int(MultiLanguage::enUS));
+        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+                                                int(MultiLanguage::enUS));
     }
 };
 

@@ -15,6 +15,7 @@
 #include "business/chart/chart_data_model.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/wrapper/local_web_server_manager.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
@@ -136,7 +137,8 @@ void TestChartSim::historyAndLiveBars()
     m_business = std::make_unique<BusinessManager>();
     BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), m_app);
     m_business->setConnectionStatus(m_connection);
-    m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http);
+    m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http, AppConfigs::instance(),
+                         SpUtils::instance());
     QVERIFY(client());
     QVERIFY(login(account));
     QTRY_VERIFY_WITH_TIMEOUT(m_business->canExecuteCommands(), 10000);

@@ -338,7 +338,7 @@ private Q_SLOTS:
         acme->minimumLot = 0.01;
         acme->minQty = 0.01;
         acme->maxQty = 1000;
-        symbolMap().insert(acme->sym, SymbolModel::fromSym(acme));
+        symbolMap().insert(acme->sym, SymbolModel::fromSym(acme, AppConfigs::instance()));
         const auto movement = [](const QString &symbol) {
             HistoryDepositWithdrawModel row;
             row.type = QStringLiteral("Dividend");

@@ -17,6 +17,7 @@
 #include "support/test_ca.h"
 #include "support/test_env.h"
 
+#include "app/global/app_configs.h"
 #include "app/global/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
@@ -26,6 +27,7 @@
 #include "business/trade/symbol_map.h"
 #include "core/languages/multi_language.h"
 #include "core/storage/master_key_store.h"
+#include "core/storage/sp_utils.h"
 #include "res/app_fonts.h"
 #include "startup/app_entry.h"
 #include "ui_kit/helpers/page_navigator.h"
@@ -216,7 +218,8 @@ int main(int argc, char *argv[])
     StartupOptions options;
     options.onStep = [&](StartupStep step) {
         if (step == StartupStep::ready && arabic) {
-            MessagesController::changeLanguageToUse(MultiLanguage::arAE);
+            MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+                                                    MultiLanguage::arAE);
         }
     };
     WindowManager windows;

@@ -275,7 +275,7 @@ private Q_SLOTS:
         QCOMPARE(AppConfigs::instance().serverVersion, serverVersion);
         const SymbolPtr symbol = m_app->business().findSymByName(kEurUsd);
         QVERIFY(symbol);
-        const std::shared_ptr<SymbolModel> model = SymbolModel::fromSym(symbol);
+        const std::shared_ptr<SymbolModel> model = SymbolModel::fromSym(symbol, AppConfigs::instance());
         QCOMPARE(model->spreadText(), QStringLiteral("1.2"));
 
         MarketData quote;
@@ -567,7 +567,8 @@ private Q_SLOTS:
         const QString lotsText = cell->lotsEditor()->editor()->field()->text();
         QVERIFY(!lotsText.isEmpty());
 
-        MessagesController::changeLanguageToUse(MultiLanguage::arAE);
+        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+                                                MultiLanguage::arAE);
         QCOMPARE(Message::instance().layoutDirection(), Qt::RightToLeft);
         QTRY_COMPARE(m_page->layoutDirection(), Qt::RightToLeft);
         // The row lays itself out again on a later turn, with the lots editor

@@ -60,7 +60,7 @@ SymbolModelPtr makeModel(const QString &name, SecurityType type, double bodBid, 
     symbol->maxQty = 10000000;
     symbol->qtyDec = 0;
     symbol->bodBid = bodBid;
-    SymbolModelPtr model = SymbolModel::fromSym(symbol, changes);
+    SymbolModelPtr model = SymbolModel::fromSym(symbol, AppConfigs::instance(), changes);
     symbolMap().insert(name, model);
     return model;
 }
@@ -248,7 +248,7 @@ private Q_SLOTS:
         quote(symbol, 1.10012, 1.10024);
         MarketWatchRowsModel rows(m_context.symbolChanges);
         rows.setRows({tab, symbol});
-        MarketWatchRowDelegate delegate(m_context.symbolIcons, m_context.connectionStatus,
+        MarketWatchRowDelegate delegate(m_context.symbolIcons, *m_context.configs, m_context.connectionStatus,
                                         [] { return 100; });
         const QColor card = CurrentTheme::data().cardColor;
 

@@ -1,6 +1,7 @@
 // News and the economic calendar without a server: the body scanner, the
 // times read, the burst settle and de-duplication of pushed news, the
 // calendar's day groups, and when either asks again, on a manual clock.
+#include "app/global/app_configs.h"
 #include "bridge/mds/business_event_bus.h"
 #include "business/books/book_panel_view_model.h"
 #include "business/news/news_data_manager.h"
@@ -354,7 +355,7 @@ private Q_SLOTS:
             QCOMPARE(*manager->requestTime(), now());
         };
 
-        NewsPageView news(m_global, nullptr, nullptr, &panel);
+        NewsPageView news(m_global, nullptr, AppConfigs::instance(), nullptr, &panel);
         scenario(news.manager().get(), BookDesktopTabType::news, BookDesktopTabType::economic, 1, [&] {
             news.manager()->onData(::news(QStringLiteral("a"), QStringLiteral("A"), {}));
             m_clock->advance(NewsDataManager::kSettleMs);

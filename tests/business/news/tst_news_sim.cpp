@@ -2,6 +2,7 @@
 // server: the subscription, a burst of pushed news shown once with a repeated
 // item dropped, an item opened, the rows' vertical bar at the visible edge of
 // a narrow page, and the calendar's coming events by day.
+#include "app/global/app_configs.h"
 #include "business/news/news_data_manager.h"
 #include "business/news/ui/news_page_views.h"
 #include "business/shell/global_data_manager.h"
@@ -62,7 +63,7 @@ private Q_SLOTS:
 
     void burstOfNewsShownOnce()
     {
-        auto *page = new NewsPageView(m_global, &m_app->business(), m_window.get());
+        auto *page = new NewsPageView(m_global, &m_app->business(), AppConfigs::instance(), m_window.get());
         page->resize(m_window->size());
         m_window->show();
         QVERIFY(page->showsLoading());
@@ -106,7 +107,7 @@ private Q_SLOTS:
     {
         QFETCH(Qt::LayoutDirection, direction);
         // Narrower than its column and shorter than its rows.
-        auto *page = new NewsPageView(m_global, &m_app->business(), m_window.get());
+        auto *page = new NewsPageView(m_global, &m_app->business(), AppConfigs::instance(), m_window.get());
         page->setLayoutDirection(direction);
         page->resize(500, 160);
         m_window->show();

@@ -96,7 +96,8 @@ class TestOrderEntrySim : public QObject
         m_context.orderRequests.setBusiness(*m_business);
         BusinessMsgHandler::install(*m_business, m_context.quotes, AppConfigs::instance(), m_context.app);
         m_business->setConnectionStatus(m_context.connectionStatus);
-        m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http);
+        m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http, AppConfigs::instance(),
+                             SpUtils::instance());
         if (!client()) {
             return false;
         }
@@ -115,7 +116,7 @@ class TestOrderEntrySim : public QObject
         if (!QTest::qWaitFor([&symbol] { return symbol->bid > 0 && symbol->ask > 0; }, 10000)) {
             return false;
         }
-        symbolMap().insert(kEurUsd, SymbolModel::fromSym(symbol));
+        symbolMap().insert(kEurUsd, SymbolModel::fromSym(symbol, AppConfigs::instance()));
         return true;
     }
 

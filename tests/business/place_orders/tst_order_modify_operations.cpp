@@ -129,7 +129,7 @@ private Q_SLOTS:
         m_presenter = RecordingTradeNoticePresenter::install();
         m_requests = std::make_unique<OrderRequestSlot>(&m_business);
         m_requests->setConnectionCheck([] { return false; });
-        symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd()));
+        symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd(), AppConfigs::instance()));
     }
 
     void cleanup()

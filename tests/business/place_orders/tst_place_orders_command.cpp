@@ -176,8 +176,8 @@ private Q_SLOTS:
         m_command = std::make_unique<PlaceOrdersCommand>(*m_requests, *m_accountSettings);
         // Nothing is connected: an order that reaches the send point says so at once.
         m_requests->setConnectionCheck([] { return false; });
-        symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd()));
-        symbolMap().insert(QStringLiteral("US30"), SymbolModel::fromSym(noMinimum()));
+        symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd(), AppConfigs::instance()));
+        symbolMap().insert(QStringLiteral("US30"), SymbolModel::fromSym(noMinimum(), AppConfigs::instance()));
     }
 
     void cleanup()

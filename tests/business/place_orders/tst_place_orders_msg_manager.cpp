@@ -19,6 +19,7 @@
 #include "business/trade/trade_manager.h"
 #include "core/network/http_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "support/session_store_fixture.h"
 #include "zendra_ams/zendra_ams.h"
@@ -150,7 +151,8 @@ class TestPlaceOrdersMsgManager : public QObject
         user().password = QStringLiteral("SimDemo#1");
         user().token = QStringLiteral("token");
         user().boToken = QStringLiteral("bo");
-        m_business->setupBiz(kAccount, nullptr, QStringLiteral("localhost:1"), m_http);
+        m_business->setupBiz(kAccount, nullptr, QStringLiteral("localhost:1"), m_http, AppConfigs::instance(),
+                             SpUtils::instance());
         auto symbol = std::make_shared<Symbol>();
         symbol->sym = QStringLiteral("EURUSD");
         symbol->dec = 5;

@@ -124,7 +124,7 @@ class TestPlaceOrdersSim : public QObject
         if (!QTest::qWaitFor([&symbol] { return symbol->bid > 0 && symbol->ask > 0; }, 10000)) {
             return false;
         }
-        symbolMap().insert(kEurUsd, SymbolModel::fromSym(symbol));
+        symbolMap().insert(kEurUsd, SymbolModel::fromSym(symbol, AppConfigs::instance()));
         return true;
     }
 

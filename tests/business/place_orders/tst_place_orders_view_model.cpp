@@ -145,7 +145,7 @@ private Q_SLOTS:
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
         Session::instance().setSvrAddress(QStringLiteral("localhost:1/WEBTRADER"));
-        symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd()));
+        symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd(), AppConfigs::instance()));
     }
 
     void cleanup()

@@ -6,6 +6,7 @@
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "support/app/app_state_reset.h"
 #include "support/test_ca.h"
 #include "zendra_ams/zendra_ams.h"
@@ -112,7 +113,8 @@ bool SimAppFixture::setupClient(const QString &account, int serverVersion)
         [this](LoginInitSequences step) { m_initDone = m_initDone || step == LoginInitSequences::InitDone; });
     BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), m_appUtils);
     m_business->setConnectionStatus(m_connection);
-    m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), *m_http);
+    m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), *m_http, AppConfigs::instance(),
+                         SpUtils::instance());
     return client() != nullptr;
 }
 

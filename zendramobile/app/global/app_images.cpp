@@ -2,7 +2,7 @@
 
 #include "app/global/app_configs.h"
 
-QString AppImages::themeMode()
+QString AppImages::themeMode(const AppConfigs &configs)
 {
-    return AppConfigs::instance().isDark ? QStringLiteral("dark") : QStringLiteral("light");
+    return configs.isDark ? QStringLiteral("dark") : QStringLiteral("light");
 }

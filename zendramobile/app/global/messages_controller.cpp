@@ -15,23 +15,24 @@ std::function<void()> &mainLanguageChanged()
 
 } // namespace
 
-void MessagesController::changeLanguage(const QString &languageCode, const QString &countryCode)
+void MessagesController::changeLanguage(AppConfigs &configs, SpUtils &preferences,
+                                        const QString &languageCode, const QString &countryCode)
 {
     Message &message = Message::instance();
     message.setLocale(languageCode, countryCode);
-    SpUtils::instance().setListString(PreferenceKeys::language, {languageCode, countryCode});
-    AppConfigs &configs = AppConfigs::instance();
+    preferences.setListString(PreferenceKeys::language, {languageCode, countryCode});
     message.useLanguage(MultiLanguage::formLocale(languageCode, countryCode), configs.language,
                         configs.directionMode);
 }
 
-void MessagesController::changeLanguageToUse(int index, bool updateChart)
+void MessagesController::changeLanguageToUse(AppConfigs &configs, SpUtils &preferences, int index,
+                                             bool updateChart)
 {
     const QStringList pieces = MultiLanguage::fromIndex(index).shortName().split(QLatin1Char('_'));
     if (pieces.size() != 2) {
         return;
     }
-    changeLanguage(pieces.at(0), pieces.at(1));
+    changeLanguage(configs, preferences, pieces.at(0), pieces.at(1));
     if (updateChart && mainLanguageChanged()) {
         mainLanguageChanged()();
     }

@@ -13,49 +13,51 @@ QString WhiteLabelImages::baseDesktop()
     return base() + QStringLiteral("desktop/");
 }
 
-QString WhiteLabelImages::indexLogo()
+QString WhiteLabelImages::indexLogo(const AppConfigs &configs)
 {
-    return baseDesktop() + QStringLiteral("home_index_logo_") + AppImages::themeMode() + QLatin1Char('.') +
-           AppConfigs::instance().whiteLabelConfigs.wlHomeLogoFormat;
+    return baseDesktop() + QStringLiteral("home_index_logo_") + AppImages::themeMode(configs) +
+           QLatin1Char('.') + configs.whiteLabelConfigs.wlHomeLogoFormat;
 }
 
-QString WhiteLabelImages::homeNavLogo()
+QString WhiteLabelImages::homeNavLogo(const AppConfigs &configs)
 {
-    return baseDesktop() + QStringLiteral("home_nav_logo_") + AppImages::themeMode() + QLatin1Char('.') +
-           AppConfigs::instance().whiteLabelConfigs.wlHomeLogoFormat;
+    return baseDesktop() + QStringLiteral("home_nav_logo_") + AppImages::themeMode(configs) +
+           QLatin1Char('.') + configs.whiteLabelConfigs.wlHomeLogoFormat;
 }
 
-QString WhiteLabelImages::signinBgImage()
+QString WhiteLabelImages::signinBgImage(const AppConfigs &configs)
 {
-    return baseDesktop() + QStringLiteral("signin_bg_") + AppImages::themeMode() + QStringLiteral(".png");
+    return baseDesktop() + QStringLiteral("signin_bg_") + AppImages::themeMode(configs) +
+           QStringLiteral(".png");
 }
 
-QString WhiteLabelImages::signLogo()
+QString WhiteLabelImages::signLogo(const AppConfigs &configs)
 {
-    return base() + QStringLiteral("sign_logo_icon_") + AppImages::themeMode() + QStringLiteral(".png");
+    return base() + QStringLiteral("sign_logo_icon_") + AppImages::themeMode(configs) +
+           QStringLiteral(".png");
 }
 
-QString WhiteLabelImages::commonCircleIcon()
+QString WhiteLabelImages::commonCircleIcon(const AppConfigs &configs)
 {
-    return base() + QStringLiteral("common_circle_") + AppImages::themeMode() + QStringLiteral(".png");
+    return base() + QStringLiteral("common_circle_") + AppImages::themeMode(configs) + QStringLiteral(".png");
 }
 
-double WhiteLabelImages::logoHeight(double x)
+double WhiteLabelImages::logoHeight(const AppConfigs &configs, double x)
 {
-    return x * AppConfigs::instance().signInLogoHeightRatio;
+    return x * configs.signInLogoHeightRatio;
 }
 
-double WhiteLabelImages::logoWidth(double x)
+double WhiteLabelImages::logoWidth(const AppConfigs &configs, double x)
 {
-    return x * AppConfigs::instance().signInLogoWidthRatio;
+    return x * configs.signInLogoWidthRatio;
 }
 
-double WhiteLabelImages::indexLogoHeight(double x)
+double WhiteLabelImages::indexLogoHeight(const AppConfigs &configs, double x)
 {
-    return x * AppConfigs::instance().indexLogoHeightRatio;
+    return x * configs.indexLogoHeightRatio;
 }
 
-double WhiteLabelImages::indexLogoWidth(double x)
+double WhiteLabelImages::indexLogoWidth(const AppConfigs &configs, double x)
 {
-    return x * AppConfigs::instance().indexLogoWidthRatio;
+    return x * configs.indexLogoWidthRatio;
 }

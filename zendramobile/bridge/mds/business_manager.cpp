@@ -92,7 +92,8 @@ BusinessManager::~BusinessManager()
 }
 
 void BusinessManager::setupBiz(const QString &account, std::shared_ptr<MsgEncryptor> signer,
-                               const QString &address, HttpUtils &http)
+                               const QString &address, HttpUtils &http, const AppConfigs &configs,
+                               const SpUtils &preferences)
 {
     Session &session = Session::instance();
     if (session.enableSaveLog() && !m_statistics) {
@@ -105,12 +106,11 @@ void BusinessManager::setupBiz(const QString &account, std::shared_ptr<MsgEncryp
         Q_EMIT clientChanged();
         return;
     }
-    const AppConfigs &configs = AppConfigs::instance();
     ZendraClientBiz::Options options;
     m_msgHandler = m_msgHandlerFactory();
     options.bizMsgHandler = m_msgHandler;
     options.clientAppType = ClientAppType::zendra7Win;
-    options.devMode = SpUtils::instance().getBool(kDevModeKey, false);
+    options.devMode = preferences.getBool(kDevModeKey, false);
     options.enableL2 = configs.enableL2;
     options.encryptor = std::move(signer);
     options.httpPoster = std::make_shared<HttpUtilsMds>(http);

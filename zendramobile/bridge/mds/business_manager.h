@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class AppConfigs;
 class BizMsgHandler;
 class ConnectedStatusCode;
 class EssentialSymbolSubscribe;
@@ -20,6 +21,7 @@ class Statistics;
 class SymbolDict;
 class ZendraAMS;
 class HttpUtils;
+class SpUtils;
 
 // The owner of the trading-server client: one fresh client per sign-in
 // (setupBiz), dropped at log-out and before every new sign-in (clear).
@@ -56,9 +58,11 @@ public:
     // connection: the sign-in calls the client's login next. `address` is the
     // trading-server host and path without scheme; `signer` is none without a
     // client certificate. The client's REST posts go through http, which
-    // outlives the client.
+    // outlives the client; its level-2, server-version and quote-throttle
+    // options are those of `configs` now, its developer mode that stored in
+    // `preferences`.
     void setupBiz(const QString &account, std::shared_ptr<MsgEncryptor> signer, const QString &address,
-                  HttpUtils &http);
+                  HttpUtils &http, const AppConfigs &configs, const SpUtils &preferences);
     // Stops and drops the client.
     void clear();
 

@@ -255,7 +255,8 @@ void MenuSettingsViewModel::setAccountPreForEach(const SettingsPreRecord &entity
         language = entity.language->split(QLatin1Char('_'));
     }
     const QStringList supported = LanguageUtils::convert2LocallySupported(language);
-    MessagesController::changeLanguage(supported.value(0), supported.value(1));
+    MessagesController::changeLanguage(configs(), *m_session.preferencesStore, supported.value(0),
+                                       supported.value(1));
 
     chooseThemeAction(entity.nightMode.value_or(kOn) == kOn);
     settings.priceAlertText = entity.priceAlert.value_or(QString());
@@ -317,9 +318,10 @@ void MenuSettingsViewModel::chooseLanguage(int position, std::function<void()> c
     entity.language = LanguageUtils::languageOfIndex(position);
     setAccountPreference(
         entity,
-        [position, completion = std::move(completion)] {
+        [position, configs = &configs(), preferences = m_session.preferencesStore,
+         completion = std::move(completion)] {
             // Only a language the back office keeps is shown.
-            MessagesController::changeLanguageToUse(position);
+            MessagesController::changeLanguageToUse(*configs, *preferences, position);
             if (completion) {
                 completion();
             }

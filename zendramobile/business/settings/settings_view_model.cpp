@@ -9,6 +9,7 @@
 #include "business/settings/menu_settings_view_model.h"
 #include "business/shell/global_data_manager.h"
 #include "core/languages/language_utils.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/number_format.h"
 
 #include <QPointer>
@@ -89,7 +90,7 @@ bool SettingsOriginValueManager::themeChange() const
 // ---- the model -----------------------------------------------------------------------
 
 SettingsViewModel::SettingsViewModel(GlobalDataManager &global, const MarketWatchPort &marketWatch,
-                                     BusinessManager *business, const AppConfigs &configs,
+                                     BusinessManager *business, AppConfigs &configs,
                                      SettingsDataManager &accountSettings, QObject *parent)
     : QObject(parent)
     , m_global(global)
@@ -199,10 +200,11 @@ void SettingsViewModel::applyAction()
     }
     settings->setAccountPreference(
         record,
-        [self, values, global = &m_global, configs = &m_configs, accountSettings = &m_accountSettings] {
+        [self, values, global = &m_global, configs = &m_configs, accountSettings = &m_accountSettings,
+         store = &settings->preferencesStore()] {
             // The back office keeps the record now: the settings take it too,
             // also when the window was closed while the save waited.
-            const Groups groups = writeSaved(values, *global, *configs, *accountSettings);
+            const Groups groups = writeSaved(values, *global, *configs, *accountSettings, *store);
             const bool open = self && !self->m_cleared;
             if (open) {
                 self->clearChangeFlags();
@@ -216,8 +218,8 @@ void SettingsViewModel::applyAction()
 }
 
 SettingsViewModel::Groups SettingsViewModel::writeSaved(const Values &values, GlobalDataManager &global,
-                                                        const AppConfigs &configs,
-                                                        SettingsDataManager &accountSettings)
+                                                        AppConfigs &configs,
+                                                        SettingsDataManager &accountSettings, SpUtils &store)
 {
     SettingsDataManager &common = accountSettings;
     SettingsDataManager &desktop = accountSettings;
@@ -258,7 +260,8 @@ SettingsViewModel::Groups SettingsViewModel::writeSaved(const Values &values, Gl
     row(values.sound != desktop.soundOrDefault(), UserSettingsChange::sound, groups.order,
         [&] { desktop.sound = values.sound; });
     row(values.languageIndex != LanguageUtils::indexOfSelectLanguage(), UserSettingsChange::language,
-        groups.chart, [&] { MessagesController::changeLanguageToUse(values.languageIndex, false); });
+        groups.chart,
+        [&] { MessagesController::changeLanguageToUse(configs, store, values.languageIndex, false); });
     row(values.isDarkTheme != configs.isDark, UserSettingsChange::theme, groups.chart, [&] {
         if (const std::shared_ptr<MenuSettingsViewModel> settings = menuSettingsViewModel(global)) {
             settings->chooseThemeAction(values.isDarkTheme, false);

@@ -13,6 +13,7 @@ class GlobalDataManager;
 class MarketViewModel;
 class MenuSettingsViewModel;
 class SettingsDataManager;
+class SpUtils;
 struct MarketWatchPort;
 
 // The panels of the settings window, in side-menu order.
@@ -81,8 +82,8 @@ public:
     // be null), the run's configuration and the account's preferences are
     // the session's; they outlive the view model.
     SettingsViewModel(GlobalDataManager &global, const MarketWatchPort &marketWatch,
-                      BusinessManager *business, const AppConfigs &configs,
-                      SettingsDataManager &accountSettings, QObject *parent = nullptr);
+                      BusinessManager *business, AppConfigs &configs, SettingsDataManager &accountSettings,
+                      QObject *parent = nullptr);
     ~SettingsViewModel() override;
 
     // ---- working values ------------------------------------------------------
@@ -201,9 +202,10 @@ private:
         bool order = false;
         bool news = false;
     };
-    // Writes each saved value that differs from the settings and announces it.
-    static Groups writeSaved(const Values &values, GlobalDataManager &global, const AppConfigs &configs,
-                             SettingsDataManager &accountSettings);
+    // Writes each saved value that differs from the settings and announces it
+    // (a new language is remembered in the preferences store).
+    static Groups writeSaved(const Values &values, GlobalDataManager &global, AppConfigs &configs,
+                             SettingsDataManager &accountSettings, SpUtils &store);
     static void announce(Groups groups);
     void clearChangeFlags();
 
@@ -219,7 +221,7 @@ private:
 
     GlobalDataManager &m_global;
     BusinessManager *m_business = nullptr;
-    const AppConfigs &m_configs;
+    AppConfigs &m_configs;
     SettingsDataManager &m_accountSettings;
     std::shared_ptr<MarketViewModel> m_marketViewModel;
     bool m_cleared = false;

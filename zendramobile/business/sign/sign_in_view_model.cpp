@@ -11,6 +11,7 @@
 #include "core/languages/input_tip_utils.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/app_error_hooks.h"
 #include "core/utils/double_fit.h"
@@ -55,7 +56,7 @@ SignInViewModel::SignInViewModel(BusinessManager &business, HttpUtils &http, App
     m_attempt = std::make_shared<Attempt>();
     m_attempt->token = CancelToken::create();
     loadRemembered();
-    m_aboutViewModel = std::make_shared<AboutViewModel>(http, network);
+    m_aboutViewModel = std::make_shared<AboutViewModel>(http, m_configs, network);
     m_aboutViewModel->onInit();
 }
 
@@ -216,7 +217,8 @@ bool SignInViewModel::answerDropped(const QPointer<SignInViewModel> &self, const
 void SignInViewModel::setupClient(const AttemptPtr &attempt, std::shared_ptr<MsgEncryptor> signer)
 {
     m_session.setSvrAddress(formHost() + kTradingPath);
-    m_business.setupBiz(formAccount(), std::move(signer), formHost() + kTradingPath, m_http);
+    m_business.setupBiz(formAccount(), std::move(signer), formHost() + kTradingPath, m_http, m_configs,
+                        m_preferences);
     attempt->client = m_business.client();
     attempt->business = &m_business;
 }

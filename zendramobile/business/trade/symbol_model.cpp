@@ -108,7 +108,7 @@ QString SymbolImage::url()
     return base.chopped(AFUrl::boPath.size()) + QStringLiteral("/webtrader/symbol_icons/");
 }
 
-void SymbolImage::setImageName(const QString &name)
+void SymbolImage::setImageName(const QString &name, const AppConfigs &configs)
 {
     const QString u = url();
     // A name part becomes one percent-encoded path segment, never a path of its own.
@@ -122,7 +122,7 @@ void SymbolImage::setImageName(const QString &name)
     bool single = false;
     QString first;
     QString second;
-    if (AppConfigs::instance().serverVersion > 0) {
+    if (configs.serverVersion > 0) {
         const Parts parts = splitCurrencies(name, baseCurrency, profitMode, termCurrency);
         single = parts.single;
         first = single ? parts.first : parts.first.toUpper();
@@ -164,10 +164,11 @@ double SymbolModel::pow10(int n)
     return result;
 }
 
-std::shared_ptr<SymbolModel> SymbolModel::fromSym(const SymbolPtr &symbol, SymbolModelChanges *changes,
-                                                  TradeManager *trades)
+std::shared_ptr<SymbolModel> SymbolModel::fromSym(const SymbolPtr &symbol, const AppConfigs &configs,
+                                                  SymbolModelChanges *changes, TradeManager *trades)
 {
     auto model = std::make_shared<SymbolModel>();
+    model->m_configs = &configs;
     model->m_changes = changes;
     model->m_trades = trades;
     if (!symbol) {
@@ -189,7 +190,7 @@ std::shared_ptr<SymbolModel> SymbolModel::fromSym(const SymbolPtr &symbol, Symbo
     model->m_image.baseCurrency = s.baseCCY;
     model->m_image.termCurrency = s.termCCY;
     model->m_image.profitMode = s.profitMode;
-    model->m_image.setImageName(s.sym);
+    model->m_image.setImageName(s.sym, configs);
     model->m_lotSize = s.lotSize;
     model->m_group = s.pathGroup;
     model->updateMarketDataForDesktop();
@@ -198,7 +199,7 @@ std::shared_ptr<SymbolModel> SymbolModel::fromSym(const SymbolPtr &symbol, Symbo
 
 int SymbolModel::shownPipDecimals() const
 {
-    if (AppConfigs::instance().serverVersion >= 1 && m_pipDecimals == m_digits) {
+    if (m_configs && m_configs->serverVersion >= 1 && m_pipDecimals == m_digits) {
         return std::max(0, m_digits - 1);
     }
     return m_pipDecimals;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class AppConfigs;
 class SymbolModelChanges;
 class TradeManager;
 
@@ -69,10 +70,11 @@ public:
         QString second;
     };
 
-    // Builds the icon addresses of the symbol name (MT servers split by profit
-    // mode, the own server at "/"). Every part is percent-encoded as one path
-    // segment; without a back-office host the addresses stay empty.
-    void setImageName(const QString &name);
+    // Builds the icon addresses of the symbol name (MT servers, by the server
+    // version of `configs`, split by profit mode, the own server at "/"). Every
+    // part is percent-encoded as one path segment; without a back-office host
+    // the addresses stay empty.
+    void setImageName(const QString &name, const AppConfigs &configs);
     // Profit mode 0: the two currencies; otherwise one icon named by the
     // symbol name up to its first ".".
     static Parts splitCurrencies(const QString &name, const QString &baseCurrency, int profitMode,
@@ -102,11 +104,13 @@ public:
     SymbolModel();
     ~SymbolModel() override;
 
-    // A model of the server record (nullptr gives the empty model). A model
-    // a list shows also reports its changes on the list's channel, `changes`,
+    // A model of the server record (nullptr gives the empty model), read by
+    // the server version of `configs`, which outlives the model. A model a
+    // list shows also reports its changes on the list's channel, `changes`,
     // and reads whether it is a favourite from the lists' `trades`.
-    static std::shared_ptr<SymbolModel>
-    fromSym(const SymbolPtr &symbol, SymbolModelChanges *changes = nullptr, TradeManager *trades = nullptr);
+    static std::shared_ptr<SymbolModel> fromSym(const SymbolPtr &symbol, const AppConfigs &configs,
+                                                SymbolModelChanges *changes = nullptr,
+                                                TradeManager *trades = nullptr);
 
     // "#,##0." followed by max(digits, 2) zeros, grouping "," and point ".".
     static QString getPrice(int digits, double price);
@@ -125,7 +129,8 @@ public:
     // The decimals of a pip in the values shown in pips (spread, change). An
     // MT gateway sends no pip size (its symbols carry their digits in its
     // place): there a pip is the quote's last digit but one, as on the own
-    // server, so the same prices read the same on both.
+    // server, so the same prices read the same on both (the empty model has
+    // no server: its pip decimals as they are).
     int shownPipDecimals() const;
     // The market-watch tab id (security-type index, or the MT group's tab id).
     std::optional<int> secType() const { return m_secType; }
@@ -190,6 +195,8 @@ private:
     bool refreshPrices();
 
     SymbolPtr m_symbol;
+    // The configuration whose server version the model reads; none in the empty model.
+    const AppConfigs *m_configs = nullptr;
     // The channel a list listens to, or none.
     SymbolModelChanges *m_changes = nullptr;
     // The lists' favourites, or none.

@@ -6,7 +6,7 @@
 #include "core/network/http_utils.h"
 #include "core/utils/number_format.h"
 
-HttpResponse HttpErrorHandler::handleError(HttpResponse response)
+HttpResponse HttpErrorHandler::handleError(HttpResponse response, const AppConfigs &configs)
 {
     if (response.data.typeId() != QMetaType::QVariantMap) {
         return response;
@@ -32,8 +32,8 @@ HttpResponse HttpErrorHandler::handleError(HttpResponse response)
     if (LocalEnsString::enMap().contains(key)) {
         text = Message::text(key);
         if (text.contains(QLatin1String("%s"))) {
-            text.replace(QLatin1String("%s"), AppConfigs::instance().whiteLabelConfigs.getStringCfgBy(
-                                                  QStringLiteral("wl_company_name")));
+            text.replace(QLatin1String("%s"),
+                         configs.whiteLabelConfigs.getStringCfgBy(QStringLiteral("wl_company_name")));
         }
     } else {
         text = Message::text(QStringLiteral("bo_api_error_other"), {codeText});

@@ -131,5 +131,5 @@ QCoro::Task<HttpResponse> HttpUtils::request(QString address, CancelTokenPtr can
     if (showLoading) {
         endLoading();
     }
-    co_return HttpErrorHandler::handleError(std::move(result));
+    co_return HttpErrorHandler::handleError(std::move(result), configs());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "core/network/http_client.h"
 #include "core/network/http_hooks.h"
@@ -26,11 +27,18 @@ public:
     static inline const QList<qint64> nonErrorResultCodes{229};
 
     // Start-up makes the one the terminal uses, with the application
-    // information its requests carry (start-up's, outliving it); a test makes
-    // its own, whose requests carry that of a program that has loaded none.
+    // information its requests carry and the configuration whose edition its
+    // error texts name (start-up's, outliving it); a test makes its own, whose
+    // requests carry the information of a program that has loaded none and
+    // whose texts name the edition of `configs` (or of a configuration that
+    // has loaded none).
     HttpUtils() = default;
-    explicit HttpUtils(const AppUtils &app)
+    explicit HttpUtils(const AppConfigs &configs)
+        : m_configs(&configs)
+    {}
+    HttpUtils(const AppUtils &app, const AppConfigs &configs)
         : m_app(&app)
+        , m_configs(&configs)
     {}
     HttpUtils(const HttpUtils &) = delete;
     HttpUtils &operator=(const HttpUtils &) = delete;
@@ -45,6 +53,8 @@ public:
     const HttpHooks &hooks() const { return m_hooks; }
     // The application information the interceptor stamps on every request.
     const AppUtils &app() const { return m_app ? *m_app : m_unloadedApp; }
+    // The configuration whose company the back-office error texts name.
+    const AppConfigs &configs() const { return m_configs ? *m_configs : m_unloadedConfigs; }
 
     // Options without a method take the wire name of method.
     QCoro::Task<HttpResponse> request(QString address, CancelTokenPtr cancelToken, QVariant body, bool isBO,
@@ -68,6 +78,9 @@ private:
     HttpHooks m_hooks;
     int m_loadingUsers = 0;
     const AppUtils *m_app = nullptr;
+    const AppConfigs *m_configs = nullptr;
     // What a client made without the application information stamps.
     AppUtils m_unloadedApp;
+    // Whose company a client made without a configuration names.
+    AppConfigs m_unloadedConfigs;
 };

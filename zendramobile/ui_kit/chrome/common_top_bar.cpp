@@ -21,12 +21,13 @@ class WlIconWidget : public HoverWidget
 public:
     WlIconWidget(const AppConfigs &configs, QWidget *parent)
         : HoverWidget(parent)
+        , m_configs(configs)
     {
         setObjectName(QStringLiteral("wlIconWidget"));
         // The logo opens the edition's site: it is called by the company's name.
         setAccessibleName(configs.whiteLabelConfigs.getStringCfgBy(QStringLiteral("wl_company_name")));
-        setFixedSize(qRound(WhiteLabelImages::indexLogoWidth(CommonTopBar::kLogoBase)),
-                     qRound(WhiteLabelImages::indexLogoHeight(CommonTopBar::kLogoBase)));
+        setFixedSize(qRound(WhiteLabelImages::indexLogoWidth(configs, CommonTopBar::kLogoBase)),
+                     qRound(WhiteLabelImages::indexLogoHeight(configs, CommonTopBar::kLogoBase)));
         setOnTap([&configs] {
             const QString site = configs.whiteLabelConfigs.getStringCfgBy(QStringLiteral("wl_site"));
             const QUrl url(site, QUrl::StrictMode);
@@ -45,8 +46,11 @@ protected:
         QPainter painter(this);
         AssetImageOptions options;
         options.fit = ImageFit::fitHeight;
-        AssetImage::paint(painter, QRectF(rect()), WhiteLabelImages::indexLogo(), options);
+        AssetImage::paint(painter, QRectF(rect()), WhiteLabelImages::indexLogo(m_configs), options);
     }
+
+private:
+    const AppConfigs &m_configs;
 };
 
 } // namespace

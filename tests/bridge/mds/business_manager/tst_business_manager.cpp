@@ -60,7 +60,7 @@ class TestBusinessManager : public QObject
     BusinessManager &manager() { return *m_business; }
     void setup(const QString &account = QStringLiteral("10001"))
     {
-        manager().setupBiz(account, nullptr, kAddress, m_http);
+        manager().setupBiz(account, nullptr, kAddress, m_http, AppConfigs::instance(), SpUtils::instance());
     }
 
 private Q_SLOTS:

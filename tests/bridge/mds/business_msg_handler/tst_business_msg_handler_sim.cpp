@@ -10,6 +10,7 @@
 #include "bridge_fakes.h"
 #include "core/network/http_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
 #include "support/session_store_fixture.h"
@@ -172,7 +173,8 @@ private Q_SLOTS:
 
         m_business = std::make_unique<BusinessManager>();
         BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), m_appUtils);
-        m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http);
+        m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http, AppConfigs::instance(),
+                             SpUtils::instance());
         QVERIFY(client());
     }
 

@@ -112,7 +112,8 @@ class TestAccountList : public QObject
         user().password = kPassword;
         user().hostUrl = m_sim->host();
         m_business->setConnectionStatus(m_context.connectionStatus);
-        m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get());
+        m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get(), AppConfigs::instance(),
+                             SpUtils::instance());
         KorrinClientAPI *api = m_business->api();
         QVERIFY(api);
         const BizApiRet3 rest = QCoro::waitFor(api->login(kAccount, kPassword));

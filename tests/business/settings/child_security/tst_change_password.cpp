@@ -84,7 +84,8 @@ class TestChangePassword : public QObject
         user().hostUrl = m_sim->host();
         user().wlHost = m_sim->host();
         m_business->setConnectionStatus(m_connection);
-        m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), *m_http);
+        m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), *m_http, AppConfigs::instance(),
+                             SpUtils::instance());
         KorrinClientAPI *api = m_business->api();
         QVERIFY(api);
         const BizApiRet3 rest = QCoro::waitFor(api->login(account, kPassword));

@@ -426,7 +426,8 @@ private Q_SLOTS:
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
         Session::instance().signInCompleted = true;
-        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get());
+        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get(), AppConfigs::instance(),
+                            SpUtils::instance());
         QVERIFY(m_business.client());
         PFXFileViewModel::setPFXData(QByteArrayLiteral("pfx-bytes"), kAccount, m_sim->host());
         PFXFileViewModel::setPFXFilePwd(u"pfx-password"_s, kAccount, m_sim->host());
@@ -764,7 +765,8 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         user().defaultAccount = kAccount;
         user().account = kAccount;
-        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get());
+        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get(), AppConfigs::instance(),
+                            SpUtils::instance());
         const auto information = [](const QString &login, const QString &depth) {
             auto info = std::make_shared<AccountInfo>();
             info->login = login;
@@ -822,7 +824,8 @@ private Q_SLOTS:
         m_sim->backOffice().setAccountPreference(kAccount, record);
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
-        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get());
+        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get(), AppConfigs::instance(),
+                            SpUtils::instance());
         auto info = std::make_shared<AccountInfo>();
         info->login = kAccount;
         if (informationAtStart) {

@@ -551,7 +551,7 @@ private Q_SLOTS:
         QCOMPARE(m_page->errorLine()->message().message, Message::text(QStringLiteral("user_pwd_changed")));
         const QString english = m_page->errorLine()->message().message;
         m_page->header()->showLanguageMenu();
-        MessagesController::changeLanguageToUse(8, false);
+        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(), 8, false);
         m_page->header()->hideLanguageMenu();
         m_page->onLanguageChanged();
         QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);

@@ -192,7 +192,7 @@ private Q_SLOTS:
     void loadingPanelClimbsTick()
     {
         const AppUtils app;
-        SignLoadingWidget panel(nullptr, app, 0.1, [] {});
+        SignLoadingWidget panel(nullptr, app, AppConfigs::instance(), 0.1, [] {});
         QCOMPARE(panel.shownProgress(), 0.0);
         QVERIFY(panel.tickRunning());
         m_clock->advance(10 * SignLoadingWidget::kTickMs);
@@ -224,7 +224,7 @@ private Q_SLOTS:
     {
         int cancels = 0;
         AppUtils app;
-        SignLoadingWidget panel(nullptr, app, 0.5, [&] { ++cancels; });
+        SignLoadingWidget panel(nullptr, app, AppConfigs::instance(), 0.5, [&] { ++cancels; });
         QCOMPARE(panel.loadingLabel()->text(), Message::text(QStringLiteral("pf_loading")));
         // Start-up has not loaded the package information: no version.
         QCOMPARE(panel.versionLabel()->text(), QString());
@@ -237,7 +237,7 @@ private Q_SLOTS:
         package.version = QStringLiteral("1.4.2");
         package.buildNumber = QStringLiteral("87");
         app.updatePackageInfo(package);
-        SignLoadingWidget loaded(nullptr, app, 0.5, [] {});
+        SignLoadingWidget loaded(nullptr, app, AppConfigs::instance(), 0.5, [] {});
         QCOMPARE(loaded.versionLabel()->text(), QStringLiteral("v1.4.2.87"));
     }
 
@@ -489,7 +489,7 @@ private Q_SLOTS:
         int callbacks = 0;
         SignHeaderWidget *header = nullptr;
         header = new SignHeaderWidget(
-            Session::instance(),
+            AppConfigs::instance(), Session::instance(), SpUtils::instance(),
             [&] {
                 ++callbacks;
                 menuOpenAtCallback = header->isMenuOpen() || header->menuEntry();

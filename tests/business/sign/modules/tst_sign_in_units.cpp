@@ -508,8 +508,8 @@ private Q_SLOTS:
         QFETCH(QStringList, accessServers);
         m_business->setMsgHandlerFactory(
             BusinessMsgHandler::factory(*m_business, m_context.quotes, AppConfigs::instance()));
-        m_business->setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("wl.example/WEBTRADER"),
-                             m_http);
+        m_business->setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("wl.example/WEBTRADER"), m_http,
+                             AppConfigs::instance(), SpUtils::instance());
         QVERIFY(m_business->client());
         m_business->client()->basicBiz()->execModeKnown = true;
         user().accessServers = {AccessServer{QStringLiteral("Kept"), QStringLiteral("localhost:9")}};

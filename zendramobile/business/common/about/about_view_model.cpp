@@ -84,21 +84,23 @@ std::optional<Record> readRecord(const QVariant &data)
     return std::nullopt;
 }
 
-QByteArray requestBody()
+QByteArray requestBody(const AppConfigs &configs)
 {
     JsonWriter writer;
     writer.beginObject();
     writer.key("language").string(QStringView(LanguageUtils::getSaveLanguageStr()));
-    writer.key("theme").string(QStringView(AppImages::themeMode()));
+    writer.key("theme").string(QStringView(AppImages::themeMode(configs)));
     writer.endObject();
     return writer.finish().text;
 }
 
 } // namespace
 
-AboutViewModel::AboutViewModel(HttpUtils &http, NetWorkUtils *network, QObject *parent)
+AboutViewModel::AboutViewModel(HttpUtils &http, const AppConfigs &configs, NetWorkUtils *network,
+                               QObject *parent)
     : QObject(parent)
     , m_http(http)
+    , m_configs(configs)
     , m_network(network)
 {}
 
@@ -177,8 +179,9 @@ QCoro::Task<AboutDataResult> AboutViewModel::getAboutData(AboutDataArgs args)
     } else {
         // The call is made outside the co_await operand: GCC 12 destroys temporaries
         // of an awaited expression twice.
-        AF::PostArgs post{
-            .cancelToken = m_cancelToken, .params = QVariant(requestBody()), .showLoading = showLoading};
+        AF::PostArgs post{.cancelToken = m_cancelToken,
+                          .params = QVariant(requestBody(m_configs)),
+                          .showLoading = showLoading};
         QCoro::Task<HttpResponse> call = AF::post(m_http, address, std::move(post));
         response = co_await std::move(call);
     }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class AppConfigs;
 class HttpUtils;
 class NetWorkUtils;
 
@@ -45,10 +46,11 @@ class AboutViewModel : public QObject
     Q_OBJECT
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
 public:
-    // Its requests go through `http` and report their own failures: the HTTP
-    // layer's toasts of `network` are off while one runs (none: left alone).
-    // Both outlive it.
-    AboutViewModel(HttpUtils &http, NetWorkUtils *network, QObject *parent = nullptr);
+    // Its requests go through `http`, name the theme of `configs` and report
+    // their own failures: the HTTP layer's toasts of `network` are off while
+    // one runs (none: left alone). All three outlive it.
+    AboutViewModel(HttpUtils &http, const AppConfigs &configs, NetWorkUtils *network,
+                   QObject *parent = nullptr);
 
     // The record held now: empty until a record has been applied.
     const AboutEntity &aboutEntity() const { return m_aboutEntity; }
@@ -80,6 +82,7 @@ private:
     void setAboutData(const QVariantMap &json);
 
     HttpUtils &m_http;
+    const AppConfigs &m_configs;
     NetWorkUtils *m_network;
     AboutEntity m_aboutEntity;
     bool m_loaded = false;

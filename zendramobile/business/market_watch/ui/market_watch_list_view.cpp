@@ -37,7 +37,7 @@ MarketWatchListView::MarketWatchListView(std::shared_ptr<TradeViewModel> control
     , m_favoritesPage(favoritesPage)
     , m_rows(new MarketWatchRowsModel(context.symbolChanges, this))
     , m_delegate(new MarketWatchRowDelegate(
-          context.symbolIcons, context.connectionStatus,
+          context.symbolIcons, *context.configs, context.connectionStatus,
           [this] {
               return m_detail ? m_detail->sizeHint().height() : MarketWatchRowLayout::kSymbolRowHeight;
           },

@@ -66,11 +66,13 @@ QRectF MarketWatchRowLayout::tabArrow(const QRectF &rect, bool rtl)
 
 namespace {
 
-void paintRoundPicture(QPainter &painter, SymbolIconCache &icons, const QRectF &box, const QString &url)
+void paintRoundPicture(QPainter &painter, SymbolIconCache &icons, const AppConfigs &configs,
+                       const QRectF &box, const QString &url)
 {
     const QImage image = icons.image(url);
     if (image.isNull()) {
-        AssetImage::paint(painter, box, WhiteLabelImages::commonCircleIcon(), {ImageFit::cover, {}, true});
+        AssetImage::paint(painter, box, WhiteLabelImages::commonCircleIcon(configs),
+                          {ImageFit::cover, {}, true});
         return;
     }
     painter.save();
@@ -83,14 +85,15 @@ void paintRoundPicture(QPainter &painter, SymbolIconCache &icons, const QRectF &
 
 } // namespace
 
-void MarketWatchPainting::paintGroupImage(QPainter &painter, SymbolIconCache &icons, const QRectF &box,
+void MarketWatchPainting::paintGroupImage(QPainter &painter, SymbolIconCache &icons,
+                                          const AppConfigs &configs, const QRectF &box,
                                           const SymbolImage &image, double smallSize, bool rtl)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (image.isSingle) {
-        paintRoundPicture(painter, icons, box, image.firstUrl);
+        paintRoundPicture(painter, icons, configs, box, image.firstUrl);
         painter.restore();
         return;
     }
@@ -103,7 +106,7 @@ void MarketWatchPainting::paintGroupImage(QPainter &painter, SymbolIconCache &ic
         painter.setPen(Qt::NoPen);
         painter.setBrush(shadow);
         painter.drawEllipse(rect.adjusted(-0.5, -0.5, 0.5, 0.5));
-        paintRoundPicture(painter, icons, rect, url);
+        paintRoundPicture(painter, icons, configs, rect, url);
     }
     painter.restore();
 }
@@ -128,10 +131,12 @@ QColor MarketWatchPainting::trendColor(const SymbolModel &symbol, bool dark)
 
 // ---- delegate ----------------------------------------------------------------------------
 
-MarketWatchRowDelegate::MarketWatchRowDelegate(SymbolIconCache &icons, const ConnectedStatusCode &connection,
+MarketWatchRowDelegate::MarketWatchRowDelegate(SymbolIconCache &icons, const AppConfigs &configs,
+                                               const ConnectedStatusCode &connection,
                                                std::function<int()> expandedHeight, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_icons(icons)
+    , m_configs(configs)
     , m_connection(connection)
     , m_expandedHeight(std::move(expandedHeight))
 {}
@@ -233,7 +238,7 @@ void MarketWatchRowDelegate::paintSymbol(QPainter &painter, const QRectF &rect, 
     painter.fillRect(rect, hovered ? theme.hoverColor : theme.cardColor);
     painter.fillRect(QRectF(rect.left(), rect.bottom(), rect.width(), 1), theme.dividerColor);
 
-    MarketWatchPainting::paintGroupImage(painter, m_icons, layout.image, symbol.image(), 14, rtl);
+    MarketWatchPainting::paintGroupImage(painter, m_icons, m_configs, layout.image, symbol.image(), 14, rtl);
 
     const TextStyle nameStyle = theme.textTheme.titleSmall.value_or(TextStyle{});
     painter.setFont(nameStyle.font(painter.font()));

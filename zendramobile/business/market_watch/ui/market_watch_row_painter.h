@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class AppConfigs;
 class ConnectedStatusCode;
 class SymbolIconCache;
 class SymbolImage;
@@ -47,9 +48,9 @@ struct MarketWatchRowLayout
 namespace MarketWatchPainting {
 // The symbol's icon: one round picture of `size`, or two round pictures of
 // `smallSize` at the top-start and bottom-end corners, taken from `icons`;
-// the brand's round icon stands in while a picture loads.
-void paintGroupImage(QPainter &painter, SymbolIconCache &icons, const QRectF &box, const SymbolImage &image,
-                     double smallSize, bool rtl);
+// the brand's round icon of `configs`' theme stands in while a picture loads.
+void paintGroupImage(QPainter &painter, SymbolIconCache &icons, const AppConfigs &configs, const QRectF &box,
+                     const SymbolImage &image, double smallSize, bool rtl);
 // The colour of the change text: the trend of the change bid against the
 // reference price (plain for crypto, in pips otherwise).
 QColor trendColor(const SymbolModel &symbol, bool dark);
@@ -72,10 +73,12 @@ public:
         int spinnerAngle = 0;
     };
 
-    // The symbols' icons come from `icons`, the prices' staleness from
-    // `connection`; both outlive the delegate.
-    MarketWatchRowDelegate(SymbolIconCache &icons, const ConnectedStatusCode &connection,
-                           std::function<int()> expandedHeight, QObject *parent = nullptr);
+    // The symbols' icons come from `icons` (the brand's round icon of
+    // `configs`' theme while they load), the prices' staleness from
+    // `connection`; all three outlive the delegate.
+    MarketWatchRowDelegate(SymbolIconCache &icons, const AppConfigs &configs,
+                           const ConnectedStatusCode &connection, std::function<int()> expandedHeight,
+                           QObject *parent = nullptr);
 
     State &state() { return m_state; }
     const State &state() const { return m_state; }
@@ -104,6 +107,7 @@ private:
                      bool rtl) const;
 
     SymbolIconCache &m_icons;
+    const AppConfigs &m_configs;
     const ConnectedStatusCode &m_connection;
     std::function<int()> m_expandedHeight;
     State m_state;

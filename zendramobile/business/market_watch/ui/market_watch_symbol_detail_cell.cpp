@@ -45,6 +45,7 @@ MarketWatchDetailHeader::MarketWatchDetailHeader(std::shared_ptr<SymbolModel> sy
     , m_controller(std::move(controller))
     , m_global(context.globalData)
     , m_symbolIcons(context.symbolIcons)
+    , m_configs(*context.configs)
 {
     setObjectName(QStringLiteral("marketWatchDetailHeader"));
     setFixedHeight(kHeight);
@@ -168,7 +169,8 @@ void MarketWatchDetailHeader::paintEvent(QPaintEvent *)
         return RtlGeometry::rect(rtl, width(), logical);
     };
     const QRectF image = at(QRectF(kPadding, (kFirstLine - 20) / 2.0 + 2, 20, 20));
-    MarketWatchPainting::paintGroupImage(painter, m_symbolIcons, image, m_symbol->image(), 14, rtl);
+    MarketWatchPainting::paintGroupImage(painter, m_symbolIcons, m_configs, image, m_symbol->image(), 14,
+                                         rtl);
 
     const TextStyle nameStyle = theme.textTheme.titleSmall.value_or(TextStyle{});
     painter.setFont(nameStyle.font(font()));

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class AppConfigs;
 class DragSymbolToChartGesture;
 class HoverImageWidget;
 class LotsQtyEditorDataModel;
@@ -63,6 +64,7 @@ private:
     std::shared_ptr<TradeViewModel> m_controller;
     GlobalDataManager &m_global;
     SymbolIconCache &m_symbolIcons;
+    const AppConfigs &m_configs;
     QList<HoverImageWidget *> m_icons;
     HoverImageWidget *m_favorite = nullptr;
     std::function<void()> m_onTap;

@@ -175,7 +175,8 @@ QSize NewsTextBrowser::sizeHint() const
 
 // ---- news rows ---------------------------------------------------------------------------
 
-NewsItemWidget::NewsItemWidget(NewsModelPtr item, std::shared_ptr<NewsDataManager> manager, QWidget *parent)
+NewsItemWidget::NewsItemWidget(NewsModelPtr item, std::shared_ptr<NewsDataManager> manager,
+                               const AppConfigs &configs, QWidget *parent)
     : QWidget(parent)
     , m_item(std::move(item))
     , m_manager(manager)
@@ -214,7 +215,7 @@ NewsItemWidget::NewsItemWidget(NewsModelPtr item, std::shared_ptr<NewsDataManage
         body->setSpacing(24);
         if (!m_item->imageUrl.isEmpty()) {
             auto *picture = new CustomNetworkImage({.url = m_item->imageUrl,
-                                                    .placeholderPath = WhiteLabelImages::signLogo(),
+                                                    .placeholderPath = WhiteLabelImages::signLogo(configs),
                                                     .width = 320,
                                                     .height = 180},
                                                    open);
@@ -243,10 +244,11 @@ bool NewsItemWidget::eventFilter(QObject *watched, QEvent *event)
 
 // ---- news page -----------------------------------------------------------------------------
 
-NewsPageView::NewsPageView(GlobalDataManager &global, BusinessManager *business, QWidget *parent,
-                           BookPanelViewModel *panel)
+NewsPageView::NewsPageView(GlobalDataManager &global, BusinessManager *business, const AppConfigs &configs,
+                           QWidget *parent, BookPanelViewModel *panel)
     : QWidget(parent)
     , m_global(global)
+    , m_configs(configs)
     , m_manager(managerFor<NewsDataManager>(global.pageModels, NewsDataManager::tag, business))
 {
     setObjectName(QStringLiteral("newsPage"));
@@ -313,7 +315,7 @@ void NewsPageView::rebuild()
     int at = 0;
     if (m_manager->isLoaded()) {
         for (const NewsModelPtr &item : m_manager->items()) {
-            m_rowsLayout->insertWidget(at++, new NewsItemWidget(item, m_manager, m_rowsBox));
+            m_rowsLayout->insertWidget(at++, new NewsItemWidget(item, m_manager, m_configs, m_rowsBox));
         }
     }
     m_loading->setVisible(!m_manager->isLoaded());

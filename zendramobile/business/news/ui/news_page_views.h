@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class AppConfigs;
 class BookPanelViewModel;
 class BusinessManager;
 class GlobalDataManager;
@@ -40,7 +41,9 @@ class NewsItemWidget : public QWidget
 {
     Q_OBJECT
 public:
-    NewsItemWidget(NewsModelPtr item, std::shared_ptr<NewsDataManager> manager, QWidget *parent = nullptr);
+    // The picture's placeholder is the edition's logo of `configs`.
+    NewsItemWidget(NewsModelPtr item, std::shared_ptr<NewsDataManager> manager, const AppConfigs &configs,
+                   QWidget *parent = nullptr);
 
     const NewsModelPtr &item() const { return m_item; }
     QWidget *headlineLine() const { return m_line; }
@@ -67,9 +70,10 @@ public:
     static constexpr int kMinWidth = 560;
 
     // The session's manager says whether the page's manager outlives it; a
-    // manager made for the page asks the client `business` holds.
-    NewsPageView(GlobalDataManager &global, BusinessManager *business, QWidget *parent = nullptr,
-                 BookPanelViewModel *panel = nullptr);
+    // manager made for the page asks the client `business` holds. The items'
+    // pictures stand on the edition's logo of `configs`, which outlives the page.
+    NewsPageView(GlobalDataManager &global, BusinessManager *business, const AppConfigs &configs,
+                 QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
     ~NewsPageView() override;
 
     const std::shared_ptr<NewsDataManager> &manager() const { return m_manager; }
@@ -82,6 +86,7 @@ private:
     void applyTheme();
 
     GlobalDataManager &m_global;
+    const AppConfigs &m_configs;
     std::shared_ptr<NewsDataManager> m_manager;
     QLabel *m_title = nullptr;
     QLabel *m_dateTitle = nullptr;

@@ -6,10 +6,10 @@
 
 void NewsRegistration::install(SessionContext &context)
 {
-    BookPanelPageMakers::set(BookPanelTitleType::news,
-                             [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
-                                 return new NewsPageView(context.globalData, context.business, parent, panel);
-                             });
+    BookPanelPageMakers::set(
+        BookPanelTitleType::news, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
+            return new NewsPageView(context.globalData, context.business, *context.configs, parent, panel);
+        });
     BookPanelPageMakers::set(
         BookPanelTitleType::economic, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
             return new EconomicCalendarPageView(context.globalData, context.business, parent, panel);

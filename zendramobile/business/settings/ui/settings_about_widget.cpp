@@ -125,11 +125,12 @@ protected:
 } // namespace
 
 SettingsAboutWidget::SettingsAboutWidget(HttpUtils &http, NetWorkUtils *network, const AppUtils &app,
-                                         QWidget *context, QWidget *parent)
+                                         const AppConfigs &configs, QWidget *context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
     , m_app(app)
-    , m_viewModel(std::make_shared<AboutViewModel>(http, network))
+    , m_configs(configs)
+    , m_viewModel(std::make_shared<AboutViewModel>(http, configs, network))
 {
     setObjectName(QStringLiteral("settingsAbout"));
     UIUtils::showNoticesOf(m_viewModel.get());
@@ -164,10 +165,10 @@ SettingsAboutWidget::~SettingsAboutWidget()
 }
 
 OverlayLayer *SettingsAboutWidget::show(QWidget *context, HttpUtils &http, NetWorkUtils *network,
-                                        const AppUtils &app)
+                                        const AppUtils &app, const AppConfigs &configs)
 {
     OverlayLayer *layer = OverlayLayer::open(
-        context, new SettingsAboutWidget(http, network, app, OverlayLayer::hostFor(context)));
+        context, new SettingsAboutWidget(http, network, app, configs, OverlayLayer::hostFor(context)));
     if (layer) {
         layer->setObjectName(QStringLiteral("settingsAboutLayer"));
     }
@@ -272,20 +273,20 @@ QWidget *SettingsAboutWidget::contentWidget()
     // The logo: the record's web image, else the white-label logo, which also
     // stands in while the web image loads or when it fails. The brand's own
     // colours are kept: no tint.
-    const double logoWidth = WhiteLabelImages::logoWidth(kLogoBase);
-    const double logoHeight = WhiteLabelImages::logoHeight(kLogoBase);
+    const double logoWidth = WhiteLabelImages::logoWidth(m_configs, kLogoBase);
+    const double logoHeight = WhiteLabelImages::logoHeight(m_configs, kLogoBase);
     QWidget *logo = nullptr;
     const QString logoAddress = textOf(record.logo);
     if (logoAddress.startsWith(QLatin1String("http"))) {
         CustomNetworkImageArgs args;
         args.url = logoAddress;
-        args.placeholderPath = WhiteLabelImages::signLogo();
+        args.placeholderPath = WhiteLabelImages::signLogo(m_configs);
         args.width = logoWidth;
         args.height = logoHeight;
         logo = new CustomNetworkImage(args);
     } else {
         CustomWlImageArgs args;
-        args.path = WhiteLabelImages::signLogo();
+        args.path = WhiteLabelImages::signLogo(m_configs);
         args.width = logoWidth;
         args.height = logoHeight;
         logo = new CustomWlImage(args);
@@ -364,8 +365,8 @@ QWidget *SettingsAboutWidget::poweredByWidget()
     CustomNetworkImageArgs args;
     args.url = textOf(m_viewModel->aboutEntity().powerByLogo);
     args.placeholderPath = DesktopImages::poweredByLogo();
-    args.width = WhiteLabelImages::logoWidth(kPoweredByLogoBase);
-    args.height = WhiteLabelImages::logoHeight(kPoweredByLogoBase);
+    args.width = WhiteLabelImages::logoWidth(m_configs, kPoweredByLogoBase);
+    args.height = WhiteLabelImages::logoHeight(m_configs, kPoweredByLogoBase);
     row->addWidget(new CustomNetworkImage(args), 0, Qt::AlignBottom);
     return line;
 }

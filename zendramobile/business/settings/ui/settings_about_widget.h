@@ -8,6 +8,7 @@
 #include <memory>
 
 class AboutViewModel;
+class AppConfigs;
 class AppUtils;
 class ClassicStyleShadowBorderWidget;
 class HttpUtils;
@@ -38,14 +39,17 @@ public:
     // context: a view of the window the panel is centred on. The record is
     // asked for through `http`, and its request switches the HTTP layer's
     // toasts of `network` (none: left alone); the version shown is that of
-    // the package information in `app`; all three outlive the view.
+    // the package information in `app`; the logos are those of the edition and
+    // theme of `configs`; all four outlive the view.
     explicit SettingsAboutWidget(HttpUtils &http, NetWorkUtils *network, const AppUtils &app,
-                                 QWidget *context = nullptr, QWidget *parent = nullptr);
+                                 const AppConfigs &configs, QWidget *context = nullptr,
+                                 QWidget *parent = nullptr);
     ~SettingsAboutWidget() override;
 
-    // Opens the view, made with `http`, `network` and `app`, as a modal
-    // overlay with a transparent barrier on the context's window.
-    static OverlayLayer *show(QWidget *context, HttpUtils &http, NetWorkUtils *network, const AppUtils &app);
+    // Opens the view, made with `http`, `network`, `app` and `configs`, as a
+    // modal overlay with a transparent barrier on the context's window.
+    static OverlayLayer *show(QWidget *context, HttpUtils &http, NetWorkUtils *network, const AppUtils &app,
+                              const AppConfigs &configs);
 
     // 35 for each empty optional line: 0 to 140.
     int subtractedHeight() const;
@@ -78,6 +82,7 @@ private:
 
     QPointer<QWidget> m_context;
     const AppUtils &m_app;
+    const AppConfigs &m_configs;
     std::shared_ptr<AboutViewModel> m_viewModel;
     bool m_highlighted = false;
     bool m_placed = false;

@@ -54,7 +54,7 @@ private:
 
 SettingsPage::SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch,
                            BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
-                           const AppConfigs &configs, SettingsDataManager &accountSettings, Session &session,
+                           AppConfigs &configs, SettingsDataManager &accountSettings, Session &session,
                            UserSettings openAt, QWidget *context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
@@ -122,8 +122,8 @@ QList<UserSettings> SettingsPage::menuFor(const AppConfigs &configs, const Sessi
 
 OverlayLayer *SettingsPage::show(GlobalDataManager &global, const MarketWatchPort &marketWatch,
                                  BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
-                                 const AppConfigs &configs, SettingsDataManager &accountSettings,
-                                 Session &session, QWidget *context, UserSettings openAt)
+                                 AppConfigs &configs, SettingsDataManager &accountSettings, Session &session,
+                                 QWidget *context, UserSettings openAt)
 {
     OverlayLayer *layer = OverlayLayer::open(
         context, new SettingsPage(global, marketWatch, business, overlay, http, configs, accountSettings,

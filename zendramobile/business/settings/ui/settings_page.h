@@ -57,7 +57,7 @@ public:
     // account's preferences and the signed-in state are the session's; they
     // outlive the window.
     SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch, BusinessManager *business,
-                 LoadingOverlay &overlay, HttpUtils &http, const AppConfigs &configs,
+                 LoadingOverlay &overlay, HttpUtils &http, AppConfigs &configs,
                  SettingsDataManager &accountSettings, Session &session,
                  UserSettings openAt = UserSettings::market, QWidget *context = nullptr,
                  QWidget *parent = nullptr);
@@ -67,8 +67,8 @@ public:
     // barrier over the context's window.
     static OverlayLayer *show(GlobalDataManager &global, const MarketWatchPort &marketWatch,
                               BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
-                              const AppConfigs &configs, SettingsDataManager &accountSettings,
-                              Session &session, QWidget *context, UserSettings openAt);
+                              AppConfigs &configs, SettingsDataManager &accountSettings, Session &session,
+                              QWidget *context, UserSettings openAt);
     // The menu list as the window opens it now under this configuration and
     // signed-in state.
     static QList<UserSettings> menuFor(const AppConfigs &configs, const Session &session);

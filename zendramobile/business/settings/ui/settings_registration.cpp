@@ -105,6 +105,6 @@ void SettingsRegistration::install(SessionContext &context)
                            UserSettings::order);
     };
     context.titleBar.showAbout = [&context](QWidget *over) {
-        SettingsAboutWidget::show(over, *context.http, context.network, context.app);
+        SettingsAboutWidget::show(over, *context.http, context.network, context.app, *context.configs);
     };
 }

@@ -53,15 +53,16 @@ const QRegularExpression &loginCharacter()
 
 } // namespace
 
-ForgetPasswordPage::ForgetPasswordPage(WindowManager &windows, HttpUtils &http, const AppConfigs &configs,
-                                       Session &session, const SignIn &signIn, QWidget *parent)
+ForgetPasswordPage::ForgetPasswordPage(WindowManager &windows, HttpUtils &http, AppConfigs &configs,
+                                       Session &session, SpUtils &store, const SignIn &signIn,
+                                       QWidget *parent)
     : QWidget(parent)
     , m_configs(configs)
     , m_viewModel(std::make_shared<ForgetPwdViewModel>(http))
 {
     UIUtils::showNoticesOf(m_viewModel.get());
     m_keyboard = new SignKeyboardInputModel(this);
-    build(windows, session);
+    build(windows, session, store);
 
     const QString account = signIn.account.value_or(QString());
     // One host for the field and the request: the white-label host the
@@ -92,7 +93,7 @@ ForgetPasswordPage::~ForgetPasswordPage()
     m_viewModel->cancel();
 }
 
-void ForgetPasswordPage::build(WindowManager &windows, Session &session)
+void ForgetPasswordPage::build(WindowManager &windows, Session &session, SpUtils &store)
 {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -112,7 +113,7 @@ void ForgetPasswordPage::build(WindowManager &windows, Session &session)
     headerRow->setContentsMargins(40, 0, 40, 0);
     const QPointer<ForgetPasswordPage> guard(this);
     headerRow->addWidget(new SignHeaderWidget(
-        session,
+        m_configs, session, store,
         [guard] {
             if (guard) {
                 guard->retranslate();

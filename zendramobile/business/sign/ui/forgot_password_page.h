@@ -12,6 +12,7 @@ class ForgetPwdViewModel;
 class HttpUtils;
 class QLabel;
 class Session;
+class SpUtils;
 class SignCommonInputField;
 class SignErrorInfoWidget;
 class SignKeyboardInputModel;
@@ -38,10 +39,11 @@ public:
     // signIn: the sign-in page's form (its login and host); the window
     // buttons of its bar act on the main window of `windows`.
     // The reset request goes through http, the error line follows the
-    // layout direction of `configs` and the host is the white-label host of
-    // the signed-in state `session`; all outlive the page.
-    ForgetPasswordPage(WindowManager &windows, HttpUtils &http, const AppConfigs &configs, Session &session,
-                       const SignIn &signIn, QWidget *parent = nullptr);
+    // layout direction of `configs`, whose language its header's menu sets,
+    // and the host is the white-label host of the signed-in state `session`;
+    // a language chosen there is remembered in `store`; all outlive the page.
+    ForgetPasswordPage(WindowManager &windows, HttpUtils &http, AppConfigs &configs, Session &session,
+                       SpUtils &store, const SignIn &signIn, QWidget *parent = nullptr);
     ~ForgetPasswordPage() override;
 
     ForgetPwdViewModel *viewModel() const { return m_viewModel.get(); }
@@ -63,14 +65,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void build(WindowManager &windows, Session &session);
+    void build(WindowManager &windows, Session &session, SpUtils &store);
     QWidget *buildForm();
     void refresh();
     void retranslate();
     void restyle();
     void closePage();
 
-    const AppConfigs &m_configs;
+    AppConfigs &m_configs;
     std::shared_ptr<ForgetPwdViewModel> m_viewModel;
     SignKeyboardInputModel *m_keyboard = nullptr;
     SignCommonInputField *m_hostField = nullptr;

@@ -3,6 +3,7 @@
 #include "app/global/messages_controller.h"
 #include "business/common/sign_widgets/sign_views.h"
 #include "core/languages/language_utils.h"
+#include "core/storage/sp_utils.h"
 #include "res/current_theme.h"
 #include "ui_kit/widgets/hover_color_widget.h"
 
@@ -18,8 +19,11 @@ constexpr int kTextInset = 10;
 
 } // namespace
 
-LanguageSelectList::LanguageSelectList(std::function<void()> onSelected, QWidget *parent)
+LanguageSelectList::LanguageSelectList(AppConfigs &configs, SpUtils &store, std::function<void()> onSelected,
+                                       QWidget *parent)
     : QWidget(parent)
+    , m_configs(configs)
+    , m_store(store)
     , m_onSelected(std::move(onSelected))
 {
     setObjectName(QStringLiteral("languageSelectList"));
@@ -60,7 +64,7 @@ void LanguageSelectList::choose(int position)
 {
     const QPointer<LanguageSelectList> guard(this);
     // The chart follows too (when the main window's model is registered).
-    MessagesController::changeLanguageToUse(position, true);
+    MessagesController::changeLanguageToUse(m_configs, m_store, position, true);
     if (guard && m_onSelected) {
         const std::function<void()> onSelected = m_onSelected;
         onSelected();

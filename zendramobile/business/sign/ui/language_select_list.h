@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class AppConfigs;
+class SpUtils;
 class HoverColorWidget;
 
 // The drop-down of the nine interface languages under the sign-in header's
@@ -21,7 +23,10 @@ public:
     static constexpr int kVerticalInset = 5;
     static constexpr double kRadius = 10;
 
-    explicit LanguageSelectList(std::function<void()> onSelected, QWidget *parent = nullptr);
+    // A chosen language becomes the one in force in `configs` and is
+    // remembered in `store`; both outlive the list.
+    LanguageSelectList(AppConfigs &configs, SpUtils &store, std::function<void()> onSelected,
+                       QWidget *parent = nullptr);
 
     const QList<HoverColorWidget *> &rows() const { return m_rows; }
     // What a tap on the row at this position does.
@@ -34,6 +39,8 @@ private:
     void getChooseLanguageItemWidget();
     void restyle();
 
+    AppConfigs &m_configs;
+    SpUtils &m_store;
     std::function<void()> m_onSelected;
     QList<HoverColorWidget *> m_rows;
 };

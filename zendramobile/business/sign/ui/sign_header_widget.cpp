@@ -78,10 +78,12 @@ QString currentLanguageName()
 
 } // namespace
 
-SignHeaderWidget::SignHeaderWidget(Session &session, std::function<void()> onLanguageChanged,
-                                   bool showSetting, QWidget *parent)
+SignHeaderWidget::SignHeaderWidget(AppConfigs &configs, Session &session, SpUtils &store,
+                                   std::function<void()> onLanguageChanged, bool showSetting, QWidget *parent)
     : QWidget(parent)
+    , m_configs(configs)
     , m_session(session)
+    , m_store(store)
     , m_onLanguageChanged(std::move(onLanguageChanged))
     , m_showSetting(showSetting)
 {
@@ -91,8 +93,8 @@ SignHeaderWidget::SignHeaderWidget(Session &session, std::function<void()> onLan
     row->setSpacing(0);
 
     CustomWlImageArgs logo;
-    logo.width = WhiteLabelImages::indexLogoWidth(kLogoBase);
-    logo.height = WhiteLabelImages::indexLogoHeight(kLogoBase);
+    logo.width = WhiteLabelImages::indexLogoWidth(configs, kLogoBase);
+    logo.height = WhiteLabelImages::indexLogoHeight(configs, kLogoBase);
     m_logo = new CustomWlImage(logo, this);
     m_logo->setFixedSize(int(*logo.width), int(*logo.height));
     row->addWidget(m_logo, 0, Qt::AlignVCenter);
@@ -180,6 +182,7 @@ void SignHeaderWidget::showLanguageMenu()
             }
         });
         auto *list = new LanguageSelectList(
+            m_configs, m_store,
             [guard] {
                 if (!guard) {
                     return;
@@ -246,7 +249,7 @@ void SignHeaderWidget::restyle()
 {
     const ThemeData &theme = CurrentTheme::data();
     SignViews::applyStyle(m_languageName, SignViews::primaryRole(theme.textTheme.titleMedium));
-    m_logo->setPath(WhiteLabelImages::homeNavLogo());
+    m_logo->setPath(WhiteLabelImages::homeNavLogo(m_configs));
     if (m_settingIcon) {
         m_settingIcon->setImagePath(DesktopImages::signInSettingIcon());
     }

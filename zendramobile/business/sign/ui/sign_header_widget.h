@@ -7,11 +7,13 @@
 
 #include <functional>
 
+class AppConfigs;
 class CustomWlImage;
 class HoverImageWidget;
 class HoverWidget;
 class QLabel;
 class Session;
+class SpUtils;
 
 // The header of the sign-in page: the broker's logo at the start and, at the
 // end, the language selector (current language and an arrow) and, when
@@ -34,8 +36,11 @@ public:
     static constexpr int kMenuEndWithSetting = 102;
     static constexpr int kMenuEndWithoutSetting = 55;
 
-    SignHeaderWidget(Session &session, std::function<void()> onLanguageChanged, bool showSetting,
-                     QWidget *parent = nullptr);
+    // The logo is the edition's of `configs`, and a language chosen in its
+    // menu becomes the one in force there and is remembered in `store`;
+    // `configs`, the signed-in state `session` and `store` outlive the header.
+    SignHeaderWidget(AppConfigs &configs, Session &session, SpUtils &store,
+                     std::function<void()> onLanguageChanged, bool showSetting, QWidget *parent = nullptr);
     ~SignHeaderWidget() override;
 
     bool isMenuOpen() const { return m_isMenuOpen; }
@@ -57,7 +62,9 @@ private:
     void refresh();
     void restyle();
 
+    AppConfigs &m_configs;
     Session &m_session;
+    SpUtils &m_store;
     std::function<void()> m_onLanguageChanged;
     bool m_showSetting = false;
     bool m_isMenuOpen = false;

@@ -201,7 +201,7 @@ void SignInPage::build()
     column->addSpacing(kTopGap);
     const QPointer<SignInPage> guard(this);
     m_header = new SignHeaderWidget(
-        m_session,
+        m_configs, m_session, m_preferences,
         [guard] {
             if (guard) {
                 guard->onLanguageChanged();
@@ -444,8 +444,8 @@ QWidget *SignInPage::poweredByWidget()
     row->addWidget(text);
     CustomWlImageArgs logo;
     logo.path = DesktopImages::poweredByLogo();
-    logo.width = WhiteLabelImages::indexLogoWidth(kPoweredByLogoBase);
-    logo.height = WhiteLabelImages::indexLogoHeight(kPoweredByLogoBase);
+    logo.width = WhiteLabelImages::indexLogoWidth(m_configs, kPoweredByLogoBase);
+    logo.height = WhiteLabelImages::indexLogoHeight(m_configs, kPoweredByLogoBase);
     auto *image = new CustomWlImage(logo, line);
     image->setObjectName(QStringLiteral("poweredByLogo"));
     image->setFixedSize(int(*logo.width), int(*logo.height));
@@ -500,7 +500,7 @@ void SignInPage::refresh()
     if (loading && !m_loading) {
         const QPointer<SignInPage> guard(this);
         m_loading = new SignLoadingWidget(
-            viewModel->aboutViewModel(), m_app, viewModel->progress(),
+            viewModel->aboutViewModel(), m_app, m_configs, viewModel->progress(),
             [guard] {
                 if (guard) {
                     guard->cancel();
@@ -768,7 +768,7 @@ void SignInPage::showPassword()
 void SignInPage::forgetPassword()
 {
     if (QWidget *page = SignInPageRoutes::makeForgotPasswordPage(m_windows, m_http, m_configs, m_session,
-                                                                 m_state.form())) {
+                                                                 m_preferences, m_state.form())) {
         RouteUtils::pushNewPage(this, page);
     }
 }
@@ -886,7 +886,7 @@ void SignInPage::paintEvent(QPaintEvent *)
     if (m_configs.whiteLabelConfigs.displaySignInBgImage()) {
         AssetImageOptions cover;
         cover.fit = ImageFit::cover;
-        AssetImage::paint(painter, QRectF(rect()), WhiteLabelImages::signinBgImage(), cover);
+        AssetImage::paint(painter, QRectF(rect()), WhiteLabelImages::signinBgImage(m_configs), cover);
         return;
     }
     painter.fillRect(rect(), bodyColor());

@@ -19,10 +19,10 @@ QWidget *SignInPageRoutes::makeCodePage(LoadingOverlay &overlay, HttpUtils &http
 }
 
 QWidget *SignInPageRoutes::makeForgotPasswordPage(WindowManager &windows, HttpUtils &http,
-                                                  const AppConfigs &configs, Session &session,
+                                                  AppConfigs &configs, Session &session, SpUtils &store,
                                                   const SignIn &form)
 {
-    return new ForgetPasswordPage(windows, http, configs, session, form);
+    return new ForgetPasswordPage(windows, http, configs, session, store, form);
 }
 
 QWidget *SignInPageRoutes::makeCertificatePasswordField(std::function<void(const QString &)> onChanged,

@@ -12,6 +12,7 @@ class HttpUtils;
 class LoadingOverlay;
 class QWidget;
 class Session;
+class SpUtils;
 class WindowManager;
 
 // The views the sign-in page opens that belong to other parts of the
@@ -35,9 +36,11 @@ public:
                                  const QString &host);
     // The forgot-password page, started from the sign-in form; its window
     // buttons act on the main window of `windows`; its error line follows the
-    // layout direction of `configs`; its host is the white-label host of `session`.
-    static QWidget *makeForgotPasswordPage(WindowManager &windows, HttpUtils &http, const AppConfigs &configs,
-                                           Session &session, const SignIn &form);
+    // layout direction of `configs`, whose language its header's menu sets;
+    // its host is the white-label host of `session`; its language menu
+    // remembers a choice in `store`.
+    static QWidget *makeForgotPasswordPage(WindowManager &windows, HttpUtils &http, AppConfigs &configs,
+                                           Session &session, SpUtils &store, const SignIn &form);
 
     // The certificate password field of the form: shows password, reports
     // each edit trimmed; focusTarget receives the widget that takes the focus.

@@ -68,10 +68,12 @@ QString versionText(const PackageInfo &info)
 } // namespace
 
 SignLoadingWidget::SignLoadingWidget(std::shared_ptr<AboutViewModel> aboutViewModel, const AppUtils &app,
-                                     double progress, std::function<void()> onCancel, QWidget *parent)
+                                     const AppConfigs &configs, double progress,
+                                     std::function<void()> onCancel, QWidget *parent)
     : QWidget(parent)
     , m_aboutViewModel(std::move(aboutViewModel))
     , m_app(app)
+    , m_configs(configs)
     , m_onCancel(std::move(onCancel))
 {
     setObjectName(QStringLiteral("signLoadingWidget"));
@@ -82,9 +84,9 @@ SignLoadingWidget::SignLoadingWidget(std::shared_ptr<AboutViewModel> aboutViewMo
     column->addSpacing(kTopGap);
 
     CustomWlImageArgs logo;
-    logo.path = WhiteLabelImages::homeNavLogo();
-    logo.width = WhiteLabelImages::indexLogoWidth(kLogoBase);
-    logo.height = WhiteLabelImages::indexLogoHeight(kLogoBase);
+    logo.path = WhiteLabelImages::homeNavLogo(configs);
+    logo.width = WhiteLabelImages::indexLogoWidth(configs, kLogoBase);
+    logo.height = WhiteLabelImages::indexLogoHeight(configs, kLogoBase);
     m_logo = new CustomWlImage(logo, this);
     m_logo->setFixedSize(int(*logo.width), int(*logo.height));
     column->addWidget(m_logo, 0, Qt::AlignHCenter);
@@ -214,7 +216,7 @@ void SignLoadingWidget::restyle()
     const TextStyle small = WindowTextStyles::colorTextStyle(ZDColor::copyrightColor(), 12);
     SignViews::applyStyle(m_version, small);
     SignViews::applyStyle(m_notice, small);
-    m_logo->setPath(WhiteLabelImages::homeNavLogo());
+    m_logo->setPath(WhiteLabelImages::homeNavLogo(m_configs));
     update();
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 class AboutViewModel;
+class AppConfigs;
 class AppTimer;
 class AppUtils;
 class CustomWlImage;
@@ -30,10 +31,11 @@ public:
     static constexpr int kTickMs = 20;
     static constexpr double kStep = 0.01;
 
-    // The version shown is that of the package information in `app`, which
-    // outlives the panel.
-    SignLoadingWidget(std::shared_ptr<AboutViewModel> aboutViewModel, const AppUtils &app, double progress,
-                      std::function<void()> onCancel, QWidget *parent = nullptr);
+    // The version shown is that of the package information in `app`, the
+    // logo the edition's of `configs`; both outlive the panel.
+    SignLoadingWidget(std::shared_ptr<AboutViewModel> aboutViewModel, const AppUtils &app,
+                      const AppConfigs &configs, double progress, std::function<void()> onCancel,
+                      QWidget *parent = nullptr);
     ~SignLoadingWidget() override;
 
     // The page's progress (0 to 1).
@@ -62,6 +64,7 @@ private:
 
     std::shared_ptr<AboutViewModel> m_aboutViewModel;
     const AppUtils &m_app;
+    const AppConfigs &m_configs;
     std::function<void()> m_onCancel;
     double m_targetProgress = 0;
     double m_shownProgress = 0;

@@ -83,8 +83,8 @@ class TestBarsAboutView : public QObject
 
     SettingsAboutWidget *open(Frame &frame)
     {
-        OverlayLayer *layer =
-            SettingsAboutWidget::show(frame.navigator.get(), m_env->http.get(), &m_network, m_app);
+        OverlayLayer *layer = SettingsAboutWidget::show(frame.navigator.get(), m_env->http.get(), &m_network,
+                                                        m_app, AppConfigs::instance());
         return layer ? qobject_cast<SettingsAboutWidget *>(layer->content()) : nullptr;
     }
 
@@ -273,7 +273,7 @@ private Q_SLOTS:
         SettingsAboutWidget *view = open(frame);
         auto *logo = view->findChild<CustomWlImage *>(QStringLiteral("aboutLogo"));
         QVERIFY(logo);
-        QCOMPARE(logo->args().path, WhiteLabelImages::signLogo());
+        QCOMPARE(logo->args().path, WhiteLabelImages::signLogo(AppConfigs::instance()));
         QVERIFY(!logo->args().color);
         click(view->okButton());
         Frame::settle();
@@ -285,7 +285,7 @@ private Q_SLOTS:
         auto *webLogo = view->findChild<CustomNetworkImage *>(QStringLiteral("aboutLogo"));
         QVERIFY(webLogo);
         QVERIFY(webLogo->placeholder());
-        QCOMPARE(webLogo->placeholder()->args().path, WhiteLabelImages::signLogo());
+        QCOMPARE(webLogo->placeholder()->args().path, WhiteLabelImages::signLogo(AppConfigs::instance()));
         QVERIFY(!webLogo->placeholder()->args().color);
     }
 

@@ -710,7 +710,7 @@ private Q_SLOTS:
                                               QStringLiteral("timezone 120")}));
         // A language switch reaches the model of the latest manager.
         m_chart->calls.clear();
-        MessagesController::changeLanguageToUse(0);
+        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(), 0);
         QCOMPARE(m_chart->calls, QStringList{QStringLiteral("language en_US")});
     }
 

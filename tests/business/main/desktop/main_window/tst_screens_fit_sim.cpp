@@ -12,6 +12,7 @@
 #include "support/fake_key_backend.h"
 #include "support/text_fit.h"
 
+#include "app/global/app_configs.h"
 #include "app/global/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
@@ -34,6 +35,7 @@
 #include "core/languages/multi_language.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "res/current_theme.h"
 #include "sim_broker.h"
 #include "startup/app_entry.h"
@@ -118,7 +120,8 @@ class TestScreensFitSim : public QObject
         if (!QTest::qWaitFor([&page] { return !page; }, 10000)) {
             qWarning() << "the main window outlived the log-out";
         }
-        MessagesController::changeLanguageToUse(int(MultiLanguage::enUS), false);
+        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+                                                int(MultiLanguage::enUS), false);
     }
 
     // The tabs of the strip that do not show whole (scrolled out of the main
@@ -272,7 +275,8 @@ private Q_SLOTS:
         QVERIFY(panel);
         QStringList faults;
         for (const MultiLanguage language : MultiLanguage::values()) {
-            MessagesController::changeLanguageToUse(language.index(), false);
+            MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+                                                    language.index(), false);
             settle();
             for (int tab = 0; tab < panel->titleTypes().size(); ++tab) {
                 panel->selectTab(tab);

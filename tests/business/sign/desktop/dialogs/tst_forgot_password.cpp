@@ -15,6 +15,7 @@
 #include "core/network/http_client.h"
 #include "core/network/http_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "dialogs_fixture.h"
 #include "sim_broker.h"
@@ -62,7 +63,7 @@ class TestForgotPassword : public QObject
     void pushPage(const SignIn &form)
     {
         m_page = new ForgetPasswordPage(m_windows, m_frame->http, AppConfigs::instance(), Session::instance(),
-                                        form);
+                                        SpUtils::instance(), form);
         m_frame->navigator->push(m_page);
         Frame::settle();
     }

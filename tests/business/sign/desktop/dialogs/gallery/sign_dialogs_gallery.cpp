@@ -17,6 +17,7 @@
 #include "core/languages/message_utils.h"
 #include "core/network/http_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
 #include "res/themes_utils.h"
@@ -82,7 +83,7 @@ void renderAll(const QString &folder, bool dark, bool arabic, LoadingOverlay &ov
 
     Session::instance().userInfo().wlHost = QStringLiteral("demo.example.com");
     auto *forgot = new ForgetPasswordPage(
-        windows, http, AppConfigs::instance(), Session::instance(),
+        windows, http, AppConfigs::instance(), Session::instance(), SpUtils::instance(),
         SignIn{QStringLiteral("10001"), QString(), QStringLiteral("demo.example.com"), std::nullopt});
     navigator->push(forgot);
     Gallery::save(navigator.get(), folder + QStringLiteral("/forgot_password") + suffix);
