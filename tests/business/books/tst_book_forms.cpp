@@ -136,9 +136,10 @@ private Q_SLOTS:
         limit.sl = 1.06;
         limit.tif = TimeInForce::GTC;
         limit.execInst = ExecInst::PartialFill;
-        OrderOperateDataManager manager(
-            *m_requests, m_quotes, AppConfigs::instance(), SettingsDataManager::instance(), nullptr, limit,
-            OrderOperateDataManager::kName, QStringLiteral("EUR/USD"), OrderType::stop);
+        OrderOperateDataManager manager(*m_requests, m_quotes, AppConfigs::instance(),
+                                        SettingsDataManager::instance(), Session::instance(), nullptr, limit,
+                                        OrderOperateDataManager::kName, QStringLiteral("EUR/USD"),
+                                        OrderType::stop);
         QVERIFY(qobject_cast<OrdersOperateModel *>(manager.dataManager()));
         const PlaceOrdersItems stopItems = manager.currentItems();
         QCOMPARE(textOf(stopItems, PlaceOrdersItemType::stopPrice), QStringLiteral("1.08010"));
@@ -168,9 +169,10 @@ private Q_SLOTS:
     {
         AppConfigs::instance().serverVersion = 5;
         Order orphan = order("6", OrderSide::sell, OrderType::limit, nullptr, 2, 1.1);
-        OrderOperateDataManager manager(
-            *m_requests, m_quotes, AppConfigs::instance(), SettingsDataManager::instance(), nullptr, orphan,
-            OrderOperateDataManager::kName, QStringLiteral("GONE"), OrderType::limit);
+        OrderOperateDataManager manager(*m_requests, m_quotes, AppConfigs::instance(),
+                                        SettingsDataManager::instance(), Session::instance(), nullptr, orphan,
+                                        OrderOperateDataManager::kName, QStringLiteral("GONE"),
+                                        OrderType::limit);
         const PlaceOrdersItems items = manager.currentItems();
         QCOMPARE(textOf(items, PlaceOrdersItemType::limitPrice), QStringLiteral("1.100000"));
         QCOMPARE(textOf(items, PlaceOrdersItemType::quantity), QStringLiteral("2"));
@@ -189,7 +191,7 @@ private Q_SLOTS:
         SettingsDataManager::instance().priceIncrement = 2;
         Order limit = order("7", OrderSide::buy, OrderType::limit, eur, 1000, 1.07);
         OrderOperateDataManager manager(*m_requests, m_quotes, AppConfigs::instance(),
-                                        SettingsDataManager::instance(), nullptr, limit,
+                                        SettingsDataManager::instance(), Session::instance(), nullptr, limit,
                                         OrderOperateDataManager::kName, eur->sym, OrderType::threshold);
         QCOMPARE(manager.orderTypes().size(), 4);
         QCOMPARE(textOf(manager.currentItems(), PlaceOrdersItemType::upperBound), QStringLiteral("1.08040"));
@@ -199,7 +201,7 @@ private Q_SLOTS:
         Order threshold = order("8", OrderSide::sell, OrderType::threshold, eur, 1000, 1.05);
         threshold.px2 = 1.1;
         OrderOperateDataManager own(*m_requests, m_quotes, AppConfigs::instance(),
-                                    SettingsDataManager::instance(), nullptr, threshold,
+                                    SettingsDataManager::instance(), Session::instance(), nullptr, threshold,
                                     OrderOperateDataManager::kName, eur->sym, OrderType::threshold);
         QCOMPARE(textOf(own.currentItems(), PlaceOrdersItemType::upperBound), QStringLiteral("1.10000"));
         QCOMPARE(textOf(own.currentItems(), PlaceOrdersItemType::lowerBound), QStringLiteral("1.05000"));
@@ -226,7 +228,7 @@ private Q_SLOTS:
         gold->lotSize = 100'000;
         held->sl = 1234.5;
         TicketOperateDataManager manager(*m_requests, m_quotes, AppConfigs::instance(),
-                                         SettingsDataManager::instance(), nullptr, *held,
+                                         SettingsDataManager::instance(), Session::instance(), nullptr, *held,
                                          TicketOperateDataManager::kName, gold->sym);
         const PlaceOrdersItems items = manager.currentItems();
         QCOMPARE(textOf(items, PlaceOrdersItemType::quantity), quantity);
@@ -286,7 +288,8 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         AppConfigs::instance().serverVersion = serverVersion;
         SettingsDataManager::instance().lotTradingText = QStringLiteral("1");
-        OrderOperateManager manager(*m_requests, AppConfigs::instance(), SettingsDataManager::instance());
+        OrderOperateManager manager(*m_requests, AppConfigs::instance(), SettingsDataManager::instance(),
+                                    Session::instance());
         const SymbolPtr eur = eurUsd();
         // Steps of a fifth of a lot.
         eur->minQty = 20'000;
@@ -351,7 +354,8 @@ private Q_SLOTS:
         const SymbolPtr eur = eurUsd();
         eur->minQty = 20'000;
         eur->minimumLot = 0.2;
-        OrderOperateManager manager(*m_requests, AppConfigs::instance(), SettingsDataManager::instance());
+        OrderOperateManager manager(*m_requests, AppConfigs::instance(), SettingsDataManager::instance(),
+                                    Session::instance());
         manager.position = position(pool, eur, OrderSide::sell, open, 1.07);
         int closed = 0;
         const bool sent = manager.closePositionWithInputs(QStringLiteral("Close?"), fields(amount),

@@ -122,7 +122,7 @@ private Q_SLOTS:
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), AppConfigs::instance(),
-            SettingsDataManager::instance()));
+            SettingsDataManager::instance(), Session::instance()));
         store().setup();
     }
 

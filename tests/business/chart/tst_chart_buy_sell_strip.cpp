@@ -137,8 +137,8 @@ private Q_SLOTS:
         QFETCH(Qt::LayoutDirection, direction);
         QWidget window;
         window.setLayoutDirection(direction);
-        auto *strip =
-            new ChartPlaceOrderWidget(symbolOf(first), m_requests, SettingsDataManager::instance(), &window);
+        auto *strip = new ChartPlaceOrderWidget(symbolOf(first), m_requests, SettingsDataManager::instance(),
+                                                Session::instance(), &window);
         window.resize(600, 200);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -185,7 +185,8 @@ private Q_SLOTS:
         ChartPlaceOrderWidget *strip = nullptr;
         const auto addStrip = [&] {
             strip = new ChartPlaceOrderWidget(symbolOf({QStringLiteral("EUR/USD"), 5, 1.08471, 1.08483}),
-                                              m_requests, SettingsDataManager::instance(), &window);
+                                              m_requests, SettingsDataManager::instance(),
+                                              Session::instance(), &window);
             column->addWidget(strip);
             strip->show();
         };

@@ -209,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(page.valueButton()->title(), QStringLiteral("All Events"));
         QCOMPARE(column(manager, BookTableTitleType::event),
                  (QStringList{"Filled", "Enter", "Modify", "Deposit", "Dividend"}));
-        const TicketActionType action = sample().first()->actionType();
+        const TicketActionType action = sample().first()->actionType(Session::instance());
         QCOMPARE(column(manager, BookTableTitleType::action).first(), ticketActionText(action));
 
         page.toggleValueList();

@@ -158,7 +158,7 @@ private Q_SLOTS:
         m_context.accountSettings = &SettingsDataManager::instance();
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             m_context.orderRequests, m_business.get(), *m_trades, m_context.app, AppConfigs::instance(),
-            SettingsDataManager::instance()));
+            SettingsDataManager::instance(), Session::instance()));
         SettingsDataManager::resetForTest();
         m_context.titleBar = {};
         PlaceOrdersRegistration::install(m_context);

@@ -258,7 +258,8 @@ private Q_SLOTS:
     void lotsEditorWritesItsModel()
     {
         const SymbolModelPtr model = symbolMap().value(kSymbol);
-        auto editorModel = LotsQtyEditorDataModel::fromSym(*model->symbol(), SettingsDataManager::instance());
+        auto editorModel = LotsQtyEditorDataModel::fromSym(*model->symbol(), SettingsDataManager::instance(),
+                                                           Session::instance());
         LotsEditorArgs args;
         args.model = editorModel.get();
         args.symbol = model->symbol();
@@ -271,7 +272,8 @@ private Q_SLOTS:
             ++done;
         };
         QWidget window;
-        auto *editor = new LotsEditorCommonWidget(SettingsDataManager::instance(), args, &window);
+        auto *editor =
+            new LotsEditorCommonWidget(SettingsDataManager::instance(), Session::instance(), args, &window);
         auto *other = new QLineEdit(&window);
         other->move(0, 60);
         window.show();
@@ -434,7 +436,7 @@ private Q_SLOTS:
         args.slippageItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::slippage);
         QWidget window;
         auto *row = new OrderLotAndSlippageWidget(AppConfigs::instance(), SettingsDataManager::instance(),
-                                                  args, &window);
+                                                  Session::instance(), args, &window);
         auto *other = new QLineEdit(&window);
         other->move(0, 300);
         window.show();
@@ -475,12 +477,14 @@ private Q_SLOTS:
         args.quantityItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         args.quantityItem->number = dec("0.01");
         args.readOnlyLots = true;
-        OrderLotAndSlippageWidget row(AppConfigs::instance(), SettingsDataManager::instance(), args);
+        OrderLotAndSlippageWidget row(AppConfigs::instance(), SettingsDataManager::instance(),
+                                      Session::instance(), args);
         QLabel *lots = row.findChild<QLabel *>(QStringLiteral("readOnlyLots"));
         QVERIFY(lots);
         QCOMPARE(lots->text(), QStringLiteral("0.01  Lot"));
         args.quantityItem->number = dec("1234.5");
-        OrderLotAndSlippageWidget many(AppConfigs::instance(), SettingsDataManager::instance(), args);
+        OrderLotAndSlippageWidget many(AppConfigs::instance(), SettingsDataManager::instance(),
+                                       Session::instance(), args);
         QCOMPARE(many.findChild<QLabel *>(QStringLiteral("readOnlyLots"))->text(),
                  QStringLiteral("1,234.5  Lots"));
         SettingsDataManager::instance().lotTradingText.reset();
@@ -805,7 +809,7 @@ private Q_SLOTS:
         args.quantityItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         args.slippageItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::slippage);
         auto *row = new OrderLotAndSlippageWidget(AppConfigs::instance(), SettingsDataManager::instance(),
-                                                  args, &window);
+                                                  Session::instance(), args, &window);
         row->move(0, 60);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

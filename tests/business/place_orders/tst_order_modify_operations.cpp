@@ -11,6 +11,7 @@
 #include "business/place_orders/place_orders_item_model.h"
 #include "business/trade/symbol_map.h"
 #include "core/languages/message_utils.h"
+#include "core/storage/session.h"
 #include "support/session_store_fixture.h"
 
 #include <QtTest>
@@ -186,8 +187,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         bool called = false;
         QVERIFY(!ModifyOrder::modifyOrder(
-            *m_requests, AppConfigs::instance(), SettingsDataManager::instance(), order(type, side),
-            [&called] { called = true; }, type, panel(type, texts)));
+            *m_requests, AppConfigs::instance(), SettingsDataManager::instance(), Session::instance(),
+            order(type, side), [&called] { called = true; }, type, panel(type, texts)));
         QCOMPARE(told(), QStringList{message});
         QCOMPARE(m_presenter->overlayShows, 0);
         QVERIFY(!called);
@@ -196,15 +197,15 @@ private Q_SLOTS:
     void accepted()
     {
         // A stop loss equal to the new limit price passes.
-        std::optional<Order> changed =
-            ModifyOrder::checkedModification(AppConfigs::instance(), SettingsDataManager::instance(),
-                                             order(OrderType::limit, OrderSide::buy), OrderType::limit,
-                                             panel(OrderType::limit, {{Kind::orderSide, "1"},
-                                                                      {Kind::quantity, "0.5"},
-                                                                      {Kind::limitPrice, "1.06"},
-                                                                      {Kind::sl, "1.06"},
-                                                                      {Kind::tif, "3"},
-                                                                      {Kind::partialFills, "0"}}));
+        std::optional<Order> changed = ModifyOrder::checkedModification(
+            AppConfigs::instance(), SettingsDataManager::instance(), Session::instance(),
+            order(OrderType::limit, OrderSide::buy), OrderType::limit,
+            panel(OrderType::limit, {{Kind::orderSide, "1"},
+                                     {Kind::quantity, "0.5"},
+                                     {Kind::limitPrice, "1.06"},
+                                     {Kind::sl, "1.06"},
+                                     {Kind::tif, "3"},
+                                     {Kind::partialFills, "0"}}));
         QVERIFY(changed);
         QCOMPARE(changed->ordType, OrderType::limit);
         QCOMPARE(changed->px, 1.06);
@@ -215,14 +216,14 @@ private Q_SLOTS:
         QCOMPARE(changed->execInst, ExecInst::AllOrNone);
 
         // A sell market order: take profit 0 is not checked; tif "" is na.
-        changed =
-            ModifyOrder::checkedModification(AppConfigs::instance(), SettingsDataManager::instance(),
-                                             order(OrderType::market, OrderSide::sell), OrderType::market,
-                                             panel(OrderType::market, {{Kind::orderSide, "2"},
-                                                                       {Kind::quantity, "1"},
-                                                                       {Kind::tp, "0"},
-                                                                       {Kind::tif, ""},
-                                                                       {Kind::partialFills, "1"}}));
+        changed = ModifyOrder::checkedModification(
+            AppConfigs::instance(), SettingsDataManager::instance(), Session::instance(),
+            order(OrderType::market, OrderSide::sell), OrderType::market,
+            panel(OrderType::market, {{Kind::orderSide, "2"},
+                                      {Kind::quantity, "1"},
+                                      {Kind::tp, "0"},
+                                      {Kind::tif, ""},
+                                      {Kind::partialFills, "1"}}));
         QVERIFY(changed);
         QCOMPARE(changed->px, 0.0);
         QCOMPARE(changed->stopPx, 0.0);
@@ -230,14 +231,14 @@ private Q_SLOTS:
         QCOMPARE(changed->execInst, ExecInst::PartialFill);
 
         // Threshold: no stop-loss check; a sell puts the lower bound in "px".
-        changed = ModifyOrder::checkedModification(AppConfigs::instance(), SettingsDataManager::instance(),
-                                                   order(OrderType::threshold, OrderSide::sell),
-                                                   OrderType::threshold,
-                                                   panel(OrderType::threshold, {{Kind::orderSide, "2"},
-                                                                                {Kind::quantity, "1"},
-                                                                                {Kind::upperBound, "1.12"},
-                                                                                {Kind::lowerBound, "1.08"},
-                                                                                {Kind::sl, "1.0"}}));
+        changed = ModifyOrder::checkedModification(
+            AppConfigs::instance(), SettingsDataManager::instance(), Session::instance(),
+            order(OrderType::threshold, OrderSide::sell), OrderType::threshold,
+            panel(OrderType::threshold, {{Kind::orderSide, "2"},
+                                         {Kind::quantity, "1"},
+                                         {Kind::upperBound, "1.12"},
+                                         {Kind::lowerBound, "1.08"},
+                                         {Kind::sl, "1.0"}}));
         QVERIFY(changed);
         QCOMPARE(changed->px, 1.08);
         QCOMPARE(changed->px2, 1.12);
@@ -248,8 +249,8 @@ private Q_SLOTS:
     void slippageTurnsAMarketModificationIntoALimit()
     {
         const std::optional<Order> changed = ModifyOrder::checkedModification(
-            AppConfigs::instance(), SettingsDataManager::instance(), order(OrderType::market, OrderSide::buy),
-            OrderType::market,
+            AppConfigs::instance(), SettingsDataManager::instance(), Session::instance(),
+            order(OrderType::market, OrderSide::buy), OrderType::market,
             panel(OrderType::market, {{Kind::orderSide, "1"}, {Kind::quantity, "1"}, {Kind::slippage, "3"}}));
         QVERIFY(changed);
         QCOMPARE(changed->ordType, OrderType::limit);
@@ -261,14 +262,14 @@ private Q_SLOTS:
     {
         const Texts texts{{Kind::orderSide, "1"}, {Kind::quantity, "1"}, {Kind::stopPrice, "1.15"}};
         std::optional<Order> changed = ModifyOrder::checkedModification(
-            AppConfigs::instance(), SettingsDataManager::instance(), order(OrderType::stop, OrderSide::buy),
-            OrderType::stop, panel(OrderType::stop, texts));
+            AppConfigs::instance(), SettingsDataManager::instance(), Session::instance(),
+            order(OrderType::stop, OrderSide::buy), OrderType::stop, panel(OrderType::stop, texts));
         QCOMPARE(changed->stopPx, 1.15);
         QCOMPARE(changed->px, 1.05);
         AppConfigs::instance().serverVersion = 5;
-        changed = ModifyOrder::checkedModification(AppConfigs::instance(), SettingsDataManager::instance(),
-                                                   order(OrderType::stop, OrderSide::buy), OrderType::stop,
-                                                   panel(OrderType::stop, texts, 5));
+        changed = ModifyOrder::checkedModification(
+            AppConfigs::instance(), SettingsDataManager::instance(), Session::instance(),
+            order(OrderType::stop, OrderSide::buy), OrderType::stop, panel(OrderType::stop, texts, 5));
         QCOMPARE(changed->px, 1.15);
         QCOMPARE(changed->stopPx, 1.12);
     }
@@ -279,13 +280,14 @@ private Q_SLOTS:
         Order unknown = order(OrderType::limit, OrderSide::buy);
         unknown.sym = QStringLiteral("NOPE");
         QVERIFY(!ModifyOrder::modifyOrder(*m_requests, AppConfigs::instance(),
-                                          SettingsDataManager::instance(), unknown, {}, OrderType::limit,
-                                          PlaceOrdersItems()));
+                                          SettingsDataManager::instance(), Session::instance(), unknown, {},
+                                          OrderType::limit, PlaceOrdersItems()));
         QVERIFY(!ModifyOrder::modifyOrder(*m_requests, AppConfigs::instance(),
-                                          SettingsDataManager::instance(), unknown));
+                                          SettingsDataManager::instance(), Session::instance(), unknown));
         Ticket ticket;
         ticket.sym = QStringLiteral("NOPE");
-        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, ticket, {}, std::nullopt, 1.0, 0.0));
+        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, Session::instance(), ticket, {}, std::nullopt, 1.0,
+                                            0.0));
         QCOMPARE(m_presenter->toasts.size(), 3);
         QCOMPARE(m_presenter->toasts.first().text, QStringLiteral("symbol is null."));
     }
@@ -295,7 +297,7 @@ private Q_SLOTS:
     {
         bool called = false;
         QVERIFY(ModifyOrder::modifyOrder(*m_requests, AppConfigs::instance(), SettingsDataManager::instance(),
-                                         order(OrderType::limit, OrderSide::buy),
+                                         Session::instance(), order(OrderType::limit, OrderSide::buy),
                                          [&called] { called = true; }));
         // Nothing connected: the trader is told at once and the panel stays.
         QCOMPARE(m_presenter->toasts.size(), 1);
@@ -310,10 +312,11 @@ private Q_SLOTS:
         ticket.tktId = QStringLiteral("T1");
         ticket.side = OrderSide::buy;
         // A buy's stop loss above the bid: refused, and the chart puts its lines back.
-        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, ticket, {}, std::nullopt, 1.1, 0.0));
+        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, Session::instance(), ticket, {}, std::nullopt, 1.1,
+                                            0.0));
         QCOMPARE(m_presenter->messageBoxes, QStringList{kInvalidSlTp});
         // Nothing to set and nothing to clear.
-        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, ticket));
+        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, Session::instance(), ticket));
         QCOMPARE(m_presenter->messageBoxes.last(),
                  QStringLiteral("Please input stop loss or take profit price."));
         // From the panel's items.
@@ -322,17 +325,18 @@ private Q_SLOTS:
             model.getItemsByBehaviorAndOrderType(BehaviorType::ticketModify, std::nullopt);
         enter(*PlaceOrdersDataModel::find(items, Kind::orderSide), QStringLiteral("1"));
         enter(*PlaceOrdersDataModel::find(items, Kind::tp), QStringLiteral("1.0990"));
-        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, ticket, {}, items));
+        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, Session::instance(), ticket, {}, items));
         QCOMPARE(m_presenter->messageBoxes.last(), kInvalidSlTp);
         QCOMPARE(m_presenter->overlayShows, 0);
 
         // A take profit set before, both now 0: sent, which removes it.
         ticket.ticketSummary = TicketSummary{.TP = 1.2, .SL = 0};
-        QVERIFY(ModifyTicket::modifyTicket(*m_requests, ticket, {}, std::nullopt, 0.0, 0.0));
+        QVERIFY(
+            ModifyTicket::modifyTicket(*m_requests, Session::instance(), ticket, {}, std::nullopt, 0.0, 0.0));
         QCOMPARE(m_presenter->toasts.last().text, OrderRequestSlot::notConnectedText());
         enter(*PlaceOrdersDataModel::find(items, Kind::tp), QStringLiteral("1.2100"));
         enter(*PlaceOrdersDataModel::find(items, Kind::sl), QStringLiteral("1.0500"));
-        QVERIFY(ModifyTicket::modifyTicket(*m_requests, ticket, {}, items));
+        QVERIFY(ModifyTicket::modifyTicket(*m_requests, Session::instance(), ticket, {}, items));
         QCOMPARE(m_presenter->messageBoxes.size(), 3);
     }
 };

@@ -172,9 +172,9 @@ private Q_SLOTS:
         m_requests = std::make_unique<OrderRequestSlot>(m_business.get());
         m_requests->setConnectionCheck([] { return true; });
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business), m_http);
-        m_manager =
-            std::make_unique<PlaceOrdersMsgManager>(*m_requests, m_business.get(), *m_trades, m_appUtils,
-                                                    AppConfigs::instance(), SettingsDataManager::instance());
+        m_manager = std::make_unique<PlaceOrdersMsgManager>(
+            *m_requests, m_business.get(), *m_trades, m_appUtils, AppConfigs::instance(),
+            SettingsDataManager::instance(), Session::instance());
         m_store = std::make_unique<SessionStoreFixture>();
         m_clock = std::make_unique<ManualClock>(
             QDateTime(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch());

@@ -196,7 +196,7 @@ private Q_SLOTS:
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), AppConfigs::instance(),
-            SettingsDataManager::instance()));
+            SettingsDataManager::instance(), Session::instance()));
         SettingsDataManager::resetForTest();
         // Sent at the first click.
         SettingsDataManager::instance().orderConfirmText = QStringLiteral("0");
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QFETCH(int, serverVersion);
         QVERIFY(signIn(account, serverVersion));
         const bool mt = serverVersion > 0;
-        PlaceOrdersCommand command(slot(), SettingsDataManager::instance());
+        PlaceOrdersCommand command(slot(), SettingsDataManager::instance(), Session::instance());
         PlaceOrdersDataModel panel(AppConfigs::instance().serverVersion);
         QCOMPARE(panel.isMtTable(), mt);
 
@@ -269,7 +269,7 @@ private Q_SLOTS:
                                        {Kind::partialFills, QStringLiteral("1")}});
         bool closed = false;
         QVERIFY(ModifyOrder::modifyOrder(
-            slot(), AppConfigs::instance(), SettingsDataManager::instance(), *limit,
+            slot(), AppConfigs::instance(), SettingsDataManager::instance(), Session::instance(), *limit,
             [&closed] { closed = true; }, OrderType::limit, items));
         QVERIFY(endedByTheReport());
         QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
@@ -283,7 +283,7 @@ private Q_SLOTS:
                       {Kind::tif, QStringLiteral("1")},
                       {Kind::partialFills, QStringLiteral("1")}});
         QVERIFY(ModifyOrder::modifyOrder(slot(), AppConfigs::instance(), SettingsDataManager::instance(),
-                                         *stop, {}, OrderType::stop, items));
+                                         Session::instance(), *stop, {}, OrderType::stop, items));
         QVERIFY(endedByTheReport());
         QVERIFY(orderMatches(stop->clOrdId, [mt](const Order &o) { return (mt ? o.px : o.stopPx) == 1.11; }));
 
@@ -299,7 +299,7 @@ private Q_SLOTS:
             const std::optional<Order> moved = ams()->orderPool().getOrder(m_account, limit->clOrdId);
             QVERIFY(moved);
             QVERIFY(ModifyOrder::modifyOrder(slot(), AppConfigs::instance(), SettingsDataManager::instance(),
-                                             *moved, {}, OrderType::market, items));
+                                             Session::instance(), *moved, {}, OrderType::market, items));
             QVERIFY(endedByTheReport());
             QTRY_VERIFY_WITH_TIMEOUT(!ams()->orderPool().getOrder(m_account, limit->clOrdId), 10000);
 
@@ -324,7 +324,8 @@ private Q_SLOTS:
                           {Kind::tif, QStringLiteral("1")},
                           {Kind::partialFills, QStringLiteral("1")}});
             QVERIFY(ModifyOrder::modifyOrder(slot(), AppConfigs::instance(), SettingsDataManager::instance(),
-                                             *threshold, {}, OrderType::threshold, items));
+                                             Session::instance(), *threshold, {}, OrderType::threshold,
+                                             items));
             QVERIFY(endedByTheReport());
             QVERIFY(orderMatches(threshold->clOrdId,
                                  [](const Order &o) { return o.px == 1.11 && o.px2 == 1.06; }));
@@ -346,7 +347,7 @@ private Q_SLOTS:
         QFETCH(QString, account);
         QFETCH(int, serverVersion);
         QVERIFY(signIn(account, serverVersion));
-        PlaceOrdersCommand command(slot(), SettingsDataManager::instance());
+        PlaceOrdersCommand command(slot(), SettingsDataManager::instance(), Session::instance());
         PlaceOrdersDataModel panel(AppConfigs::instance().serverVersion);
         fill(panel, BehaviorType::marketEnter, OrderType::market, {{Kind::quantity, QStringLiteral("0.1")}});
         command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);
@@ -365,7 +366,7 @@ private Q_SLOTS:
                                       {{Kind::orderSide, QStringLiteral("1")},
                                        {Kind::sl, QStringLiteral("1.2000")},
                                        {Kind::tp, QStringLiteral("1.1500")}});
-        QVERIFY(!ModifyTicket::modifyTicket(slot(), *ticket, {}, items));
+        QVERIFY(!ModifyTicket::modifyTicket(slot(), Session::instance(), *ticket, {}, items));
         QCOMPARE(m_presenter->messageBoxes,
                  QStringList{QStringLiteral("Invalid Stop Loss or Take Profit Price.")});
         m_presenter->messageBoxes.clear();
@@ -374,7 +375,7 @@ private Q_SLOTS:
                      {{Kind::sl, QStringLiteral("1.0500")}, {Kind::tp, QStringLiteral("1.1500")}});
         bool closed = false;
         QVERIFY(ModifyTicket::modifyTicket(
-            slot(), *ticket, [&closed] { closed = true; }, items));
+            slot(), Session::instance(), *ticket, [&closed] { closed = true; }, items));
         QVERIFY(endedByTheReport());
         QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
     }
@@ -396,7 +397,7 @@ private Q_SLOTS:
         QFETCH(int, serverVersion);
         QVERIFY(signIn(account, serverVersion));
         QTRY_VERIFY_WITH_TIMEOUT(Session::instance().isViewOnly(), 10000);
-        PlaceOrdersCommand command(slot(), SettingsDataManager::instance());
+        PlaceOrdersCommand command(slot(), SettingsDataManager::instance(), Session::instance());
         PlaceOrdersDataModel panel(AppConfigs::instance().serverVersion);
         fill(panel, BehaviorType::marketEnter, OrderType::market, {{Kind::quantity, QStringLiteral("0.1")}});
         command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);
@@ -438,7 +439,7 @@ private Q_SLOTS:
         user().boSignedIn.reset();
 
         int rebuilt = 0;
-        SymbolSettingsDataManager settings(m_http, AppConfigs::instance(), kEurUsd,
+        SymbolSettingsDataManager settings(m_http, AppConfigs::instance(), Session::instance(), kEurUsd,
                                            [&rebuilt] { ++rebuilt; });
         // Still signing in to the back office: nothing asked yet.
         QVERIFY(!settings.isRequesting());

@@ -390,7 +390,9 @@ private Q_SLOTS:
         symbol.minimumLot = minimumLot;
         symbol.qtyDec = qtyDec;
         QCOMPARE(SymbolUtils::calSizeMaxDecimal(symbol, 0, byLots), decimals);
-        QCOMPARE(SymbolUtils::calSizeMaxDecimalBySymbol(nullptr, SettingsDataManager::instance()), 6);
+        QCOMPARE(SymbolUtils::calSizeMaxDecimalBySymbol(nullptr, SettingsDataManager::instance(),
+                                                        Session::instance()),
+                 6);
     }
 
     void depthSizes_data()

@@ -2,6 +2,7 @@
 
 #include "bridge/mds/business_event_bus.h"
 #include "business/place_orders/order_operate_manager.h"
+#include "core/storage/session.h"
 #include "zendra_ams/zendra_ams.h"
 
 PositionSummaryValues PositionSummaryValues::of(const BusinessManager *business, const QString &account)
@@ -27,7 +28,7 @@ PositionSummaryValues PositionSummaryValues::of(const BusinessManager *business,
 
 PositionSummaryValues PositionSummaryValues::ofCurrentAccount(const BusinessManager *business)
 {
-    return of(business, OrderOperateManager::currentAccount());
+    return of(business, OrderOperateManager::currentAccount(Session::instance()));
 }
 
 void PositionSummaryValues::listen(const QString &key, QObject *context, std::function<void()> onChange)

@@ -342,7 +342,7 @@ void MessagePageDataManager::buildRows(const QList<TradeMessagePtr> &messages)
                 }
                 break;
             case T::action:
-                cell = ticketActionText(message->actionType());
+                cell = ticketActionText(message->actionType(Session::instance()));
                 break;
             case T::event:
                 cell = eventName(message->tradeEventType());

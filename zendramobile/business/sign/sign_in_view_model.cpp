@@ -11,6 +11,7 @@
 #include "core/languages/input_tip_utils.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/app_error_hooks.h"
 #include "core/utils/double_fit.h"
@@ -52,7 +53,7 @@ SignInViewModel::SignInViewModel(BusinessManager &business, HttpUtils &http, App
     m_attempt = std::make_shared<Attempt>();
     m_attempt->token = CancelToken::create();
     loadRemembered();
-    m_aboutViewModel = std::make_shared<AboutViewModel>(http, network);
+    m_aboutViewModel = std::make_shared<AboutViewModel>(http, network, SpUtils::instance());
     m_aboutViewModel->onInit();
 }
 
@@ -487,12 +488,12 @@ SignInViewModel::parseKorrinUserInfo(const BizApiRet3 &result)
 
 bool SignInViewModel::wlInfoConfig(const std::optional<WlSettings> &settings)
 {
-    return WlSettings::wlInfoConfig(settings, m_configs);
+    return WlSettings::wlInfoConfig(settings, m_configs, Session::instance());
 }
 
 void SignInViewModel::useDefaultSettings()
 {
-    WlSettings::useDefaultSettings(m_configs);
+    WlSettings::useDefaultSettings(m_configs, Session::instance());
 }
 
 QCoro::Task<bool> SignInViewModel::getWlSettings(bool showLoading, std::optional<double> signProcess)

@@ -8,6 +8,7 @@
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "core/languages/message_utils.h"
+#include "core/storage/session.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
 
@@ -66,7 +67,7 @@ OrderActionWidget::OrderActionWidget(const Order &order, OrderRequestSlot &reque
         tip("cancel"), [] { return DesktopImages::commonItemCancel(); }, false,
         [this] {
             if (BookActionGuard::pass()) {
-                OrderOperateManager operation(m_requests, m_configs, m_settings);
+                OrderOperateManager operation(m_requests, m_configs, m_settings, Session::instance());
                 operation.order = m_order;
                 operation.closeOrder();
             }

@@ -140,7 +140,7 @@ void BookDeveloperMenu::run(const QString &command, QWidget *context, const Deve
             UIUtils::showPlatformToast(QStringLiteral("Can not open Microsoft Store"));
         }
     } else if (command == QLatin1String("QueryOrderInfo")) {
-        OrderCommonFunction::requestOpenOrd(configs, business);
+        OrderCommonFunction::requestOpenOrd(configs, Session::instance(), business);
     } else if (command == QLatin1String("QueryTickets")) {
         DeveloperConnectionCommands::queryTodaysTickets(business);
     }

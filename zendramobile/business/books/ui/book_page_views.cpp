@@ -159,7 +159,8 @@ void OrderPageView::cancelRow(int row)
     if (row < 0 || row >= orders.size()) {
         return;
     }
-    OrderOperateManager operation(m_manager->requests(), m_manager->configs(), m_manager->accountSettings());
+    OrderOperateManager operation(m_manager->requests(), m_manager->configs(), m_manager->accountSettings(),
+                                  m_manager->session());
     operation.order = orders.at(row);
     operation.closeOrder();
 }
@@ -306,7 +307,8 @@ void TicketPageView::closeRow(int row)
     if (row < 0 || row >= tickets.size() || !tickets.at(row)) {
         return;
     }
-    OrderOperateManager operation(m_manager->requests(), m_manager->configs(), m_manager->accountSettings());
+    OrderOperateManager operation(m_manager->requests(), m_manager->configs(), m_manager->accountSettings(),
+                                  m_manager->session());
     operation.ticket = *tickets.at(row);
     operation.closeTicketByPanelEntry();
 }
@@ -719,10 +721,10 @@ void PositionPageView::closeAll(std::optional<bool> filter)
 {
     if (m_ticketMode) {
         OrderOperateManager::closeTicketModeAllPosition(m_manager->requests(), m_manager->accountSettings(),
-                                                        filter);
+                                                        m_manager->session(), filter);
     } else {
         OrderOperateManager::closePositionModeAllPosition(m_manager->requests(), m_manager->accountSettings(),
-                                                          filter);
+                                                          m_manager->session(), filter);
     }
 }
 
@@ -732,7 +734,8 @@ void PositionPageView::closeRow(int row)
     if (row < 0 || row >= positions.size()) {
         return;
     }
-    OrderOperateManager operation(m_manager->requests(), m_manager->configs(), m_manager->accountSettings());
+    OrderOperateManager operation(m_manager->requests(), m_manager->configs(), m_manager->accountSettings(),
+                                  m_manager->session());
     operation.position = positions.at(row);
     operation.closePosition(std::nullopt);
 }

@@ -196,7 +196,8 @@ QString BookHeaderRowWidget::tradedTitle() const
         return LanguageUtils::upperEngLan(QStringLiteral("qty_traded"));
     }
     double lots = 0;
-    for (const PositionPtr &position : OrderOperateManager::accountPositions(m_business)) {
+    for (const PositionPtr &position :
+         OrderOperateManager::accountPositions(m_business, Session::instance())) {
         const double lotSize =
             position->symbol && position->symbol->lotSize != 0 ? position->symbol->lotSize : 1;
         lots += position->qtyTraded / lotSize;
@@ -533,10 +534,10 @@ void PositionItemWidget::buildTickets()
         args.mergeOffered = mergeOffered;
         args.global = m_global;
         args.onMerge = [this] {
-            m_actions.mergeAction(m_requests, m_configs, m_settings, this);
+            m_actions.mergeAction(m_requests, m_configs, m_settings, Session::instance(), this);
         };
         args.onCloseSelected = [this] {
-            m_actions.closePatchAction(m_requests, m_configs, m_settings, this);
+            m_actions.closePatchAction(m_requests, m_configs, m_settings, Session::instance(), this);
         };
         m_ticketActions.append(new TicketActionWidget(args, m_sub));
     }
@@ -645,7 +646,7 @@ PositionActionWidget::PositionActionWidget(PositionPtr position, int ticketRows,
             }
             if (tickets) {
                 static QPointer<OverlayLayer> open;
-                OrderOperateManager operation(m_requests, m_configs, m_settings);
+                OrderOperateManager operation(m_requests, m_configs, m_settings, Session::instance());
                 operation.position = m_position;
                 openBookCloseList(m_close, closeListEntries(PositionPageModel::rowSymbol(*m_position)), open,
                                   [operation](int index) {

@@ -96,10 +96,11 @@ QByteArray requestBody()
 
 } // namespace
 
-AboutViewModel::AboutViewModel(HttpUtils &http, NetWorkUtils *network, QObject *parent)
+AboutViewModel::AboutViewModel(HttpUtils &http, NetWorkUtils *network, SpUtils &preferences, QObject *parent)
     : QObject(parent)
     , m_http(http)
     , m_network(network)
+    , m_preferences(preferences)
 {}
 
 void AboutViewModel::onInit()
@@ -134,7 +135,7 @@ void AboutViewModel::setAboutData(const QVariantMap &json)
 
 bool AboutViewModel::setAboutCacheData()
 {
-    const QString text = SpUtils::instance().getString(getKey());
+    const QString text = m_preferences.getString(getKey());
     if (text.isEmpty()) {
         return false;
     }
@@ -207,7 +208,7 @@ QCoro::Task<AboutDataResult> AboutViewModel::getAboutData(AboutDataArgs args)
         }
     } else if (const std::optional<Record> record = readRecord(body.value(QStringLiteral("data")))) {
         // The key is taken now: the language may have changed while the request ran.
-        SpUtils::instance().setString(getKey(), record->cacheText);
+        m_preferences.setString(getKey(), record->cacheText);
         setAboutData(record->object);
     } else {
         // Without a record this is no success: reporting one would hand the

@@ -13,6 +13,7 @@
 
 class HttpUtils;
 class NetWorkUtils;
+class SpUtils;
 
 struct AboutDataArgs
 {
@@ -47,8 +48,8 @@ class AboutViewModel : public QObject
 public:
     // Its requests go through `http` and report their own failures: the HTTP
     // layer's toasts of `network` are off while one runs (none: left alone).
-    // Both outlive it.
-    AboutViewModel(HttpUtils &http, NetWorkUtils *network, QObject *parent = nullptr);
+    // The last record is kept per language in `preferences`. All outlive it.
+    AboutViewModel(HttpUtils &http, NetWorkUtils *network, SpUtils &preferences, QObject *parent = nullptr);
 
     // The record held now: empty until a record has been applied.
     const AboutEntity &aboutEntity() const { return m_aboutEntity; }
@@ -81,6 +82,7 @@ private:
 
     HttpUtils &m_http;
     NetWorkUtils *m_network;
+    SpUtils &m_preferences;
     AboutEntity m_aboutEntity;
     bool m_loaded = false;
     bool m_closed = false;

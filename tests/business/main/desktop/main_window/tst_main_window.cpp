@@ -146,8 +146,9 @@ private Q_SLOTS:
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &SettingsDataManager::instance();
-        m_context.globalData.setAccessServerMaker(
-            [this] { return std::make_shared<AccessServerViewModel>(m_appState, m_http); });
+        m_context.globalData.setAccessServerMaker([this] {
+            return std::make_shared<AccessServerViewModel>(m_appState, m_http, Session::instance());
+        });
         Global::resetForTest();
         m_context.globalData.pageModels.clear();
         m_context.globalData.endSession();
