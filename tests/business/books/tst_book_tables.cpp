@@ -425,7 +425,7 @@ private Q_SLOTS:
         longJpy->netPositions[0].commission = -1;
         longJpy->closedPL = 100; // the tickets' sum in ticket mode; the column shows the net positions'
 
-        PositionPageModel model(SettingsDataManager::instance());
+        PositionPageModel model(SettingsDataManager::instance(), Session::instance());
         QCOMPARE(model.tableWidth(), 1150.0);
         model.positionsChanged({flat, shortGbp, longJpy});
         model.setPositionValues({});
@@ -464,7 +464,7 @@ private Q_SLOTS:
 
         // Position mode: close-all enabled while a position holds a quantity.
         QVERIFY(!model.isPositionCloseButtonDisabled(false));
-        PositionPageModel empty(SettingsDataManager::instance());
+        PositionPageModel empty(SettingsDataManager::instance(), Session::instance());
         empty.positionsChanged({flat});
         empty.setPositionValues({});
         QVERIFY(empty.isPositionCloseButtonDisabled(false));
@@ -478,7 +478,7 @@ private Q_SLOTS:
         PositionPool pool;
         PositionPtr a = position(pool, symbol("AAA", 2, 1, 1), OrderSide::buy, 1, 1);
         PositionPtr b = position(pool, symbol("BBB", 2, 1, 1), OrderSide::buy, 1, 1);
-        PositionPageModel model(SettingsDataManager::instance());
+        PositionPageModel model(SettingsDataManager::instance(), Session::instance());
         model.positionsChanged({a, b});
         const int symbolColumn = int(model.titleTypes().indexOf(BookTableTitleType::symbol));
         model.selectTitleSortMethod(symbolColumn);
@@ -501,7 +501,7 @@ private Q_SLOTS:
         auto tickets = std::make_shared<TicketPageModel>(SettingsDataManager::instance(), true);
         tickets->ticketsChanged(
             {ticket("1", OrderSide::buy, eur, 1000, 1.0), ticket("2", OrderSide::buy, eur, 1000, 1.0)});
-        PositionPageModel model(SettingsDataManager::instance());
+        PositionPageModel model(SettingsDataManager::instance(), Session::instance());
         model.positionsChanged({position(pool, eur, OrderSide::buy, 2000, 1.0)});
         model.setPositionValues({.ticketModel = tickets.get()});
         QCOMPARE(model.rows().first().tableValues.size(), 2);
@@ -681,7 +681,8 @@ private Q_SLOTS:
                  14);
 
         PositionPool pool;
-        auto positions = std::make_shared<PositionPageModel>(SettingsDataManager::instance());
+        auto positions =
+            std::make_shared<PositionPageModel>(SettingsDataManager::instance(), Session::instance());
         PositionTableModel positionTable(positions);
         positions->positionsChanged({position(pool, eur, OrderSide::buy, 1000, 1.0)});
         positions->setPositionValues({});

@@ -52,7 +52,7 @@ OrderOperateDataManager::OrderOperateDataManager(OrderRequestSlot &requests, Quo
     , m_orderType(orderType)
 {
     setUp(name, symbolName, BehaviorType::orderModify, orderType);
-    m_orderTypes = OrderOperatePanelTabs::orderTypes(order, BookCells::positionExecutionMode());
+    m_orderTypes = OrderOperatePanelTabs::orderTypes(order, BookCells::positionExecutionMode(session));
     fillItems();
 }
 

@@ -21,7 +21,7 @@ OrderPageDataManager::OrderPageDataManager(GlobalDataManager &global, OrderReque
                                            QObject *parent)
     : OrderCommonDataManager(global, requests, quotes, configs, settings, session, BookPanelTitleType::order,
                              parent)
-    , m_model(std::make_shared<OrderPageModel>(settings, BookCells::ticketExecutionMode()))
+    , m_model(std::make_shared<OrderPageModel>(settings, BookCells::ticketExecutionMode(session)))
 {
     subscribe();
 }
@@ -51,7 +51,7 @@ void OrderPageDataManager::onOrders(const QList<Order> &orders)
 {
     onListReceived();
     QList<Order> listed;
-    const bool positionMode = BookCells::positionExecutionMode();
+    const bool positionMode = BookCells::positionExecutionMode(session());
     for (const Order &order : orders) {
         if (positionMode || order.tktType == TicketType::toOpen || order.tktType == TicketType::na) {
             listed.append(order);

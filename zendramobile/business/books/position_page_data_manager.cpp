@@ -16,7 +16,7 @@ PositionPageDataManager::PositionPageDataManager(GlobalDataManager &global, Orde
                                                  QObject *parent)
     : OrderCommonDataManager(global, requests, quotes, configs, settings, session,
                              BookPanelTitleType::position, parent)
-    , m_model(std::make_shared<PositionPageModel>(settings))
+    , m_model(std::make_shared<PositionPageModel>(settings, session))
 {}
 
 PositionPageDataManager::~PositionPageDataManager()
@@ -114,7 +114,7 @@ void PositionPageDataManager::sortBy(int column)
 
 bool PositionPageDataManager::isPositionCloseButtonDisabled() const
 {
-    return m_model->isPositionCloseButtonDisabled(BookCells::ticketExecutionMode());
+    return m_model->isPositionCloseButtonDisabled(BookCells::ticketExecutionMode(session()));
 }
 
 void PositionPageDataManager::timerAction()

@@ -42,7 +42,7 @@ TicketPageDataManager::TicketPageDataManager(GlobalDataManager &global, OrderReq
     , m_model(std::make_shared<TicketPageModel>(settings, BookCells::nativeServer(configs)))
 {
     m_actionManager.bind(m_model->selection());
-    if (BookCells::ticketExecutionMode()) {
+    if (BookCells::ticketExecutionMode(session)) {
         subscribe();
     }
 }
