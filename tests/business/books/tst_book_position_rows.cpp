@@ -623,7 +623,7 @@ private Q_SLOTS:
     void tradedTitle()
     {
         // Trading by lots with no lots traded: the singular title.
-        const BookHeaderRowWidget header(nullptr, SettingsDataManager::instance());
+        const BookHeaderRowWidget header(nullptr, SettingsDataManager::instance(), Session::instance());
         QCOMPARE(header.titleOf(BookTableTitleType::qtyTraded), QStringLiteral("LOT TRADED"));
         SettingsDataManager::instance().lotTradingText = QStringLiteral("0");
         QCOMPARE(header.titleOf(BookTableTitleType::qtyTraded), QStringLiteral("QTY TRADED"));

@@ -42,12 +42,13 @@ QString symbolOf(const Ticket &ticket)
 
 OrderActionWidget::OrderActionWidget(const Order &order, OrderRequestSlot &requests,
                                      const AppConfigs &configs, const SettingsDataManager &settings,
-                                     QWidget *parent)
+                                     const Session &session, QWidget *parent)
     : QWidget(parent)
     , m_order(order)
     , m_requests(requests)
     , m_configs(configs)
     , m_settings(settings)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("orderAction"));
     setFixedHeight(43);
@@ -67,7 +68,7 @@ OrderActionWidget::OrderActionWidget(const Order &order, OrderRequestSlot &reque
         tip("cancel"), [] { return DesktopImages::commonItemCancel(); }, false,
         [this] {
             if (BookActionGuard::pass()) {
-                OrderOperateManager operation(m_requests, m_configs, m_settings, Session::instance());
+                OrderOperateManager operation(m_requests, m_configs, m_settings, m_session);
                 operation.order = m_order;
                 operation.closeOrder();
             }
