@@ -153,7 +153,8 @@ private Q_SLOTS:
     {
         QFETCH(MessagePageDataManager::Filter, filter);
         QFETCH(QStringList, events);
-        MessagePageDataManager manager(m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
+        MessagePageDataManager manager(m_messages, nullptr, m_appUtils, SettingsDataManager::instance(),
+                                       Session::instance());
         // Its first request drops the login's messages; these come after it.
         manager.onReady();
         m_messages->reset(sample(), kLogin);
@@ -163,7 +164,8 @@ private Q_SLOTS:
 
     void rowsAndWidths()
     {
-        MessagePageDataManager manager(m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
+        MessagePageDataManager manager(m_messages, nullptr, m_appUtils, SettingsDataManager::instance(),
+                                       Session::instance());
         manager.onReady();
         m_messages->reset({}, kLogin);
         manager.queryDataBy();
@@ -184,7 +186,8 @@ private Q_SLOTS:
 
     void listsOfferTheFilterValues()
     {
-        MessagePageDataManager manager(m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
+        MessagePageDataManager manager(m_messages, nullptr, m_appUtils, SettingsDataManager::instance(),
+                                       Session::instance());
         manager.onReady();
         const QStringList events = manager.middleExpandListValue();
         QCOMPARE(events.size(), 14);
@@ -201,7 +204,8 @@ private Q_SLOTS:
     void eventNamesStayInEnglish()
     {
         Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
-        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, SettingsDataManager::instance(),
+                             Session::instance());
         page.resize(1200, 400);
         MessagePageDataManager &manager = *page.manager();
         m_messages->reset(sample(), kLogin);
@@ -231,7 +235,8 @@ private Q_SLOTS:
     void pageRequestsAndFilters()
     {
         m_messages->reset(sample(), kLogin);
-        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, SettingsDataManager::instance(),
+                             Session::instance());
         page.resize(1200, 400);
         QCOMPARE(m_sent.size(), 1); // the first page of today
         MessagePageDataManager &manager = *page.manager();
@@ -278,7 +283,8 @@ private Q_SLOTS:
     void filterPopups()
     {
         m_messages->reset(sample(), kLogin);
-        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, SettingsDataManager::instance(),
+                             Session::instance());
         page.resize(1200, 400);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -329,7 +335,8 @@ private Q_SLOTS:
 
     void loadMoreOnlyAfterAFullPage()
     {
-        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, SettingsDataManager::instance(),
+                             Session::instance());
         MessagePageDataManager &manager = *page.manager();
         const int sent = int(m_sent.size());
         // The request is still out: nothing more.
@@ -354,7 +361,8 @@ private Q_SLOTS:
         CurrentTheme::instance().attachTo(qobject_cast<QApplication *>(QCoreApplication::instance()));
         AppConfigs::instance().isDark = true;
         CurrentTheme::instance().show(true);
-        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, SettingsDataManager::instance());
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, SettingsDataManager::instance(),
+                             Session::instance());
         page.resize(1200, 400);
         page.show();
         page.chooseRange(3);

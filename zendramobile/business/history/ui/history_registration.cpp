@@ -58,7 +58,8 @@ void HistoryRegistration::install(SessionContext &context, TradeMessageManagerPt
     BookPanelPageMakers::set(BookPanelTitleType::message,
                              [&context, messages = std::move(messages)](QWidget *parent) -> QWidget * {
                                  return new MessagePageView(context.globalData, messages, context.business,
-                                                            context.app, *context.accountSettings, parent);
+                                                            context.app, *context.accountSettings,
+                                                            *context.session, parent);
                              });
     HistoryRequestViewModelInterface::installFactory([&context]() -> std::shared_ptr<QObject> {
         auto model =
