@@ -26,9 +26,10 @@ PositionSummaryValues PositionSummaryValues::of(const BusinessManager *business,
     return values;
 }
 
-PositionSummaryValues PositionSummaryValues::ofCurrentAccount(const BusinessManager *business)
+PositionSummaryValues PositionSummaryValues::ofCurrentAccount(const BusinessManager *business,
+                                                              const Session &session)
 {
-    return of(business, OrderOperateManager::currentAccount(Session::instance()));
+    return of(business, OrderOperateManager::currentAccount(session));
 }
 
 void PositionSummaryValues::listen(const QString &key, QObject *context, std::function<void()> onChange)
