@@ -351,7 +351,7 @@ int main(int argc, char *argv[])
                 qPrintable(account), ticketMode ? "tickets" : "positions", orders, qPrintable(kEur),
                 qPrintable(QGuiApplication::platformName()));
     QList<Sample> samples;
-    PlaceOrdersCommand command(requests, *context.accountSettings);
+    PlaceOrdersCommand command(requests, *context.accountSettings, Session::instance());
     for (int i = 0; i < orders; ++i) {
         // Settled: no request pending, the trading lock open, the page quiet.
         (void)QTest::qWaitFor(

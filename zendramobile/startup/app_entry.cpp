@@ -190,8 +190,9 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     HttpHooks &httpHooks = http.hooks();
     // Each sign-in's access-server prober, held by the main window's shared
     // data, follows the foreground state and asks through the client.
-    context.globalData.setAccessServerMaker(
-        [&appState, &http] { return std::make_shared<AccessServerViewModel>(appState, http); });
+    context.globalData.setAccessServerMaker([&appState, &http, session = context.session] {
+        return std::make_shared<AccessServerViewModel>(appState, http, *session);
+    });
     // The connectivity observer and the HTTP layer's toast switch, handed to
     // the application root, the trade manager's back office and, through the
     // context, to the presenters and the symbol detail window.

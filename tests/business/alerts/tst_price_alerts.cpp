@@ -10,6 +10,7 @@
 #include "business/shell/global_data_manager.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "support/app/app_state_reset.h"
 #include "zendra_mds/business/market_data.h"
 #include "zendra_mds/business/symbol.h"
@@ -251,7 +252,8 @@ private Q_SLOTS:
         QFETCH(double, bidNow);
         QFETCH(double, askNow);
         QFETCH(bool, fires);
-        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings);
+        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings, Session::instance(),
+                                      SpUtils::instance());
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes(quotes), PriceAlertCompare(compare), 1.1)}));
         QSignalSpy fired(&manager, &PriceAlertDataManager::counterChanged);
@@ -266,7 +268,8 @@ private Q_SLOTS:
     // keep their counters; equal alerts fire together, in list order.
     void quotesInSequence()
     {
-        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings);
+        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings, Session::instance(),
+                                      SpUtils::instance());
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1),
              alert(QStringLiteral("2"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1),
@@ -296,7 +299,8 @@ private Q_SLOTS:
     // best levels are compared like a level-1 quote's.
     void depthBooksAreQuotes()
     {
-        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings);
+        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings, Session::instance(),
+                                      SpUtils::instance());
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::ask, PriceAlertCompare::less, 1.1)}));
         QSignalSpy fired(&manager, &PriceAlertDataManager::counterChanged);
@@ -335,7 +339,8 @@ private Q_SLOTS:
             data.asks.append(MDEntry{ask, 0, {}});
             return data;
         };
-        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings);
+        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings, Session::instance(),
+                                      SpUtils::instance());
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1)}));
         QSignalSpy fired(&manager, &PriceAlertDataManager::counterChanged);
@@ -375,7 +380,8 @@ private Q_SLOTS:
         auto presenter = std::make_shared<RecordingPresenter>();
         const auto before = PriceAlertPresenter::install(presenter);
         const auto restore = qScopeGuard([&before] { PriceAlertPresenter::install(before); });
-        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings);
+        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings, Session::instance(),
+                                      SpUtils::instance());
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1),
              alert(QStringLiteral("2"), kEur, PriceAlertQuotes::ask, PriceAlertCompare::greater, 1.2)}));

@@ -116,7 +116,7 @@ private Q_SLOTS:
     void answerWaitRetries()
     {
         Counting<OrderPageDataManager> book(m_global, m_requests, m_quotes, AppConfigs::instance(),
-                                            *m_accountSettings);
+                                            *m_accountSettings, Session::instance());
         QSignalSpy answered(&book, &OrderCommonDataManager::answeredChanged);
         QVERIFY(!book.answered());
         advance(19'999);
@@ -147,7 +147,7 @@ private Q_SLOTS:
     void listCancelsRequery()
     {
         Counting<TicketPageDataManager> book(m_global, m_requests, m_quotes, AppConfigs::instance(),
-                                             *m_accountSettings);
+                                             *m_accountSettings, Session::instance());
         advance(20'000);
         QVERIFY(book.answered());
         book.onTickets({});
@@ -166,7 +166,8 @@ private Q_SLOTS:
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         const SymbolPtr gbp = symbol(QStringLiteral("GBP/USD"), 5, 1.26, 1.2602);
-        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings);
+        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+                                  Session::instance());
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         QVERIFY(book.answered());
         QCOMPARE(book.watchedSymbols(), (QSet<QString>{"EUR/USD"}));
@@ -222,7 +223,8 @@ private Q_SLOTS:
             dictionary.last()->index = i;
         }
         const SymbolPtr eur = dictionary.at(7);
-        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings);
+        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+                                  Session::instance());
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         const auto postAll = [this, &dictionary] {
             for (const SymbolPtr &sym : std::as_const(dictionary)) {
@@ -278,7 +280,8 @@ private Q_SLOTS:
         QFETCH(QStringList, listed);
         Session::instance().setExecutionMode(mode);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings);
+        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+                                  Session::instance());
         Order closing = order("2", OrderSide::sell, OrderType::limit, eur, 1000, 1.1);
         closing.tktType = TicketType::toClose;
         Order opening = order("3", OrderSide::buy, OrderType::limit, eur, 1000, 1.0);
@@ -299,7 +302,8 @@ private Q_SLOTS:
     void languageChangeWhileHidden()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings);
+        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+                                  Session::instance());
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         m_global.bookTabType = BookPanelTitleType::ticket;
         Message::instance().setLocale(QStringLiteral("es"), QStringLiteral("ES"));
@@ -334,9 +338,9 @@ private Q_SLOTS:
         const auto page = BookPanelTitleType(pageIndex);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         OrderPageDataManager orders(m_global, m_requests, m_quotes, AppConfigs::instance(),
-                                    *m_accountSettings);
+                                    *m_accountSettings, Session::instance());
         TicketPageDataManager tickets(m_global, m_requests, m_quotes, AppConfigs::instance(),
-                                      *m_accountSettings);
+                                      *m_accountSettings, Session::instance());
         constexpr int kRows = 12;
         if (page == BookPanelTitleType::order) {
             QList<Order> list;
@@ -389,8 +393,8 @@ private Q_SLOTS:
     void ticketsListHandler()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        TicketPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(),
-                                   *m_accountSettings);
+        TicketPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+                                   Session::instance());
         const auto model = book.viewModel();
         QSignalSpy changed(model.get(), &TicketPageModel::changed);
         QList<Ticket> list{*ticket("1", OrderSide::buy, eur, 1000, 1.0, 0, "20260101-01:00:00"),
@@ -417,7 +421,8 @@ private Q_SLOTS:
 
     void visibleWindowAndShowCount()
     {
-        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings);
+        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+                                  Session::instance());
         book.calculateVisibleItems(100, 300);
         QCOMPARE(book.visibleArea().startIndex, 2);
         QCOMPARE(book.visibleArea().lastIndex, 9);
@@ -441,7 +446,7 @@ private Q_SLOTS:
     void positionsOfCurrentAccountOnly()
     {
         PositionPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(),
-                                     *m_accountSettings);
+                                     *m_accountSettings, Session::instance());
         QSignalSpy answered(&book, &OrderCommonDataManager::answeredChanged);
         book.init(nullptr);
         book.init(nullptr);

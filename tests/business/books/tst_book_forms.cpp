@@ -139,7 +139,7 @@ private Q_SLOTS:
         limit.tif = TimeInForce::GTC;
         limit.execInst = ExecInst::PartialFill;
         OrderOperateDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
-                                        nullptr, limit, OrderOperateDataManager::kName,
+                                        Session::instance(), nullptr, limit, OrderOperateDataManager::kName,
                                         QStringLiteral("EUR/USD"), OrderType::stop);
         QVERIFY(qobject_cast<OrdersOperateModel *>(manager.dataManager()));
         const PlaceOrdersItems stopItems = manager.currentItems();
@@ -171,7 +171,7 @@ private Q_SLOTS:
         AppConfigs::instance().serverVersion = 5;
         Order orphan = order("6", OrderSide::sell, OrderType::limit, nullptr, 2, 1.1);
         OrderOperateDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
-                                        nullptr, orphan, OrderOperateDataManager::kName,
+                                        Session::instance(), nullptr, orphan, OrderOperateDataManager::kName,
                                         QStringLiteral("GONE"), OrderType::limit);
         const PlaceOrdersItems items = manager.currentItems();
         QCOMPARE(textOf(items, PlaceOrdersItemType::limitPrice), QStringLiteral("1.100000"));
@@ -191,8 +191,8 @@ private Q_SLOTS:
         m_accountSettings->priceIncrement = 2;
         Order limit = order("7", OrderSide::buy, OrderType::limit, eur, 1000, 1.07);
         OrderOperateDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
-                                        nullptr, limit, OrderOperateDataManager::kName, eur->sym,
-                                        OrderType::threshold);
+                                        Session::instance(), nullptr, limit, OrderOperateDataManager::kName,
+                                        eur->sym, OrderType::threshold);
         QCOMPARE(manager.orderTypes().size(), 4);
         QCOMPARE(textOf(manager.currentItems(), PlaceOrdersItemType::upperBound), QStringLiteral("1.08040"));
         QCOMPARE(textOf(manager.currentItems(), PlaceOrdersItemType::lowerBound), QStringLiteral("1.07980"));
@@ -201,8 +201,8 @@ private Q_SLOTS:
         Order threshold = order("8", OrderSide::sell, OrderType::threshold, eur, 1000, 1.05);
         threshold.px2 = 1.1;
         OrderOperateDataManager own(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
-                                    nullptr, threshold, OrderOperateDataManager::kName, eur->sym,
-                                    OrderType::threshold);
+                                    Session::instance(), nullptr, threshold, OrderOperateDataManager::kName,
+                                    eur->sym, OrderType::threshold);
         QCOMPARE(textOf(own.currentItems(), PlaceOrdersItemType::upperBound), QStringLiteral("1.10000"));
         QCOMPARE(textOf(own.currentItems(), PlaceOrdersItemType::lowerBound), QStringLiteral("1.05000"));
         own.clear();
@@ -228,7 +228,8 @@ private Q_SLOTS:
         gold->lotSize = 100'000;
         held->sl = 1234.5;
         TicketOperateDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
-                                         nullptr, *held, TicketOperateDataManager::kName, gold->sym);
+                                         Session::instance(), nullptr, *held, TicketOperateDataManager::kName,
+                                         gold->sym);
         const PlaceOrdersItems items = manager.currentItems();
         QCOMPARE(textOf(items, PlaceOrdersItemType::quantity), quantity);
         QVERIFY(!PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->enable);
@@ -287,7 +288,8 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         AppConfigs::instance().serverVersion = serverVersion;
         m_accountSettings->lotTradingText = QStringLiteral("1");
-        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings);
+        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings,
+                                    Session::instance());
         const SymbolPtr eur = eurUsd();
         // Steps of a fifth of a lot.
         eur->minQty = 20'000;
@@ -352,7 +354,8 @@ private Q_SLOTS:
         const SymbolPtr eur = eurUsd();
         eur->minQty = 20'000;
         eur->minimumLot = 0.2;
-        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings);
+        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings,
+                                    Session::instance());
         manager.position = position(pool, eur, OrderSide::sell, open, 1.07);
         int closed = 0;
         const bool sent = manager.closePositionWithInputs(QStringLiteral("Close?"), fields(amount),

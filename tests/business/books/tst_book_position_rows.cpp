@@ -626,7 +626,7 @@ private Q_SLOTS:
     void tradedTitle()
     {
         // Trading by lots with no lots traded: the singular title.
-        const BookHeaderRowWidget header(nullptr, *m_accountSettings);
+        const BookHeaderRowWidget header(nullptr, *m_accountSettings, Session::instance());
         QCOMPARE(header.titleOf(BookTableTitleType::qtyTraded), QStringLiteral("LOT TRADED"));
         m_accountSettings->lotTradingText = QStringLiteral("0");
         QCOMPARE(header.titleOf(BookTableTitleType::qtyTraded), QStringLiteral("QTY TRADED"));

@@ -172,8 +172,10 @@ private Q_SLOTS:
     // question, no request.
     void closeAllWithNothingOpen()
     {
-        OrderOperateManager::closePositionModeAllPosition(*m_requests, *m_accountSettings, true);
-        OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, false);
+        OrderOperateManager::closePositionModeAllPosition(*m_requests, *m_accountSettings,
+                                                          Session::instance(), true);
+        OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, Session::instance(),
+                                                        false);
         QCOMPARE(m_presenter->messageBoxes, (QStringList{"No Profitable Positions.", "No Losing Tickets."}));
         QVERIFY(m_hooks->questions.isEmpty());
         QCOMPARE(m_presenter->overlayShows, 0);
@@ -196,7 +198,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         PositionPool pool;
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings);
+        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings,
+                                    Session::instance());
         manager.position = position(pool, eur, OrderSide::buy, 1000, 1.0);
         if (filter < 0) {
             manager.position->tickets.insert(QStringLiteral("1"),
@@ -219,12 +222,14 @@ private Q_SLOTS:
         actions.selection()->tickets = {ticket("1", OrderSide::buy, eur, 1, 1),
                                         ticket("2", OrderSide::buy, eur, 1, 1)};
         actions.selection()->selections = {true, true};
-        actions.mergeAction(*m_requests, AppConfigs::instance(), *m_accountSettings, nullptr);
+        actions.mergeAction(*m_requests, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+                            nullptr);
         QCOMPARE(m_hooks->questions, QStringList{"Are you sure you want to merge these selected tickets?"});
         QCOMPARE(m_presenter->toasts.size(), 0);
 
         m_accountSettings->orderConfirmText = QStringLiteral("0");
-        actions.closePatchAction(*m_requests, AppConfigs::instance(), *m_accountSettings, nullptr);
+        actions.closePatchAction(*m_requests, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+                                 nullptr);
         QCOMPARE(m_hooks->questions.size(), 1);
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, OrderRequestSlot::notConnectedText());
@@ -284,7 +289,8 @@ private Q_SLOTS:
         QFETCH(QString, box);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance()));
-        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings);
+        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings,
+                                    Session::instance());
         manager.ticket = *ticket("7", OrderSide(side), eur, 1000, 1.0);
         manager.ticket->tp = currentTp;
         QCOMPARE(manager.modifyTicket(sl, tp), result);
@@ -295,7 +301,8 @@ private Q_SLOTS:
 
     void chartModifyWithoutSymbolModel()
     {
-        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings);
+        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings,
+                                    Session::instance());
         manager.ticket = *ticket("7", OrderSide::buy, symbol("XYZ", 2, 1, 1), 1000, 1.0);
         // The chart then puts its lines back.
         QVERIFY(!manager.modifyTicket(0, 0));
@@ -311,7 +318,7 @@ private Q_SLOTS:
     {
         {
             OrderPageDataManager orders(m_global, *m_requests, m_quotes, AppConfigs::instance(),
-                                        *m_accountSettings);
+                                        *m_accountSettings, Session::instance());
             const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
             symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance()));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
@@ -338,7 +345,7 @@ private Q_SLOTS:
         }
         {
             TicketPageDataManager tickets(m_global, *m_requests, m_quotes, AppConfigs::instance(),
-                                          *m_accountSettings);
+                                          *m_accountSettings, Session::instance());
             tickets.onTickets({*ticket("5", OrderSide::buy, symbol("EUR/USD", 5, 1.08, 1.0802), 1000, 1.0)});
             ChartPanelTicket line;
             line.id = QStringLiteral("6");
@@ -395,7 +402,7 @@ private Q_SLOTS:
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         if (ticketBook) {
             TicketPageDataManager tickets(m_global, *m_requests, m_quotes, AppConfigs::instance(),
-                                          *m_accountSettings);
+                                          *m_accountSettings, Session::instance());
             tickets.onTickets({*ticket("5", OrderSide::buy, eur, 1000, 1.0)});
             ChartPanelTicket line;
             line.id = QStringLiteral("5");
@@ -405,7 +412,7 @@ private Q_SLOTS:
             tickets.clear();
         } else {
             OrderPageDataManager orders(m_global, *m_requests, m_quotes, AppConfigs::instance(),
-                                        *m_accountSettings);
+                                        *m_accountSettings, Session::instance());
             symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance()));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
             ChartPanelOrder line;
@@ -459,9 +466,11 @@ private Q_SLOTS:
 
     void ticketPanelFromChart()
     {
-        OrderOperateManager none(*m_requests, AppConfigs::instance(), *m_accountSettings);
+        OrderOperateManager none(*m_requests, AppConfigs::instance(), *m_accountSettings,
+                                 Session::instance());
         none.closeTicketByPanelEntry();
-        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings);
+        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings,
+                                    Session::instance());
         manager.ticket = *ticket("7", OrderSide::buy, nullptr, 1000, 1.0);
         manager.closeTicketByPanelEntry();
         QCOMPARE(m_hooks->panels, QStringList{"7:1"});
@@ -475,51 +484,55 @@ private Q_SLOTS:
         ReqConfirmInfo modify = confirmation(203, 123, "EUR/USD", 2, 100);
         modify.trade.price = 1.07;
         const QString name = QStringLiteral("EUR/USD");
-        QCOMPARE(OrderCommonFunction::mtOrderModifyText(modify, order, name, false),
+        QCOMPARE(OrderCommonFunction::mtOrderModifyText(Session::instance(), modify, order, name, false),
                  QStringLiteral("Order#123 Replace Buy 100,000 EUR/USD at 1.07000 Limit on GTC"));
         // Exactly one lot: the number 1 and "lot".
-        QCOMPARE(OrderCommonFunction::mtOrderModifyText(modify, order, name, true),
+        QCOMPARE(OrderCommonFunction::mtOrderModifyText(Session::instance(), modify, order, name, true),
                  QStringLiteral("Order#123 Replace Buy 1 lot 100,000 EUR/USD at 1.07000 Limit on GTC"));
         modify.trade.sl = 1.06;
-        QCOMPARE(OrderCommonFunction::mtOrderModifyText(modify, order, name, false),
+        QCOMPARE(OrderCommonFunction::mtOrderModifyText(Session::instance(), modify, order, name, false),
                  QStringLiteral(
                      "Order#123 Replace Buy 100,000 EUR/USD at 1.07000 Limit SL:1.06000 TP:0.00 on GTC"));
         // Another order, kind, symbol or account: nothing.
         order.clOrdId = QStringLiteral("124");
-        QVERIFY(!OrderCommonFunction::mtOrderModifyText(modify, order, name, false));
+        QVERIFY(!OrderCommonFunction::mtOrderModifyText(Session::instance(), modify, order, name, false));
         order.clOrdId = QStringLiteral("123");
-        QVERIFY(!OrderCommonFunction::mtOrderModifyText(modify, order, QStringLiteral("GBP/USD"), false));
+        QVERIFY(!OrderCommonFunction::mtOrderModifyText(Session::instance(), modify, order,
+                                                        QStringLiteral("GBP/USD"), false));
         modify.login = 10002;
-        QVERIFY(!OrderCommonFunction::mtOrderModifyText(modify, order, name, false));
+        QVERIFY(!OrderCommonFunction::mtOrderModifyText(Session::instance(), modify, order, name, false));
 
         // A cancel needs no order; without a symbol record 6 digits and one unit per volume.
         ReqConfirmInfo cancel = confirmation(204, 55, "XAUUSD", 5, 10);
         cancel.trade.price = 1900.5;
         cancel.trade.tif = TimeInForce::na;
-        QCOMPARE(OrderCommonFunction::mtOrderCancelText(&m_business, cancel, false),
+        QCOMPARE(OrderCommonFunction::mtOrderCancelText(Session::instance(), &m_business, cancel, false),
                  QStringLiteral("Order#55 Cancel Sell 10 XAUUSD at 1,900.500000 Stop"));
-        QVERIFY(!OrderCommonFunction::mtOrderCancelText(&m_business, modify, false));
+        QVERIFY(!OrderCommonFunction::mtOrderCancelText(Session::instance(), &m_business, modify, false));
 
         // A ticket modify always carries both pairs.
         TicketPtr held = ticket("77", OrderSide::buy, eur, 150'000, 1.07);
         held->tp = 1.1;
         ReqConfirmInfo ticketModify = confirmation(202, 77, "EUR/USD", 0, 0);
         ticketModify.trade.sl = 1.05;
-        QCOMPARE(OrderCommonFunction::mtTicketModifyText(ticketModify, name, *held, false),
-                 QStringLiteral("Ticket#77 Modify SL/TP Buy 150,000 EUR/USD SL:0.00 TP:1.10000 -> SL:1.05000 "
-                                "TP:0.00 on GTC"));
-        QCOMPARE(OrderCommonFunction::mtTicketModifyText(ticketModify, name, *held, true),
-                 QStringLiteral("Ticket#77 Modify SL/TP Buy 1.5 lots 150,000 EUR/USD SL:0.00 TP:1.10000 -> "
-                                "SL:1.05000 TP:0.00 on GTC"));
-        QVERIFY(!OrderCommonFunction::mtTicketModifyText(modify, name, *held, false));
+        QCOMPARE(
+            OrderCommonFunction::mtTicketModifyText(Session::instance(), ticketModify, name, *held, false),
+            QStringLiteral("Ticket#77 Modify SL/TP Buy 150,000 EUR/USD SL:0.00 TP:1.10000 -> SL:1.05000 "
+                           "TP:0.00 on GTC"));
+        QCOMPARE(
+            OrderCommonFunction::mtTicketModifyText(Session::instance(), ticketModify, name, *held, true),
+            QStringLiteral("Ticket#77 Modify SL/TP Buy 1.5 lots 150,000 EUR/USD SL:0.00 TP:1.10000 -> "
+                           "SL:1.05000 TP:0.00 on GTC"));
+        QVERIFY(!OrderCommonFunction::mtTicketModifyText(Session::instance(), modify, name, *held, false));
 
         // Shown on the message stack unless the trader turned order messages off.
-        OrderCommonFunction::mtMsgOrderCancel(*m_accountSettings, &m_business, cancel);
+        OrderCommonFunction::mtMsgOrderCancel(*m_accountSettings, Session::instance(), &m_business, cancel);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
         m_accountSettings->showOrderEntryMessage = false;
-        OrderCommonFunction::mtMsgOrderCancel(*m_accountSettings, &m_business, cancel);
+        OrderCommonFunction::mtMsgOrderCancel(*m_accountSettings, Session::instance(), &m_business, cancel);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
-        QVERIFY(!OrderCommonFunction::requestOpenOrd(AppConfigs::instance(), &m_business));
+        QVERIFY(
+            !OrderCommonFunction::requestOpenOrd(AppConfigs::instance(), Session::instance(), &m_business));
     }
 };
 

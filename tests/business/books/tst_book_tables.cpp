@@ -427,7 +427,7 @@ private Q_SLOTS:
         longJpy->netPositions[0].commission = -1;
         longJpy->closedPL = 100; // the tickets' sum in ticket mode; the column shows the net positions'
 
-        PositionPageModel model(*m_accountSettings);
+        PositionPageModel model(*m_accountSettings, Session::instance());
         QCOMPARE(model.tableWidth(), 1150.0);
         model.positionsChanged({flat, shortGbp, longJpy});
         model.setPositionValues({});
@@ -466,7 +466,7 @@ private Q_SLOTS:
 
         // Position mode: close-all enabled while a position holds a quantity.
         QVERIFY(!model.isPositionCloseButtonDisabled(false));
-        PositionPageModel empty(*m_accountSettings);
+        PositionPageModel empty(*m_accountSettings, Session::instance());
         empty.positionsChanged({flat});
         empty.setPositionValues({});
         QVERIFY(empty.isPositionCloseButtonDisabled(false));
@@ -480,7 +480,7 @@ private Q_SLOTS:
         PositionPool pool;
         PositionPtr a = position(pool, symbol("AAA", 2, 1, 1), OrderSide::buy, 1, 1);
         PositionPtr b = position(pool, symbol("BBB", 2, 1, 1), OrderSide::buy, 1, 1);
-        PositionPageModel model(*m_accountSettings);
+        PositionPageModel model(*m_accountSettings, Session::instance());
         model.positionsChanged({a, b});
         const int symbolColumn = int(model.titleTypes().indexOf(BookTableTitleType::symbol));
         model.selectTitleSortMethod(symbolColumn);
@@ -503,7 +503,7 @@ private Q_SLOTS:
         auto tickets = std::make_shared<TicketPageModel>(*m_accountSettings, true);
         tickets->ticketsChanged(
             {ticket("1", OrderSide::buy, eur, 1000, 1.0), ticket("2", OrderSide::buy, eur, 1000, 1.0)});
-        PositionPageModel model(*m_accountSettings);
+        PositionPageModel model(*m_accountSettings, Session::instance());
         model.positionsChanged({position(pool, eur, OrderSide::buy, 2000, 1.0)});
         model.setPositionValues({.ticketModel = tickets.get()});
         QCOMPARE(model.rows().first().tableValues.size(), 2);
@@ -682,7 +682,7 @@ private Q_SLOTS:
                  14);
 
         PositionPool pool;
-        auto positions = std::make_shared<PositionPageModel>(*m_accountSettings);
+        auto positions = std::make_shared<PositionPageModel>(*m_accountSettings, Session::instance());
         PositionTableModel positionTable(positions);
         positions->positionsChanged({position(pool, eur, OrderSide::buy, 1000, 1.0)});
         positions->setPositionValues({});

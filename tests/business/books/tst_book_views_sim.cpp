@@ -191,7 +191,8 @@ class TestBookViewsSim : public QObject
     int openPositions() const
     {
         int open = 0;
-        for (const PositionPtr &position : OrderOperateManager::accountPositions(&m_app->business())) {
+        for (const PositionPtr &position :
+             OrderOperateManager::accountPositions(&m_app->business(), Session::instance())) {
             open += position->qty > 0 ? 1 : 0;
         }
         return open;
@@ -219,7 +220,7 @@ private Q_SLOTS:
         QVERIFY(m_app->start());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             m_context.orderRequests, &m_app->business(), *m_trades, m_context.app, AppConfigs::instance(),
-            *m_accountSettings));
+            *m_accountSettings, Session::instance()));
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<YesDesktopHooks>(m_context.orderRequests, m_context.quotes, m_http,
                                                     *m_context.configs, *m_context.accountSettings);

@@ -441,7 +441,7 @@ private Q_SLOTS:
 
         // Not on the access list: any number of taps does nothing.
         BookDeveloperMenu::setAccessForTest(false);
-        BookDeveloperMenu locked(&context, hooks, nullptr, AppConfigs::instance());
+        BookDeveloperMenu locked(&context, hooks, nullptr, AppConfigs::instance(), Session::instance());
         for (int i = 0; i < 8; ++i) {
             locked.tap();
         }
@@ -449,7 +449,7 @@ private Q_SLOTS:
         QCOMPARE(sheets, 0);
 
         BookDeveloperMenu::setAccessForTest(true);
-        BookDeveloperMenu menu(&context, hooks, nullptr, AppConfigs::instance());
+        BookDeveloperMenu menu(&context, hooks, nullptr, AppConfigs::instance(), Session::instance());
         // Four quick taps, a pause of two seconds, four more: no sheet.
         for (int i = 0; i < 4; ++i) {
             menu.tap();
@@ -480,7 +480,8 @@ private Q_SLOTS:
         // Commands without their targets do nothing and report nothing.
         for (const QString &command : BookDeveloperMenu::commands()) {
             if (command != QLatin1String("CheckAppUpdate")) {
-                BookDeveloperMenu::run(command, &context, hooks, nullptr, AppConfigs::instance());
+                BookDeveloperMenu::run(command, &context, hooks, nullptr, AppConfigs::instance(),
+                                       Session::instance());
             }
         }
         // A command chosen on the sheet runs in the hooks the menu was handed.

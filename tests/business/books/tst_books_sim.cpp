@@ -107,13 +107,13 @@ class TestBooksSim : public QObject
         if (!m_app->setupClient(account, serverVersion)) {
             return false;
         }
-        m_tickets = std::make_unique<TicketPageDataManager>(m_global, *m_requests, m_quotes,
-                                                            AppConfigs::instance(), *m_accountSettings);
-        m_positions = std::make_unique<PositionPageDataManager>(m_global, *m_requests, m_quotes,
-                                                                AppConfigs::instance(), *m_accountSettings);
+        m_tickets = std::make_unique<TicketPageDataManager>(
+            m_global, *m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings, Session::instance());
+        m_positions = std::make_unique<PositionPageDataManager>(
+            m_global, *m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings, Session::instance());
         m_positions->init(mode == QLatin1String("ticket") ? m_tickets->viewModel() : nullptr);
-        m_orders = std::make_unique<OrderPageDataManager>(m_global, *m_requests, m_quotes,
-                                                          AppConfigs::instance(), *m_accountSettings);
+        m_orders = std::make_unique<OrderPageDataManager>(
+            m_global, *m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings, Session::instance());
         return m_app->login(account);
     }
 
@@ -176,7 +176,7 @@ private Q_SLOTS:
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), AppConfigs::instance(),
-            *m_accountSettings));
+            *m_accountSettings, Session::instance()));
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<PanelRecordingHooks>();
         BookActionHooks::install(m_hooks);
@@ -226,7 +226,8 @@ private Q_SLOTS:
         };
         QTRY_VERIFY_WITH_TIMEOUT(revalued(), 10000);
 
-        OrderOperateManager::closePositionModeAllPosition(*m_requests, *m_accountSettings, true);
+        OrderOperateManager::closePositionModeAllPosition(*m_requests, *m_accountSettings,
+                                                          Session::instance(), true);
         QCOMPARE(m_hooks->questions, QStringList{"Are you sure to close all open profitable positions?"});
         QTRY_VERIFY_WITH_TIMEOUT(ams()->positionPool().getPosition(kPositionAccount, kEur)->qty == 0, 10000);
         QVERIFY(waitIdle(*m_requests));
@@ -235,9 +236,11 @@ private Q_SLOTS:
         // The flat position is listed after the open one.
         QCOMPARE(m_positions->positionModel()->positions().first()->sym, kGbp);
 
-        OrderOperateManager::closePositionModeAllPosition(*m_requests, *m_accountSettings, true);
+        OrderOperateManager::closePositionModeAllPosition(*m_requests, *m_accountSettings,
+                                                          Session::instance(), true);
         QCOMPARE(m_presenter->messageBoxes, QStringList{"No Profitable Positions."});
-        OrderOperateManager::closePositionModeAllPosition(*m_requests, *m_accountSettings, false);
+        OrderOperateManager::closePositionModeAllPosition(*m_requests, *m_accountSettings,
+                                                          Session::instance(), false);
         QTRY_COMPARE_WITH_TIMEOUT(openPositions(), 0, 10000);
         QVERIFY(m_positions->isPositionCloseButtonDisabled());
     }
@@ -326,7 +329,8 @@ private Q_SLOTS:
                                                      }),
                                  10000);
 
-        OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, true);
+        OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, Session::instance(),
+                                                        true);
         QCOMPARE(m_hooks->questions, QStringList{"Are you sure to close all open profitable tickets?"});
         QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 2, 10000);
         QVERIFY(waitIdle(*m_requests));
@@ -334,7 +338,8 @@ private Q_SLOTS:
             QVERIFY(!(left->sym == kEur && left->side == OrderSide::buy));
         }
         // The per-position close of one symbol: the losing EUR/USD ticket.
-        OrderOperateManager perSymbol(*m_requests, AppConfigs::instance(), *m_accountSettings);
+        OrderOperateManager perSymbol(*m_requests, AppConfigs::instance(), *m_accountSettings,
+                                      Session::instance());
         perSymbol.position = ams()->positionPool().getPosition(kTicketAccount, kEur);
         QVERIFY(perSymbol.position);
         perSymbol.closePosition(false);
@@ -343,9 +348,11 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 1, 10000);
         QVERIFY(waitIdle(*m_requests));
 
-        OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, true);
+        OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, Session::instance(),
+                                                        true);
         QCOMPARE(m_presenter->messageBoxes, QStringList{"No Profitable Tickets."});
-        OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, std::nullopt);
+        OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, Session::instance(),
+                                                        std::nullopt);
         QCOMPARE(m_hooks->questions.last(), QStringLiteral("Are you sure to close all open tickets?"));
         QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 0, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_positions->isPositionCloseButtonDisabled(), 10000);
@@ -369,7 +376,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!orders->orders().isEmpty() && orders->orders().first().px == 1.0655, 10000);
         QVERIFY(waitIdle(*m_requests));
 
-        OrderOperateManager cancel(*m_requests, AppConfigs::instance(), *m_accountSettings);
+        OrderOperateManager cancel(*m_requests, AppConfigs::instance(), *m_accountSettings,
+                                   Session::instance());
         cancel.order = orders->getOrder(orders->orders().first().clOrdId);
         cancel.closeOrder();
         QCOMPARE(m_hooks->questions.last(),
@@ -400,7 +408,8 @@ private Q_SLOTS:
         QVERIFY(waitIdle(*m_requests));
 
         // The close form: half the ticket (in lots), at market.
-        OrderOperateManager partial(*m_requests, AppConfigs::instance(), *m_accountSettings);
+        OrderOperateManager partial(*m_requests, AppConfigs::instance(), *m_accountSettings,
+                                    Session::instance());
         partial.ticket = tickets->getTicket(tp.id);
         auto amount = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         amount->number = Decimal::fromUnits(1, 2);
@@ -472,14 +481,16 @@ private Q_SLOTS:
         m_orders->onChartPanelOrder(line);
         QTRY_VERIFY_WITH_TIMEOUT(!orders->orders().isEmpty() && orders->orders().first().px == 1.065, 10000);
         QVERIFY(waitIdle(*m_requests));
-        OrderOperateManager cancel(*m_requests, AppConfigs::instance(), *m_accountSettings);
+        OrderOperateManager cancel(*m_requests, AppConfigs::instance(), *m_accountSettings,
+                                   Session::instance());
         cancel.order = orders->orders().first();
         cancel.closeOrder();
         QTRY_VERIFY_WITH_TIMEOUT(orders->orders().isEmpty(), 10000);
 
         // Close all on the gateway.
         QVERIFY(waitIdle(*m_requests));
-        OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, std::nullopt);
+        OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, Session::instance(),
+                                                        std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(tickets->tickets().size(), 0, 10000);
     }
 };

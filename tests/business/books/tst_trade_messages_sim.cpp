@@ -127,7 +127,7 @@ private Q_SLOTS:
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), AppConfigs::instance(),
-            *m_accountSettings));
+            *m_accountSettings, Session::instance()));
         store().setup();
     }
 

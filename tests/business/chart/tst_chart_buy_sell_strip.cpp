@@ -141,7 +141,8 @@ private Q_SLOTS:
         QFETCH(Qt::LayoutDirection, direction);
         QWidget window;
         window.setLayoutDirection(direction);
-        auto *strip = new ChartPlaceOrderWidget(symbolOf(first), m_requests, *m_accountSettings, &window);
+        auto *strip = new ChartPlaceOrderWidget(symbolOf(first), m_requests, *m_accountSettings,
+                                                Session::instance(), &window);
         window.resize(600, 200);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -188,7 +189,7 @@ private Q_SLOTS:
         ChartPlaceOrderWidget *strip = nullptr;
         const auto addStrip = [&] {
             strip = new ChartPlaceOrderWidget(symbolOf({QStringLiteral("EUR/USD"), 5, 1.08471, 1.08483}),
-                                              m_requests, *m_accountSettings, &window);
+                                              m_requests, *m_accountSettings, Session::instance(), &window);
             column->addWidget(strip);
             strip->show();
         };

@@ -249,8 +249,9 @@ private Q_SLOTS:
         };
 
         m_page = std::make_unique<FakeWrapperController>();
-        m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app, AppConfigs::instance(),
-                                                   *m_accountSettings);
+        m_model =
+            std::make_unique<ChartDataModel>(m_business.get(), m_app, AppConfigs::instance(),
+                                             *m_accountSettings, Session::instance(), SpUtils::instance());
         model().setLinks(std::move(links));
         model().setController(m_page.get());
     }
@@ -1153,7 +1154,8 @@ void TestChartDataModel::mainChartKeepsItsIntervalOverARestart()
     send(QStringLiteral("CHART_RESOLUTION_CHANGED"), "\"60\"");
     QCOMPARE(SpUtils::instance().getString(key), QStringLiteral("60"));
 
-    ChartDataModel next(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
+    ChartDataModel next(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+                        SpUtils::instance());
     next.setBigChart(true);
     QCOMPARE(next.chartConfig().interval, QStringLiteral("60"));
     QCOMPARE(next.chartConfig().groupSize, 60);
@@ -1162,7 +1164,8 @@ void TestChartDataModel::mainChartKeepsItsIntervalOverARestart()
     QCOMPARE(QUrlQuery(next.initChartUrl()).queryItemValue(QStringLiteral("interval")), QStringLiteral("60"));
 
     // A small chart opens at its default and leaves the stored one alone.
-    ChartDataModel small(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
+    ChartDataModel small(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+                         SpUtils::instance());
     small.setBigChart(false);
     QCOMPARE(small.chartConfig().interval, QStringLiteral("1"));
     model().setBigChart(false);

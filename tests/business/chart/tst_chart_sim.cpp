@@ -4,6 +4,8 @@
 // live bars follow the quotes.
 #include "chart_test_support.h"
 #include "core/network/http_utils.h"
+#include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "support/session_store_fixture.h"
 
 #include "app/global/app_configs.h"
@@ -146,8 +148,8 @@ void TestChartSim::historyAndLiveBars()
 
     // The owner's feed, as the main window's chart model has it.
     m_page = std::make_unique<FakeWrapperController>();
-    m_model =
-        std::make_unique<ChartDataModel>(m_business.get(), m_app, AppConfigs::instance(), *m_accountSettings);
+    m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app, AppConfigs::instance(),
+                                               *m_accountSettings, Session::instance(), SpUtils::instance());
     ChartLinks links;
     links.isPageOrigin = [this](const QUrl &origin) {
         return m_server->isPageOrigin(origin);

@@ -225,7 +225,8 @@ private Q_SLOTS:
     // controller, page messages and the loaded page.
     void hostFollowsTheModel()
     {
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+                             SpUtils::instance());
         servedBy(model);
         {
             ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
@@ -277,7 +278,8 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         m_gate.holdUntilPricesPainted(market);
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+                             SpUtils::instance());
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState, other);
         QCOMPARE(m_hosts.size(), 1);
         if (quote) {
@@ -311,13 +313,15 @@ private Q_SLOTS:
     void heldPageStartsAfterTheLongestHold()
     {
         m_gate.holdUntilPricesPainted(nullptr, 50);
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+                             SpUtils::instance());
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         QCOMPARE(model.controller(), nullptr);
         QTRY_VERIFY(model.controller() != nullptr);
         QCOMPARE(model.controller(), &lastHost()->fake);
         // A page made once the gate is open starts at once.
-        ChartDataModel second(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
+        ChartDataModel second(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+                              SpUtils::instance());
         ChartWidgetWrapper secondWrapper(&second, m_gate, m_appState);
         QCOMPARE(second.controller(), &lastHost()->fake);
     }
@@ -328,7 +332,8 @@ private Q_SLOTS:
     {
         ChartPageGate other(m_quotes);
         other.holdUntilPricesPainted(nullptr, 60000);
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+                             SpUtils::instance());
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         QCOMPARE(model.controller(), &lastHost()->fake);
         QVERIFY(!other.isOpen());
@@ -355,7 +360,8 @@ private Q_SLOTS:
         // Page messages count from the page of the server it was handed.
         QVERIFY(chart->links().isPageOrigin(m_origin));
         QVERIFY(!chart->links().isPageOrigin(QUrl(QStringLiteral("http://example.com/"))));
-        const ChartDataModel alone(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
+        const ChartDataModel alone(nullptr, m_app, AppConfigs::instance(), *m_accountSettings,
+                                   Session::instance(), SpUtils::instance());
         QVERIFY(!alone.links().changeChartLoadingStates);
         QVERIFY(!alone.links().chartStorageUrl);
         QVERIFY(!alone.links().isPageOrigin);
@@ -376,7 +382,8 @@ private Q_SLOTS:
         QFETCH(int, event);
         QFETCH(bool, stale);
         QFETCH(int, hosts);
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+                             SpUtils::instance());
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         ready(model);
         const quint64 key = model.identityKey();
@@ -407,7 +414,8 @@ private Q_SLOTS:
     // A renderer that ended is handled as the page's chart-remove: a new page.
     void rendererGoneRebuilds()
     {
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+                             SpUtils::instance());
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         ready(model);
         lastHost()->onRendererGone();
@@ -551,7 +559,8 @@ private Q_SLOTS:
             ++made;
             return new WebViewHost(url, parent);
         });
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+                             SpUtils::instance());
         QWidget panel;
         panel.resize(800, 500);
         auto *wrapper = new ChartWidgetWrapper(&model, m_gate, m_appState, &panel);
@@ -612,7 +621,8 @@ private Q_SLOTS:
     void pagesThatNeverLoadEndInTheMessage()
     {
         m_hostsLoad = false;
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+                             SpUtils::instance());
         servedBy(model);
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         for (int tries = 1; tries < ChartWidgetWrapper::kRendererStartTries; ++tries) {
@@ -633,7 +643,8 @@ private Q_SLOTS:
     // Escape in the window leaves full screen through the page's own message.
     void exitFullScreenEvent()
     {
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings);
+        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+                             SpUtils::instance());
         servedBy(model);
         QList<bool> requests;
         model.setFullScreenHandler([&requests](bool enter) { requests << enter; });

@@ -100,9 +100,9 @@ class TestHistorySim : public QObject
 
     void openPage(BookPanelViewModel *panel = nullptr)
     {
-        m_page =
-            std::make_unique<HistoryPageView>(m_global, &m_app->business(), m_app->appUtils(), m_app->http(),
-                                              AppConfigs::instance(), *m_accountSettings, nullptr, panel);
+        m_page = std::make_unique<HistoryPageView>(m_global, &m_app->business(), m_app->appUtils(),
+                                                   m_app->http(), AppConfigs::instance(), *m_accountSettings,
+                                                   Session::instance(), nullptr, panel);
         m_page->resize(1400, 500);
         connect(m_page->manager(), &HistoryPageDataManager::toastRequested, this,
                 [this](const QString &text) { m_toasts << text; });

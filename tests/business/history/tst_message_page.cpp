@@ -156,7 +156,8 @@ private Q_SLOTS:
     {
         QFETCH(MessagePageDataManager::Filter, filter);
         QFETCH(QStringList, events);
-        MessagePageDataManager manager(m_messages, nullptr, m_appUtils, *m_accountSettings);
+        MessagePageDataManager manager(m_messages, nullptr, m_appUtils, *m_accountSettings,
+                                       Session::instance());
         // Its first request drops the login's messages; these come after it.
         manager.onReady();
         m_messages->reset(sample(), kLogin);
@@ -166,7 +167,8 @@ private Q_SLOTS:
 
     void rowsAndWidths()
     {
-        MessagePageDataManager manager(m_messages, nullptr, m_appUtils, *m_accountSettings);
+        MessagePageDataManager manager(m_messages, nullptr, m_appUtils, *m_accountSettings,
+                                       Session::instance());
         manager.onReady();
         m_messages->reset({}, kLogin);
         manager.queryDataBy();
@@ -187,7 +189,8 @@ private Q_SLOTS:
 
     void listsOfferTheFilterValues()
     {
-        MessagePageDataManager manager(m_messages, nullptr, m_appUtils, *m_accountSettings);
+        MessagePageDataManager manager(m_messages, nullptr, m_appUtils, *m_accountSettings,
+                                       Session::instance());
         manager.onReady();
         const QStringList events = manager.middleExpandListValue();
         QCOMPARE(events.size(), 14);
@@ -204,7 +207,8 @@ private Q_SLOTS:
     void eventNamesStayInEnglish()
     {
         Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
-        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, *m_accountSettings);
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, *m_accountSettings,
+                             Session::instance());
         page.resize(1200, 400);
         MessagePageDataManager &manager = *page.manager();
         m_messages->reset(sample(), kLogin);
@@ -212,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(page.valueButton()->title(), QStringLiteral("All Events"));
         QCOMPARE(column(manager, BookTableTitleType::event),
                  (QStringList{"Filled", "Enter", "Modify", "Deposit", "Dividend"}));
-        const TicketActionType action = sample().first()->actionType();
+        const TicketActionType action = sample().first()->actionType(Session::instance());
         QCOMPARE(column(manager, BookTableTitleType::action).first(), ticketActionText(action));
 
         page.toggleValueList();
@@ -234,7 +238,8 @@ private Q_SLOTS:
     void pageRequestsAndFilters()
     {
         m_messages->reset(sample(), kLogin);
-        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, *m_accountSettings);
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, *m_accountSettings,
+                             Session::instance());
         page.resize(1200, 400);
         QCOMPARE(m_sent.size(), 1); // the first page of today
         MessagePageDataManager &manager = *page.manager();
@@ -281,7 +286,8 @@ private Q_SLOTS:
     void filterPopups()
     {
         m_messages->reset(sample(), kLogin);
-        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, *m_accountSettings);
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, *m_accountSettings,
+                             Session::instance());
         page.resize(1200, 400);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -332,7 +338,8 @@ private Q_SLOTS:
 
     void loadMoreOnlyAfterAFullPage()
     {
-        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, *m_accountSettings);
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, *m_accountSettings,
+                             Session::instance());
         MessagePageDataManager &manager = *page.manager();
         const int sent = int(m_sent.size());
         // The request is still out: nothing more.
@@ -357,7 +364,8 @@ private Q_SLOTS:
         CurrentTheme::instance().attachTo(qobject_cast<QApplication *>(QCoreApplication::instance()));
         AppConfigs::instance().isDark = true;
         CurrentTheme::instance().show(true);
-        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, *m_accountSettings);
+        MessagePageView page(m_global, m_messages, nullptr, m_appUtils, *m_accountSettings,
+                             Session::instance());
         page.resize(1200, 400);
         page.show();
         page.chooseRange(3);

@@ -403,10 +403,10 @@ private Q_SLOTS:
         QWidget owner;
         owner.resize(378, 300);
         const std::unique_ptr<LotsQtyEditorDataModel> lots =
-            LotsQtyEditorDataModel::fromSym(*model->symbol(), *m_accountSettings);
+            LotsQtyEditorDataModel::fromSym(*model->symbol(), *m_accountSettings, Session::instance());
         MarketLotsEditorWidget *handedOver = nullptr;
         auto *editor = new MarketLotsEditorWidget(
-            *m_accountSettings, model, lots.get(),
+            *m_accountSettings, Session::instance(), model, lots.get(),
             [&handedOver](MarketLotsEditorWidget *e) { handedOver = e; }, &owner);
         editor->move(140, 75);
         QCOMPARE(handedOver, editor);
@@ -528,17 +528,20 @@ private Q_SLOTS:
         // asked nothing), and with no answer shows its empty tables instead
         // of a spinner that never ends.
         Session::instance().userInfo().boSignedIn = false;
-        SymbolDetailWidget failed(QStringLiteral("EUR/USD"), nullptr, nullptr, m_http, *m_context.configs);
+        SymbolDetailWidget failed(QStringLiteral("EUR/USD"), nullptr, nullptr, m_http, *m_context.configs,
+                                  Session::instance());
         QVERIFY(failed.requestCount() >= 1);
         QTRY_VERIFY_WITH_TIMEOUT(failed.isLoaded(), 15000);
         QVERIFY(failed.spinner()->isHidden());
         // Still waiting for it: the spinner turns.
         Session::instance().userInfo().boSignedIn.reset();
-        SymbolDetailWidget waiting(QStringLiteral("EUR/USD"), nullptr, nullptr, m_http, *m_context.configs);
+        SymbolDetailWidget waiting(QStringLiteral("EUR/USD"), nullptr, nullptr, m_http, *m_context.configs,
+                                   Session::instance());
         QVERIFY(!waiting.isLoaded());
         // MT gateway without a record of the name: empty tables at once.
         AppConfigs::instance().serverVersion = 5;
-        SymbolDetailWidget mt(QStringLiteral("NOPE"), nullptr, nullptr, m_http, *m_context.configs);
+        SymbolDetailWidget mt(QStringLiteral("NOPE"), nullptr, nullptr, m_http, *m_context.configs,
+                              Session::instance());
         QVERIFY(mt.isLoaded());
         QVERIFY(mt.infoRows().isEmpty());
     }

@@ -136,15 +136,16 @@ private Q_SLOTS:
         QFETCH(bool, shown);
         tradeByLots(*m_accountSettings, byLots);
         const SymbolModelPtr symbol = putEurUsd(1000); // 0.01 lots
-        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings);
-        model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings);
+        auto model =
+            LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings, Session::instance());
+        model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings, Session::instance());
         LotsEditorArgs args;
         args.model = model.get();
         args.mode = LotsEditorMode(mode);
         args.symbol = symbol->symbol();
         QWidget window;
         window.resize(400, 200);
-        auto *editor = new LotsEditorCommonWidget(*m_accountSettings, args, &window);
+        auto *editor = new LotsEditorCommonWidget(*m_accountSettings, Session::instance(), args, &window);
         editor->setGeometry(150, 80, 96, 32);
         auto *other = new QLineEdit(&window);
         other->move(0, 160);
@@ -194,13 +195,14 @@ private Q_SLOTS:
     void bubbleGoesWithItsEditor()
     {
         const SymbolModelPtr symbol = putEurUsd(1000);
-        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings);
+        auto model =
+            LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings, Session::instance());
         LotsEditorArgs args;
         args.model = model.get();
         args.mode = LotsEditorMode::market;
         args.symbol = symbol->symbol();
         QWidget window;
-        auto *editor = new LotsEditorCommonWidget(*m_accountSettings, args, &window);
+        auto *editor = new LotsEditorCommonWidget(*m_accountSettings, Session::instance(), args, &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         editor->field()->setFocus();
@@ -222,14 +224,15 @@ private Q_SLOTS:
         symbol->setBid(1.1);
         symbol->setAsk(1.1002);
         symbol->updateBSObs();
-        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings);
-        model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings);
+        auto model =
+            LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings, Session::instance());
+        model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings, Session::instance());
         ChartLotsEditorWidget *ready = nullptr;
         QWidget window;
         window.resize(300, 200);
         auto *chart = new ChartLotsEditorWidget(
-            *m_accountSettings, model.get(), [&ready](ChartLotsEditorWidget *editor) { ready = editor; },
-            symbol, &window);
+            *m_accountSettings, Session::instance(), model.get(),
+            [&ready](ChartLotsEditorWidget *editor) { ready = editor; }, symbol, &window);
         chart->move(100, 10);
         auto *other = new QLineEdit(&window);
         other->move(0, 150);
@@ -270,10 +273,12 @@ private Q_SLOTS:
     void chartEditorFollowsTheTheme()
     {
         const SymbolModelPtr symbol = putEurUsd(1000);
-        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings);
-        model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings);
+        auto model =
+            LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings, Session::instance());
+        model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings, Session::instance());
         QWidget window;
-        auto *chart = new ChartLotsEditorWidget(*m_accountSettings, model.get(), {}, symbol, &window);
+        auto *chart = new ChartLotsEditorWidget(*m_accountSettings, Session::instance(), model.get(), {},
+                                                symbol, &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QColor dark = chart->editor()->field()->palette().color(QPalette::Text);
@@ -293,11 +298,13 @@ private Q_SLOTS:
     void chartEditorMirrorsItsListInArabic()
     {
         const SymbolModelPtr symbol = putEurUsd(1000);
-        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings);
-        model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings);
+        auto model =
+            LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings, Session::instance());
+        model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings, Session::instance());
         QWidget window;
         window.setLayoutDirection(Qt::RightToLeft);
-        auto *chart = new ChartLotsEditorWidget(*m_accountSettings, model.get(), {}, symbol, &window);
+        auto *chart = new ChartLotsEditorWidget(*m_accountSettings, Session::instance(), model.get(), {},
+                                                symbol, &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         chart->toggleLotList();

@@ -164,7 +164,7 @@ private Q_SLOTS:
         m_context.accountSettings = &*m_accountSettings;
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             m_context.orderRequests, m_business.get(), *m_trades, m_context.app, AppConfigs::instance(),
-            *m_accountSettings));
+            *m_accountSettings, Session::instance()));
         m_context.titleBar = {};
         PlaceOrdersRegistration::install(m_context);
         TitleBarHooks &hooks = m_context.titleBar;

@@ -263,7 +263,8 @@ private Q_SLOTS:
     void lotsEditorWritesItsModel()
     {
         const SymbolModelPtr model = symbolMap().value(kSymbol);
-        auto editorModel = LotsQtyEditorDataModel::fromSym(*model->symbol(), *m_accountSettings);
+        auto editorModel =
+            LotsQtyEditorDataModel::fromSym(*model->symbol(), *m_accountSettings, Session::instance());
         LotsEditorArgs args;
         args.model = editorModel.get();
         args.symbol = model->symbol();
@@ -276,7 +277,7 @@ private Q_SLOTS:
             ++done;
         };
         QWidget window;
-        auto *editor = new LotsEditorCommonWidget(*m_accountSettings, args, &window);
+        auto *editor = new LotsEditorCommonWidget(*m_accountSettings, Session::instance(), args, &window);
         auto *other = new QLineEdit(&window);
         other->move(0, 60);
         window.show();
@@ -438,7 +439,8 @@ private Q_SLOTS:
         args.quantityItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         args.slippageItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::slippage);
         QWidget window;
-        auto *row = new OrderLotAndSlippageWidget(AppConfigs::instance(), *m_accountSettings, args, &window);
+        auto *row = new OrderLotAndSlippageWidget(AppConfigs::instance(), *m_accountSettings,
+                                                  Session::instance(), args, &window);
         auto *other = new QLineEdit(&window);
         other->move(0, 300);
         window.show();
@@ -479,12 +481,12 @@ private Q_SLOTS:
         args.quantityItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         args.quantityItem->number = dec("0.01");
         args.readOnlyLots = true;
-        OrderLotAndSlippageWidget row(AppConfigs::instance(), *m_accountSettings, args);
+        OrderLotAndSlippageWidget row(AppConfigs::instance(), *m_accountSettings, Session::instance(), args);
         QLabel *lots = row.findChild<QLabel *>(QStringLiteral("readOnlyLots"));
         QVERIFY(lots);
         QCOMPARE(lots->text(), QStringLiteral("0.01  Lot"));
         args.quantityItem->number = dec("1234.5");
-        OrderLotAndSlippageWidget many(AppConfigs::instance(), *m_accountSettings, args);
+        OrderLotAndSlippageWidget many(AppConfigs::instance(), *m_accountSettings, Session::instance(), args);
         QCOMPARE(many.findChild<QLabel *>(QStringLiteral("readOnlyLots"))->text(),
                  QStringLiteral("1,234.5  Lots"));
         m_accountSettings->lotTradingText.reset();
@@ -808,7 +810,8 @@ private Q_SLOTS:
         args.symbol = kSymbol;
         args.quantityItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         args.slippageItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::slippage);
-        auto *row = new OrderLotAndSlippageWidget(AppConfigs::instance(), *m_accountSettings, args, &window);
+        auto *row = new OrderLotAndSlippageWidget(AppConfigs::instance(), *m_accountSettings,
+                                                  Session::instance(), args, &window);
         row->move(0, 60);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -189,7 +189,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         bool called = false;
         QVERIFY(!ModifyOrder::modifyOrder(
-            *m_requests, AppConfigs::instance(), *m_accountSettings, order(type, side),
+            *m_requests, AppConfigs::instance(), *m_accountSettings, Session::instance(), order(type, side),
             [&called] { called = true; }, type, panel(type, texts)));
         QCOMPARE(told(), QStringList{message});
         QCOMPARE(m_presenter->overlayShows, 0);
@@ -200,7 +200,7 @@ private Q_SLOTS:
     {
         // A stop loss equal to the new limit price passes.
         std::optional<Order> changed =
-            ModifyOrder::checkedModification(AppConfigs::instance(), *m_accountSettings,
+            ModifyOrder::checkedModification(AppConfigs::instance(), *m_accountSettings, Session::instance(),
                                              order(OrderType::limit, OrderSide::buy), OrderType::limit,
                                              panel(OrderType::limit, {{Kind::orderSide, "1"},
                                                                       {Kind::quantity, "0.5"},
@@ -219,7 +219,7 @@ private Q_SLOTS:
 
         // A sell market order: take profit 0 is not checked; tif "" is na.
         changed =
-            ModifyOrder::checkedModification(AppConfigs::instance(), *m_accountSettings,
+            ModifyOrder::checkedModification(AppConfigs::instance(), *m_accountSettings, Session::instance(),
                                              order(OrderType::market, OrderSide::sell), OrderType::market,
                                              panel(OrderType::market, {{Kind::orderSide, "2"},
                                                                        {Kind::quantity, "1"},
@@ -233,14 +233,14 @@ private Q_SLOTS:
         QCOMPARE(changed->execInst, ExecInst::PartialFill);
 
         // Threshold: no stop-loss check; a sell puts the lower bound in "px".
-        changed = ModifyOrder::checkedModification(AppConfigs::instance(), *m_accountSettings,
-                                                   order(OrderType::threshold, OrderSide::sell),
-                                                   OrderType::threshold,
-                                                   panel(OrderType::threshold, {{Kind::orderSide, "2"},
-                                                                                {Kind::quantity, "1"},
-                                                                                {Kind::upperBound, "1.12"},
-                                                                                {Kind::lowerBound, "1.08"},
-                                                                                {Kind::sl, "1.0"}}));
+        changed = ModifyOrder::checkedModification(
+            AppConfigs::instance(), *m_accountSettings, Session::instance(),
+            order(OrderType::threshold, OrderSide::sell), OrderType::threshold,
+            panel(OrderType::threshold, {{Kind::orderSide, "2"},
+                                         {Kind::quantity, "1"},
+                                         {Kind::upperBound, "1.12"},
+                                         {Kind::lowerBound, "1.08"},
+                                         {Kind::sl, "1.0"}}));
         QVERIFY(changed);
         QCOMPARE(changed->px, 1.08);
         QCOMPARE(changed->px2, 1.12);
@@ -251,8 +251,8 @@ private Q_SLOTS:
     void slippageTurnsAMarketModificationIntoALimit()
     {
         const std::optional<Order> changed = ModifyOrder::checkedModification(
-            AppConfigs::instance(), *m_accountSettings, order(OrderType::market, OrderSide::buy),
-            OrderType::market,
+            AppConfigs::instance(), *m_accountSettings, Session::instance(),
+            order(OrderType::market, OrderSide::buy), OrderType::market,
             panel(OrderType::market, {{Kind::orderSide, "1"}, {Kind::quantity, "1"}, {Kind::slippage, "3"}}));
         QVERIFY(changed);
         QCOMPARE(changed->ordType, OrderType::limit);
@@ -264,14 +264,14 @@ private Q_SLOTS:
     {
         const Texts texts{{Kind::orderSide, "1"}, {Kind::quantity, "1"}, {Kind::stopPrice, "1.15"}};
         std::optional<Order> changed = ModifyOrder::checkedModification(
-            AppConfigs::instance(), *m_accountSettings, order(OrderType::stop, OrderSide::buy),
-            OrderType::stop, panel(OrderType::stop, texts));
+            AppConfigs::instance(), *m_accountSettings, Session::instance(),
+            order(OrderType::stop, OrderSide::buy), OrderType::stop, panel(OrderType::stop, texts));
         QCOMPARE(changed->stopPx, 1.15);
         QCOMPARE(changed->px, 1.05);
         AppConfigs::instance().serverVersion = 5;
-        changed = ModifyOrder::checkedModification(AppConfigs::instance(), *m_accountSettings,
-                                                   order(OrderType::stop, OrderSide::buy), OrderType::stop,
-                                                   panel(OrderType::stop, texts, 5));
+        changed = ModifyOrder::checkedModification(
+            AppConfigs::instance(), *m_accountSettings, Session::instance(),
+            order(OrderType::stop, OrderSide::buy), OrderType::stop, panel(OrderType::stop, texts, 5));
         QCOMPARE(changed->px, 1.15);
         QCOMPARE(changed->stopPx, 1.12);
     }
@@ -281,12 +281,15 @@ private Q_SLOTS:
     {
         Order unknown = order(OrderType::limit, OrderSide::buy);
         unknown.sym = QStringLiteral("NOPE");
-        QVERIFY(!ModifyOrder::modifyOrder(*m_requests, AppConfigs::instance(), *m_accountSettings, unknown,
-                                          {}, OrderType::limit, PlaceOrdersItems()));
-        QVERIFY(!ModifyOrder::modifyOrder(*m_requests, AppConfigs::instance(), *m_accountSettings, unknown));
+        QVERIFY(!ModifyOrder::modifyOrder(*m_requests, AppConfigs::instance(), *m_accountSettings,
+                                          Session::instance(), unknown, {}, OrderType::limit,
+                                          PlaceOrdersItems()));
+        QVERIFY(!ModifyOrder::modifyOrder(*m_requests, AppConfigs::instance(), *m_accountSettings,
+                                          Session::instance(), unknown));
         Ticket ticket;
         ticket.sym = QStringLiteral("NOPE");
-        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, ticket, {}, std::nullopt, 1.0, 0.0));
+        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, Session::instance(), ticket, {}, std::nullopt, 1.0,
+                                            0.0));
         QCOMPARE(m_presenter->toasts.size(), 3);
         QCOMPARE(m_presenter->toasts.first().text, QStringLiteral("symbol is null."));
     }
@@ -296,7 +299,7 @@ private Q_SLOTS:
     {
         bool called = false;
         QVERIFY(ModifyOrder::modifyOrder(*m_requests, AppConfigs::instance(), *m_accountSettings,
-                                         order(OrderType::limit, OrderSide::buy),
+                                         Session::instance(), order(OrderType::limit, OrderSide::buy),
                                          [&called] { called = true; }));
         // Nothing connected: the trader is told at once and the panel stays.
         QCOMPARE(m_presenter->toasts.size(), 1);
@@ -311,10 +314,11 @@ private Q_SLOTS:
         ticket.tktId = QStringLiteral("T1");
         ticket.side = OrderSide::buy;
         // A buy's stop loss above the bid: refused, and the chart puts its lines back.
-        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, ticket, {}, std::nullopt, 1.1, 0.0));
+        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, Session::instance(), ticket, {}, std::nullopt, 1.1,
+                                            0.0));
         QCOMPARE(m_presenter->messageBoxes, QStringList{kInvalidSlTp});
         // Nothing to set and nothing to clear.
-        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, ticket));
+        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, Session::instance(), ticket));
         QCOMPARE(m_presenter->messageBoxes.last(),
                  QStringLiteral("Please input stop loss or take profit price."));
         // From the panel's items.
@@ -323,17 +327,18 @@ private Q_SLOTS:
             model.getItemsByBehaviorAndOrderType(BehaviorType::ticketModify, std::nullopt);
         enter(*PlaceOrdersDataModel::find(items, Kind::orderSide), QStringLiteral("1"));
         enter(*PlaceOrdersDataModel::find(items, Kind::tp), QStringLiteral("1.0990"));
-        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, ticket, {}, items));
+        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, Session::instance(), ticket, {}, items));
         QCOMPARE(m_presenter->messageBoxes.last(), kInvalidSlTp);
         QCOMPARE(m_presenter->overlayShows, 0);
 
         // A take profit set before, both now 0: sent, which removes it.
         ticket.ticketSummary = TicketSummary{.TP = 1.2, .SL = 0};
-        QVERIFY(ModifyTicket::modifyTicket(*m_requests, ticket, {}, std::nullopt, 0.0, 0.0));
+        QVERIFY(
+            ModifyTicket::modifyTicket(*m_requests, Session::instance(), ticket, {}, std::nullopt, 0.0, 0.0));
         QCOMPARE(m_presenter->toasts.last().text, OrderRequestSlot::notConnectedText());
         enter(*PlaceOrdersDataModel::find(items, Kind::tp), QStringLiteral("1.2100"));
         enter(*PlaceOrdersDataModel::find(items, Kind::sl), QStringLiteral("1.0500"));
-        QVERIFY(ModifyTicket::modifyTicket(*m_requests, ticket, {}, items));
+        QVERIFY(ModifyTicket::modifyTicket(*m_requests, Session::instance(), ticket, {}, items));
         QCOMPARE(m_presenter->messageBoxes.size(), 3);
     }
 };

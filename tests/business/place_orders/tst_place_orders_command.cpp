@@ -173,7 +173,8 @@ private Q_SLOTS:
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
         m_requests = std::make_unique<OrderRequestSlot>(&m_business);
-        m_command = std::make_unique<PlaceOrdersCommand>(*m_requests, *m_accountSettings);
+        m_command =
+            std::make_unique<PlaceOrdersCommand>(*m_requests, *m_accountSettings, Session::instance());
         // Nothing is connected: an order that reaches the send point says so at once.
         m_requests->setConnectionCheck([] { return false; });
         symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd(), AppConfigs::instance()));
@@ -337,8 +338,8 @@ private Q_SLOTS:
         PlaceOrdersDataModel::find(items, PlaceOrdersItemType::sl)->number = dec("1.09000");
 
         // An empty slippage field: a market order with slippage -1.
-        std::optional<PlaceOrderArgs> args =
-            PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, model, kEurUsd, OrderSide::buy);
+        std::optional<PlaceOrderArgs> args = PlaceOrdersCommand::argsFromDataModel(
+            *m_accountSettings, Session::instance(), model, kEurUsd, OrderSide::buy);
         QVERIFY(args);
         QCOMPARE(args->orderType, OrderType::market);
         QCOMPARE(args->slippage, Decimal::fromUnits(-1, 0));
@@ -351,15 +352,18 @@ private Q_SLOTS:
         // Slippage 0: a limit order at the ask (buy) or the bid (sell).
         PlaceOrdersItemPtr slippage = PlaceOrdersDataModel::find(items, PlaceOrdersItemType::slippage);
         slippage->number = Decimal();
-        args = PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, model, kEurUsd, OrderSide::buy);
+        args = PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, Session::instance(), model, kEurUsd,
+                                                     OrderSide::buy);
         QCOMPARE(args->orderType, OrderType::limit);
         QCOMPARE(args->limitPrice.text(), QStringLiteral("1.10020"));
         QCOMPARE(args->slippage, Decimal());
-        args = PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, model, kEurUsd, OrderSide::sell);
+        args = PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, Session::instance(), model, kEurUsd,
+                                                     OrderSide::sell);
         QCOMPARE(args->limitPrice.text(), QStringLiteral("1.10000"));
         // Slippage 3 pips on a buy: ask + 0.0003.
         slippage->number = dec(3);
-        args = PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, model, kEurUsd, OrderSide::buy);
+        args = PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, Session::instance(), model, kEurUsd,
+                                                     OrderSide::buy);
         QCOMPARE(args->limitPrice.text(), QStringLiteral("1.10050"));
         QCOMPARE(args->slippage, dec(3));
 
@@ -367,14 +371,16 @@ private Q_SLOTS:
         PlaceOrdersItemPtr quantity = PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity);
         quantity->callback = [](double) {
         };
-        QVERIFY(PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, model, kEurUsd, OrderSide::buy)
+        QVERIFY(PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, Session::instance(), model, kEurUsd,
+                                                      OrderSide::buy)
                     ->minQtyCallback);
         quantity->enable = false;
-        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, model, kEurUsd, OrderSide::buy)
+        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, Session::instance(), model,
+                                                       kEurUsd, OrderSide::buy)
                      ->minQtyCallback);
 
-        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, model, QStringLiteral("NOPE"),
-                                                       OrderSide::buy));
+        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, Session::instance(), model,
+                                                       QStringLiteral("NOPE"), OrderSide::buy));
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, QStringLiteral("symbol is null."));
     }
@@ -404,8 +410,8 @@ private Q_SLOTS:
         PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->number = dec(1);
         PlaceOrdersDataModel::find(items, PlaceOrdersItemType::slippage)->number =
             Decimal::parse(slippage, 2);
-        const std::optional<PlaceOrderArgs> args =
-            PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, model, kEurUsd, OrderSide(side));
+        const std::optional<PlaceOrderArgs> args = PlaceOrdersCommand::argsFromDataModel(
+            *m_accountSettings, Session::instance(), model, kEurUsd, OrderSide(side));
         QVERIFY(args);
         QCOMPARE(args->slippage.text(), slippage);
         QCOMPARE(args->limitPrice.text(), limitPrice);
@@ -497,8 +503,8 @@ private Q_SLOTS:
         PlaceOrdersDataModel model(5);
         model.behaviorType = BehaviorType::marketEnter;
         PlaceOrdersDataModel::find(model.currentItems(), PlaceOrdersItemType::quantity)->number = dec(1);
-        const std::optional<PlaceOrderArgs> args =
-            PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, model, kEurUsd, OrderSide::sell);
+        const std::optional<PlaceOrderArgs> args = PlaceOrdersCommand::argsFromDataModel(
+            *m_accountSettings, Session::instance(), model, kEurUsd, OrderSide::sell);
         QCOMPARE(args->orderType, OrderType::market);
         QCOMPARE(args->slippage, Decimal());
         QCOMPARE(args->tif, TimeInForce::GTC);
@@ -624,9 +630,9 @@ private Q_SLOTS:
         QVERIFY(m_alerts.isEmpty());
         QVERIFY(m_presenter->toasts.isEmpty());
         Session::instance().userInfo().viewOnly = true;
-        QVERIFY(PlaceOrdersPresenter::tradingRefused());
+        QVERIFY(PlaceOrdersPresenter::tradingRefused(Session::instance()));
         Session::instance().userInfo().viewOnly = false;
-        QVERIFY(!PlaceOrdersPresenter::tradingRefused());
+        QVERIFY(!PlaceOrdersPresenter::tradingRefused(Session::instance()));
     }
 
     // The order operations ask through their presenter while confirmations
@@ -638,7 +644,8 @@ private Q_SLOTS:
         OrderOperatePresenter::install(recording);
         Order order;
         order.clOrdId = QStringLiteral("C-1");
-        OrderOperateManager cancel(*m_requests, AppConfigs::instance(), *m_accountSettings);
+        OrderOperateManager cancel(*m_requests, AppConfigs::instance(), *m_accountSettings,
+                                   Session::instance());
         cancel.order = order;
         cancel.closeOrder();
         QCOMPARE(recording->questions, QStringList{OrderOperateManager::cancelQuestion(order)});
@@ -655,7 +662,8 @@ private Q_SLOTS:
 
         Ticket ticket;
         ticket.tktId = QStringLiteral("7");
-        OrderOperateManager fromChart(*m_requests, AppConfigs::instance(), *m_accountSettings);
+        OrderOperateManager fromChart(*m_requests, AppConfigs::instance(), *m_accountSettings,
+                                      Session::instance());
         fromChart.ticket = ticket;
         fromChart.closeTicketByPanelEntry();
         QCOMPARE(recording->panels, QStringList{QStringLiteral("7:1")});

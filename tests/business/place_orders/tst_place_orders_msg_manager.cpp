@@ -179,8 +179,9 @@ private Q_SLOTS:
         m_requests = std::make_unique<OrderRequestSlot>(m_business.get());
         m_requests->setConnectionCheck([] { return true; });
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business), m_http);
-        m_manager = std::make_unique<PlaceOrdersMsgManager>(
-            *m_requests, m_business.get(), *m_trades, m_appUtils, AppConfigs::instance(), *m_accountSettings);
+        m_manager = std::make_unique<PlaceOrdersMsgManager>(*m_requests, m_business.get(), *m_trades,
+                                                            m_appUtils, AppConfigs::instance(),
+                                                            *m_accountSettings, Session::instance());
         m_clock = std::make_unique<ManualClock>(
             QDateTime(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch());
         AppClock::install(m_clock.get());

@@ -200,7 +200,7 @@ private Q_SLOTS:
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), AppConfigs::instance(),
-            *m_accountSettings));
+            *m_accountSettings, Session::instance()));
         // Sent at the first click.
         m_accountSettings->orderConfirmText = QStringLiteral("0");
     }
@@ -233,7 +233,7 @@ private Q_SLOTS:
         QFETCH(int, serverVersion);
         QVERIFY(signIn(account, serverVersion));
         const bool mt = serverVersion > 0;
-        PlaceOrdersCommand command(slot(), *m_accountSettings);
+        PlaceOrdersCommand command(slot(), *m_accountSettings, Session::instance());
         PlaceOrdersDataModel panel(AppConfigs::instance().serverVersion);
         QCOMPARE(panel.isMtTable(), mt);
 
@@ -272,8 +272,8 @@ private Q_SLOTS:
                                        {Kind::partialFills, QStringLiteral("1")}});
         bool closed = false;
         QVERIFY(ModifyOrder::modifyOrder(
-            slot(), AppConfigs::instance(), *m_accountSettings, *limit, [&closed] { closed = true; },
-            OrderType::limit, items));
+            slot(), AppConfigs::instance(), *m_accountSettings, Session::instance(), *limit,
+            [&closed] { closed = true; }, OrderType::limit, items));
         QVERIFY(endedByTheReport());
         QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
         QVERIFY(orderMatches(limit->clOrdId, [](const Order &o) { return o.px == 1.065 && o.sl == 1.05; }));
@@ -285,8 +285,8 @@ private Q_SLOTS:
                       {Kind::stopPrice, QStringLiteral("1.1100")},
                       {Kind::tif, QStringLiteral("1")},
                       {Kind::partialFills, QStringLiteral("1")}});
-        QVERIFY(ModifyOrder::modifyOrder(slot(), AppConfigs::instance(), *m_accountSettings, *stop, {},
-                                         OrderType::stop, items));
+        QVERIFY(ModifyOrder::modifyOrder(slot(), AppConfigs::instance(), *m_accountSettings,
+                                         Session::instance(), *stop, {}, OrderType::stop, items));
         QVERIFY(endedByTheReport());
         QVERIFY(orderMatches(stop->clOrdId, [mt](const Order &o) { return (mt ? o.px : o.stopPx) == 1.11; }));
 
@@ -301,8 +301,8 @@ private Q_SLOTS:
                           {Kind::partialFills, QStringLiteral("1")}});
             const std::optional<Order> moved = ams()->orderPool().getOrder(m_account, limit->clOrdId);
             QVERIFY(moved);
-            QVERIFY(ModifyOrder::modifyOrder(slot(), AppConfigs::instance(), *m_accountSettings, *moved, {},
-                                             OrderType::market, items));
+            QVERIFY(ModifyOrder::modifyOrder(slot(), AppConfigs::instance(), *m_accountSettings,
+                                             Session::instance(), *moved, {}, OrderType::market, items));
             QVERIFY(endedByTheReport());
             QTRY_VERIFY_WITH_TIMEOUT(!ams()->orderPool().getOrder(m_account, limit->clOrdId), 10000);
 
@@ -326,8 +326,9 @@ private Q_SLOTS:
                           {Kind::lowerBound, QStringLiteral("1.0600")},
                           {Kind::tif, QStringLiteral("1")},
                           {Kind::partialFills, QStringLiteral("1")}});
-            QVERIFY(ModifyOrder::modifyOrder(slot(), AppConfigs::instance(), *m_accountSettings, *threshold,
-                                             {}, OrderType::threshold, items));
+            QVERIFY(ModifyOrder::modifyOrder(slot(), AppConfigs::instance(), *m_accountSettings,
+                                             Session::instance(), *threshold, {}, OrderType::threshold,
+                                             items));
             QVERIFY(endedByTheReport());
             QVERIFY(orderMatches(threshold->clOrdId,
                                  [](const Order &o) { return o.px == 1.11 && o.px2 == 1.06; }));
@@ -349,7 +350,7 @@ private Q_SLOTS:
         QFETCH(QString, account);
         QFETCH(int, serverVersion);
         QVERIFY(signIn(account, serverVersion));
-        PlaceOrdersCommand command(slot(), *m_accountSettings);
+        PlaceOrdersCommand command(slot(), *m_accountSettings, Session::instance());
         PlaceOrdersDataModel panel(AppConfigs::instance().serverVersion);
         fill(panel, BehaviorType::marketEnter, OrderType::market, {{Kind::quantity, QStringLiteral("0.1")}});
         command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);
@@ -368,7 +369,7 @@ private Q_SLOTS:
                                       {{Kind::orderSide, QStringLiteral("1")},
                                        {Kind::sl, QStringLiteral("1.2000")},
                                        {Kind::tp, QStringLiteral("1.1500")}});
-        QVERIFY(!ModifyTicket::modifyTicket(slot(), *ticket, {}, items));
+        QVERIFY(!ModifyTicket::modifyTicket(slot(), Session::instance(), *ticket, {}, items));
         QCOMPARE(m_presenter->messageBoxes,
                  QStringList{QStringLiteral("Invalid Stop Loss or Take Profit Price.")});
         m_presenter->messageBoxes.clear();
@@ -377,7 +378,7 @@ private Q_SLOTS:
                      {{Kind::sl, QStringLiteral("1.0500")}, {Kind::tp, QStringLiteral("1.1500")}});
         bool closed = false;
         QVERIFY(ModifyTicket::modifyTicket(
-            slot(), *ticket, [&closed] { closed = true; }, items));
+            slot(), Session::instance(), *ticket, [&closed] { closed = true; }, items));
         QVERIFY(endedByTheReport());
         QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
     }
@@ -399,7 +400,7 @@ private Q_SLOTS:
         QFETCH(int, serverVersion);
         QVERIFY(signIn(account, serverVersion));
         QTRY_VERIFY_WITH_TIMEOUT(Session::instance().isViewOnly(), 10000);
-        PlaceOrdersCommand command(slot(), *m_accountSettings);
+        PlaceOrdersCommand command(slot(), *m_accountSettings, Session::instance());
         PlaceOrdersDataModel panel(AppConfigs::instance().serverVersion);
         fill(panel, BehaviorType::marketEnter, OrderType::market, {{Kind::quantity, QStringLiteral("0.1")}});
         command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);
@@ -441,7 +442,7 @@ private Q_SLOTS:
         user().boSignedIn.reset();
 
         int rebuilt = 0;
-        SymbolSettingsDataManager settings(m_http, AppConfigs::instance(), kEurUsd,
+        SymbolSettingsDataManager settings(m_http, AppConfigs::instance(), Session::instance(), kEurUsd,
                                            [&rebuilt] { ++rebuilt; });
         // Still signing in to the back office: nothing asked yet.
         QVERIFY(!settings.isRequesting());

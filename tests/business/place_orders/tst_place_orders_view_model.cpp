@@ -16,6 +16,7 @@
 #include "business/trade/symbol_map.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "support/session_store_fixture.h"
 #include "ui_kit/helpers/movable_alert.h"
@@ -165,7 +166,7 @@ private Q_SLOTS:
     {
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         TradeDetailDataManager ticket(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
-                                      kEurUsd);
+                                      Session::instance(), SpUtils::instance(), kEurUsd);
         QCOMPARE(ticket.behaviorTypes(),
                  (QList<BehaviorType>{BehaviorType::marketEnter, BehaviorType::limitEnter,
                                       BehaviorType::stopEnter}));
@@ -173,7 +174,7 @@ private Q_SLOTS:
         Session::instance().setSvrAddress(QStringLiteral("localhost:2/WEBTRADER"));
         Session::instance().setExecutionMode(QStringLiteral("position"));
         TradeDetailDataManager position(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
-                                        kEurUsd);
+                                        Session::instance(), SpUtils::instance(), kEurUsd);
         QCOMPARE(position.behaviorTypes().size(), 4);
         QCOMPARE(position.behaviorTypes().last(), BehaviorType::threshold);
         ticket.clear();
@@ -186,7 +187,7 @@ private Q_SLOTS:
         Session::instance().setExecutionMode(QStringLiteral("position"));
         m_accountSettings->priceIncrement = 2;
         TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
-                                       kEurUsd);
+                                       Session::instance(), SpUtils::instance(), kEurUsd);
         const PlaceOrdersDataModel &table = manager.dataManager()->placeOrdersDataModel();
         QCOMPARE(table.behaviorType, std::optional<BehaviorType>(BehaviorType::marketEnter));
         QCOMPARE(table.orderType, std::optional<OrderType>(OrderType::market));
@@ -207,7 +208,7 @@ private Q_SLOTS:
 
         // An unknown symbol leaves the prices as they are.
         TradeDetailDataManager unknown(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
-                                       QStringLiteral("NOPE"));
+                                       Session::instance(), SpUtils::instance(), QStringLiteral("NOPE"));
         const PlaceOrdersItems none =
             unknown.dataManager()->placeOrdersDataModel().getItemsByBehaviorAndOrderType(
                 BehaviorType::limitEnter, {});
@@ -221,9 +222,9 @@ private Q_SLOTS:
     void ownTagAndObserverPerPanel()
     {
         TradeDetailDataManager first(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
-                                     kEurUsd);
+                                     Session::instance(), SpUtils::instance(), kEurUsd);
         TradeDetailDataManager second(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
-                                      kEurUsd);
+                                      Session::instance(), SpUtils::instance(), kEurUsd);
         QVERIFY(first.observerTag().startsWith(QStringLiteral("TradeDetailEUR/USD")));
         QVERIFY(first.observerTag() != second.observerTag());
         QVERIFY(first.tradeDetailModel());
@@ -239,7 +240,7 @@ private Q_SLOTS:
     void quotesOfThePanelsSymbolOnly()
     {
         TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
-                                       kEurUsd);
+                                       Session::instance(), SpUtils::instance(), kEurUsd);
         QSignalSpy changed(manager.dataManager(), &PlaceOrdersObserver::changed);
         auto other = std::make_shared<Symbol>();
         other->sym = QStringLiteral("GBP/USD");
@@ -273,7 +274,8 @@ private Q_SLOTS:
             return std::make_unique<RecordingChart>(&calls);
         };
         TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
-                                       kEurUsd, TradeDetailDataManager::kModule, nullptr, &hooks);
+                                       Session::instance(), SpUtils::instance(), kEurUsd,
+                                       TradeDetailDataManager::kModule, nullptr, &hooks);
         QCOMPARE(calls, (QStringList{"hideSettings", "small"}));
         auto other = std::make_shared<Symbol>();
         other->sym = QStringLiteral("GBP/USD");
@@ -296,13 +298,13 @@ private Q_SLOTS:
     void symbolsKnownFromTheFirstList()
     {
         TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
-                                       kEurUsd);
+                                       Session::instance(), SpUtils::instance(), kEurUsd);
         TradeDetailDataModel *model = manager.tradeDetailModel();
         QVERIFY(!model->hasSymbolData());
         businessEventBus().fire(QList<SymbolPtr>{eurUsd()});
         drain();
         QVERIFY(model->hasSymbolData());
-        QCOMPARE(TradeDetailDataModel::getKey(), QStringLiteral("tradeCacheSymbol"));
+        QCOMPARE(TradeDetailDataModel::getKey(Session::instance()), QStringLiteral("tradeCacheSymbol"));
         manager.clear();
     }
 
@@ -313,7 +315,7 @@ private Q_SLOTS:
     {
         m_accountSettings->orderConfirmText = QStringLiteral("0");
         TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
-                                       kEurUsd);
+                                       Session::instance(), SpUtils::instance(), kEurUsd);
         manager.placeOrderAction(OrderSide::buy);
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, OrderRequestSlot::notConnectedText());

@@ -135,21 +135,22 @@ private Q_SLOTS:
         UserInfo &user = Session::instance().userInfo();
         user.boSignedIn.reset();
         int rebuilt = 0;
-        SymbolSettingsDataManager empty(m_http, AppConfigs::instance(), QString(), [&rebuilt] { ++rebuilt; });
+        SymbolSettingsDataManager empty(m_http, AppConfigs::instance(), Session::instance(), QString(),
+                                        [&rebuilt] { ++rebuilt; });
         AppConfigs::instance().serverVersion = 5;
-        SymbolSettingsDataManager mt(m_http, AppConfigs::instance(), QStringLiteral("EUR/USD"),
-                                     [&rebuilt] { ++rebuilt; });
+        SymbolSettingsDataManager mt(m_http, AppConfigs::instance(), Session::instance(),
+                                     QStringLiteral("EUR/USD"), [&rebuilt] { ++rebuilt; });
         AppConfigs::instance().serverVersion = 0;
-        SymbolSettingsDataManager waiting(m_http, AppConfigs::instance(), QStringLiteral("EUR/USD"),
-                                          [&rebuilt] { ++rebuilt; });
+        SymbolSettingsDataManager waiting(m_http, AppConfigs::instance(), Session::instance(),
+                                          QStringLiteral("EUR/USD"), [&rebuilt] { ++rebuilt; });
         QCOMPARE(waiting.requestCount(), 0);
 
         user.boSignedIn = false;
         SignInHelper::noticeEventListener();
         QCOMPARE(waiting.requestCount(), 0);
         // Opened after the sign-in failed: asks at once.
-        SymbolSettingsDataManager afterFailure(m_http, AppConfigs::instance(), QStringLiteral("GBP/USD"),
-                                               [&rebuilt] { ++rebuilt; });
+        SymbolSettingsDataManager afterFailure(m_http, AppConfigs::instance(), Session::instance(),
+                                               QStringLiteral("GBP/USD"), [&rebuilt] { ++rebuilt; });
         QCOMPARE(afterFailure.requestCount(), 1);
 
         user.boSignedIn = true;

@@ -190,14 +190,15 @@ private Q_SLOTS:
         if (wlLanguage.isValid()) {
             AppConfigs::instance().whiteLabelConfigs.record.insert(QStringLiteral("wl_language"), wlLanguage);
         }
-        QCOMPARE(SettingsPreRecord::getDefaultEntity(AppConfigs::instance()).language,
+        QCOMPARE(SettingsPreRecord::getDefaultEntity(AppConfigs::instance(), Session::instance()).language,
                  std::optional<QString>(expected));
     }
 
     void defaultRecordValues()
     {
         Session::instance().userInfo().showTradeInBigChart = false;
-        const SettingsPreRecord entity = SettingsPreRecord::getDefaultEntity(AppConfigs::instance());
+        const SettingsPreRecord entity =
+            SettingsPreRecord::getDefaultEntity(AppConfigs::instance(), Session::instance());
         QCOMPARE(entity.toJson(),
                  json("{'order_refresh':'1','order_entry_confirm':'1','price_increment':'1',"
                       "'lot_trading':'1','trade_one_click':'0','market_depth':'1','language':'en_US',"
@@ -209,8 +210,9 @@ private Q_SLOTS:
 
         // The account's one-click switch is read at the moment of the call.
         Session::instance().userInfo().showTradeInBigChart = true;
-        QCOMPARE(SettingsPreRecord::getDefaultEntity(AppConfigs::instance()).tradeOneClick,
-                 std::optional<QString>("1"));
+        QCOMPARE(
+            SettingsPreRecord::getDefaultEntity(AppConfigs::instance(), Session::instance()).tradeOneClick,
+            std::optional<QString>("1"));
     }
 
     void genericConversionBuildsBothRecords()

@@ -391,7 +391,7 @@ private Q_SLOTS:
         symbol.qtyDec = qtyDec;
         QCOMPARE(SymbolUtils::calSizeMaxDecimal(symbol, 0, byLots), decimals);
         const SettingsDataManager accountSettings(AppConfigs::instance(), Session::instance());
-        QCOMPARE(SymbolUtils::calSizeMaxDecimalBySymbol(nullptr, accountSettings), 6);
+        QCOMPARE(SymbolUtils::calSizeMaxDecimalBySymbol(nullptr, accountSettings, Session::instance()), 6);
     }
 
     void depthSizes_data()

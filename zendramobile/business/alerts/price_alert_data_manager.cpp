@@ -65,12 +65,14 @@ std::optional<double> best(const MDEntries &side)
 
 PriceAlertDataManager::PriceAlertDataManager(GlobalDataManager &global, BusinessManager *business,
                                              QuoteHub &quotes, const SettingsDataManager &accountSettings,
-                                             QObject *parent)
+                                             const Session &session, SpUtils &preferences, QObject *parent)
     : GlobalDataManagerItem(parent)
     , m_global(global)
     , m_business(business)
     , m_quotes(quotes)
     , m_accountSettings(accountSettings)
+    , m_session(session)
+    , m_preferences(preferences)
     , m_listenerKey(QStringLiteral("PriceAlertDataManager") + QString::number(quintptr(this), 16))
 {
     m_quotes.on(m_listenerKey, this, [this](const MarketData &quote) { onQuote(quote); });
@@ -320,14 +322,14 @@ void PriceAlertDataManager::requestData(bool isShowDialog)
 
 QString PriceAlertDataManager::counterKey() const
 {
-    const UserInfo &user = Session::instance().userInfo();
+    const UserInfo &user = m_session.userInfo();
     return PreferenceKeys::priceAlertCounter(user.wlHost, user.account);
 }
 
 QHash<QString, qint64> PriceAlertDataManager::getCounterMap() const
 {
     QHash<QString, qint64> counters;
-    const QString text = SpUtils::instance().getString(counterKey());
+    const QString text = m_preferences.getString(counterKey());
     if (text.isEmpty()) {
         return counters;
     }
@@ -366,9 +368,8 @@ void PriceAlertDataManager::saveCounter()
         return;
     }
     const QString text = QString::fromUtf8(json.text);
-    SpUtils &preferences = SpUtils::instance();
-    if (preferences.getString(counterKey()) != text) {
-        preferences.setString(counterKey(), text);
+    if (m_preferences.getString(counterKey()) != text) {
+        m_preferences.setString(counterKey(), text);
     }
 }
 

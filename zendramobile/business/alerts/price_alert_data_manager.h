@@ -14,7 +14,9 @@
 
 class BusinessManager;
 class QuoteHub;
+class Session;
 class SettingsDataManager;
+class SpUtils;
 class TradeManager;
 class GlobalDataManager;
 
@@ -37,9 +39,12 @@ public:
     // `business` holds the trading-server client whose quote subscriptions
     // the alerts' symbols join (none: they join nothing); it outlives the manager,
     // as do the session's `quotes` the alerts are checked against and the
-    // account's preferences (their stored alerts, lots or quantity).
+    // account's preferences (their stored alerts, lots or quantity), the
+    // signed-in state (whose account the counters belong to) and the
+    // preferences store the counters are kept in.
     PriceAlertDataManager(GlobalDataManager &global, BusinessManager *business, QuoteHub &quotes,
-                          const SettingsDataManager &accountSettings, QObject *parent = nullptr);
+                          const SettingsDataManager &accountSettings, const Session &session,
+                          SpUtils &preferences, QObject *parent = nullptr);
     ~PriceAlertDataManager() override;
 
     // The manager the given one holds (made on first use), or nullptr.
@@ -135,6 +140,8 @@ private:
     BusinessManager *m_business;
     QuoteHub &m_quotes;
     const SettingsDataManager &m_accountSettings;
+    const Session &m_session;
+    SpUtils &m_preferences;
     QString m_listenerKey;
     qint64 m_lastIssuedId = 0;
 };

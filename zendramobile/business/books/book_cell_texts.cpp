@@ -64,14 +64,14 @@ bool nativeServer(const AppConfigs &configs)
     return configs.serverVersion < 1;
 }
 
-bool ticketExecutionMode()
+bool ticketExecutionMode(Session &session)
 {
-    return Session::instance().executionMode() == QStringLiteral("ticket");
+    return session.executionMode() == QStringLiteral("ticket");
 }
 
-bool positionExecutionMode()
+bool positionExecutionMode(Session &session)
 {
-    return Session::instance().executionMode() == QStringLiteral("position");
+    return session.executionMode() == QStringLiteral("position");
 }
 
 } // namespace BookCells

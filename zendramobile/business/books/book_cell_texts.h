@@ -8,6 +8,7 @@
 #include <QString>
 
 class AppConfigs;
+class Session;
 class SettingsDataManager;
 
 // The cell texts and sort values the three books share.
@@ -36,9 +37,9 @@ DataCellTypeObj cell(BookTableTitleType type, const QString &text,
 
 // Whether the book shows the native server's columns (server version 0 of `configs`).
 bool nativeServer(const AppConfigs &configs);
-// Whether the session runs in ticket (hedging) execution mode.
-bool ticketExecutionMode();
-// Whether the session runs in position execution mode.
-bool positionExecutionMode();
+// Whether the signed-in state `session` runs in ticket (hedging) execution mode.
+bool ticketExecutionMode(Session &session);
+// Whether the signed-in state `session` runs in position execution mode.
+bool positionExecutionMode(Session &session);
 
 } // namespace BookCells

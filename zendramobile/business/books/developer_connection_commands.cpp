@@ -41,11 +41,11 @@ void DeveloperConnectionCommands::sendPing(BusinessManager *business)
     }
 }
 
-void DeveloperConnectionCommands::queryTodaysTickets(BusinessManager *business)
+void DeveloperConnectionCommands::queryTodaysTickets(BusinessManager *business, const Session &session)
 {
     ZendraClientBiz *client = business ? business->client() : nullptr;
     if (client && client->api()) {
-        const QString login = Session::instance().userInfo().account;
+        const QString login = session.userInfo().account;
         const QString today = AppClock::current().currentDateTime().toString(QStringLiteral("yyyy/MM/dd"));
         QCoro::connect(client->api()->queryTickets(login, today), client, [](const auto &) {});
     }

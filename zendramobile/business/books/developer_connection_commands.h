@@ -1,6 +1,7 @@
 #pragma once
 
 class BusinessManager;
+class Session;
 
 // The developer menu's commands on the trading connection of the session,
 // on the client `business` holds. Each does nothing while it holds no client
@@ -13,6 +14,6 @@ struct DeveloperConnectionCommands
     static void reconnect(BusinessManager *business);
     static void logInAgain(BusinessManager *business);
     static void sendPing(BusinessManager *business);
-    // Queries today's tickets of the signed-in account again.
-    static void queryTodaysTickets(BusinessManager *business);
+    // Queries today's tickets of the account signed in to `session` again.
+    static void queryTodaysTickets(BusinessManager *business, const Session &session);
 };

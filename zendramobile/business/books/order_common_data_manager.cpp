@@ -16,14 +16,15 @@
 
 OrderCommonDataManager::OrderCommonDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
                                                QuoteHub &quotes, const AppConfigs &configs,
-                                               const SettingsDataManager &settings, BookPanelTitleType page,
-                                               QObject *parent)
+                                               const SettingsDataManager &settings, Session &session,
+                                               BookPanelTitleType page, QObject *parent)
     : GlobalDataManagerItem(parent)
     , m_global(global)
     , m_requests(requests)
     , m_quotes(quotes)
     , m_configs(configs)
     , m_settings(settings)
+    , m_session(session)
     , m_page(page)
     , m_key(QStringLiteral("book-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {}

@@ -16,6 +16,7 @@ class AppConfigs;
 class AppTimer;
 class OrderRequestSlot;
 class QuoteHub;
+class Session;
 class SettingsDataManager;
 struct ChartPanelBooks;
 
@@ -38,10 +39,11 @@ public:
 
     // The manager is the session's (the book tab on show, the main chart),
     // and so are the order-request slot the page's requests go through and
-    // the quotes that refresh its rows, the run's configuration and the
-    // account's preferences the book reads; all outlive this one.
+    // the quotes that refresh its rows, the run's configuration, the
+    // account's preferences and the signed-in state the book reads; all
+    // outlive this one.
     OrderCommonDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QuoteHub &quotes,
-                           const AppConfigs &configs, const SettingsDataManager &settings,
+                           const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
                            BookPanelTitleType page, QObject *parent = nullptr);
     ~OrderCommonDataManager() override;
 
@@ -49,6 +51,7 @@ public:
     OrderRequestSlot &requests() const { return m_requests; }
     const AppConfigs &configs() const { return m_configs; }
     const SettingsDataManager &accountSettings() const { return m_settings; }
+    Session &session() const { return m_session; }
 
     // Quotes and settings (once each), and on an MT gateway the request
     // confirmations.
@@ -129,6 +132,7 @@ private:
     QuoteHub &m_quotes;
     const AppConfigs &m_configs;
     const SettingsDataManager &m_settings;
+    Session &m_session;
     BookPanelTitleType m_page;
     QString m_key;
     QPointer<AppTimer> m_refreshTimer;

@@ -42,17 +42,17 @@ TradingType tradingTypeOf(OrderSide side)
 
 OrderOperateDataManager::OrderOperateDataManager(OrderRequestSlot &requests, QuoteHub &quotes,
                                                  const AppConfigs &configs,
-                                                 const SettingsDataManager &settings, QWidget *context,
-                                                 const Order &order, const QString &name,
+                                                 const SettingsDataManager &settings, Session &session,
+                                                 QWidget *context, const Order &order, const QString &name,
                                                  const QString &symbolName, OrderType orderType,
                                                  QObject *parent)
-    : PlaceOrdersViewModel(requests, quotes, configs, settings, parent)
+    : PlaceOrdersViewModel(requests, quotes, configs, settings, session, parent)
     , m_context(context)
     , m_order(order)
     , m_orderType(orderType)
 {
     setUp(name, symbolName, BehaviorType::orderModify, orderType);
-    m_orderTypes = OrderOperatePanelTabs::orderTypes(order, BookCells::positionExecutionMode());
+    m_orderTypes = OrderOperatePanelTabs::orderTypes(order, BookCells::positionExecutionMode(session));
     fillItems();
 }
 
@@ -155,8 +155,8 @@ bool OrderOperateDataManager::modifyAction(std::function<void()> callback) const
         return false;
     }
     const PlaceOrdersDataModel &table = dataManager()->placeOrdersDataModel();
-    return ModifyOrder::modifyOrder(requests(), configs(), accountSettings(), m_order, std::move(callback),
-                                    table.orderType, table.currentItems());
+    return ModifyOrder::modifyOrder(requests(), configs(), accountSettings(), session(), m_order,
+                                    std::move(callback), table.orderType, table.currentItems());
 }
 
 void OrderOperateDataManager::clear()
@@ -172,11 +172,11 @@ void OrderOperateDataManager::clear()
 
 TicketOperateDataManager::TicketOperateDataManager(OrderRequestSlot &requests, QuoteHub &quotes,
                                                    const AppConfigs &configs,
-                                                   const SettingsDataManager &settings, QWidget *context,
-                                                   const Ticket &ticket, const QString &name,
-                                                   const QString &symbolName, BehaviorType behavior,
-                                                   QObject *parent)
-    : PlaceOrdersViewModel(requests, quotes, configs, settings, parent)
+                                                   const SettingsDataManager &settings, Session &session,
+                                                   QWidget *context, const Ticket &ticket,
+                                                   const QString &name, const QString &symbolName,
+                                                   BehaviorType behavior, QObject *parent)
+    : PlaceOrdersViewModel(requests, quotes, configs, settings, session, parent)
     , m_context(context)
     , m_ticket(ticket)
 {
@@ -240,7 +240,7 @@ void TicketOperateDataManager::fillItems()
 
 bool TicketOperateDataManager::ticketModifyAction(std::function<void()> callback) const
 {
-    return ModifyTicket::modifyTicket(requests(), m_ticket, std::move(callback), currentItems());
+    return ModifyTicket::modifyTicket(requests(), session(), m_ticket, std::move(callback), currentItems());
 }
 
 void TicketOperateDataManager::clear()

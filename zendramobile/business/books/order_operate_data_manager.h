@@ -35,11 +35,11 @@ public:
     static inline const QString kName = QStringLiteral("Order Operate");
     static inline const QString kMarketName = QStringLiteral("Order Operate market");
 
-    // `configs` and `settings` (the session's) outlive the view model.
+    // `configs`, `settings` and `session` (the session's) outlive the view model.
     OrderOperateDataManager(OrderRequestSlot &requests, QuoteHub &quotes, const AppConfigs &configs,
-                            const SettingsDataManager &settings, QWidget *context, const Order &order,
-                            const QString &name, const QString &symbolName, OrderType orderType,
-                            QObject *parent = nullptr);
+                            const SettingsDataManager &settings, Session &session, QWidget *context,
+                            const Order &order, const QString &name, const QString &symbolName,
+                            OrderType orderType, QObject *parent = nullptr);
 
     const Order &order() const { return m_order; }
     const QList<OrderType> &orderTypes() const { return m_orderTypes; }
@@ -83,10 +83,10 @@ class TicketOperateDataManager : public PlaceOrdersViewModel
 public:
     static inline const QString kName = QStringLiteral("Ticket Modify");
 
-    // `configs` and `settings` (the session's) outlive the view model.
+    // `configs`, `settings` and `session` (the session's) outlive the view model.
     TicketOperateDataManager(OrderRequestSlot &requests, QuoteHub &quotes, const AppConfigs &configs,
-                             const SettingsDataManager &settings, QWidget *context, const Ticket &ticket,
-                             const QString &name, const QString &symbolName,
+                             const SettingsDataManager &settings, Session &session, QWidget *context,
+                             const Ticket &ticket, const QString &name, const QString &symbolName,
                              BehaviorType behavior = BehaviorType::ticketModify, QObject *parent = nullptr);
 
     const Ticket &ticket() const { return m_ticket; }

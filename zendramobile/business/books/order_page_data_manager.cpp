@@ -17,9 +17,11 @@
 
 OrderPageDataManager::OrderPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
                                            QuoteHub &quotes, const AppConfigs &configs,
-                                           const SettingsDataManager &settings, QObject *parent)
-    : OrderCommonDataManager(global, requests, quotes, configs, settings, BookPanelTitleType::order, parent)
-    , m_model(std::make_shared<OrderPageModel>(settings, BookCells::ticketExecutionMode()))
+                                           const SettingsDataManager &settings, Session &session,
+                                           QObject *parent)
+    : OrderCommonDataManager(global, requests, quotes, configs, settings, session, BookPanelTitleType::order,
+                             parent)
+    , m_model(std::make_shared<OrderPageModel>(settings, BookCells::ticketExecutionMode(session)))
 {
     subscribe();
 }
@@ -49,7 +51,7 @@ void OrderPageDataManager::onOrders(const QList<Order> &orders)
 {
     onListReceived();
     QList<Order> listed;
-    const bool positionMode = BookCells::positionExecutionMode();
+    const bool positionMode = BookCells::positionExecutionMode(session());
     for (const Order &order : orders) {
         if (positionMode || order.tktType == TicketType::toOpen || order.tktType == TicketType::na) {
             listed.append(order);
@@ -113,7 +115,7 @@ void OrderPageDataManager::requery()
     }
     const std::shared_ptr<BusinessClientPort> port = BusinessClientPort::over(requests().business());
     if (port && port->hasClient()) {
-        port->queryOpenOrders(Session::instance().userInfo().account);
+        port->queryOpenOrders(session().userInfo().account);
     }
 }
 
@@ -130,12 +132,12 @@ void OrderPageDataManager::updateChartPanel()
 
 void OrderPageDataManager::orderReqConfirmAction(const ReqConfirmInfo &confirmation)
 {
-    OrderCommonFunction::mtMsgOrderCancel(accountSettings(), requests().business(), confirmation);
+    OrderCommonFunction::mtMsgOrderCancel(accountSettings(), session(), requests().business(), confirmation);
     if (confirmation.trade.type.value_or(-1) != 203 || !confirmation.trade.order) {
         return;
     }
     if (const std::optional<Order> order = m_model->getOrder(QString::number(*confirmation.trade.order))) {
-        OrderCommonFunction::mtMsgOrderModify(accountSettings(), confirmation, *order,
+        OrderCommonFunction::mtMsgOrderModify(accountSettings(), session(), confirmation, *order,
                                               BookCells::symbolName(order->symbol, order->sym));
     }
 }
@@ -184,7 +186,7 @@ bool OrderPageDataManager::chartPanelModifyAction(const ChartPanelOrder &line)
     } else {
         moved.px = rounded.price;
     }
-    OrderOperateManager manager(requests(), configs(), accountSettings());
+    OrderOperateManager manager(requests(), configs(), accountSettings(), session());
     manager.order = moved;
     manager.modifyOrder();
     return true;
@@ -195,7 +197,7 @@ void OrderPageDataManager::chartPanelRemoveAction(const ChartPanelOrder &line)
     if (line.action != ChartPanelBooksAction::cancelOrder) {
         return;
     }
-    OrderOperateManager manager(requests(), configs(), accountSettings());
+    OrderOperateManager manager(requests(), configs(), accountSettings(), session());
     manager.order = m_model->getOrder(line.id);
     if (!manager.order) {
         // Gone meanwhile: no question about an order that cannot be cancelled.

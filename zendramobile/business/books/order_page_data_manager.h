@@ -10,12 +10,13 @@ struct ChartPanelOrder;
 // The working-orders book: takes every order list of the current account,
 // keeps the table model current and carries the chart's order-line actions
 // out. Registers its model under "_orderPageDataManager".
+class Session;
 class OrderPageDataManager : public OrderCommonDataManager
 {
     Q_OBJECT
 public:
     OrderPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QuoteHub &quotes,
-                         const AppConfigs &configs, const SettingsDataManager &settings,
+                         const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
                          QObject *parent = nullptr);
     ~OrderPageDataManager() override;
 

@@ -12,10 +12,11 @@
 
 PositionPageDataManager::PositionPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
                                                  QuoteHub &quotes, const AppConfigs &configs,
-                                                 const SettingsDataManager &settings, QObject *parent)
-    : OrderCommonDataManager(global, requests, quotes, configs, settings, BookPanelTitleType::position,
-                             parent)
-    , m_model(std::make_shared<PositionPageModel>(settings))
+                                                 const SettingsDataManager &settings, Session &session,
+                                                 QObject *parent)
+    : OrderCommonDataManager(global, requests, quotes, configs, settings, session,
+                             BookPanelTitleType::position, parent)
+    , m_model(std::make_shared<PositionPageModel>(settings, session))
 {}
 
 PositionPageDataManager::~PositionPageDataManager()
@@ -53,7 +54,8 @@ void PositionPageDataManager::rebuildFromPool()
 {
     QList<PositionPtr> open;
     QList<PositionPtr> flat;
-    for (const PositionPtr &position : OrderOperateManager::accountPositions(requests().business())) {
+    for (const PositionPtr &position :
+         OrderOperateManager::accountPositions(requests().business(), session())) {
         (position->signedQty != 0 || position->hasOpenQty ? open : flat).append(position);
     }
     m_model->positionsChanged(open + flat);
@@ -72,7 +74,8 @@ void PositionPageDataManager::onTickets()
     // a listed one gone) changes the positions themselves: the server sends
     // no net-position list for that in ticket mode.
     QSet<const Position *> pooled;
-    for (const PositionPtr &position : OrderOperateManager::accountPositions(requests().business())) {
+    for (const PositionPtr &position :
+         OrderOperateManager::accountPositions(requests().business(), session())) {
         pooled.insert(position.get());
     }
     QSet<const Position *> listed;
@@ -111,7 +114,7 @@ void PositionPageDataManager::sortBy(int column)
 
 bool PositionPageDataManager::isPositionCloseButtonDisabled() const
 {
-    return m_model->isPositionCloseButtonDisabled(BookCells::ticketExecutionMode());
+    return m_model->isPositionCloseButtonDisabled(BookCells::ticketExecutionMode(session()));
 }
 
 void PositionPageDataManager::timerAction()
@@ -133,7 +136,7 @@ void PositionPageDataManager::requery()
 {
     const std::shared_ptr<BusinessClientPort> port = BusinessClientPort::over(requests().business());
     if (port && port->hasClient()) {
-        port->queryNetPosition(Session::instance().userInfo().account);
+        port->queryNetPosition(session().userInfo().account);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class Session;
 class TicketPageModel;
 
 // The positions book: on every net-position list reads the current
@@ -18,7 +19,7 @@ class PositionPageDataManager : public OrderCommonDataManager
     Q_OBJECT
 public:
     PositionPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QuoteHub &quotes,
-                            const AppConfigs &configs, const SettingsDataManager &settings,
+                            const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
                             QObject *parent = nullptr);
     ~PositionPageDataManager() override;
 

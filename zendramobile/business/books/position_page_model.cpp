@@ -45,9 +45,10 @@ double quoteValue(const Position &position)
 
 } // namespace
 
-PositionPageModel::PositionPageModel(const SettingsDataManager &settings, QObject *parent)
+PositionPageModel::PositionPageModel(const SettingsDataManager &settings, Session &session, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
+    , m_session(session)
 {
     for (const auto &[type, width] : kPositionColumns) {
         m_titleTypes.append(type);
@@ -273,7 +274,7 @@ void PositionPageModel::selectTitleSortMethod(int index)
 void PositionPageModel::originSortAction()
 {
     m_expandFlags.resize(m_positions.size(), false);
-    const bool ticketMode = BookCells::ticketExecutionMode();
+    const bool ticketMode = BookCells::ticketExecutionMode(m_session);
     const QList<int> order = m_sort.order(
         m_positions, [this, ticketMode](BookTableTitleType type, const PositionPtr &a, const PositionPtr &b) {
             return getSortValue(m_settings, type, *a, *b, ticketMode);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 
+class Session;
 class SettingsDataManager;
 class TicketPageModel;
 
@@ -27,8 +28,9 @@ class PositionPageModel : public QObject
     Q_OBJECT
 public:
     // Amounts are in lots or units as the account's preferences `settings`
-    // (which outlive the model) say.
-    explicit PositionPageModel(const SettingsDataManager &settings, QObject *parent = nullptr);
+    // say; the rows sort by the execution mode of the signed-in state
+    // `session`. Both outlive the model.
+    PositionPageModel(const SettingsDataManager &settings, Session &session, QObject *parent = nullptr);
 
     void onInit();
 
@@ -97,6 +99,7 @@ private:
     QList<DataCellTypeObj> m_columnCells;
     QList<BookTableTitleType> m_titleTypes;
     const SettingsDataManager &m_settings;
+    Session &m_session;
     BookSortState m_sort;
     double m_tableWidth = 0;
 };

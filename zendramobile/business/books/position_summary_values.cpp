@@ -2,6 +2,7 @@
 
 #include "bridge/mds/business_event_bus.h"
 #include "business/place_orders/order_operate_manager.h"
+#include "core/storage/session.h"
 #include "zendra_ams/zendra_ams.h"
 
 PositionSummaryValues PositionSummaryValues::of(const BusinessManager *business, const QString &account)
@@ -25,9 +26,10 @@ PositionSummaryValues PositionSummaryValues::of(const BusinessManager *business,
     return values;
 }
 
-PositionSummaryValues PositionSummaryValues::ofCurrentAccount(const BusinessManager *business)
+PositionSummaryValues PositionSummaryValues::ofCurrentAccount(const BusinessManager *business,
+                                                              const Session &session)
 {
-    return of(business, OrderOperateManager::currentAccount());
+    return of(business, OrderOperateManager::currentAccount(session));
 }
 
 void PositionSummaryValues::listen(const QString &key, QObject *context, std::function<void()> onChange)

@@ -6,6 +6,7 @@
 
 class BusinessManager;
 class QObject;
+class Session;
 
 // The figures of the strip above the positions book, read from account
 // management: the account's net position value (open value plus unrealised
@@ -20,7 +21,8 @@ struct PositionSummaryValues
     double pl = 0;
 
     static PositionSummaryValues of(const BusinessManager *business, const QString &account);
-    static PositionSummaryValues ofCurrentAccount(const BusinessManager *business);
+    // Those of the account signed in to `session`.
+    static PositionSummaryValues ofCurrentAccount(const BusinessManager *business, const Session &session);
 
     // Calls `onChange` after each update of the account values, while
     // `context` lives, until stopped under the same key.

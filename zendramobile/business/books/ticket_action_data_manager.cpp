@@ -43,18 +43,20 @@ bool TicketActionDataManager::isShowMerge() const
 }
 
 void TicketActionDataManager::mergeAction(OrderRequestSlot &requests, const AppConfigs &configs,
-                                          const SettingsDataManager &settings, QWidget *context) const
+                                          const SettingsDataManager &settings, const Session &session,
+                                          QWidget *context) const
 {
-    OrderOperateManager manager(requests, configs, settings);
+    OrderOperateManager manager(requests, configs, settings, session);
     manager.tickets = selectedTickets();
     BookActionHooks::confirm(settings, context, Message::text(QStringLiteral("merge_tickets_tip")),
                              [manager] { manager.mergeTickets(); });
 }
 
 void TicketActionDataManager::closePatchAction(OrderRequestSlot &requests, const AppConfigs &configs,
-                                               const SettingsDataManager &settings, QWidget *context) const
+                                               const SettingsDataManager &settings, const Session &session,
+                                               QWidget *context) const
 {
-    OrderOperateManager manager(requests, configs, settings);
+    OrderOperateManager manager(requests, configs, settings, session);
     manager.tickets = selectedTickets();
     BookActionHooks::confirm(settings, context, Message::text(QStringLiteral("close_tickets_tip")),
                              [manager] { manager.closeTickets(); });

@@ -9,6 +9,7 @@
 
 class AppConfigs;
 class OrderRequestSlot;
+class Session;
 class SettingsDataManager;
 
 // The selection of a tickets table (the tickets book, or the tickets under a
@@ -32,10 +33,11 @@ public:
     // The merge question (under the confirm switch of `settings`), then one
     // merge request for the selected tickets.
     void mergeAction(OrderRequestSlot &requests, const AppConfigs &configs,
-                     const SettingsDataManager &settings, QWidget *context) const;
+                     const SettingsDataManager &settings, const Session &session, QWidget *context) const;
     // The close question, then one full close request per selected ticket.
     void closePatchAction(OrderRequestSlot &requests, const AppConfigs &configs,
-                          const SettingsDataManager &settings, QWidget *context) const;
+                          const SettingsDataManager &settings, const Session &session,
+                          QWidget *context) const;
 
 private:
     std::shared_ptr<TicketSelection> m_selection;

@@ -35,12 +35,14 @@ QList<TicketPtr> heldTickets(const BusinessManager *business, const QList<Ticket
 
 TicketPageDataManager::TicketPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
                                              QuoteHub &quotes, const AppConfigs &configs,
-                                             const SettingsDataManager &settings, QObject *parent)
-    : OrderCommonDataManager(global, requests, quotes, configs, settings, BookPanelTitleType::ticket, parent)
+                                             const SettingsDataManager &settings, Session &session,
+                                             QObject *parent)
+    : OrderCommonDataManager(global, requests, quotes, configs, settings, session, BookPanelTitleType::ticket,
+                             parent)
     , m_model(std::make_shared<TicketPageModel>(settings, BookCells::nativeServer(configs)))
 {
     m_actionManager.bind(m_model->selection());
-    if (BookCells::ticketExecutionMode()) {
+    if (BookCells::ticketExecutionMode(session)) {
         subscribe();
     }
 }
@@ -130,7 +132,7 @@ void TicketPageDataManager::requery()
     const std::shared_ptr<BusinessClientPort> port = BusinessClientPort::over(requests().business());
     if (port && port->hasClient()) {
         port->queryTickets(
-            Session::instance().userInfo().account,
+            session().userInfo().account,
             TimeUtils::getFormatDate(AppClock::current().currentDateTime(), QStringLiteral("yyyy/MM/dd")));
     }
 }
@@ -167,7 +169,7 @@ void TicketPageDataManager::orderReqConfirmAction(const ReqConfirmInfo &confirma
         return;
     }
     if (const std::optional<Ticket> ticket = m_model->getTicket(QString::number(*confirmation.trade.order))) {
-        OrderCommonFunction::mtMsgTicketModify(accountSettings(), confirmation,
+        OrderCommonFunction::mtMsgTicketModify(accountSettings(), session(), confirmation,
                                                BookCells::symbolName(ticket->symbol, ticket->sym), *ticket);
     }
 }
@@ -220,7 +222,7 @@ bool TicketPageDataManager::chartPanelModifyAction(const ChartPanelTicket &line)
     }
     const double stopLoss = takeProfitLine ? ticket->sl : rounded.price;
     const double takeProfit = takeProfitLine ? rounded.price : ticket->tp;
-    OrderOperateManager manager(requests(), configs(), accountSettings());
+    OrderOperateManager manager(requests(), configs(), accountSettings(), session());
     manager.ticket = ticket;
     return manager.modifyTicket(stopLoss, takeProfit);
 }
@@ -230,7 +232,7 @@ void TicketPageDataManager::chartPanelRemoveAction(const ChartPanelTicket &line)
     if (line.action != ChartPanelBooksAction::closeTicket) {
         return;
     }
-    OrderOperateManager manager(requests(), configs(), accountSettings());
+    OrderOperateManager manager(requests(), configs(), accountSettings(), session());
     manager.ticket = m_model->getTicket(line.id);
     if (!manager.ticket) {
         redrawTradeLevels();

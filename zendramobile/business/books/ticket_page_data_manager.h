@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class Session;
 class BusinessManager;
 struct ChartPanelTicket;
 
@@ -20,7 +21,7 @@ public:
     static constexpr int kNotifyDelayMs = 100;
 
     TicketPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QuoteHub &quotes,
-                          const AppConfigs &configs, const SettingsDataManager &settings,
+                          const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
                           QObject *parent = nullptr);
     ~TicketPageDataManager() override;
 
@@ -39,11 +40,11 @@ public:
     bool isShowMerge() const;
     void mergeAction(QWidget *context) const
     {
-        m_actionManager.mergeAction(requests(), configs(), accountSettings(), context);
+        m_actionManager.mergeAction(requests(), configs(), accountSettings(), session(), context);
     }
     void closePatchAction(QWidget *context) const
     {
-        m_actionManager.closePatchAction(requests(), configs(), accountSettings(), context);
+        m_actionManager.closePatchAction(requests(), configs(), accountSettings(), session(), context);
     }
 
     bool chartPanelModifyAction(const ChartPanelTicket &line);

@@ -76,8 +76,8 @@ QString barText(const QList<ChartBar> &bars, qsizetype index)
 } // namespace
 
 ChartDataModel::ChartDataModel(BusinessManager *business, const AppUtils &app, const AppConfigs &configs,
-                               const SettingsDataManager &accountSettings,
-                               std::optional<ChartConfig> chartConfig, QObject *parent)
+                               const SettingsDataManager &accountSettings, Session &session,
+                               SpUtils &preferences, std::optional<ChartConfig> chartConfig, QObject *parent)
     : QObject(parent)
     , m_config(chartConfig.value_or(ChartConfig()))
     , m_identityKey(nextIdentityKey())
@@ -88,6 +88,8 @@ ChartDataModel::ChartDataModel(BusinessManager *business, const AppUtils &app, c
     , m_app(app)
     , m_configs(configs)
     , m_accountSettings(accountSettings)
+    , m_session(session)
+    , m_preferences(preferences)
     , m_dataCommand(new ChartCommand(business, configs, this))
     , m_debounce(new AppTimer(this))
 {
@@ -108,7 +110,7 @@ void ChartDataModel::setBigChart(bool bigChart)
     m_config.resetHistorySettings();
     // The main chart opens at the interval the trader chose last, also after a restart.
     if (bigChart) {
-        const QString stored = SpUtils::instance().getString(QString(PreferenceKeys::chartInterval));
+        const QString stored = m_preferences.getString(QString(PreferenceKeys::chartInterval));
         if (!stored.isEmpty() && !m_config.setInterval(stored)) {
             Log::e(QStringLiteral("stored chart interval not known: ") + stored);
         }
@@ -125,7 +127,7 @@ QUrl ChartDataModel::initChartUrl()
     m_config.language = m_configs.language;
     m_config.theme = m_configs.isDark ? QStringLiteral("dark") : QStringLiteral("light");
     m_config.timeZone = m_app.timezone();
-    const UserInfo &user = Session::instance().userInfo();
+    const UserInfo &user = m_session.userInfo();
     ChartPageUrl page;
     page.serverUrl = m_app.chartServerUrl;
     page.config = m_config;

@@ -25,6 +25,8 @@ class Throttle;
 class JsonObject;
 class JsonValue;
 class SettingsDataManager;
+class SpUtils;
+class Session;
 
 // What a chart needs of other parts of the program: the charts' registration
 // hands them to each chart model its session's maker makes; an empty member
@@ -89,7 +91,7 @@ public:
     // language and server version from `configs`, the order and ticket lines'
     // sizes follow `accountSettings`; all outlive the model too.
     ChartDataModel(BusinessManager *business, const AppUtils &app, const AppConfigs &configs,
-                   const SettingsDataManager &accountSettings,
+                   const SettingsDataManager &accountSettings, Session &session, SpUtils &preferences,
                    std::optional<ChartConfig> chartConfig = std::nullopt, QObject *parent = nullptr);
     ~ChartDataModel() override;
 
@@ -261,6 +263,8 @@ private:
     const AppUtils &m_app;
     const AppConfigs &m_configs;
     const SettingsDataManager &m_accountSettings;
+    Session &m_session;
+    SpUtils &m_preferences;
     ChartCommand *m_dataCommand;
     ChartDetector m_detector;
     AppTimer *m_debounce;

@@ -105,7 +105,7 @@ void ChartDataModel::dispatchMessage(const QString &key, const JsonObject &messa
         logMessage(QStringLiteral("interval"), text);
         m_config.interval = message.requiredText("value");
         if (m_bigChart) {
-            SpUtils::instance().setString(QString(PreferenceKeys::chartInterval), m_config.interval);
+            m_preferences.setString(QString(PreferenceKeys::chartInterval), m_config.interval);
         }
     } else if (key == QLatin1String("CHART_DATE_RANGE_CHANGED")) {
         logMessage(QStringLiteral("dateRange"), text);
@@ -173,8 +173,7 @@ void ChartDataModel::dispatchMessage(const QString &key, const JsonObject &messa
     } else if (key == QLatin1String("SAVED_INDICATOR")) {
         logMessage(QStringLiteral("onIndicatorSaved"), text);
         const std::optional<JsonValue> value = message.value("value");
-        Session::instance().setIndicatorCfg(value ? QString::fromUtf8(value->toJsonText())
-                                                  : QStringLiteral("null"));
+        m_session.setIndicatorCfg(value ? QString::fromUtf8(value->toJsonText()) : QStringLiteral("null"));
     } else if (key.contains(QLatin1String("console"))) {
         Log::d(QStringLiteral("Javascript console messages received: ") + text);
     } else {

@@ -275,20 +275,20 @@ QString mtOrderTail(const Trade &trade, const SymbolPtr &symbol, const QString &
     return text;
 }
 
-bool isCurrentAccount(const ReqConfirmInfo &confirmation)
+bool isCurrentAccount(const Session &session, const ReqConfirmInfo &confirmation)
 {
-    return confirmation.login &&
-           NumberFormat::integer(*confirmation.login) == Session::instance().userInfo().account;
+    return confirmation.login && NumberFormat::integer(*confirmation.login) == session.userInfo().account;
 }
 
 } // namespace
 
-std::optional<QString> OrderCommonFunction::mtOrderModifyText(const ReqConfirmInfo &confirmation,
+std::optional<QString> OrderCommonFunction::mtOrderModifyText(const Session &session,
+                                                              const ReqConfirmInfo &confirmation,
                                                               const Order &order, const QString &symbolName,
                                                               bool tradeByLots)
 {
     const Trade &trade = confirmation.trade;
-    if (!isCurrentAccount(confirmation) || trade.symbol.value_or(QString()) != symbolName ||
+    if (!isCurrentAccount(session, confirmation) || trade.symbol.value_or(QString()) != symbolName ||
         trade.type.value_or(-1) != 203 || !trade.order ||
         NumberFormat::integer(*trade.order) != order.clOrdId) {
         return std::nullopt;
@@ -298,12 +298,13 @@ std::optional<QString> OrderCommonFunction::mtOrderModifyText(const ReqConfirmIn
            mtOrderTail(trade, order.symbol, symbolName, tradeByLots);
 }
 
-std::optional<QString> OrderCommonFunction::mtOrderCancelText(const BusinessManager *business,
+std::optional<QString> OrderCommonFunction::mtOrderCancelText(const Session &session,
+                                                              const BusinessManager *business,
                                                               const ReqConfirmInfo &confirmation,
                                                               bool tradeByLots)
 {
     const Trade &trade = confirmation.trade;
-    if (!isCurrentAccount(confirmation) || trade.type.value_or(-1) != 204) {
+    if (!isCurrentAccount(session, confirmation) || trade.type.value_or(-1) != 204) {
         return std::nullopt;
     }
     const QString symbolName = trade.symbol.value_or(QString());
@@ -313,12 +314,13 @@ std::optional<QString> OrderCommonFunction::mtOrderCancelText(const BusinessMana
            QStringLiteral(" Cancel ") + side + mtOrderTail(trade, symbol, symbolName, tradeByLots);
 }
 
-std::optional<QString> OrderCommonFunction::mtTicketModifyText(const ReqConfirmInfo &confirmation,
+std::optional<QString> OrderCommonFunction::mtTicketModifyText(const Session &session,
+                                                               const ReqConfirmInfo &confirmation,
                                                                const QString &symbolName,
                                                                const Ticket &ticket, bool tradeByLots)
 {
     const Trade &trade = confirmation.trade;
-    if (!isCurrentAccount(confirmation) || trade.symbol.value_or(QString()) != symbolName ||
+    if (!isCurrentAccount(session, confirmation) || trade.symbol.value_or(QString()) != symbolName ||
         trade.type.value_or(-1) != 202 || !trade.order ||
         NumberFormat::integer(*trade.order) != ticket.tktId) {
         return std::nullopt;
@@ -340,43 +342,44 @@ std::optional<QString> OrderCommonFunction::mtTicketModifyText(const ReqConfirmI
     return text;
 }
 
-void OrderCommonFunction::mtMsgOrderModify(const SettingsDataManager &settings,
+void OrderCommonFunction::mtMsgOrderModify(const SettingsDataManager &settings, const Session &session,
                                            const ReqConfirmInfo &confirmation, const Order &order,
                                            const QString &symbolName)
 {
     if (const std::optional<QString> text =
-            mtOrderModifyText(confirmation, order, symbolName, settings.isTradeByLots())) {
+            mtOrderModifyText(session, confirmation, order, symbolName, settings.isTradeByLots())) {
         showMsg(settings, *text);
     }
 }
 
-void OrderCommonFunction::mtMsgOrderCancel(const SettingsDataManager &settings,
+void OrderCommonFunction::mtMsgOrderCancel(const SettingsDataManager &settings, const Session &session,
                                            const BusinessManager *business,
                                            const ReqConfirmInfo &confirmation)
 {
     if (const std::optional<QString> text =
-            mtOrderCancelText(business, confirmation, settings.isTradeByLots())) {
+            mtOrderCancelText(session, business, confirmation, settings.isTradeByLots())) {
         showMsg(settings, *text);
     }
 }
 
-void OrderCommonFunction::mtMsgTicketModify(const SettingsDataManager &settings,
+void OrderCommonFunction::mtMsgTicketModify(const SettingsDataManager &settings, const Session &session,
                                             const ReqConfirmInfo &confirmation, const QString &symbolName,
                                             const Ticket &ticket)
 {
     if (const std::optional<QString> text =
-            mtTicketModifyText(confirmation, symbolName, ticket, settings.isTradeByLots())) {
+            mtTicketModifyText(session, confirmation, symbolName, ticket, settings.isTradeByLots())) {
         showMsg(settings, *text);
     }
 }
 
-bool OrderCommonFunction::requestOpenOrd(const AppConfigs &configs, const BusinessManager *business)
+bool OrderCommonFunction::requestOpenOrd(const AppConfigs &configs, const Session &session,
+                                         const BusinessManager *business)
 {
     const std::shared_ptr<BusinessClientPort> port = BusinessClientPort::over(business);
     if (!port || !port->hasClient()) {
         return false;
     }
-    const QString account = Session::instance().userInfo().account;
+    const QString account = session.userInfo().account;
     if (configs.serverVersion < 1) {
         port->queryOpenOrders(account);
     } else {

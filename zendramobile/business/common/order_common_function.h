@@ -12,6 +12,7 @@
 
 class AppConfigs;
 class BusinessManager;
+class Session;
 class SettingsDataManager;
 
 // Texts and conversions shared by order entry, the books and their panels:
@@ -52,28 +53,34 @@ public:
     // order-entry messages off (in the account's preferences `settings`).
     static void showMsg(const SettingsDataManager &settings, const QString &text);
 
-    // The one-line texts of MT request confirmations of the current account:
+    // The one-line texts of MT request confirmations of the current account
+    // (the one signed in to `session`):
     // a working-order modify (kind 203) of the given order, a working-order
     // cancel (204), a ticket stop-loss/take-profit modify (202) of the given
     // ticket. None for another account, kind, symbol, order or ticket. The
     // cancel reads the symbol of the client `business` holds.
-    static std::optional<QString> mtOrderModifyText(const ReqConfirmInfo &confirmation, const Order &order,
+    static std::optional<QString> mtOrderModifyText(const Session &session,
+                                                    const ReqConfirmInfo &confirmation, const Order &order,
                                                     const QString &symbolName, bool tradeByLots);
-    static std::optional<QString> mtOrderCancelText(const BusinessManager *business,
+    static std::optional<QString> mtOrderCancelText(const Session &session, const BusinessManager *business,
                                                     const ReqConfirmInfo &confirmation, bool tradeByLots);
-    static std::optional<QString> mtTicketModifyText(const ReqConfirmInfo &confirmation,
+    static std::optional<QString> mtTicketModifyText(const Session &session,
+                                                     const ReqConfirmInfo &confirmation,
                                                      const QString &symbolName, const Ticket &ticket,
                                                      bool tradeByLots);
     // The same texts shown through showMsg, in lots or units as the lots
     // switch of `settings` says.
-    static void mtMsgOrderModify(const SettingsDataManager &settings, const ReqConfirmInfo &confirmation,
-                                 const Order &order, const QString &symbolName);
-    static void mtMsgOrderCancel(const SettingsDataManager &settings, const BusinessManager *business,
-                                 const ReqConfirmInfo &confirmation);
-    static void mtMsgTicketModify(const SettingsDataManager &settings, const ReqConfirmInfo &confirmation,
-                                  const QString &symbolName, const Ticket &ticket);
-    // Asks again for the current account's open orders (own server) or
+    static void mtMsgOrderModify(const SettingsDataManager &settings, const Session &session,
+                                 const ReqConfirmInfo &confirmation, const Order &order,
+                                 const QString &symbolName);
+    static void mtMsgOrderCancel(const SettingsDataManager &settings, const Session &session,
+                                 const BusinessManager *business, const ReqConfirmInfo &confirmation);
+    static void mtMsgTicketModify(const SettingsDataManager &settings, const Session &session,
+                                  const ReqConfirmInfo &confirmation, const QString &symbolName,
+                                  const Ticket &ticket);
+    // Asks again for the current account's (of `session`) open orders (own server) or
     // today's tickets (MT gateway, a server version of `configs` above 0) on
     // the client `business` holds; false without one.
-    static bool requestOpenOrd(const AppConfigs &configs, const BusinessManager *business);
+    static bool requestOpenOrd(const AppConfigs &configs, const Session &session,
+                               const BusinessManager *business);
 };

@@ -6,6 +6,7 @@
 #include "business/place_orders/lots_qty_editor_data_model.h"
 #include "business/trade/symbol_map.h"
 #include "core/languages/message_utils.h"
+#include "core/storage/session.h"
 #include "core/utils/double_fit.h"
 #include "core/utils/number_format.h"
 #include "core/utils/number_util.h"
@@ -320,7 +321,9 @@ BookRow HistoryTabModel::movementCells(const HistoryDepositWithdrawModel &row, c
     // later rows of this rebuild as well.
     const QString dividendSymbol = dividend ? dividend->symbol().value_or(QString()) : QString();
     if (const SymbolModelPtr model = symbolMap().value(dividendSymbol); model && model->symbol()) {
-        m_lotsDecimals = LotsQtyEditorDataModel::fromSym(*model->symbol(), m_accountSettings)->decimals;
+        m_lotsDecimals =
+            LotsQtyEditorDataModel::fromSym(*model->symbol(), m_accountSettings, Session::instance())
+                ->decimals;
     }
     double amount = row.amount.value_or(0);
     if (amount > 0 && row.type.value_or(QString()) != QLatin1String("Deposit")) {

@@ -23,16 +23,6 @@ namespace {
 using T = BookTableTitleType;
 constexpr double kMinMessageWidth = 50;
 
-QString login()
-{
-    return Session::instance().userInfo().account;
-}
-
-bool ticketMode()
-{
-    return Session::instance().executionMode() == QLatin1String("ticket");
-}
-
 double numberOf(const QString &text)
 {
     return NumberFormat::parseDouble(text.trimmed()).value_or(0);
@@ -90,15 +80,22 @@ double textWidth(const QString &text)
     return QFontMetricsF(font).horizontalAdvance(text);
 }
 
+bool ticketMode(Session &session)
+{
+    return session.executionMode() == QLatin1String("ticket");
+}
+
 } // namespace
 
 MessagePageDataManager::MessagePageDataManager(std::shared_ptr<TradeMessageManager> messages,
                                                BusinessManager *business, const AppUtils &app,
-                                               const SettingsDataManager &accountSettings, QObject *parent)
+                                               const SettingsDataManager &accountSettings, Session &session,
+                                               QObject *parent)
     : MsgHistoryDataManager(business, parent)
     , m_messages(std::move(messages))
     , m_app(app)
     , m_accountSettings(accountSettings)
+    , m_session(session)
     , m_key(QStringLiteral("MessagePageDataManager@") + QString::number(quintptr(this), 16))
     , m_loadTimeout(new AppTimer(this))
 {
@@ -110,11 +107,11 @@ MessagePageDataManager::MessagePageDataManager(std::shared_ptr<TradeMessageManag
         }
     });
     m_columns = {T::account};
-    if (ticketMode()) {
+    if (ticketMode(m_session)) {
         m_columns.append(T::ticket);
     }
     m_columns.append(T::orderId);
-    if (ticketMode()) {
+    if (ticketMode(m_session)) {
         m_columns.append(T::action);
     }
     m_columns.append({T::event, T::message, T::date, T::time});
@@ -198,7 +195,7 @@ void MessagePageDataManager::queryByDate()
 
 bool MessagePageDataManager::loadMore()
 {
-    if (!m_loaded || !m_messages->canRequestMore(login())) {
+    if (!m_loaded || !m_messages->canRequestMore(m_session.userInfo().account)) {
         return false;
     }
     setLoaded(false);
@@ -279,7 +276,7 @@ void MessagePageDataManager::queryDataBy(std::optional<Filter> filter)
 QList<TradeMessagePtr> MessagePageDataManager::filteredMessages() const
 {
     QList<TradeMessagePtr> kept;
-    for (const TradeMessagePtr &message : m_messages->getMessages(login())) {
+    for (const TradeMessagePtr &message : m_messages->getMessages(m_session.userInfo().account)) {
         if (message && passes(*message, m_filter)) {
             kept.append(message);
         }
@@ -312,8 +309,8 @@ void MessagePageDataManager::buildRows(const QList<TradeMessagePtr> &messages)
 {
     m_rows.clear();
     double messageWidth = kMinMessageWidth;
-    const QString account = login();
-    const bool tickets = ticketMode();
+    const QString account = m_session.userInfo().account;
+    const bool tickets = ticketMode(m_session);
     for (const TradeMessagePtr &message : messages) {
         const QString text = message->message(m_accountSettings);
         messageWidth = std::max(messageWidth, textWidth(text));
@@ -342,7 +339,7 @@ void MessagePageDataManager::buildRows(const QList<TradeMessagePtr> &messages)
                 }
                 break;
             case T::action:
-                cell = ticketActionText(message->actionType());
+                cell = ticketActionText(message->actionType(m_session));
                 break;
             case T::event:
                 cell = eventName(message->tradeEventType());

@@ -16,6 +16,7 @@
 
 class AppTimer;
 class AppUtils;
+class Session;
 class SettingsDataManager;
 class TradeMessageManager;
 
@@ -45,9 +46,10 @@ public:
 
     // Shows the messages of `messages`, the run's trade-message store. Date
     // windows are on the clock of the time zone `app` (outliving it) tells;
-    // the messages' texts follow the account's preferences `accountSettings`.
+    // the messages' texts follow the account's preferences `accountSettings`,
+    // the account and its execution mode the signed-in state `session`.
     MessagePageDataManager(std::shared_ptr<TradeMessageManager> messages, BusinessManager *business,
-                           const AppUtils &app, const SettingsDataManager &accountSettings,
+                           const AppUtils &app, const SettingsDataManager &accountSettings, Session &session,
                            QObject *parent = nullptr);
     ~MessagePageDataManager() override;
 
@@ -98,6 +100,7 @@ private:
     std::shared_ptr<TradeMessageManager> m_messages;
     const AppUtils &m_app;
     const SettingsDataManager &m_accountSettings;
+    Session &m_session;
     QString m_key;
     Filter m_filter;
     bool m_loaded = false;

@@ -40,17 +40,19 @@ std::pair<double, QString> scaled(double value)
 
 } // namespace
 
-LotsQtyEditorDataModel::Context LotsQtyEditorDataModel::Context::current(const SettingsDataManager &settings)
+LotsQtyEditorDataModel::Context LotsQtyEditorDataModel::Context::current(const SettingsDataManager &settings,
+                                                                         const Session &session)
 {
-    return Context{settings.isTradeByLots(), Session::instance().currentAccountMinQty()};
+    return Context{settings.isTradeByLots(), session.currentAccountMinQty()};
 }
 
 LotsQtyEditorDataModel::LotsQtyEditorDataModel() = default;
 
 std::unique_ptr<LotsQtyEditorDataModel> LotsQtyEditorDataModel::fromSym(const Symbol &symbol,
-                                                                        const SettingsDataManager &settings)
+                                                                        const SettingsDataManager &settings,
+                                                                        const Session &session)
 {
-    return fromSym(symbol, Context::current(settings));
+    return fromSym(symbol, Context::current(settings, session));
 }
 
 std::unique_ptr<LotsQtyEditorDataModel> LotsQtyEditorDataModel::fromSym(const Symbol &symbol,
@@ -62,9 +64,10 @@ std::unique_ptr<LotsQtyEditorDataModel> LotsQtyEditorDataModel::fromSym(const Sy
     return model;
 }
 
-void LotsQtyEditorDataModel::updateLotsQtyEditor(const Symbol &s, const SettingsDataManager &settings)
+void LotsQtyEditorDataModel::updateLotsQtyEditor(const Symbol &s, const SettingsDataManager &settings,
+                                                 const Session &session)
 {
-    updateLotsQtyEditor(s, Context::current(settings));
+    updateLotsQtyEditor(s, Context::current(settings, session));
 }
 
 void LotsQtyEditorDataModel::updateLotsQtyEditor(const Symbol &s, const Context &context)

@@ -13,6 +13,7 @@
 #include <utility>
 
 class SettingsDataManager;
+class Session;
 
 // One preset size of the lots editor: a value and its unit suffix ("", "K" or "M").
 struct UnitSelector
@@ -46,16 +47,17 @@ public:
         bool tradeByLots = true;
         double accountMinQty = 0;
 
-        static Context current(const SettingsDataManager &settings);
+        static Context current(const SettingsDataManager &settings, const Session &session);
     };
 
     static constexpr int kDefaultMaxLength = 10;
     static constexpr int kDefaultDecimals = 3;
 
     // A model of the symbol: side buy, nothing entered, unit word "lot"; the
-    // lots switch read of the account's preferences `settings`.
-    static std::unique_ptr<LotsQtyEditorDataModel> fromSym(const Symbol &symbol,
-                                                           const SettingsDataManager &settings);
+    // lots switch read of the account's preferences `settings`, the account's
+    // minimum quantity of the signed-in state `session`.
+    static std::unique_ptr<LotsQtyEditorDataModel>
+    fromSym(const Symbol &symbol, const SettingsDataManager &settings, const Session &session);
     static std::unique_ptr<LotsQtyEditorDataModel> fromSym(const Symbol &symbol, const Context &context);
 
     bool isLots = true;
@@ -79,7 +81,8 @@ public:
     QString unitLabel() const { return m_unitLabel; }
 
     // Recomputes everything from the symbol; an entered input stays.
-    void updateLotsQtyEditor(const Symbol &symbol, const SettingsDataManager &settings);
+    void updateLotsQtyEditor(const Symbol &symbol, const SettingsDataManager &settings,
+                             const Session &session);
     void updateLotsQtyEditor(const Symbol &symbol, const Context &context);
     // Puts the input into its display unit (quantity mode: "K" from 1,000,
     // "M" from 1,000,000); nothing entered becomes 0.

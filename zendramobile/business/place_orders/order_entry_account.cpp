@@ -27,10 +27,10 @@ double quantityOf(const Symbol &symbol, double lots)
 
 } // namespace
 
-QString settlementCurrency(const BusinessManager *business)
+QString settlementCurrency(const BusinessManager *business, const Session &session)
 {
     ZendraAMS *ams = facadeOf(business);
-    const AccountInfoPtr info = ams ? ams->getAccountInfo(Session::instance().userInfo().account) : nullptr;
+    const AccountInfoPtr info = ams ? ams->getAccountInfo(session.userInfo().account) : nullptr;
     return info ? info->setting.settlCurrency : QStringLiteral("USD");
 }
 
@@ -43,8 +43,8 @@ std::optional<double> quote(const BusinessManager *business, const QString &symb
     return ask ? record->ask : record->bid;
 }
 
-double notionalValue(const BusinessManager *business, const QString &symbol, OrderSide side, double lots,
-                     std::optional<double> price)
+double notionalValue(const BusinessManager *business, const Session &session, const QString &symbol,
+                     OrderSide side, double lots, std::optional<double> price)
 {
     ZendraAMS *ams = facadeOf(business);
     const SymbolPtr sym = symbolNamed(business, symbol);
@@ -55,22 +55,20 @@ double notionalValue(const BusinessManager *business, const QString &symbol, Ord
     if (!price) {
         at = side == OrderSide::na ? (sym->bid + sym->ask) / 2 : 0;
     }
-    return ams->getNotionalValueForOrder(Session::instance().userInfo().account, sym, side,
-                                         quantityOf(*sym, lots), at);
+    return ams->getNotionalValueForOrder(session.userInfo().account, sym, side, quantityOf(*sym, lots), at);
 }
 
-double estimatedResult(const BusinessManager *business, const QString &symbol, OrderSide side, bool stopLoss,
-                       double target, double lots, double entry)
+double estimatedResult(const BusinessManager *business, const Session &session, const QString &symbol,
+                       OrderSide side, bool stopLoss, double target, double lots, double entry)
 {
     ZendraAMS *ams = facadeOf(business);
     const SymbolPtr sym = symbolNamed(business, symbol);
     if (!ams || !sym) {
         return 0;
     }
-    return ams->getProfitForOrder(Session::instance().userInfo().account, sym, side,
-                                  stopLoss ? std::optional<double>(target) : std::nullopt,
-                                  stopLoss ? std::nullopt : std::optional<double>(target),
-                                  quantityOf(*sym, lots), entry);
+    return ams->getProfitForOrder(
+        session.userInfo().account, sym, side, stopLoss ? std::optional<double>(target) : std::nullopt,
+        stopLoss ? std::nullopt : std::optional<double>(target), quantityOf(*sym, lots), entry);
 }
 
 } // namespace OrderEntryAccount

@@ -32,7 +32,8 @@ QString symbolNameOf(const SymbolPtr &record, const QString &sym)
 } // namespace
 
 std::optional<Order> ModifyOrder::checkedModification(const AppConfigs &configs,
-                                                      const SettingsDataManager &settings, const Order &order,
+                                                      const SettingsDataManager &settings,
+                                                      const Session &session, const Order &order,
                                                       std::optional<OrderType> orderType,
                                                       const PlaceOrdersItems &items)
 {
@@ -44,7 +45,7 @@ std::optional<Order> ModifyOrder::checkedModification(const AppConfigs &configs,
     const SymbolPtr record = order.symbol ? order.symbol : model->symbol();
     const double lotSize =
         OrderCommonFunction::handlingLotSize(record ? std::optional<double>(record->lotSize) : std::nullopt);
-    const int qtyDecimals = SymbolUtils::calSizeMaxDecimalBySymbol(record, settings);
+    const int qtyDecimals = SymbolUtils::calSizeMaxDecimalBySymbol(record, settings, session);
 
     OrderSide side = order.side;
     double quantity = order.ordQty;
@@ -111,7 +112,7 @@ std::optional<Order> ModifyOrder::checkedModification(const AppConfigs &configs,
     }
     if (record) {
         const std::unique_ptr<LotsQtyEditorDataModel> editor =
-            LotsQtyEditorDataModel::fromSym(*record, settings);
+            LotsQtyEditorDataModel::fromSym(*record, settings, session);
         editor->input = byLots ? lots : quantity;
         editor->unit.clear();
         editor->updateInput();
@@ -220,7 +221,7 @@ std::optional<Order> ModifyOrder::checkedModification(const AppConfigs &configs,
 }
 
 bool ModifyOrder::modifyOrder(OrderRequestSlot &requests, const AppConfigs &configs,
-                              const SettingsDataManager &settings, const Order &order,
+                              const SettingsDataManager &settings, const Session &session, const Order &order,
                               std::function<void()> callback, std::optional<OrderType> orderType,
                               const std::optional<PlaceOrdersItems> &items)
 {
@@ -233,7 +234,7 @@ bool ModifyOrder::modifyOrder(OrderRequestSlot &requests, const AppConfigs &conf
         commitModifyOrder(requests, order, std::move(callback));
         return true;
     }
-    std::optional<Order> changed = checkedModification(configs, settings, order, orderType, *items);
+    std::optional<Order> changed = checkedModification(configs, settings, session, order, orderType, *items);
     if (!changed) {
         return false;
     }
@@ -261,7 +262,7 @@ void ModifyOrder::commitModifyOrder(OrderRequestSlot &requests, Order order, std
                    });
 }
 
-bool ModifyTicket::modifyTicket(OrderRequestSlot &requests, const Ticket &ticket,
+bool ModifyTicket::modifyTicket(OrderRequestSlot &requests, const Session &session, const Ticket &ticket,
                                 std::function<void()> callback, const std::optional<PlaceOrdersItems> &items,
                                 std::optional<double> sL, std::optional<double> tP)
 {
@@ -305,7 +306,7 @@ bool ModifyTicket::modifyTicket(OrderRequestSlot &requests, const Ticket &ticket
             return false;
         }
     }
-    const QString account = Session::instance().userInfo().account;
+    const QString account = session.userInfo().account;
     const QString tktId = ticket.tktId;
     auto sent = std::make_shared<bool>(false);
     BusinessManager *business = requests.business();

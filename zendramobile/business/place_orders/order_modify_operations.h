@@ -9,6 +9,7 @@
 
 class AppConfigs;
 class OrderRequestSlot;
+class Session;
 class SettingsDataManager;
 
 // The checks and the request of modifying a working order: from the modify
@@ -25,14 +26,15 @@ public:
     // false when a check refused it (the trader has been told) or the
     // symbol is unknown. The callback runs once the answer was dealt with.
     static bool modifyOrder(OrderRequestSlot &requests, const AppConfigs &configs,
-                            const SettingsDataManager &settings, const Order &order,
+                            const SettingsDataManager &settings, const Session &session, const Order &order,
                             std::function<void()> callback = {},
                             std::optional<OrderType> orderType = std::nullopt,
                             const std::optional<PlaceOrdersItems> &items = std::nullopt);
     // The checks alone: the changed copy of the order, or none after the
     // refusal has been shown.
     static std::optional<Order> checkedModification(const AppConfigs &configs,
-                                                    const SettingsDataManager &settings, const Order &order,
+                                                    const SettingsDataManager &settings,
+                                                    const Session &session, const Order &order,
                                                     std::optional<OrderType> orderType,
                                                     const PlaceOrdersItems &items);
     // Sends the changed order in one request cycle, then runs the callback.
@@ -47,7 +49,7 @@ class ModifyTicket
 public:
     // Checks, then sends. False when a check refused it (the chart then puts
     // the lines back) or the symbol is unknown; true when sent.
-    static bool modifyTicket(OrderRequestSlot &requests, const Ticket &ticket,
+    static bool modifyTicket(OrderRequestSlot &requests, const Session &session, const Ticket &ticket,
                              std::function<void()> callback = {},
                              const std::optional<PlaceOrdersItems> &items = std::nullopt,
                              std::optional<double> sL = std::nullopt,

@@ -100,15 +100,16 @@ QCoro::Task<> closeEach(QPointer<OrderRequestSlot> slot, QList<QString> tktIds, 
 } // namespace
 
 OrderOperateManager::OrderOperateManager(OrderRequestSlot &requests, const AppConfigs &configs,
-                                         const SettingsDataManager &settings)
+                                         const SettingsDataManager &settings, const Session &session)
     : m_requests(&requests)
     , m_configs(&configs)
     , m_settings(&settings)
+    , m_session(&session)
 {}
 
-QString OrderOperateManager::currentAccount()
+QString OrderOperateManager::currentAccount(const Session &session)
 {
-    return Session::instance().userInfo().account;
+    return session.userInfo().account;
 }
 
 ZendraAMS *OrderOperateManager::ams(const BusinessManager *business)
@@ -116,10 +117,11 @@ ZendraAMS *OrderOperateManager::ams(const BusinessManager *business)
     return business ? business->ams() : nullptr;
 }
 
-QList<PositionPtr> OrderOperateManager::accountPositions(const BusinessManager *business)
+QList<PositionPtr> OrderOperateManager::accountPositions(const BusinessManager *business,
+                                                         const Session &session)
 {
     ZendraAMS *facade = ams(business);
-    return facade ? accountPositions(facade->positionPool(), currentAccount()) : QList<PositionPtr>();
+    return facade ? accountPositions(facade->positionPool(), currentAccount(session)) : QList<PositionPtr>();
 }
 
 QList<PositionPtr> OrderOperateManager::accountPositions(const PositionPool &pool, const QString &account)
@@ -193,10 +195,10 @@ QString OrderOperateManager::closeAllQuestion(bool ticketMode, std::optional<boo
 
 void OrderOperateManager::closePositionModeAllPosition(OrderRequestSlot &requests,
                                                        const SettingsDataManager &settings,
-                                                       std::optional<bool> filter)
+                                                       const Session &session, std::optional<bool> filter)
 {
     bool found = false;
-    for (const PositionPtr &position : accountPositions(requests.business())) {
+    for (const PositionPtr &position : accountPositions(requests.business(), session)) {
         if (position->qty > 0 && passesFilter(position->unrealizedPL, filter)) {
             found = true;
             break;
@@ -207,25 +209,27 @@ void OrderOperateManager::closePositionModeAllPosition(OrderRequestSlot &request
         return;
     }
     const QPointer<OrderRequestSlot> slot(&requests);
-    OrderOperatePresenter::confirm(settings, closeAllQuestion(false, filter), [slot, filter] {
-        const QString account = currentAccount();
-        BusinessManager *business = businessOf(slot);
-        sendRequest(slot, [account, filter, business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
-            ZendraAMS *facade = ams(business);
-            if (!facade) {
-                co_return std::nullopt;
-            }
-            co_return co_await facade->closeAllPosition(account, filter);
+    OrderOperatePresenter::confirm(
+        settings, closeAllQuestion(false, filter), [slot, filter, signedIn = &session] {
+            const QString account = currentAccount(*signedIn);
+            BusinessManager *business = businessOf(slot);
+            sendRequest(slot,
+                        [account, filter, business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+                            ZendraAMS *facade = ams(business);
+                            if (!facade) {
+                                co_return std::nullopt;
+                            }
+                            co_return co_await facade->closeAllPosition(account, filter);
+                        });
         });
-    });
 }
 
 void OrderOperateManager::closeTicketModeAllPosition(OrderRequestSlot &requests,
                                                      const SettingsDataManager &settings,
-                                                     std::optional<bool> filter)
+                                                     const Session &session, std::optional<bool> filter)
 {
     bool found = false;
-    for (const PositionPtr &position : accountPositions(requests.business())) {
+    for (const PositionPtr &position : accountPositions(requests.business(), session)) {
         for (const TicketPtr &held : openTickets(requests.business(), *position)) {
             found = found || passesFilter(held->totalPL, filter);
         }
@@ -235,17 +239,19 @@ void OrderOperateManager::closeTicketModeAllPosition(OrderRequestSlot &requests,
         return;
     }
     const QPointer<OrderRequestSlot> slot(&requests);
-    OrderOperatePresenter::confirm(settings, closeAllQuestion(true, filter), [slot, filter] {
-        const QString account = currentAccount();
-        BusinessManager *business = businessOf(slot);
-        sendRequest(slot, [account, filter, business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
-            ZendraAMS *facade = ams(business);
-            if (!facade) {
-                co_return std::nullopt;
-            }
-            co_return co_await facade->closeAllPosition(account, filter);
+    OrderOperatePresenter::confirm(
+        settings, closeAllQuestion(true, filter), [slot, filter, signedIn = &session] {
+            const QString account = currentAccount(*signedIn);
+            BusinessManager *business = businessOf(slot);
+            sendRequest(slot,
+                        [account, filter, business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+                            ZendraAMS *facade = ams(business);
+                            if (!facade) {
+                                co_return std::nullopt;
+                            }
+                            co_return co_await facade->closeAllPosition(account, filter);
+                        });
         });
-    });
 }
 
 void OrderOperateManager::closePosition(std::optional<bool> filter) const
@@ -265,8 +271,9 @@ void OrderOperateManager::closePosition(std::optional<bool> filter) const
     const SymbolPtr symbol = position->symbol;
     const QPointer<OrderRequestSlot> slot = m_requests;
     OrderOperatePresenter::confirm(
-        *m_settings, closeAllQuestion(true, filter, symbolName), [slot, symbol, filter] {
-            const QString account = currentAccount();
+        *m_settings, closeAllQuestion(true, filter, symbolName),
+        [slot, symbol, filter, signedIn = m_session] {
+            const QString account = currentAccount(*signedIn);
             BusinessManager *business = businessOf(slot);
             sendRequest(
                 slot,
@@ -322,7 +329,7 @@ void OrderOperateManager::mergeTickets(std::function<void()> callback) const
     for (const Ticket &held : tickets) {
         ids.append(held.tktId);
     }
-    const QString account = currentAccount();
+    const QString account = currentAccount(*m_session);
     BusinessManager *business = businessOf(m_requests);
     sendRequest(
         m_requests,
@@ -376,7 +383,7 @@ void OrderOperateManager::closeTickets() const
     if (!m_requests) {
         return;
     }
-    QCoro::connect(closeEach(m_requests, ids, currentAccount()), m_requests.data(), [] {});
+    QCoro::connect(closeEach(m_requests, ids, currentAccount(*m_session)), m_requests.data(), [] {});
 }
 
 namespace {
@@ -384,8 +391,8 @@ namespace {
 // The units of an amount in lots of the symbol: at the symbol's quantity
 // decimals, or exact where the gateway closes part of a ticket below its
 // minimum lot.
-std::optional<Decimal> unitsOf(const SettingsDataManager &settings, const Decimal &lots, const Symbol &symbol,
-                               bool exact)
+std::optional<Decimal> unitsOf(const SettingsDataManager &settings, const Session &session,
+                               const Decimal &lots, const Symbol &symbol, bool exact)
 {
     const double units = lots.toDouble() * OrderCommonFunction::handlingLotSize(symbol.lotSize);
     if (exact) {
@@ -393,8 +400,8 @@ std::optional<Decimal> unitsOf(const SettingsDataManager &settings, const Decima
     }
     const SymbolPtr shared = std::make_shared<Symbol>(symbol);
     return Decimal::fromDouble(
-        DoubleFit::precision(units, SymbolUtils::calSizeMaxDecimalBySymbol(shared, settings)),
-        SymbolUtils::calSizeMaxDecimalBySymbol(shared, settings));
+        DoubleFit::precision(units, SymbolUtils::calSizeMaxDecimalBySymbol(shared, settings, session)),
+        SymbolUtils::calSizeMaxDecimalBySymbol(shared, settings, session));
 }
 
 } // namespace
@@ -422,7 +429,7 @@ bool OrderOperateManager::closeTicketWithInputs(const QString &question, const P
             lots = typed.toDouble();
             // The gateway closes part of a ticket below its minimum lot.
             belowMinimum = m_configs->serverVersion >= 1 && lots > 0 && lots < symbol.minimumLot;
-            closeQuantity = unitsOf(*m_settings, typed, symbol, belowMinimum).value_or(Decimal());
+            closeQuantity = unitsOf(*m_settings, *m_session, typed, symbol, belowMinimum).value_or(Decimal());
         } else if (item->itemType == PlaceOrdersItemType::slippage) {
             slippage = item->number && !item->number->isNegative() ? item->number : std::nullopt;
         }
@@ -438,7 +445,7 @@ bool OrderOperateManager::closeTicketWithInputs(const QString &question, const P
         return false;
     }
     const std::unique_ptr<LotsQtyEditorDataModel> editor =
-        LotsQtyEditorDataModel::fromSym(symbol, *m_settings);
+        LotsQtyEditorDataModel::fromSym(symbol, *m_settings, *m_session);
     editor->input = byLots ? lots : closeQuantity.toDouble();
     editor->updateInput();
     std::optional<QString> refusal = belowMinimum ? std::nullopt : editor->lessThanMinInputTip();
@@ -480,7 +487,7 @@ bool OrderOperateManager::closePositionWithInputs(const QString &question, const
             lots = item->number.value_or(Decimal());
         }
     }
-    const Decimal units = unitsOf(*m_settings, lots, *symbol, false).value_or(Decimal());
+    const Decimal units = unitsOf(*m_settings, *m_session, lots, *symbol, false).value_or(Decimal());
     const bool byLots = m_settings->isTradeByLots();
     // Without an amount a close would go out for nothing (or be read as
     // the whole position): the trader is asked for one, as for a ticket.
@@ -490,7 +497,7 @@ bool OrderOperateManager::closePositionWithInputs(const QString &question, const
         return false;
     }
     const std::unique_ptr<LotsQtyEditorDataModel> editor =
-        LotsQtyEditorDataModel::fromSym(*symbol, *m_settings);
+        LotsQtyEditorDataModel::fromSym(*symbol, *m_settings, *m_session);
     editor->input = byLots ? lots.toDouble() : units.toDouble();
     editor->updateInput();
     std::optional<QString> refusal = editor->lessThanMinInputTip();
@@ -504,7 +511,7 @@ bool OrderOperateManager::closePositionWithInputs(const QString &question, const
         OrderEntryChecks::toast(*refusal);
         return false;
     }
-    const QString account = currentAccount();
+    const QString account = currentAccount(*m_session);
     const PositionPtr held = position;
     const QPointer<OrderRequestSlot> slot = m_requests;
     OrderOperatePresenter::confirm(
@@ -541,7 +548,7 @@ void OrderOperateManager::closeTicket(std::optional<Decimal> closeQuantity, std:
     if (!ticket) {
         return;
     }
-    const QString account = currentAccount();
+    const QString account = currentAccount(*m_session);
     const QString tktId = ticket->tktId;
     const CloseOptions options{closeQuantity, slippage, limitPrice};
     BusinessManager *business = businessOf(m_requests);
@@ -568,7 +575,7 @@ void OrderOperateManager::closeTicketByPanelEntry() const
 bool OrderOperateManager::modifyOrder() const
 {
     if (order && m_requests) {
-        ModifyOrder::modifyOrder(*m_requests, *m_configs, *m_settings, *order);
+        ModifyOrder::modifyOrder(*m_requests, *m_configs, *m_settings, *m_session, *order);
     }
     return true;
 }
@@ -578,5 +585,6 @@ bool OrderOperateManager::modifyTicket(double stopLoss, double takeProfit) const
     if (!ticket || !m_requests) {
         return true;
     }
-    return ModifyTicket::modifyTicket(*m_requests, *ticket, {}, std::nullopt, stopLoss, takeProfit);
+    return ModifyTicket::modifyTicket(*m_requests, *m_session, *ticket, {}, std::nullopt, stopLoss,
+                                      takeProfit);
 }

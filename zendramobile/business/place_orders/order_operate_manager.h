@@ -21,6 +21,7 @@
 class AppConfigs;
 class BusinessManager;
 class SettingsDataManager;
+class Session;
 class ZendraAMS;
 
 // One trader action of the books on one item (a ticket, a working order, a
@@ -31,15 +32,16 @@ class ZendraAMS;
 // it acts on; the requests keep copies, so the object may go at once. Every
 // request goes through the order-request slot the object is made with; the
 // checks read the server version of the configuration and the lots and
-// confirm switches of the account's preferences it is made with (both
-// outlive it and every request).
+// confirm switches of the account's preferences it is made with; the
+// account is that of the signed-in state it is made with (all outlive it and
+// every request).
 //
 // Profit filter: none = all, true = profitable only, false = losing only.
 class OrderOperateManager
 {
 public:
     OrderOperateManager(OrderRequestSlot &requests, const AppConfigs &configs,
-                        const SettingsDataManager &settings);
+                        const SettingsDataManager &settings, const Session &session);
 
     std::optional<Ticket> ticket;
     std::optional<Order> order;
@@ -50,10 +52,10 @@ public:
     // Position mode: every open position of the account that matches the filter.
     // The question is asked under the confirm switch of `settings`.
     static void closePositionModeAllPosition(OrderRequestSlot &requests, const SettingsDataManager &settings,
-                                             std::optional<bool> filter);
+                                             const Session &session, std::optional<bool> filter);
     // Ticket mode: every open ticket of the account that matches the filter.
     static void closeTicketModeAllPosition(OrderRequestSlot &requests, const SettingsDataManager &settings,
-                                           std::optional<bool> filter);
+                                           const Session &session, std::optional<bool> filter);
     static QString positionNoPositionTip(std::optional<bool> filter);
     static QString positionNoTicketTip(std::optional<bool> filter, const std::optional<QString> &sym = {});
     // "Are you sure to close all open ... positions?" / "... tickets?", on one line.
@@ -112,12 +114,13 @@ public:
     // puts its lines back); true without a ticket.
     bool modifyTicket(double stopLoss, double takeProfit) const;
 
-    // Accounts and the facade used by every request: the one of the client
-    // `business` holds; none without a manager or a client.
-    static QString currentAccount();
+    // Accounts and the facade used by every request: the account signed in
+    // to `session`, the facade of the client `business` holds; none without
+    // a manager or a client.
+    static QString currentAccount(const Session &session);
     static ZendraAMS *ams(const BusinessManager *business);
     // The positions of the current account only (never another account's).
-    static QList<PositionPtr> accountPositions(const BusinessManager *business);
+    static QList<PositionPtr> accountPositions(const BusinessManager *business, const Session &session);
     static QList<PositionPtr> accountPositions(const PositionPool &pool, const QString &account);
     // The position's tickets that the pool still holds: a position keeps a
     // closed ticket until its next rebuild.
@@ -133,4 +136,5 @@ private:
     QPointer<OrderRequestSlot> m_requests;
     const AppConfigs *m_configs;
     const SettingsDataManager *m_settings;
+    const Session *m_session;
 };

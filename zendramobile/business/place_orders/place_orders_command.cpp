@@ -23,6 +23,7 @@
 using namespace OrderEntryChecks;
 
 std::optional<PlaceOrderArgs> PlaceOrdersCommand::argsFromDataModel(const SettingsDataManager &settings,
+                                                                    const Session &session,
                                                                     const PlaceOrdersDataModel &dataModel,
                                                                     const QString &symbol, OrderSide side)
 {
@@ -36,7 +37,7 @@ std::optional<PlaceOrderArgs> PlaceOrdersCommand::argsFromDataModel(const Settin
     args.side = side;
     const double lotSize = OrderCommonFunction::handlingLotSize(
         model->symbol() ? std::optional<double>(model->symbol()->lotSize) : std::nullopt);
-    const int qtyDecimals = SymbolUtils::calSizeMaxDecimalBySymbol(model->symbol(), settings);
+    const int qtyDecimals = SymbolUtils::calSizeMaxDecimalBySymbol(model->symbol(), settings, session);
     bool hasSlippageField = false;
     std::optional<Decimal> slippage;
     const auto price = [](const PlaceOrdersItemPtr &item) {
@@ -103,7 +104,7 @@ std::optional<PlaceOrderArgs> PlaceOrdersCommand::argsFromDataModel(const Settin
 void PlaceOrdersCommand::placeOrderByDataModel(const PlaceOrdersDataModel &dataModel, const QString &symbol,
                                                OrderSide side)
 {
-    std::optional<PlaceOrderArgs> args = argsFromDataModel(m_settings, dataModel, symbol, side);
+    std::optional<PlaceOrderArgs> args = argsFromDataModel(m_settings, m_session, dataModel, symbol, side);
     if (!args) {
         return;
     }
@@ -113,7 +114,7 @@ void PlaceOrdersCommand::placeOrderByDataModel(const PlaceOrdersDataModel &dataM
 
 std::optional<PlaceOrderRequest> PlaceOrdersCommand::validate(PlaceOrderArgs args) const
 {
-    if (PlaceOrdersPresenter::tradingRefused()) {
+    if (PlaceOrdersPresenter::tradingRefused(m_session)) {
         return std::nullopt;
     }
     const SymbolModelPtr model = symbolMap().value(args.symbol);
@@ -124,9 +125,9 @@ std::optional<PlaceOrderRequest> PlaceOrdersCommand::validate(PlaceOrderArgs arg
     const SymbolPtr &symbol = model->symbol();
     const bool byLots = m_settings.isTradeByLots();
     const std::unique_ptr<LotsQtyEditorDataModel> editor =
-        LotsQtyEditorDataModel::fromSym(*symbol, m_settings);
+        LotsQtyEditorDataModel::fromSym(*symbol, m_settings, m_session);
     const double lotSize = OrderCommonFunction::handlingLotSize(symbol->lotSize);
-    const int qtyDecimals = SymbolUtils::calSizeMaxDecimalBySymbol(symbol, m_settings);
+    const int qtyDecimals = SymbolUtils::calSizeMaxDecimalBySymbol(symbol, m_settings, m_session);
     if (byLots) {
         if (args.lots == 0) {
             args.lots = DoubleFit::precision(args.qty / lotSize, qtyDecimals);
@@ -204,7 +205,7 @@ std::optional<PlaceOrderRequest> PlaceOrdersCommand::validate(PlaceOrderArgs arg
 
     const int digits = model->digits();
     PlaceOrderRequest request;
-    request.draft = {.acct = Session::instance().userInfo().account,
+    request.draft = {.acct = m_session.userInfo().account,
                      .type = args.orderType,
                      .side = args.side,
                      .symbol = symbol,

@@ -17,6 +17,7 @@
 #include <optional>
 
 class LotsQtyEditorDataModel;
+class Session;
 class SettingsDataManager;
 class SymbolModel;
 
@@ -68,14 +69,16 @@ struct PlaceOrderRequest
 // centred toast for the amount limits and an unknown symbol, the message box
 // for missing or wrong prices and a zero amount, the trading guard's own
 // alert for an account that may not trade. Holds no state but the
-// order-request slot its requests go through and the account's preferences
-// (the confirm setting and the lots switch) it reads.
+// order-request slot its requests go through, the account's preferences
+// (the confirm setting and the lots switch) and the signed-in state (the
+// account and its minimum quantity) it reads.
 class PlaceOrdersCommand
 {
 public:
-    PlaceOrdersCommand(OrderRequestSlot &requests, const SettingsDataManager &settings)
+    PlaceOrdersCommand(OrderRequestSlot &requests, const SettingsDataManager &settings, Session &session)
         : m_requests(&requests)
         , m_settings(settings)
+        , m_session(session)
     {}
 
     // The panel's fields of its purpose and order type, turned into arguments.
@@ -102,6 +105,7 @@ public:
     // The arguments placeOrderByDataModel reads from the fields, without the
     // confirm setting; none when the symbol is unknown (toast shown).
     static std::optional<PlaceOrderArgs> argsFromDataModel(const SettingsDataManager &settings,
+                                                           const Session &session,
                                                            const PlaceOrdersDataModel &dataModel,
                                                            const QString &symbol, OrderSide side);
 
@@ -110,4 +114,5 @@ private:
 
     QPointer<OrderRequestSlot> m_requests;
     const SettingsDataManager &m_settings;
+    Session &m_session;
 };

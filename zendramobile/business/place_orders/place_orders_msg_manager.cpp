@@ -30,11 +30,6 @@ using V = ExecEventMsgType;
 
 const QString kMessageTimeFormat = QStringLiteral("yyyy.MM.dd HH:mm:ss");
 
-const UserInfo &user()
-{
-    return Session::instance().userInfo();
-}
-
 ZendraAMS *ams(const BusinessManager *business)
 {
     return business ? business->ams() : nullptr;
@@ -207,13 +202,15 @@ ActionType actionOf(const ExecutionAllData &bundle)
 
 PlaceOrdersMsgManager::PlaceOrdersMsgManager(OrderRequestSlot &requests, BusinessManager *business,
                                              TradeManager &trades, const AppUtils &app,
-                                             const AppConfigs &configs, const SettingsDataManager &settings)
+                                             const AppConfigs &configs, const SettingsDataManager &settings,
+                                             Session &session)
     : m_requests(&requests)
     , m_business(business)
     , m_trades(trades)
     , m_app(app)
     , m_configs(configs)
     , m_settings(settings)
+    , m_session(session)
 {}
 
 void PlaceOrdersMsgManager::stopOrderRequest()
@@ -297,11 +294,11 @@ void PlaceOrdersMsgManager::setReplaceSaveOrder(Order &order, const std::optiona
 
 void PlaceOrdersMsgManager::onExecutionDataHandle(const ExecutionAllData &bundle)
 {
-    const QString current = user().account;
+    const QString current = m_session.userInfo().account;
     if (bundle.login == current) {
         stopOrderRequest();
     }
-    if (!user().isLogin() || bundle.login != current) {
+    if (!m_session.userInfo().isLogin() || bundle.login != current) {
         return;
     }
     if (m_configs.serverVersion < 1) {
@@ -423,11 +420,11 @@ void PlaceOrdersMsgManager::onExecutionOrdRejectData(const KorrinErrInfo &errInf
                                                      const std::optional<KorrinOrdRejInfo> &reject,
                                                      const std::optional<ReqConfirmInfo> &confirmation)
 {
-    const QString current = user().account;
+    const QString current = m_session.userInfo().account;
     if (reject && reject->acct == current) {
         stopOrderRequest();
     }
-    if (!user().isLogin() || !reject || reject->acct != current) {
+    if (!m_session.userInfo().isLogin() || !reject || reject->acct != current) {
         return;
     }
     const KorrinOrdRejInfo &j = *reject;
@@ -478,7 +475,7 @@ void PlaceOrdersMsgManager::toastOrderMsg(ExecEventMsgType v, Order o, const Exe
 {
     const std::optional<ExecutionReport> &r = bundle.report;
     const std::optional<Order> &info = bundle.ordInfo;
-    const ExecutionMode mode = executionModeFrom(Session::instance().executionMode());
+    const ExecutionMode mode = executionModeFrom(m_session.executionMode());
     const auto findSymbol = [this](Order &order) {
         if (!order.symbol) {
             if (m_business) {
@@ -698,7 +695,7 @@ void PlaceOrdersMsgManager::toastOrderMsg(ExecEventMsgType v, Order o, const Exe
     }
 
     // ---- delivery
-    if (bundle.login != user().account) {
+    if (bundle.login != m_session.userInfo().account) {
         return;
     }
     std::optional<QVariantMap> extra;
@@ -722,7 +719,7 @@ void PlaceOrdersMsgManager::toastOrderMsg(ExecEventMsgType v, Order o, const Exe
     message->orderType = o.ordType;
     message->action = action;
     message->tag = tag;
-    if (bundle.login != user().account || m_trades.orderLatestMessageContain(text, extra)) {
+    if (bundle.login != m_session.userInfo().account || m_trades.orderLatestMessageContain(text, extra)) {
         return;
     }
     const bool toast = m_toastPolicy.toasts({.event = message->event,
@@ -740,7 +737,7 @@ void PlaceOrdersMsgManager::deliverMessage(const BusinessManager *business, Trad
                                            const QString &login, const std::optional<QVariantMap> &extra,
                                            bool failed, bool toast)
 {
-    if (login != user().account) {
+    if (login != m_session.userInfo().account) {
         return;
     }
     if (trades.orderLatestMessageContain(text, extra)) {

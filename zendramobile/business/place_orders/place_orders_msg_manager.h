@@ -16,6 +16,7 @@
 class AppConfigs;
 class AppUtils;
 class BusinessManager;
+class Session;
 class SettingsDataManager;
 class TradeManager;
 class TradeMessageModel;
@@ -64,10 +65,11 @@ public:
     // session's) remembers the messages that just came; `app` (the
     // session's) tells the server's time zone; `configs` the server version
     // and `settings` the lots, sound and message switches (both the
-    // session's). All outlive this.
+    // session's); `session` the signed-in account and its execution mode.
+    // All outlive this.
     PlaceOrdersMsgManager(OrderRequestSlot &requests, BusinessManager *business, TradeManager &trades,
-                          const AppUtils &app, const AppConfigs &configs,
-                          const SettingsDataManager &settings);
+                          const AppUtils &app, const AppConfigs &configs, const SettingsDataManager &settings,
+                          Session &session);
 
     static constexpr const char *kPlacedSound = "assets/sounds/order_placed_successfully.wav";
     static constexpr const char *kFailedSound = "assets/sounds/order_placed_failed.wav";
@@ -93,10 +95,10 @@ public:
     // texts that just came; `settings` has the sound and message switches.
     // Without `toast` the message is kept and sounded but not shown
     // (TradeToastPolicy: it repeats another one's toast).
-    static void deliverMessage(const BusinessManager *business, TradeManager &trades,
-                               const SettingsDataManager &settings, const QString &text,
-                               const std::shared_ptr<TradeMessageModel> &message, const QString &login,
-                               const std::optional<QVariantMap> &extra, bool failed, bool toast = true);
+    void deliverMessage(const BusinessManager *business, TradeManager &trades,
+                        const SettingsDataManager &settings, const QString &text,
+                        const std::shared_ptr<TradeMessageModel> &message, const QString &login,
+                        const std::optional<QVariantMap> &extra, bool failed, bool toast = true);
     // The server answered for the current account: the pending request ends.
     void stopOrderRequest();
     // The order a report is about: `order` with its zero prices and
@@ -114,5 +116,6 @@ private:
     const AppUtils &m_app;
     const AppConfigs &m_configs;
     const SettingsDataManager &m_settings;
+    Session &m_session;
     TradeToastPolicy m_toastPolicy;
 };

@@ -24,12 +24,11 @@ void PlaceOrdersPresenter::confirm(const QString &question, std::function<void()
     Log::d(QStringLiteral("order entry: no presenter to ask: ") + question);
 }
 
-bool PlaceOrdersPresenter::tradingRefused()
+bool PlaceOrdersPresenter::tradingRefused(const Session &session)
 {
     if (PlaceOrdersPresenter *presenter = current()) {
         return presenter->refuseTrading();
     }
-    const Session &session = Session::instance();
     if (session.isViewOnly() || !session.isEnabledTrading()) {
         Log::d(QStringLiteral("order entry: trading refused for this account, no presenter to say so"));
         return true;

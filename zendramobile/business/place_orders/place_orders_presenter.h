@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+class Session;
+
 // What order entry asks of the views around it beyond its models' signals:
 // the confirmation before an order goes, the trading guard's refusal, the
 // lock that drops a second press of an order button, and quiet from the HTTP
@@ -32,9 +34,10 @@ public:
     // Asks through the installed presenter. While none is installed nothing
     // is asked and nothing runs (logged).
     static void confirm(const QString &question, std::function<void()> onYes);
-    // Through the installed presenter; without one the session decides
-    // (view-only or trading off refuses) and the refusal is only logged.
-    static bool tradingRefused();
+    // Through the installed presenter; without one the signed-in state
+    // `session` decides (view-only or trading off refuses) and the refusal is
+    // only logged.
+    static bool tradingRefused(const Session &session);
     // Through the installed presenter; without one every press acts.
     static bool buttonPressTaken();
     // Through the installed presenter; without one the toasts stay as they are.

@@ -132,12 +132,13 @@ void PlaceOrdersObserver::onMarketDataUpdated(const MarketData &) {}
 
 PlaceOrdersViewModel::PlaceOrdersViewModel(OrderRequestSlot &requests, QuoteHub &quotes,
                                            const AppConfigs &configs, const SettingsDataManager &settings,
-                                           QObject *parent)
+                                           Session &session, QObject *parent)
     : QObject(parent)
     , m_requests(requests)
     , m_quotes(quotes)
     , m_configs(configs)
     , m_settings(settings)
+    , m_session(session)
 {}
 
 PlaceOrdersViewModel::~PlaceOrdersViewModel()
@@ -182,7 +183,7 @@ void PlaceOrdersViewModel::setTitle(const QString &title)
 PlaceOrdersCommand &PlaceOrdersViewModel::dataCommand()
 {
     if (!m_command) {
-        m_command = std::make_unique<PlaceOrdersCommand>(m_requests, m_settings);
+        m_command = std::make_unique<PlaceOrdersCommand>(m_requests, m_settings, m_session);
     }
     return *m_command;
 }
@@ -192,7 +193,7 @@ void PlaceOrdersViewModel::placeOrderAction(OrderSide side)
     if (!PlaceOrdersPresenter::buttonPressTaken()) {
         return;
     }
-    if (PlaceOrdersPresenter::tradingRefused()) {
+    if (PlaceOrdersPresenter::tradingRefused(m_session)) {
         return;
     }
     if (m_dataManager) {
@@ -210,22 +211,23 @@ void PlaceOrdersViewModel::clear()
 // ---- TradeDetailDataModel ---------------------------------------------------------------
 
 TradeDetailDataModel::TradeDetailDataModel(QuoteHub &quotes, const AppConfigs &configs,
-                                           const BusinessManager *business, const QString &symbol,
-                                           QObject *parent, const MainChartHooks *chartHooks)
+                                           const BusinessManager *business, const Session &session,
+                                           SpUtils &preferences, const QString &symbol, QObject *parent,
+                                           const MainChartHooks *chartHooks)
     : PlaceOrdersObserver(quotes, configs, symbol, BehaviorType::marketEnter, std::nullopt, parent,
                           chartHooks)
     , m_business(business)
 {
     if (business && business->client()) {
-        const bool cached = SpUtils::instance().getListString(getKey()).has_value();
+        const bool cached = preferences.getListString(getKey(session)).has_value();
         const SymbolDict *dict = business->symDict();
         m_hasSymbolData = cached || (dict && !dict->isEmpty());
     }
 }
 
-QString TradeDetailDataModel::getKey()
+QString TradeDetailDataModel::getKey(const Session &session)
 {
-    return PreferenceKeys::tradeCacheSymbol(Session::instance().userInfo().account);
+    return PreferenceKeys::tradeCacheSymbol(session.userInfo().account);
 }
 
 void TradeDetailDataModel::setHasSymbolData(bool has)
@@ -293,13 +295,15 @@ void TradeDetailDataModel::queryChartCommand(const QString &source)
 
 TradeDetailDataManager::TradeDetailDataManager(OrderRequestSlot &requests, QuoteHub &quotes,
                                                const AppConfigs &configs, const SettingsDataManager &settings,
-                                               const QString &symbol, const QString &module, QObject *parent,
+                                               Session &session, SpUtils &preferences, const QString &symbol,
+                                               const QString &module, QObject *parent,
                                                const MainChartHooks *chartHooks)
-    : PlaceOrdersViewModel(requests, quotes, configs, settings, parent)
+    : PlaceOrdersViewModel(requests, quotes, configs, settings, session, parent)
+    , m_preferences(preferences)
     , m_chartHooks(chartHooks)
 {
     m_behaviorTypes = {BehaviorType::marketEnter, BehaviorType::limitEnter, BehaviorType::stopEnter};
-    if (configs.serverVersion < 1 && Session::instance().executionMode() == QLatin1String("position")) {
+    if (configs.serverVersion < 1 && session.executionMode() == QLatin1String("position")) {
         m_behaviorTypes.append(BehaviorType::threshold);
     }
     setUp(module, symbol, BehaviorType::marketEnter, std::nullopt);
@@ -318,8 +322,8 @@ std::shared_ptr<PlaceOrdersObserver> TradeDetailDataManager::addObserverInstance
                                                                                  std::optional<BehaviorType>,
                                                                                  std::optional<OrderType>)
 {
-    return std::make_shared<TradeDetailDataModel>(quotes(), configs(), requests().business(), symbol, nullptr,
-                                                  m_chartHooks);
+    return std::make_shared<TradeDetailDataModel>(quotes(), configs(), requests().business(), session(),
+                                                  m_preferences, symbol, nullptr, m_chartHooks);
 }
 
 void TradeDetailDataManager::initPlaceOrdersItems(const QString &symbol)

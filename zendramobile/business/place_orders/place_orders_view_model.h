@@ -20,7 +20,9 @@ class AppConfigs;
 class BusinessManager;
 class ChartDataModelApi;
 class QuoteHub;
+class Session;
 class SettingsDataManager;
+class SpUtils;
 
 // The controller with observable values that an order panel's views watch:
 // the panel's symbol title, its field table and a small chart model, fed by
@@ -100,6 +102,8 @@ public:
     PlaceOrdersCommand &dataCommand();
     // The order-request slot the panel's requests go through.
     OrderRequestSlot &requests() const { return m_requests; }
+    // The signed-in state the panel's checks and requests read.
+    Session &session() const { return m_session; }
     // The run's configuration and the account's preferences the panel reads.
     const AppConfigs &configs() const { return m_configs; }
     const SettingsDataManager &accountSettings() const { return m_settings; }
@@ -113,10 +117,10 @@ public:
 
 protected:
     // Requests go through `requests`, and the observers listen to `quotes`;
-    // the panel reads `configs` and `settings` (all the session's, outliving
-    // the model).
+    // the panel reads `configs`, `settings` and the signed-in state `session`
+    // (all the session's, outliving the model).
     PlaceOrdersViewModel(OrderRequestSlot &requests, QuoteHub &quotes, const AppConfigs &configs,
-                         const SettingsDataManager &settings, QObject *parent = nullptr);
+                         const SettingsDataManager &settings, Session &session, QObject *parent = nullptr);
     // Tag = module + symbol + now in milliseconds; makes and starts the observer.
     void setUp(const QString &module, const QString &symbol, std::optional<BehaviorType> behavior,
                std::optional<OrderType> orderType);
@@ -134,6 +138,7 @@ private:
     QuoteHub &m_quotes;
     const AppConfigs &m_configs;
     const SettingsDataManager &m_settings;
+    Session &m_session;
     std::unique_ptr<PlaceOrdersCommand> m_command;
 };
 
@@ -145,13 +150,15 @@ class TradeDetailDataModel : public PlaceOrdersObserver
     Q_OBJECT
     Q_PROPERTY(bool hasSymbolData READ hasSymbolData NOTIFY hasSymbolDataChanged)
 public:
+    // The cached list is looked for in `preferences` under the account of
+    // `session`; both outlive the model.
     TradeDetailDataModel(QuoteHub &quotes, const AppConfigs &configs, const BusinessManager *business,
-                         const QString &symbol, QObject *parent = nullptr,
-                         const MainChartHooks *chartHooks = nullptr);
+                         const Session &session, SpUtils &preferences, const QString &symbol,
+                         QObject *parent = nullptr, const MainChartHooks *chartHooks = nullptr);
 
     bool hasSymbolData() const { return m_hasSymbolData; }
-    // "tradeCacheSymbol" + the login of the current account.
-    static QString getKey();
+    // "tradeCacheSymbol" + the login of the account signed in to `session`.
+    static QString getKey(const Session &session);
 
     void startListenBiz() override;
     void stopListenBiz() override;
@@ -186,9 +193,11 @@ public:
     static inline const QString kModule = QStringLiteral("TradeDetail");
 
     // The chart hooks are the session's; without them the panel has no chart.
+    // The observer looks for the account's cached symbol list in
+    // `preferences`, which outlives the panel.
     TradeDetailDataManager(OrderRequestSlot &requests, QuoteHub &quotes, const AppConfigs &configs,
-                           const SettingsDataManager &settings, const QString &symbol,
-                           const QString &module = kModule, QObject *parent = nullptr,
+                           const SettingsDataManager &settings, Session &session, SpUtils &preferences,
+                           const QString &symbol, const QString &module = kModule, QObject *parent = nullptr,
                            const MainChartHooks *chartHooks = nullptr);
     ~TradeDetailDataManager() override;
 
@@ -205,5 +214,6 @@ protected:
 
 private:
     QList<BehaviorType> m_behaviorTypes;
+    SpUtils &m_preferences;
     const MainChartHooks *m_chartHooks;
 };

@@ -12,8 +12,10 @@
 #include <QPointer>
 
 SymbolSettingsDataManager::SymbolSettingsDataManager(HttpUtils &http, const AppConfigs &configs,
-                                                     const QString &symbol, std::function<void()> callback)
+                                                     const Session &session, const QString &symbol,
+                                                     std::function<void()> callback)
     : m_http(http)
+    , m_session(session)
     , m_callback(std::move(callback))
     , m_symbol(symbol)
 {
@@ -28,14 +30,14 @@ SymbolSettingsDataManager::SymbolSettingsDataManager(HttpUtils &http, const AppC
     };
     m_listening = true;
     SignInHelper::addEventListener(
-        [request] {
-            if (Session::instance().userInfo().boSignedIn == true) {
+        [request, signedIn = &session] {
+            if (signedIn->userInfo().boSignedIn == true) {
                 request();
             }
         },
-        [request] {
+        [request, signedIn = &session] {
             // The background back-office sign-in has ended already, either way.
-            if (Session::instance().userInfo().boSignedIn.has_value()) {
+            if (signedIn->userInfo().boSignedIn.has_value()) {
                 request();
             }
         },
@@ -89,11 +91,11 @@ QCoro::Task<> SymbolSettingsDataManager::getSymbolSetting2(QString symbol)
     const QPointer<SymbolSettingsDataManager> self(this);
     // This panel reads the settings quietly: a failure leaves the margin at 0.
     PlaceOrdersPresenter::requestErrorToastsShown(false);
-    const HttpResponse response = co_await AF::get(
-        m_http, AFUrl::getSymbolSetting2(),
-        {.cancelToken = token,
-         .params = QVariantMap{{QStringLiteral("symbol"), symbol},
-                               {QStringLiteral("account"), Session::instance().userInfo().account}}});
+    const HttpResponse response =
+        co_await AF::get(m_http, AFUrl::getSymbolSetting2(),
+                         {.cancelToken = token,
+                          .params = QVariantMap{{QStringLiteral("symbol"), symbol},
+                                                {QStringLiteral("account"), m_session.userInfo().account}}});
     PlaceOrdersPresenter::requestErrorToastsShown(true);
     // A newer request, or the owner's clear, has taken over meanwhile.
     if (!self || token->isCancelled() || self->m_cancelToken != token) {

@@ -23,15 +23,17 @@
 // one empties the model first and cancels the one before.
 class AppConfigs;
 class HttpUtils;
+class Session;
 
 class SymbolSettingsDataManager : public QObject
 {
     Q_OBJECT
 public:
-    // The settings are read through http; configs tells the own trading
-    // server from a gateway when the manager is made. Both outlive it.
-    SymbolSettingsDataManager(HttpUtils &http, const AppConfigs &configs, const QString &symbol,
-                              std::function<void()> callback);
+    // The settings are read through http for the account of `session`;
+    // configs tells the own trading server from a gateway when the manager
+    // is made. All outlive it.
+    SymbolSettingsDataManager(HttpUtils &http, const AppConfigs &configs, const Session &session,
+                              const QString &symbol, std::function<void()> callback);
     ~SymbolSettingsDataManager() override;
 
     const QString &symbol() const { return m_symbol; }
@@ -58,6 +60,7 @@ private:
     QString listenerKey() const;
 
     HttpUtils &m_http;
+    const Session &m_session;
     std::function<void()> m_callback;
     QString m_symbol;
     std::optional<SymbolSettingModel> m_model;

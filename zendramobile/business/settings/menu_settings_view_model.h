@@ -124,6 +124,9 @@ public:
     // This session's record is applied; a save is on its way.
     bool recordApplied() const { return m_applied; }
     bool saving() const { return m_saving; }
+    // The session's preferences store (the settings window remembers a new
+    // language there when its save is through).
+    SpUtils &preferencesStore() const;
 
 Q_SIGNALS:
     void isDarkModeChanged(bool dark);
@@ -139,9 +142,8 @@ protected:
     // The session's configuration and account preferences.
     AppConfigs &configs() const;
     SettingsDataManager &accountSettings() const;
-    // The session's signed-in state and preferences store.
+    // The session's signed-in state.
     Session &signedInState() const;
-    SpUtils &preferencesStore() const;
     // A save was held; the controller may ask for the record again.
     virtual void onSaveHeld() {}
     CancelTokenPtr tokenOr(const CancelTokenPtr &cancelToken) const;

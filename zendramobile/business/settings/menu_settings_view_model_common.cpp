@@ -146,8 +146,9 @@ void MenuSettingsViewModelCommon::getAccountPreference(std::function<void()> cal
 void MenuSettingsViewModelCommon::setAccountPreferenceFromData(const QVariantMap &json,
                                                                std::function<void()> callBack)
 {
-    SettingsPreRecord entity =
-        json.isEmpty() ? SettingsPreRecord::getDefaultEntity(configs()) : SettingsPreRecord::fromJson(json);
+    SettingsPreRecord entity = json.isEmpty()
+                                   ? SettingsPreRecord::getDefaultEntity(configs(), signedInState())
+                                   : SettingsPreRecord::fromJson(json);
     // A switch the trader turned while the record was on its way keeps the
     // trader's value, and the record with it is saved (a save held until now
     // goes out with it anyway).

@@ -56,7 +56,7 @@ SignInViewModel::SignInViewModel(BusinessManager &business, HttpUtils &http, App
     m_attempt = std::make_shared<Attempt>();
     m_attempt->token = CancelToken::create();
     loadRemembered();
-    m_aboutViewModel = std::make_shared<AboutViewModel>(http, m_configs, network);
+    m_aboutViewModel = std::make_shared<AboutViewModel>(http, m_configs, network, m_preferences);
     m_aboutViewModel->onInit();
 }
 
@@ -492,12 +492,12 @@ SignInViewModel::parseKorrinUserInfo(const BizApiRet3 &result)
 
 bool SignInViewModel::wlInfoConfig(const std::optional<WlSettings> &settings)
 {
-    return WlSettings::wlInfoConfig(settings, m_configs);
+    return WlSettings::wlInfoConfig(settings, m_configs, m_session);
 }
 
 void SignInViewModel::useDefaultSettings()
 {
-    WlSettings::useDefaultSettings(m_configs);
+    WlSettings::useDefaultSettings(m_configs, m_session);
 }
 
 QCoro::Task<bool> SignInViewModel::getWlSettings(bool showLoading, std::optional<double> signProcess)

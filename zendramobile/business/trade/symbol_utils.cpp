@@ -9,13 +9,12 @@
 #include <cmath>
 
 int SymbolUtils::calSizeMaxDecimalBySymbol(const SymbolPtr &symbol,
-                                           const SettingsDataManager &accountSettings)
+                                           const SettingsDataManager &accountSettings, const Session &session)
 {
     if (!symbol) {
         return 6;
     }
-    return calSizeMaxDecimal(*symbol, Session::instance().currentAccountMinQty(),
-                             accountSettings.isTradeByLots());
+    return calSizeMaxDecimal(*symbol, session.currentAccountMinQty(), accountSettings.isTradeByLots());
 }
 
 int SymbolUtils::calSizeMaxDecimal(const Symbol &s, double accountMinQty, bool tradeByLots)

@@ -262,7 +262,7 @@ private Q_SLOTS:
         refuseEchoes({});
         m_held.clear();
         m_completions = 0;
-        m_prober = std::make_shared<AccessServerViewModel>(*m_appState, m_http.get());
+        m_prober = std::make_shared<AccessServerViewModel>(*m_appState, m_http.get(), Session::instance());
     }
 
     void cleanup()
@@ -349,17 +349,17 @@ private Q_SLOTS:
         user().hostUrl = QStringLiteral("b.example");
         user().accessServers = {{QStringLiteral("A"), QStringLiteral("a.example")},
                                 {QStringLiteral("B"), QStringLiteral("b.example")}};
-        AccessServerViewModel withoutWlHost(*m_appState, m_http.get());
+        AccessServerViewModel withoutWlHost(*m_appState, m_http.get(), Session::instance());
         QCOMPARE(withoutWlHost.accessServers().size(), 3);
         QCOMPARE(withoutWlHost.accessServers().last()->name(), QStringLiteral("default"));
         QCOMPARE(withoutWlHost.accessServers().last()->ip(), QStringLiteral("wl.example.com"));
         QCOMPARE(withoutWlHost.currentAccessServer()->name(), QStringLiteral("B"));
-        QVERIFY(withoutWlHost.currentAccessServer()->isSelected());
+        QVERIFY(withoutWlHost.isSelected(*withoutWlHost.currentAccessServer()));
 
         user().accessServers = {{QStringLiteral("Main"), QStringLiteral("wl.example.com")},
                                 {QStringLiteral("A"), QStringLiteral("a.example")}};
         user().hostUrl = QStringLiteral("elsewhere.example");
-        AccessServerViewModel withWlHost(*m_appState, m_http.get());
+        AccessServerViewModel withWlHost(*m_appState, m_http.get(), Session::instance());
         QCOMPARE(withWlHost.accessServers().size(), 2);
         QCOMPARE(withWlHost.accessServers().first()->name(), QStringLiteral("default"));
         // No row for the host in use: a fresh row that is not listed.
@@ -547,7 +547,7 @@ private Q_SLOTS:
         QCOMPARE(storedLowest(), m_hostA);
         user().accessServers.clear();
         m_prober->stopAndClear();
-        m_prober = std::make_shared<AccessServerViewModel>(*m_appState, m_http.get());
+        m_prober = std::make_shared<AccessServerViewModel>(*m_appState, m_http.get(), Session::instance());
         QCOMPARE(m_prober->accessServers().size(), 1); // only the white-label host
 
         int listened = 0;

@@ -132,8 +132,9 @@ private Q_SLOTS:
         m_log.clear();
         m_appState = std::make_unique<AppStateUtils>();
         m_global = std::make_unique<GlobalDataManager>();
-        m_global->setAccessServerMaker(
-            [this] { return std::make_shared<AccessServerViewModel>(*m_appState, m_http.get()); });
+        m_global->setAccessServerMaker([this] {
+            return std::make_shared<AccessServerViewModel>(*m_appState, m_http.get(), Session::instance());
+        });
         installFakeFactories();
     }
 
@@ -235,7 +236,7 @@ private Q_SLOTS:
         first->ping(first->accessServers(), []() {}); // no client: only the next sweep is armed
         QVERIFY(first->hasPendingSweep());
         QSignalSpy rows(first.get(), &AccessServerViewModel::accessServersChanged);
-        auto second = std::make_shared<AccessServerViewModel>(*m_appState, m_http.get());
+        auto second = std::make_shared<AccessServerViewModel>(*m_appState, m_http.get(), Session::instance());
         gdm().setAccessServerViewModel(second);
         QVERIFY(!first->hasPendingSweep());
         QVERIFY(first->accessServers().isEmpty());

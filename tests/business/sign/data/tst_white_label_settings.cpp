@@ -147,11 +147,12 @@ private Q_SLOTS:
         QFETCH(Applied, applied);
 
         scramble();
-        QVERIFY(WlSettings::wlInfoConfig(WlSettings::fromJson(object(settings)), AppConfigs::instance()));
+        QVERIFY(WlSettings::wlInfoConfig(WlSettings::fromJson(object(settings)), AppConfigs::instance(),
+                                         Session::instance()));
         QCOMPARE(Applied::current(), applied);
 
         scramble();
-        QVERIFY(WlSettings::wlInfoConfig(std::nullopt, AppConfigs::instance()));
+        QVERIFY(WlSettings::wlInfoConfig(std::nullopt, AppConfigs::instance(), Session::instance()));
         QCOMPARE(Applied::current(), Applied());
     }
 
@@ -162,22 +163,22 @@ private Q_SLOTS:
 
         WlSettings::wlInfoConfig(WlSettings::fromJson(object("{\"ChartSettingsDNS\":\"https:/"
                                                              "/charts.one/x\"}")),
-                                 AppConfigs::instance());
+                                 AppConfigs::instance(), Session::instance());
         QCOMPARE(AFUrl::chartStorageApi(AppConfigs::instance()), u"https://charts.one/x"_s);
         // Settings without an address, or with an empty one, leave it as the last sign-in left it.
-        WlSettings::wlInfoConfig(WlSettings::fromJson(object(R"({"EnableL2":true})")),
-                                 AppConfigs::instance());
+        WlSettings::wlInfoConfig(WlSettings::fromJson(object(R"({"EnableL2":true})")), AppConfigs::instance(),
+                                 Session::instance());
         QCOMPARE(AFUrl::chartStorageApi(AppConfigs::instance()), u"https://charts.one/x"_s);
         WlSettings::wlInfoConfig(WlSettings::fromJson(object(R"({"ChartSettingsDNS":""})")),
-                                 AppConfigs::instance());
+                                 AppConfigs::instance(), Session::instance());
         QCOMPARE(AFUrl::chartStorageApi(AppConfigs::instance()), u"https://charts.one/x"_s);
         // Only the defaults put the built-in address back.
-        WlSettings::useDefaultSettings(AppConfigs::instance());
+        WlSettings::useDefaultSettings(AppConfigs::instance(), Session::instance());
         QCOMPARE(AFUrl::chartStorageApi(AppConfigs::instance()), builtIn);
 
         AppConfigs::instance().whiteLabelConfigs.record.insert(u"wl_chart_settings_host"_s,
                                                                u"charts.belmor"_s);
-        WlSettings::useDefaultSettings(AppConfigs::instance());
+        WlSettings::useDefaultSettings(AppConfigs::instance(), Session::instance());
         QCOMPARE(AFUrl::chartStorageApi(AppConfigs::instance()), u"https://charts.belmor/settings"_s);
     }
 

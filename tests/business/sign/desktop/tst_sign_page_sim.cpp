@@ -174,8 +174,9 @@ private Q_SLOTS:
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
-        m_context.globalData.setAccessServerMaker(
-            [this] { return std::make_shared<AccessServerViewModel>(m_appState, m_sim.http()); });
+        m_context.globalData.setAccessServerMaker([this] {
+            return std::make_shared<AccessServerViewModel>(m_appState, m_sim.http(), Session::instance());
+        });
         RouteUtils::registerPage(RouteUtils::kMainPage,
                                  [this] { return new MainIndexPage(m_context, m_windows); });
         QVERIFY(m_sim.start());

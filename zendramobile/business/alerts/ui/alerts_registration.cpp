@@ -24,7 +24,8 @@ void AlertsRegistration::install(SessionContext &context, AppStateUtils &appStat
     PriceAlertPresenter::install(std::make_shared<MessageStackPriceAlertPresenter>());
     context.globalData.setFactory(GlobalDataManager::Item::priceAlertViewModel, [&context, &appState] {
         auto manager = std::make_shared<PriceAlertDataManager>(context.globalData, context.business,
-                                                               context.quotes, *context.accountSettings);
+                                                               context.quotes, *context.accountSettings,
+                                                               *context.session, *context.preferencesStore);
         // The counters are written when the program leaves the foreground too.
         // One key for every sign-in's manager: the next one replaces the
         // listener, and a cleared or gone one writes nothing.

@@ -8,6 +8,7 @@
 #include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "core/languages/message_utils.h"
+#include "core/storage/session.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
 
@@ -41,12 +42,13 @@ QString symbolOf(const Ticket &ticket)
 
 OrderActionWidget::OrderActionWidget(const Order &order, OrderRequestSlot &requests,
                                      const AppConfigs &configs, const SettingsDataManager &settings,
-                                     QWidget *parent)
+                                     const Session &session, QWidget *parent)
     : QWidget(parent)
     , m_order(order)
     , m_requests(requests)
     , m_configs(configs)
     , m_settings(settings)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("orderAction"));
     setFixedHeight(43);
@@ -66,7 +68,7 @@ OrderActionWidget::OrderActionWidget(const Order &order, OrderRequestSlot &reque
         tip("cancel"), [] { return DesktopImages::commonItemCancel(); }, false,
         [this] {
             if (BookActionGuard::pass()) {
-                OrderOperateManager operation(m_requests, m_configs, m_settings);
+                OrderOperateManager operation(m_requests, m_configs, m_settings, m_session);
                 operation.order = m_order;
                 operation.closeOrder();
             }

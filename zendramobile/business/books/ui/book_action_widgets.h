@@ -9,6 +9,7 @@
 class AppConfigs;
 class GlobalDataManager;
 class OrderRequestSlot;
+class Session;
 class SettingsDataManager;
 class HoverImageTipWidget;
 
@@ -30,9 +31,9 @@ public:
     static constexpr int kWidth = 72;
 
     // The cancel goes through `requests`, the session's order-request slot,
-    // and reads `configs` and `settings` (the session's).
+    // and reads `configs`, `settings` and `session` (the session's).
     OrderActionWidget(const Order &order, OrderRequestSlot &requests, const AppConfigs &configs,
-                      const SettingsDataManager &settings, QWidget *parent = nullptr);
+                      const SettingsDataManager &settings, const Session &session, QWidget *parent = nullptr);
 
     HoverImageTipWidget *modifyButton() const { return m_modify; }
     HoverImageTipWidget *cancelButton() const { return m_cancel; }
@@ -46,6 +47,7 @@ private:
     OrderRequestSlot &m_requests;
     const AppConfigs &m_configs;
     const SettingsDataManager &m_settings;
+    const Session &m_session;
     HoverImageTipWidget *m_modify;
     HoverImageTipWidget *m_cancel;
 };

@@ -32,23 +32,25 @@ BookDeveloperMenu::SheetOpener &sheetOverride()
     return opener;
 }
 
-bool mayOpen()
+bool mayOpen(const Session &session)
 {
     if (const std::optional<bool> allowed = accessOverride()) {
         return *allowed;
     }
-    return Session::instance().userInfo().inBlacklist();
+    return session.userInfo().inBlacklist();
 }
 
 } // namespace
 
 BookDeveloperMenu::BookDeveloperMenu(QWidget *context, const DeveloperMenuHooks &hooks,
-                                     BusinessManager *business, const AppConfigs &configs)
+                                     BusinessManager *business, const AppConfigs &configs,
+                                     const Session &session)
     : QObject(context)
     , m_context(context)
     , m_hooks(&hooks)
     , m_business(business)
     , m_configs(configs)
+    , m_session(session)
 {}
 
 QStringList BookDeveloperMenu::commands()
@@ -85,7 +87,7 @@ void BookDeveloperMenu::setSheetOpenerForTest(SheetOpener opener)
 
 void BookDeveloperMenu::tap()
 {
-    if (!mayOpen()) {
+    if (!mayOpen(m_session)) {
         return;
     }
     ++m_taps;
@@ -101,9 +103,10 @@ void BookDeveloperMenu::openSheet()
     const DeveloperMenuHooks *hooks = m_hooks;
     BusinessManager *business = m_business;
     const AppConfigs *configs = &m_configs;
-    auto onChosen = [context, hooks, business, configs](std::optional<QString> command) {
+    const Session *session = &m_session;
+    auto onChosen = [context, hooks, business, configs, session](std::optional<QString> command) {
         if (command) {
-            run(*command, context, *hooks, business, *configs);
+            run(*command, context, *hooks, business, *configs, *session);
         }
     };
     if (sheetOverride()) {
@@ -115,7 +118,7 @@ void BookDeveloperMenu::openSheet()
 }
 
 void BookDeveloperMenu::run(const QString &command, QWidget *context, const DeveloperMenuHooks &hooks,
-                            BusinessManager *business, const AppConfigs &configs)
+                            BusinessManager *business, const AppConfigs &configs, const Session &session)
 {
     Log::d(QStringLiteral("Developer menu: %1").arg(command));
     if (command == QLatin1String("CloseWebServer")) {
@@ -140,9 +143,9 @@ void BookDeveloperMenu::run(const QString &command, QWidget *context, const Deve
             UIUtils::showPlatformToast(QStringLiteral("Can not open Microsoft Store"));
         }
     } else if (command == QLatin1String("QueryOrderInfo")) {
-        OrderCommonFunction::requestOpenOrd(configs, business);
+        OrderCommonFunction::requestOpenOrd(configs, session, business);
     } else if (command == QLatin1String("QueryTickets")) {
-        DeveloperConnectionCommands::queryTodaysTickets(business);
+        DeveloperConnectionCommands::queryTodaysTickets(business, session);
     }
     // EnablePrintWebConsoleLog, DisablePrintWebConsoleLog and EnterDoneawayTrade do nothing.
     Q_UNUSED(context);

@@ -11,6 +11,7 @@
 class AppConfigs;
 class BusinessManager;
 struct DeveloperMenuHooks;
+class Session;
 
 // The hidden developer sheet of the book panel: five quick taps on the
 // panel's decoration image open a list of support commands (stop the local
@@ -31,18 +32,19 @@ public:
     using SheetOpener = std::function<void(QWidget *context, const QStringList &commands,
                                            std::function<void(std::optional<QString>)>)>;
 
-    // The hooks, the business manager (may be null) and the configuration
-    // are the session's; they outlive the menu.
+    // The hooks, the business manager (may be null), the configuration and
+    // the signed-in state are the session's; they outlive the menu.
     BookDeveloperMenu(QWidget *context, const DeveloperMenuHooks &hooks, BusinessManager *business,
-                      const AppConfigs &configs);
+                      const AppConfigs &configs, const Session &session);
 
     // The twelve commands in the order of the sheet (never translated).
     static QStringList commands();
     // Runs one command; a command whose target does not exist does nothing.
     // The connection's commands go to the client `business` holds; the
-    // order query asks for what the server of `configs` keeps.
+    // order query asks for what the server of `configs` keeps, both for the
+    // account signed in to `session`.
     static void run(const QString &command, QWidget *context, const DeveloperMenuHooks &hooks,
-                    BusinessManager *business, const AppConfigs &configs);
+                    BusinessManager *business, const AppConfigs &configs, const Session &session);
     // The Store link of the application's product page ("" without a product id).
     static QString storeLink();
 
@@ -62,5 +64,6 @@ private:
     const DeveloperMenuHooks *m_hooks;
     BusinessManager *m_business;
     const AppConfigs &m_configs;
+    const Session &m_session;
     int m_taps = 0;
 };

@@ -21,6 +21,7 @@
 #include "business/trade/symbol_utils.h"
 #include "core/languages/language_utils.h"
 #include "core/languages/message_utils.h"
+#include "core/storage/session.h"
 #include "core/utils/double_fit.h"
 #include "core/utils/number_format.h"
 #include "core/utils/string_utils.h"
@@ -140,9 +141,9 @@ OrderModifyFormWidget::OrderModifyFormWidget(OrderRequestSlot &requests, QuoteHu
     setObjectName(QStringLiteral("orderModifyForm"));
     const QString name =
         formType == OrderType::market ? OrderOperateDataManager::kMarketName : OrderOperateDataManager::kName;
-    m_manager =
-        std::make_unique<OrderOperateDataManager>(requests, quotes, configs, settings, this, order, name,
-                                                  OrderOperateDataManager::symbolNameOf(order), formType);
+    m_manager = std::make_unique<OrderOperateDataManager>(
+        requests, quotes, configs, settings, Session::instance(), this, order, name,
+        OrderOperateDataManager::symbolNameOf(order), formType);
     m_placeOrderMap = getItemModelMap(m_manager->currentItems(), orderModifyFormKinds(formType));
     // Only the order's own side can be pressed; the stop-loss and take-profit
     // section narrows that further while its prices do not fit.
@@ -192,7 +193,8 @@ void OrderModifyFormWidget::build(double marginRate)
             reportHeight();
         };
     }
-    m_lots = new OrderLotAndSlippageWidget(m_manager->configs(), m_manager->accountSettings(), lots);
+    m_lots = new OrderLotAndSlippageWidget(m_manager->configs(), m_manager->accountSettings(),
+                                           m_manager->session(), lots);
     m_scroll = scrollFor(m_lots, this);
     column->addWidget(m_scroll, 1);
 
@@ -233,7 +235,7 @@ void OrderModifyFormWidget::build(double marginRate)
             const PlaceOrdersItemPtr price =
                 item(limit ? PlaceOrdersItemType::limitPrice : PlaceOrdersItemType::stopPrice);
             m_lots->addChild(new OrderMarginValueTip(
-                business, symbol, m_order.side, quantity,
+                business, m_manager->session(), symbol, m_order.side, quantity,
                 price ? std::optional<double>(price->doubleValue()) : std::optional<double>(0), marginRate));
         }
         m_lots->addSpacing(12);
@@ -279,7 +281,7 @@ void OrderModifyFormWidget::build(double marginRate)
             };
         }
     }
-    m_slTp = new OrderSlTpDoneWidget(m_manager->accountSettings(), slTp);
+    m_slTp = new OrderSlTpDoneWidget(m_manager->accountSettings(), m_manager->session(), slTp);
     m_lots->addChild(m_slTp);
     m_lots->addChild(MovableTabPanel::separator());
     if (nativeServer(m_manager->configs())) {
@@ -407,8 +409,9 @@ TicketModifyWidget::TicketModifyWidget(OrderRequestSlot &requests, QuoteHub &quo
 {
     setObjectName(QStringLiteral("ticketModifyForm"));
     const QString symbol = TicketOperateDataManager::symbolNameOf(ticket);
-    m_manager = std::make_unique<TicketOperateDataManager>(requests, quotes, configs, settings, this, ticket,
-                                                           TicketOperateDataManager::kName, symbol);
+    m_manager =
+        std::make_unique<TicketOperateDataManager>(requests, quotes, configs, settings, Session::instance(),
+                                                   this, ticket, TicketOperateDataManager::kName, symbol);
     m_placeOrderMap = getItemModelMap(m_manager->currentItems(), ticketModifyFormKinds());
 
     auto *outer = new QVBoxLayout(this);
@@ -491,7 +494,7 @@ TicketModifyWidget::TicketModifyWidget(OrderRequestSlot &requests, QuoteHub &quo
             }
         }
     };
-    m_slTp = new OrderSlTpDoneWidget(settings, slTp, content);
+    m_slTp = new OrderSlTpDoneWidget(settings, m_manager->session(), slTp, content);
     column->addWidget(m_slTp);
     column->addWidget(MovableTabPanel::separator(content));
 
@@ -727,7 +730,7 @@ void BookCloseFormWidget::build()
                         ? openQuantity() / OrderCommonFunction::handlingLotSize(lotSize)
                         : openQuantity();
     lots.behaviorType = m_ticket ? BehaviorType::ticketClose : BehaviorType::positionClose;
-    m_lots = new OrderLotAndSlippageWidget(m_configs, m_settings, lots);
+    m_lots = new OrderLotAndSlippageWidget(m_configs, m_settings, Session::instance(), lots);
     if (m_ticket) {
         m_lots->addSpacing(28);
         TextStyle style = CurrentTheme::data().primaryTextTheme.displayMedium.value_or(TextStyle{});
@@ -795,7 +798,7 @@ QString BookCloseFormWidget::question(TradingType pressed) const
     const double units =
         DoubleFit::precision(lots * OrderCommonFunction::handlingLotSize(
                                         record ? std::optional<double>(record->lotSize) : std::nullopt),
-                             SymbolUtils::calSizeMaxDecimalBySymbol(record, m_settings));
+                             SymbolUtils::calSizeMaxDecimalBySymbol(record, m_settings, Session::instance()));
     const QString size = BookCloseTexts::sizeText(lots, units, m_settings.isTradeByLots());
     if (m_ticket) {
         return BookCloseTexts::ticketCloseQuestion(symbol, pressed, size, limitPrice());
@@ -821,7 +824,7 @@ bool BookCloseFormWidget::press(TradingType pressed)
             self->m_closePanel();
         }
     };
-    OrderOperateManager operation(m_requests, m_configs, m_settings);
+    OrderOperateManager operation(m_requests, m_configs, m_settings, Session::instance());
     if (m_ticket) {
         operation.ticket = m_ticket;
         return operation.closeTicketWithInputs(text, {m_quantity, m_slippage}, limitPrice(), close);
@@ -889,7 +892,7 @@ OrderOperatePanelWidget::OrderOperatePanelWidget(OrderRequestSlot &requests, Quo
     }
     const QPointer<OrderOperatePanelWidget> self(this);
     m_settings = std::make_unique<SymbolSettingsDataManager>(
-        http, configs, OrderOperateDataManager::symbolNameOf(order), [self] {
+        http, configs, Session::instance(), OrderOperateDataManager::symbolNameOf(order), [self] {
             if (!self) {
                 return;
             }

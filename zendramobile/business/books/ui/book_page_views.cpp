@@ -146,7 +146,7 @@ OrderPageView::OrderPageView(GlobalDataManager &global, QWidget *parent)
         const QList<Order> &orders = m_manager->viewModel()->orders();
         return row < orders.size()
                    ? new OrderActionWidget(orders.at(row), m_manager->requests(), m_manager->configs(),
-                                           m_manager->accountSettings(), parent)
+                                           m_manager->accountSettings(), m_manager->session(), parent)
                    : nullptr;
     });
     setTable(table);
@@ -159,7 +159,8 @@ void OrderPageView::cancelRow(int row)
     if (row < 0 || row >= orders.size()) {
         return;
     }
-    OrderOperateManager operation(m_manager->requests(), m_manager->configs(), m_manager->accountSettings());
+    OrderOperateManager operation(m_manager->requests(), m_manager->configs(), m_manager->accountSettings(),
+                                  m_manager->session());
     operation.order = orders.at(row);
     operation.closeOrder();
 }
@@ -306,7 +307,8 @@ void TicketPageView::closeRow(int row)
     if (row < 0 || row >= tickets.size() || !tickets.at(row)) {
         return;
     }
-    OrderOperateManager operation(m_manager->requests(), m_manager->configs(), m_manager->accountSettings());
+    OrderOperateManager operation(m_manager->requests(), m_manager->configs(), m_manager->accountSettings(),
+                                  m_manager->session());
     operation.ticket = *tickets.at(row);
     operation.closeTicketByPanelEntry();
 }
@@ -345,11 +347,12 @@ const BusinessManager *businessOf(const PositionPageDataManager *manager)
 PositionPageView::PositionPageView(GlobalDataManager &global, QWidget *parent)
     : QWidget(parent)
     , m_manager(std::dynamic_pointer_cast<PositionPageDataManager>(global.positionManager()))
-    , m_ticketMode(Session::instance().executionMode() == QStringLiteral("ticket"))
-    , m_summary(new PositionSummaryWidget(businessOf(m_manager.get()), this))
+    , m_ticketMode(m_manager->session().executionMode() == QStringLiteral("ticket"))
+    , m_summary(new PositionSummaryWidget(businessOf(m_manager.get()), m_manager->session(), this))
     , m_scroll(new EndRoomScrollArea(this))
     , m_content(new QWidget)
-    , m_header(new BookHeaderRowWidget(businessOf(m_manager.get()), m_manager->accountSettings(), m_content))
+    , m_header(new BookHeaderRowWidget(businessOf(m_manager.get()), m_manager->accountSettings(),
+                                       m_manager->session(), m_content))
     , m_actionHolder(new QWidget(m_scroll))
     , m_actionColumn(new QWidget(m_actionHolder))
     , m_closeAll(nullptr)
@@ -442,7 +445,8 @@ void PositionPageView::rebuild()
     TicketPageModel *tickets = m_manager->ticketModel();
     for (int row = 0; row < model->rows().size(); ++row) {
         auto *item = new PositionItemWidget(model, tickets, row, &m_manager->global(), m_manager->requests(),
-                                            m_manager->configs(), m_manager->accountSettings(), m_content);
+                                            m_manager->configs(), m_manager->accountSettings(),
+                                            m_manager->session(), m_content);
         item->onTap = [this, row] {
             tapRow(row);
         };
@@ -699,10 +703,10 @@ void PositionPageView::relayout()
         item->relayout(geometry, leading);
         item->move(x(0, item->width()), y);
         const int ticketRows = int(model->rows().value(row).tickets.size());
-        auto *action =
-            new PositionActionWidget(model->positions().value(row), m_ticketMode ? ticketRows : 0,
-                                     item->isExpanded() && ticketRows > 0, m_manager->requests(),
-                                     m_manager->configs(), m_manager->accountSettings(), m_actionColumn);
+        auto *action = new PositionActionWidget(model->positions().value(row), m_ticketMode ? ticketRows : 0,
+                                                item->isExpanded() && ticketRows > 0, m_manager->requests(),
+                                                m_manager->configs(), m_manager->accountSettings(),
+                                                m_manager->session(), m_actionColumn);
         action->move(0, y);
         action->show();
         m_actions.append(action);
@@ -719,10 +723,10 @@ void PositionPageView::closeAll(std::optional<bool> filter)
 {
     if (m_ticketMode) {
         OrderOperateManager::closeTicketModeAllPosition(m_manager->requests(), m_manager->accountSettings(),
-                                                        filter);
+                                                        m_manager->session(), filter);
     } else {
         OrderOperateManager::closePositionModeAllPosition(m_manager->requests(), m_manager->accountSettings(),
-                                                          filter);
+                                                          m_manager->session(), filter);
     }
 }
 
@@ -732,7 +736,8 @@ void PositionPageView::closeRow(int row)
     if (row < 0 || row >= positions.size()) {
         return;
     }
-    OrderOperateManager operation(m_manager->requests(), m_manager->configs(), m_manager->accountSettings());
+    OrderOperateManager operation(m_manager->requests(), m_manager->configs(), m_manager->accountSettings(),
+                                  m_manager->session());
     operation.position = positions.at(row);
     operation.closePosition(std::nullopt);
 }

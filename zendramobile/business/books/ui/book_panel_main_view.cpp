@@ -58,8 +58,9 @@ BookPanelMainView::BookPanelMainView(SessionContext &context, QWidget *parent)
     : QWidget(parent)
     , m_global(context.globalData)
     , m_viewModel(
-          new BookPanelViewModel(context.configs->serverVersion, Session::instance().executionMode(), this))
-    , m_developer(new BookDeveloperMenu(this, context.developerMenu, context.business, *context.configs))
+          new BookPanelViewModel(context.configs->serverVersion, context.session->executionMode(), this))
+    , m_developer(new BookDeveloperMenu(this, context.developerMenu, context.business, *context.configs,
+                                        *context.session))
     , m_stack(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("bookPanel"));
@@ -71,7 +72,7 @@ BookPanelMainView::BookPanelMainView(SessionContext &context, QWidget *parent)
     DesktopBookActionHooks::installOnce(context.orderRequests, context.quotes, *context.http,
                                         *context.configs, *context.accountSettings, context.settingsWindow);
 
-    const QString mode = Session::instance().executionMode();
+    const QString mode = context.session->executionMode();
     m_types = BookPanelTabs::titleTypes(context.configs->serverVersion, mode);
     const int first = BookPanelTabs::firstIndex(m_types, mode);
     GlobalDataManager &global = m_global;

@@ -25,15 +25,15 @@ void BooksRegistration::install(SessionContext &context, TradeMessageManagerPtr 
     QuoteHub &quotes = context.quotes;
     global.setFactory(GlobalDataManager::Item::orderManager, [&global, &requests, &quotes, &context] {
         return std::make_shared<OrderPageDataManager>(global, requests, quotes, *context.configs,
-                                                      *context.accountSettings);
+                                                      *context.accountSettings, *context.session);
     });
     global.setFactory(GlobalDataManager::Item::ticketManager, [&global, &requests, &quotes, &context] {
         return std::make_shared<TicketPageDataManager>(global, requests, quotes, *context.configs,
-                                                       *context.accountSettings);
+                                                       *context.accountSettings, *context.session);
     });
     global.setFactory(GlobalDataManager::Item::positionManager, [&global, &requests, &quotes, &context] {
         return std::make_shared<PositionPageDataManager>(global, requests, quotes, *context.configs,
-                                                         *context.accountSettings);
+                                                         *context.accountSettings, *context.session);
     });
     context.panels.books = [&context](QWidget *parent) -> QWidget * {
         return new BookPanelMainView(context, parent);

@@ -31,9 +31,9 @@
 
 namespace {
 
-bool ticketMode()
+bool ticketMode(Session &session)
 {
-    return Session::instance().executionMode() == QStringLiteral("ticket");
+    return session.executionMode() == QStringLiteral("ticket");
 }
 
 // The full-window layer of a close list: a tap beside the list closes it.
@@ -171,10 +171,11 @@ QList<double> PositionTableGeometry::subColumnsFor(const QList<double> &bases, d
 // ---- BookHeaderRowWidget -------------------------------------------------------------------
 
 BookHeaderRowWidget::BookHeaderRowWidget(const BusinessManager *business, const SettingsDataManager &settings,
-                                         QWidget *parent)
+                                         const Session &session, QWidget *parent)
     : HoverWidget(parent)
     , m_business(business)
     , m_settings(settings)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("bookHeaderRow"));
     setFixedHeight(kHeight);
@@ -196,7 +197,7 @@ QString BookHeaderRowWidget::tradedTitle() const
         return LanguageUtils::upperEngLan(QStringLiteral("qty_traded"));
     }
     double lots = 0;
-    for (const PositionPtr &position : OrderOperateManager::accountPositions(m_business)) {
+    for (const PositionPtr &position : OrderOperateManager::accountPositions(m_business, m_session)) {
         const double lotSize =
             position->symbol && position->symbol->lotSize != 0 ? position->symbol->lotSize : 1;
         lots += position->qtyTraded / lotSize;
@@ -373,7 +374,7 @@ void BookCellsRowWidget::paintEvent(QPaintEvent *)
 PositionItemWidget::PositionItemWidget(std::shared_ptr<PositionPageModel> model, TicketPageModel *tickets,
                                        int row, GlobalDataManager *global, OrderRequestSlot &requests,
                                        const AppConfigs &configs, const SettingsDataManager &settings,
-                                       QWidget *parent)
+                                       Session &session, QWidget *parent)
     : QWidget(parent)
     , m_model(std::move(model))
     , m_ticketsModel(tickets)
@@ -381,6 +382,7 @@ PositionItemWidget::PositionItemWidget(std::shared_ptr<PositionPageModel> model,
     , m_requests(requests)
     , m_configs(configs)
     , m_settings(settings)
+    , m_session(session)
     , m_row(row)
 {
     setObjectName(QStringLiteral("positionItem"));
@@ -441,8 +443,8 @@ void PositionItemWidget::relayout(const PositionTableGeometry &geometry, double 
     const bool expanded = isExpanded() && !rowTickets().isEmpty();
     m_rowView->setWidths(geometry.columns, leading);
     m_rowView->setSelected(expanded, false);
-    m_rowView->setArrow(ticketMode() && !rowTickets().isEmpty() ? std::optional<bool>(expanded)
-                                                                : std::nullopt);
+    m_rowView->setArrow(ticketMode(m_session) && !rowTickets().isEmpty() ? std::optional<bool>(expanded)
+                                                                         : std::nullopt);
     m_rowView->setGeometry(0, 0, qCeil(geometry.rowWidth), BookCellsRowWidget::kHeight);
     if (expanded && !m_sub) {
         buildTickets();
@@ -501,7 +503,7 @@ void PositionItemWidget::buildTickets()
     m_checks.clear();
     m_ticketRows.clear();
     m_ticketActions.clear();
-    m_subHeader = new BookHeaderRowWidget(m_requests.business(), m_settings, m_sub);
+    m_subHeader = new BookHeaderRowWidget(m_requests.business(), m_settings, m_session, m_sub);
     auto *all = new SelectBox(m_selection->allSelected, BookHeaderRowWidget::kHeight - 1, m_sub);
     all->setOnTap([this] { toggleAll(); });
     m_checks.append(all);
@@ -533,10 +535,10 @@ void PositionItemWidget::buildTickets()
         args.mergeOffered = mergeOffered;
         args.global = m_global;
         args.onMerge = [this] {
-            m_actions.mergeAction(m_requests, m_configs, m_settings, this);
+            m_actions.mergeAction(m_requests, m_configs, m_settings, m_session, this);
         };
         args.onCloseSelected = [this] {
-            m_actions.closePatchAction(m_requests, m_configs, m_settings, this);
+            m_actions.closePatchAction(m_requests, m_configs, m_settings, m_session, this);
         };
         m_ticketActions.append(new TicketActionWidget(args, m_sub));
     }
@@ -622,16 +624,18 @@ void PositionItemWidget::refresh()
 
 PositionActionWidget::PositionActionWidget(PositionPtr position, int ticketRows, bool expanded,
                                            OrderRequestSlot &requests, const AppConfigs &configs,
-                                           const SettingsDataManager &settings, QWidget *parent)
+                                           const SettingsDataManager &settings, Session &session,
+                                           QWidget *parent)
     : QWidget(parent)
     , m_position(std::move(position))
     , m_expanded(expanded)
     , m_requests(requests)
     , m_configs(configs)
     , m_settings(settings)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("positionAction"));
-    const bool tickets = ticketMode();
+    const bool tickets = ticketMode(m_session);
     setFixedSize(kWidth, heightFor(ticketRows, expanded));
     m_close = new HoverImageTipWidget(
         Message::text(tickets ? QStringLiteral("close_all") : QStringLiteral("close_table")),
@@ -645,7 +649,7 @@ PositionActionWidget::PositionActionWidget(PositionPtr position, int ticketRows,
             }
             if (tickets) {
                 static QPointer<OverlayLayer> open;
-                OrderOperateManager operation(m_requests, m_configs, m_settings);
+                OrderOperateManager operation(m_requests, m_configs, m_settings, m_session);
                 operation.position = m_position;
                 openBookCloseList(m_close, closeListEntries(PositionPageModel::rowSymbol(*m_position)), open,
                                   [operation](int index) {

@@ -20,6 +20,7 @@ class HoverImageTipWidget;
 class OrderRequestSlot;
 class OverlayLayer;
 class PositionPageModel;
+class Session;
 class SettingsDataManager;
 class TicketActionWidget;
 
@@ -67,9 +68,10 @@ public:
 
     // The traded-quantity title counts the positions of the client `business`
     // holds (none: no positions), in lots or quantity as the account's
-    // preferences `settings` (which outlive the row) say.
+    // preferences `settings` say, of the account signed in to `session`;
+    // both outlive the row.
     BookHeaderRowWidget(const BusinessManager *business, const SettingsDataManager &settings,
-                        QWidget *parent = nullptr);
+                        const Session &session, QWidget *parent = nullptr);
 
     void setColumns(const QList<ColumnSortModel> &columns, const QList<double> &widths, double leading);
     const QList<ColumnSortModel> &columns() const { return m_columns; }
@@ -90,6 +92,7 @@ protected:
 private:
     const BusinessManager *m_business;
     const SettingsDataManager &m_settings;
+    const Session &m_session;
     QList<ColumnSortModel> m_columns;
     QList<double> m_widths;
     double m_leading = 0;
@@ -139,11 +142,11 @@ class PositionItemWidget : public QWidget
 public:
     // global: the session's, for the ticket cells' chart icon; requests: the
     // session's order-request slot, for the merge and close of the selection;
-    // configs and settings: the session's, which the sub-table and its
-    // actions read.
+    // configs, settings and session: the session's, which the sub-table and
+    // its actions read.
     PositionItemWidget(std::shared_ptr<PositionPageModel> model, TicketPageModel *tickets, int row,
                        GlobalDataManager *global, OrderRequestSlot &requests, const AppConfigs &configs,
-                       const SettingsDataManager &settings, QWidget *parent = nullptr);
+                       const SettingsDataManager &settings, Session &session, QWidget *parent = nullptr);
 
     int row() const { return m_row; }
     bool isExpanded() const;
@@ -175,6 +178,7 @@ private:
     OrderRequestSlot &m_requests;
     const AppConfigs &m_configs;
     const SettingsDataManager &m_settings;
+    Session &m_session;
     int m_row;
     BookCellsRowWidget *m_rowView;
     QWidget *m_sub = nullptr;
@@ -198,9 +202,9 @@ public:
     static constexpr int kWidth = 34;
 
     // The closes go through `requests`, the session's order-request slot,
-    // and read `configs` and `settings` (the session's).
+    // and read `configs`, `settings` and `session` (the session's).
     PositionActionWidget(PositionPtr position, int ticketRows, bool expanded, OrderRequestSlot &requests,
-                         const AppConfigs &configs, const SettingsDataManager &settings,
+                         const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
                          QWidget *parent = nullptr);
 
     HoverImageTipWidget *closeButton() const { return m_close; }
@@ -217,5 +221,6 @@ private:
     OrderRequestSlot &m_requests;
     const AppConfigs &m_configs;
     const SettingsDataManager &m_settings;
+    Session &m_session;
     HoverImageTipWidget *m_close;
 };

@@ -45,9 +45,11 @@ void applyLabelStyle(QLabel *label, const TextStyle &style, const QColor &color)
 
 } // namespace
 
-PositionSummaryWidget::PositionSummaryWidget(const BusinessManager *business, QWidget *parent)
+PositionSummaryWidget::PositionSummaryWidget(const BusinessManager *business, const Session &session,
+                                             QWidget *parent)
     : QWidget(parent)
     , m_business(business)
+    , m_session(session)
     , m_busKey(QStringLiteral("PositionSummaryWidget#%1").arg(++g_summaries))
     , m_scroll(new QScrollArea(this))
     , m_row(new QWidget)
@@ -125,7 +127,7 @@ const std::array<QString, 4> &PositionSummaryWidget::titleKeys()
 
 void PositionSummaryWidget::refresh()
 {
-    const Values values = PositionSummaryValues::ofCurrentAccount(m_business);
+    const Values values = PositionSummaryValues::ofCurrentAccount(m_business, m_session);
     const std::array<double, 4> figures{values.netPositionValue, values.openPL, values.closedPL, values.pl};
     bool widthChanged = false;
     for (int i = 0; i < 4; ++i) {

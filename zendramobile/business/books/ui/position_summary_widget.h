@@ -12,6 +12,7 @@ class CommonScrollIndicator;
 class QLabel;
 class QSpacerItem;
 class QScrollArea;
+class Session;
 
 // The strip above the positions book: "Summary", then the current account's
 // net position value, open P/L, closed P/L and P/L, each green above 0, red
@@ -38,8 +39,9 @@ public:
 
     using Values = PositionSummaryValues;
 
-    // The figures are read of the client `business` holds (none: 0).
-    explicit PositionSummaryWidget(const BusinessManager *business, QWidget *parent = nullptr);
+    // The figures are read of the client `business` holds (none: 0) for the
+    // account signed in to `session`, which outlives the widget.
+    PositionSummaryWidget(const BusinessManager *business, const Session &session, QWidget *parent = nullptr);
     ~PositionSummaryWidget() override;
 
     // The figures of an account (0 where it has no values yet).
@@ -66,6 +68,7 @@ protected:
 
 private:
     const BusinessManager *m_business;
+    const Session &m_session;
     void retranslate();
     void applyStyles();
     void relayout();

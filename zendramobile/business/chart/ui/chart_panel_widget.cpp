@@ -40,14 +40,15 @@ bool fullScreenChart(GlobalDataManager &global)
 
 ChartPanelWidget::ChartPanelWidget(GlobalDataManager &global, std::shared_ptr<MainDataModel> model,
                                    ChartPageGate &gate, OrderRequestSlot &requests,
-                                   SettingsDataManager &accountSettings, BusinessManager *business,
-                                   AppStateUtils &appState, QWidget *parent)
+                                   SettingsDataManager &accountSettings, Session &session,
+                                   BusinessManager *business, AppStateUtils &appState, QWidget *parent)
     : QWidget(parent)
     , m_global(global)
     , m_model(std::move(model))
     , m_gate(gate)
     , m_requests(requests)
     , m_accountSettings(accountSettings)
+    , m_session(session)
     , m_appState(appState)
 {
     setObjectName(QStringLiteral("chartPanel"));
@@ -165,7 +166,7 @@ void ChartPanelWidget::refreshPlaceOrder()
     }
     auto symbolModel = m_model ? std::dynamic_pointer_cast<SymbolModel>(m_model->symModel()) : nullptr;
     if (!m_placeOrder) {
-        m_placeOrder = new ChartPlaceOrderWidget(symbolModel, m_requests, m_accountSettings, this);
+        m_placeOrder = new ChartPlaceOrderWidget(symbolModel, m_requests, m_accountSettings, m_session, this);
         m_placeOrder->move(kPlaceOrderAt);
         m_placeOrder->show();
     } else if (symbolModel) {

@@ -16,6 +16,7 @@ class HoverImageWidget;
 class MainDataModel;
 class OrderRequestSlot;
 class QLabel;
+class Session;
 class SettingsDataManager;
 class SymbolsEditorWidget;
 
@@ -39,7 +40,7 @@ public:
     // the session's business manager (may be null) finds. The chart listens to `appState` (start-up's) for a
     // return from the background.
     ChartPanelWidget(GlobalDataManager &global, std::shared_ptr<MainDataModel> model, ChartPageGate &gate,
-                     OrderRequestSlot &requests, SettingsDataManager &accountSettings,
+                     OrderRequestSlot &requests, SettingsDataManager &accountSettings, Session &session,
                      BusinessManager *business, AppStateUtils &appState, QWidget *parent = nullptr);
     ~ChartPanelWidget() override;
 
@@ -69,6 +70,7 @@ private:
     ChartPageGate &m_gate;
     OrderRequestSlot &m_requests;
     SettingsDataManager &m_accountSettings;
+    Session &m_session;
     AppStateUtils &m_appState;
     SymbolsEditorWidget *m_strip = nullptr;
     QPointer<ChartWidgetWrapper> m_chartView;

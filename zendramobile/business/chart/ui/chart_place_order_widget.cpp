@@ -17,10 +17,11 @@
 
 ChartPlaceOrderWidget::ChartPlaceOrderWidget(std::shared_ptr<SymbolModel> symbolModel,
                                              OrderRequestSlot &requests, SettingsDataManager &accountSettings,
-                                             QWidget *parent)
+                                             Session &session, QWidget *parent)
     : QWidget(parent)
     , m_requests(requests)
     , m_accountSettings(accountSettings)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("chartPlaceOrder"));
     // SELL stays on the left in every language.
@@ -72,10 +73,10 @@ void ChartPlaceOrderWidget::rebuild()
         m_widthFixed = false;
     }
     if (!m_lotsModel && record) {
-        m_lotsModel = LotsQtyEditorDataModel::fromSym(*record, m_accountSettings);
-        m_lotsModel->updateLotsQtyEditor(*record, m_accountSettings);
-        m_lotsEditor =
-            new ChartLotsEditorWidget(m_accountSettings, m_lotsModel.get(), {}, m_symbolModel, this);
+        m_lotsModel = LotsQtyEditorDataModel::fromSym(*record, m_accountSettings, m_session);
+        m_lotsModel->updateLotsQtyEditor(*record, m_accountSettings, m_session);
+        m_lotsEditor = new ChartLotsEditorWidget(m_accountSettings, m_session, m_lotsModel.get(), {},
+                                                 m_symbolModel, this);
         m_lotsEditor->editor()->updateLotsQtyEditor(true);
         // The size is typed after a click on it: showing the strip, or the
         // window coming to the front, gives it no focus (it would select the
@@ -145,7 +146,7 @@ void ChartPlaceOrderWidget::onTap(TradingType side)
     args.qty = m_lotsModel ? m_lotsModel->inputRealVolume() : 0;
     args.lots = m_lotsModel ? m_lotsModel->inputRealLots() : 0;
     args.needDiaLog = m_accountSettings.isOrderConfirm();
-    PlaceOrdersCommand(m_requests, m_accountSettings).placeOrderBy(std::move(args));
+    PlaceOrdersCommand(m_requests, m_accountSettings, m_session).placeOrderBy(std::move(args));
 }
 
 void ChartPlaceOrderWidget::paintEvent(QPaintEvent *)

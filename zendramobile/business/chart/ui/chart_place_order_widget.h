@@ -11,6 +11,7 @@
 class LotsQtyEditorDataModel;
 class OrderRequestSlot;
 class PlaceOrdersViewWidget;
+class Session;
 class SettingsDataManager;
 class SymbolModel;
 
@@ -30,7 +31,7 @@ public:
     // ask for a confirmation as `accountSettings` (the signed-in account's
     // preferences) say; both outlive the strip.
     ChartPlaceOrderWidget(std::shared_ptr<SymbolModel> symbolModel, OrderRequestSlot &requests,
-                          SettingsDataManager &accountSettings, QWidget *parent = nullptr);
+                          SettingsDataManager &accountSettings, Session &session, QWidget *parent = nullptr);
     ~ChartPlaceOrderWidget() override;
 
     // The chart's symbol model (a new object whenever the chart's symbol or its record changes).
@@ -57,6 +58,7 @@ private:
     std::shared_ptr<SymbolModel> m_symbolModel;
     OrderRequestSlot &m_requests;
     SettingsDataManager &m_accountSettings;
+    Session &m_session;
     std::unique_ptr<LotsQtyEditorDataModel> m_lotsModel;
     QPointer<ChartLotsEditorWidget> m_lotsEditor;
     PlaceOrdersViewWidget *m_buttons = nullptr;

@@ -86,15 +86,16 @@ void ChartRegistration::install(SessionContext &context, LocalWebServerManagerPt
     // Each chart model of this session gets the links; the maker keeps them.
     context.mainChart.makeChartDataModel = [&context, links = std::move(links)] {
         auto model = std::make_unique<ChartDataModel>(context.business, context.app, *context.configs,
-                                                      *context.accountSettings);
+                                                      *context.accountSettings, *context.session,
+                                                      *context.preferencesStore);
         model->setLinks(links);
         return model;
     };
     context.mainChart.makeChartPanel = [&context, &appState](std::shared_ptr<MainDataModel> model,
                                                              QWidget *parent) {
         return new ChartPanelWidget(context.globalData, std::move(model), context.chartPageGate,
-                                    context.orderRequests, *context.accountSettings, context.business,
-                                    appState, parent);
+                                    context.orderRequests, *context.accountSettings, *context.session,
+                                    context.business, appState, parent);
     };
     ChartServerLink::install(server);
     context.logout.stopLocalWebServer = [server] {

@@ -97,11 +97,12 @@ QByteArray requestBody(const AppConfigs &configs)
 } // namespace
 
 AboutViewModel::AboutViewModel(HttpUtils &http, const AppConfigs &configs, NetWorkUtils *network,
-                               QObject *parent)
+                               SpUtils &preferences, QObject *parent)
     : QObject(parent)
     , m_http(http)
     , m_configs(configs)
     , m_network(network)
+    , m_preferences(preferences)
 {}
 
 void AboutViewModel::onInit()
@@ -136,7 +137,7 @@ void AboutViewModel::setAboutData(const QVariantMap &json)
 
 bool AboutViewModel::setAboutCacheData()
 {
-    const QString text = SpUtils::instance().getString(getKey());
+    const QString text = m_preferences.getString(getKey());
     if (text.isEmpty()) {
         return false;
     }
@@ -210,7 +211,7 @@ QCoro::Task<AboutDataResult> AboutViewModel::getAboutData(AboutDataArgs args)
         }
     } else if (const std::optional<Record> record = readRecord(body.value(QStringLiteral("data")))) {
         // The key is taken now: the language may have changed while the request ran.
-        SpUtils::instance().setString(getKey(), record->cacheText);
+        m_preferences.setString(getKey(), record->cacheText);
         setAboutData(record->object);
     } else {
         // Without a record this is no success: reporting one would hand the

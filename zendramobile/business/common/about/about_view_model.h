@@ -14,6 +14,7 @@
 class AppConfigs;
 class HttpUtils;
 class NetWorkUtils;
+class SpUtils;
 
 struct AboutDataArgs
 {
@@ -48,8 +49,9 @@ class AboutViewModel : public QObject
 public:
     // Its requests go through `http`, name the theme of `configs` and report
     // their own failures: the HTTP layer's toasts of `network` are off while
-    // one runs (none: left alone). All three outlive it.
-    AboutViewModel(HttpUtils &http, const AppConfigs &configs, NetWorkUtils *network,
+    // one runs (none: left alone). The last record is kept per language in
+    // `preferences`. All outlive it.
+    AboutViewModel(HttpUtils &http, const AppConfigs &configs, NetWorkUtils *network, SpUtils &preferences,
                    QObject *parent = nullptr);
 
     // The record held now: empty until a record has been applied.
@@ -84,6 +86,7 @@ private:
     HttpUtils &m_http;
     const AppConfigs &m_configs;
     NetWorkUtils *m_network;
+    SpUtils &m_preferences;
     AboutEntity m_aboutEntity;
     bool m_loaded = false;
     bool m_closed = false;

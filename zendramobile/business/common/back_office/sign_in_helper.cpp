@@ -259,9 +259,9 @@ void SignInHelper::noticeEventListener()
     state().eventListeners.notify();
 }
 
-QCoro::Task<std::optional<QString>> SignInHelper::renewToken(HttpUtils &http)
+QCoro::Task<std::optional<QString>> SignInHelper::renewToken(HttpUtils &http, Session &session)
 {
-    const UserInfo &user = Session::instance().userInfo();
+    const UserInfo &user = session.userInfo();
     const QString account = user.defaultAccount;
     const QString host = user.hostUrl;
     if (account.isEmpty() || host.isEmpty()) {
@@ -270,7 +270,7 @@ QCoro::Task<std::optional<QString>> SignInHelper::renewToken(HttpUtils &http)
     std::shared_ptr<MsgEncryptor> signer = PFXFileViewModel::createEncryptor(account, user.wlHost);
     QCoro::Task<SignInBOResult> call = signInToBO(http, account, std::move(signer), host, user.password);
     const SignInBOResult result = co_await std::move(call);
-    const UserInfo &now = Session::instance().userInfo();
+    const UserInfo &now = session.userInfo();
     if (!result.value || result.token().isEmpty() || now.hostUrl != host || now.defaultAccount != account) {
         co_return std::nullopt;
     }

@@ -15,6 +15,7 @@
 
 class HttpUtils;
 class MsgEncryptor;
+class Session;
 
 // The answer of a back-office login.
 struct SignInBOResult
@@ -73,10 +74,10 @@ public:
                                           const QString &account);
 
     // The renewal the HTTP layer asks for when the back office says the token
-    // expired: the signed-in login again on the signed-in host. None when it
+    // expired: the signed-in login of `session` again on its host. None when it
     // fails or when the signed-in host changed while it ran (a token goes
     // only to the host that issued it).
-    static QCoro::Task<std::optional<QString>> renewToken(HttpUtils &http);
+    static QCoro::Task<std::optional<QString>> renewToken(HttpUtils &http, Session &session);
 
     static void resetForTest();
 

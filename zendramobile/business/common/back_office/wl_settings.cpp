@@ -63,17 +63,17 @@ int WlSettings::accountValueDecimals() const
     return int(std::clamp<qint64>(decimals, kMinAccountValueDecimals, kMaxAccountValueDecimals));
 }
 
-bool WlSettings::wlInfoConfig(const std::optional<WlSettings> &settings, AppConfigs &configs)
+bool WlSettings::wlInfoConfig(const std::optional<WlSettings> &settings, AppConfigs &configs,
+                              Session &session)
 {
     if (!settings) {
-        useDefaultSettings(configs);
+        useDefaultSettings(configs, session);
         return true;
     }
     // Without a new address the chart settings stay where the last sign-in put them.
     if (settings->chartSettingsDNS && !settings->chartSettingsDNS->isEmpty()) {
         AFUrl::setChartStorageApi(*settings->chartSettingsDNS);
     }
-    Session &session = Session::instance();
     session.showBuyingPower = settings->showBuyingPower.value_or(true);
     session.showLeverageRatio = settings->showLeverageRatio.value_or(true);
     configs.serverVersion = settings->serverVersionCode();
@@ -84,10 +84,9 @@ bool WlSettings::wlInfoConfig(const std::optional<WlSettings> &settings, AppConf
     return true;
 }
 
-void WlSettings::useDefaultSettings(AppConfigs &configs)
+void WlSettings::useDefaultSettings(AppConfigs &configs, Session &session)
 {
     AFUrl::resetChartStorageApi(configs);
-    Session &session = Session::instance();
     session.showBuyingPower = true;
     session.showLeverageRatio = true;
     session.acctValueDecimals = kMinAccountValueDecimals;

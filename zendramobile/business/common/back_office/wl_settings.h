@@ -3,6 +3,7 @@
 #include "business/common/back_office/entity_json.h"
 
 class AppConfigs;
+class Session;
 
 // The white-label settings block that the trading server sends in "WL_info"
 // and the back office in the about record's "Settings". Every key is read and
@@ -39,12 +40,13 @@ struct WlSettings
     // Held within 2 to 10; 2 when absent.
     int accountValueDecimals() const;
 
-    // Applies the block to the run-time configuration `configs`; without a
-    // block the defaults apply. Always answers true.
-    static bool wlInfoConfig(const std::optional<WlSettings> &settings, AppConfigs &configs);
+    // Applies the block to the run-time configuration `configs` and the
+    // signed-in state `session`; without a block the defaults apply. Always answers true.
+    static bool wlInfoConfig(const std::optional<WlSettings> &settings, AppConfigs &configs,
+                             Session &session);
     // The configuration of a host that sent no settings, or whose about record
     // could not be fetched.
-    static void useDefaultSettings(AppConfigs &configs);
+    static void useDefaultSettings(AppConfigs &configs, Session &session);
 
     bool operator==(const WlSettings &) const = default;
 };

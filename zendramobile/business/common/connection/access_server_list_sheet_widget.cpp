@@ -131,7 +131,7 @@ void AccessServerListSheetWidget::rebuildRows()
         return;
     }
     for (const std::shared_ptr<AccessServerModel> &row : m_prober->accessServers()) {
-        const bool selected = row->isSelected();
+        const bool selected = m_prober->isSelected(*row);
         AccessServerRowStyle style;
         style.bars = SignalBarsShape::compactList();
         style.gapAfterBars = kBarsGap;

@@ -220,7 +220,7 @@ void AccessServerListWidget::rebuildRows()
                                      ? theme.colorScheme.onSecondaryContainer
                                      : theme.colorScheme.onSecondary;
     for (const std::shared_ptr<AccessServerModel> &row : m_prober->accessServers()) {
-        const bool selected = row->isSelected();
+        const bool selected = m_prober->isSelected(*row);
         AccessServerRowStyle style;
         style.bars = SignalBarsShape::desktopList();
         style.gapAfterBars = 8;

@@ -1,6 +1,5 @@
 #include "business/common/connection/access_server_model.h"
 
-#include "core/storage/session.h"
 #include "core/utils/string_utils.h"
 
 namespace {
@@ -41,11 +40,6 @@ void AccessServerModel::setMs(int ms)
     }
     m_ms = ms;
     Q_EMIT msChanged(ms);
-}
-
-bool AccessServerModel::isSelected() const
-{
-    return m_ip.toLower() == Session::instance().userInfo().hostUrl.toLower();
 }
 
 int AccessServerModel::signalLevel(int ms)

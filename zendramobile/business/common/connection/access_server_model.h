@@ -30,9 +30,6 @@ public:
     bool isMeasured() const { return m_ms >= 0; }
     void setMs(int ms);
 
-    // The trading connection is signed in to this host (UserInfo.hostUrl).
-    bool isSelected() const;
-
     // Bars shown for a latency: 0 none (not measured), 5 under 300 ms, 3
     // under 500 ms, else 1.
     static int signalLevel(int ms);

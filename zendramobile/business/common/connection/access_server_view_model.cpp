@@ -39,11 +39,6 @@ QByteArray requestBody(std::string_view type, const QString &token, std::optiona
     return writer.finish().text;
 }
 
-UserInfo &user()
-{
-    return Session::instance().userInfo();
-}
-
 bool sameHost(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -59,10 +54,12 @@ constexpr int kNoticeSeconds = 3;
 
 } // namespace
 
-AccessServerViewModel::AccessServerViewModel(AppStateUtils &appState, HttpUtils &http, QObject *parent)
+AccessServerViewModel::AccessServerViewModel(AppStateUtils &appState, HttpUtils &http, Session &session,
+                                             QObject *parent)
     : QObject(parent)
     , m_appState(appState)
     , m_http(http)
+    , m_session(session)
     , m_pingTimer(new AppTimer(this))
 {
     m_pingTimer->setSingleShot(true);
@@ -100,6 +97,11 @@ AccessServerViewModel::~AccessServerViewModel()
     ++m_epoch;
     stopPingTimer();
     clearTokens();
+}
+
+UserInfo &AccessServerViewModel::user() const
+{
+    return m_session.userInfo();
 }
 
 QString AccessServerViewModel::listenerKey() const
@@ -154,6 +156,11 @@ std::shared_ptr<AccessServerModel> AccessServerViewModel::currentAccessServer()
         }
     }
     return std::make_shared<AccessServerModel>(QString(), QString());
+}
+
+bool AccessServerViewModel::isSelected(const AccessServerModel &row) const
+{
+    return row.ip().toLower() == user().hostUrl.toLower();
 }
 
 void AccessServerViewModel::clearTokens()
@@ -246,7 +253,7 @@ void AccessServerViewModel::handlerResult(Sweep &sweep, const QString &host, int
                 sweep.fastestMs = ms;
             }
         } else {
-            const QString stored = Session::instance().lowestHost(user().wlHost);
+            const QString stored = m_session.lowestHost(user().wlHost);
             if (!stored.isEmpty() && stored == host) {
                 resetLowestIP();
                 Log::d(QStringLiteral("The IP (") + host +
@@ -276,7 +283,7 @@ void AccessServerViewModel::saveLowestIP(const QString &host)
         return;
     }
     m_lowestHost = host;
-    Session::instance().saveLowestHost(user().wlHost, host);
+    m_session.saveLowestHost(user().wlHost, host);
     Log::d(QStringLiteral("Detected the IP with the lowest latency is ") + host + QStringLiteral("."));
 }
 
@@ -285,7 +292,7 @@ void AccessServerViewModel::resetLowestIP()
     m_isManualSwitch = false;
     m_sweepsLeft = kSweepsBeforeChoosing;
     m_lowestHost.reset();
-    Session::instance().saveLowestHost(user().wlHost, QString());
+    m_session.saveLowestHost(user().wlHost, QString());
 }
 
 void AccessServerViewModel::pingCompletion(std::function<void()> completion, bool immediate)
@@ -416,7 +423,7 @@ QCoro::Task<> AccessServerViewModel::reLogin(QString host, std::function<void()>
         co_return;
     }
     user().token = login.reply.value(QStringLiteral("Tok")).toString();
-    Session::instance().saveUserInfo({.newTok = true});
+    m_session.saveUserInfo({.newTok = true});
     if (AccessServerSignInLink *channel = AccessServerSignInLink::current()) {
         co_await channel->loginSuccessAndInitWS(login);
     }
@@ -425,7 +432,7 @@ QCoro::Task<> AccessServerViewModel::reLogin(QString host, std::function<void()>
     }
     Log::d(QStringLiteral("Successfully switched to access server: ") + host);
     user().hostUrl = host;
-    Session::instance().saveLowestHost(user().wlHost, host);
+    m_session.saveLowestHost(user().wlHost, host);
     if (completion) {
         completion();
     }
@@ -462,7 +469,7 @@ QCoro::Task<bool> AccessServerViewModel::signInBO(QString host)
         co_return false;
     }
     user().boToken = token;
-    Session::instance().saveUserInfo({.newBOTok = true});
+    m_session.saveUserInfo({.newBOTok = true});
     co_return true;
 }
 

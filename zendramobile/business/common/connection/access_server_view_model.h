@@ -18,6 +18,8 @@
 class AppStateUtils;
 class AppTimer;
 class HttpUtils;
+class Session;
+class UserInfo;
 
 // The access-server prober of the signed-in user: the hosts of the login
 // reply as rows, their latencies from "Echo" sweeps every pingInterval
@@ -42,9 +44,11 @@ public:
     static constexpr int kSweepsBeforeChoosing = 3;
 
     // Sweeps pause while `appState` tells the program is in the background;
-    // the list and the switches are asked for through `http`. Both outlive
-    // the prober.
-    AccessServerViewModel(AppStateUtils &appState, HttpUtils &http, QObject *parent = nullptr);
+    // the list and the switches are asked for through `http`; the hosts and
+    // tokens are those of the signed-in state `session`. All outlive the
+    // prober.
+    AccessServerViewModel(AppStateUtils &appState, HttpUtils &http, Session &session,
+                          QObject *parent = nullptr);
     ~AccessServerViewModel() override;
 
     // The probed rows in list order.
@@ -71,6 +75,8 @@ public:
     // The row of the host in use, or a fresh ("", "", not measured) row that is not listed.
     std::shared_ptr<AccessServerModel> currentAccessServer();
     static QString displayMS(int ms) { return AccessServerModel::displayMS(ms); }
+    // The trading connection is signed in to the row's host (UserInfo.hostUrl).
+    bool isSelected(const AccessServerModel &row) const;
 
     void addReloadListener(const QString &key, std::function<void()> listener);
     void removeReloadListener(const QString &key);
@@ -106,6 +112,7 @@ private:
     };
 
     QString listenerKey() const;
+    UserInfo &user() const;
     void prepareDatasource(const QList<AccessServer> &servers);
     void clearTokens();
     void pingCompletion(std::function<void()> completion, bool immediate = false);
@@ -127,6 +134,7 @@ private:
 
     AppStateUtils &m_appState;
     HttpUtils &m_http;
+    Session &m_session;
     AppTimer *m_pingTimer = nullptr;
     std::function<void()> m_pendingCompletion;
     QList<CancelTokenPtr> m_cancelTokens;

@@ -43,15 +43,14 @@ SettingsPreRecord SettingsPreRecord::fromJson(const QVariantMap &json)
     return SettingsPreFields::read<Entity>(kFields, json);
 }
 
-SettingsPreRecord SettingsPreRecord::getDefaultEntity(const AppConfigs &configs)
+SettingsPreRecord SettingsPreRecord::getDefaultEntity(const AppConfigs &configs, const Session &session)
 {
     Entity entity;
     entity.orderRefresh = QStringLiteral("1");
     entity.orderEntryConfirm = QStringLiteral("1");
     entity.priceIncrement = QStringLiteral("1");
     entity.lotTrading = QStringLiteral("1");
-    entity.tradeOneClick =
-        SettingsDataManager::switchText(Session::instance().userInfo().showTradeInBigChart);
+    entity.tradeOneClick = SettingsDataManager::switchText(session.userInfo().showTradeInBigChart);
     entity.marketDepth = QStringLiteral("1");
     entity.language = configs.whiteLabelConfigs.getLanguage().first;
     entity.nightMode = QStringLiteral("1");

@@ -3,6 +3,7 @@
 #include "business/common/settings_data/settings_pre_entity.h"
 
 class AppConfigs;
+class Session;
 
 // The account preference record the desktop terminal reads, builds and saves:
 // the 9 shared keys plus 12 desktop keys, written in the order the back office
@@ -27,9 +28,9 @@ public:
     static SettingsPreRecord fromJson(const QVariantMap &json);
 
     // The record a new account starts from. Reads the account's one-click
-    // switch and the white-label default language of `configs` when called;
-    // "price_alert" stays unset.
-    static SettingsPreRecord getDefaultEntity(const AppConfigs &configs);
+    // switch of `session` and the white-label default language of `configs`
+    // when called; "price_alert" stays unset.
+    static SettingsPreRecord getDefaultEntity(const AppConfigs &configs, const Session &session);
 
     // Registers both record types with JsonConvert under "SettingsPreEntity"
     // and "SettingsPreRecord"; called once at start-up.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class Session;
 class SettingsDataManager;
 
 // The kinds of entry of the trade-message list.
@@ -32,7 +33,8 @@ public:
     virtual QString fullId() const = 0;
     virtual std::optional<QString> symbolName() const { return std::nullopt; }
     virtual std::optional<double> tradeQty() const { return std::nullopt; }
-    virtual TicketActionType actionType() const { return TicketActionType::na; }
+    // The ticket action word in the execution mode of the signed-in state `session`.
+    virtual TicketActionType actionType(Session &) const { return TicketActionType::na; }
 };
 
 using TradeMessagePtr = std::shared_ptr<const TradeMessageInterface>;

@@ -58,9 +58,9 @@ std::optional<QString> TradeMessageModel::symbolName() const
     return symbol->sym;
 }
 
-TicketActionType TradeMessageModel::actionType() const
+TicketActionType TradeMessageModel::actionType(Session &session) const
 {
-    return actionType(executionModeFrom(Session::instance().executionMode()));
+    return actionType(executionModeFrom(session.executionMode()));
 }
 
 TicketActionType TradeMessageModel::actionType(ExecutionMode mode) const

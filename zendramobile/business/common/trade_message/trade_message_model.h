@@ -41,7 +41,7 @@ public:
     std::optional<double> tradeQty() const override { return tradeQuantity; }
     // The ticket action word: na in any but ticket execution mode and for
     // working orders that are not a ticket's stop-loss/take-profit change.
-    TicketActionType actionType() const override;
+    TicketActionType actionType(Session &session) const override;
 
     // message() for the given lots switch.
     QString message(bool tradeByLots) const;

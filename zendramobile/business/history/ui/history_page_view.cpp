@@ -43,11 +43,12 @@ QString money(const std::optional<double> &value)
 
 HistoryPageView::HistoryPageView(GlobalDataManager &global, BusinessManager *business, const AppUtils &app,
                                  HttpUtils &http, const AppConfigs &configs,
-                                 const SettingsDataManager &accountSettings, QWidget *parent,
-                                 BookPanelViewModel *panel)
+                                 const SettingsDataManager &accountSettings, Session &session,
+                                 QWidget *parent, BookPanelViewModel *panel)
     : QWidget(parent)
     , m_global(global)
     , m_app(app)
+    , m_session(session)
     , m_manager(std::make_shared<HistoryPageDataManager>(global.pageModels, business, app, http, configs,
                                                          accountSettings))
     , m_popups(new FilterPopupHost(this))
@@ -160,8 +161,7 @@ HistoryPageView::HistoryPageView(GlobalDataManager &global, BusinessManager *bus
             QStringLiteral("HistoryPageView"), this, [this](BookDesktopTabType tab) {
                 if (tab != BookDesktopTabType::history) {
                     m_searchWhenChosen = true;
-                } else if (m_searchWhenChosen &&
-                           Session::instance().executionMode() == QLatin1String("ticket")) {
+                } else if (m_searchWhenChosen && m_session.executionMode() == QLatin1String("ticket")) {
                     exposedSearchAction();
                 }
             });

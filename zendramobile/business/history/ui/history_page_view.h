@@ -22,6 +22,7 @@ class PageIndicatorWidget;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class Session;
 class SettingsDataManager;
 class TimeRangeInputWidget;
 
@@ -41,11 +42,11 @@ public:
     // The session's manager says whether the page's manager outlives it; the
     // holder of the trading client (may be null) is the session's too, and so
     // is `app`, which tells the time zone of the date ranges, and so are the
-    // run's configuration and the account's preferences; the history reads
-    // go through http.
+    // run's configuration, the account's preferences and the signed-in state
+    // (its execution mode); the history reads go through http.
     HistoryPageView(GlobalDataManager &global, BusinessManager *business, const AppUtils &app,
                     HttpUtils &http, const AppConfigs &configs, const SettingsDataManager &accountSettings,
-                    QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
+                    Session &session, QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
     ~HistoryPageView() override;
 
     HistoryPageDataManager *manager() const { return m_manager.get(); }
@@ -90,6 +91,7 @@ private:
 
     GlobalDataManager &m_global;
     const AppUtils &m_app;
+    Session &m_session;
     std::shared_ptr<HistoryPageDataManager> m_manager;
     FilterPopupHost *m_popups;
     QVBoxLayout *m_tableHolder;

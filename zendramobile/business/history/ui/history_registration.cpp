@@ -53,12 +53,14 @@ void HistoryRegistration::install(SessionContext &context, TradeMessageManagerPt
     BookPanelPageMakers::set(
         BookPanelTitleType::history, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
             return new HistoryPageView(context.globalData, context.business, context.app, *context.http,
-                                       *context.configs, *context.accountSettings, parent, panel);
+                                       *context.configs, *context.accountSettings, *context.session, parent,
+                                       panel);
         });
     BookPanelPageMakers::set(BookPanelTitleType::message,
                              [&context, messages = std::move(messages)](QWidget *parent) -> QWidget * {
                                  return new MessagePageView(context.globalData, messages, context.business,
-                                                            context.app, *context.accountSettings, parent);
+                                                            context.app, *context.accountSettings,
+                                                            *context.session, parent);
                              });
     HistoryRequestViewModelInterface::installFactory([&context]() -> std::shared_ptr<QObject> {
         auto model =

@@ -50,14 +50,15 @@ int listWidthFor(const QStringList &textKeys, int least)
 
 MessagePageView::MessagePageView(GlobalDataManager &global, std::shared_ptr<TradeMessageManager> messages,
                                  BusinessManager *business, const AppUtils &app,
-                                 const SettingsDataManager &accountSettings, QWidget *parent)
+                                 const SettingsDataManager &accountSettings, Session &session,
+                                 QWidget *parent)
     : QWidget(parent)
     , m_global(global)
     , m_manager(global.pageModels.findOrPut<MessagePageDataManager>(
           MessagePageDataManager::tag,
-          [&messages, business, &app, &accountSettings] {
+          [&messages, business, &app, &accountSettings, &session] {
               return std::make_shared<MessagePageDataManager>(std::move(messages), business, app,
-                                                              accountSettings);
+                                                              accountSettings, session);
           },
           [](const std::shared_ptr<MessagePageDataManager> &made) { made->onReady(); }))
     , m_popups(new FilterPopupHost(this))
@@ -134,7 +135,7 @@ MessagePageView::MessagePageView(GlobalDataManager &global, std::shared_ptr<Trad
 
     const std::weak_ptr<MessagePageDataManager> weak = m_manager;
     m_model = new HistoryTableModel(
-        HistoryTableModel::messageColumns(Session::instance().executionMode() == QLatin1String("ticket")),
+        HistoryTableModel::messageColumns(session.executionMode() == QLatin1String("ticket")),
         [weak] {
             const auto held = weak.lock();
             return held ? int(held->rows().size()) : 0;

@@ -16,6 +16,7 @@ class HistoryTableModel;
 class HistoryTableView;
 class MessagePageDataManager;
 class QPushButton;
+class Session;
 class SettingsDataManager;
 class TimeRangeInputWidget;
 class TradeMessageManager;
@@ -38,7 +39,7 @@ public:
     // preferences `accountSettings` (the session's).
     MessagePageView(GlobalDataManager &global, std::shared_ptr<TradeMessageManager> messages,
                     BusinessManager *business, const AppUtils &app,
-                    const SettingsDataManager &accountSettings, QWidget *parent = nullptr);
+                    const SettingsDataManager &accountSettings, Session &session, QWidget *parent = nullptr);
     ~MessagePageView() override;
 
     MessagePageDataManager *manager() const { return m_manager.get(); }

@@ -20,11 +20,12 @@ void MarketWatchActions::openOrderEntry(QWidget *context, const QString &symbol,
 }
 
 void MarketWatchActions::openSymbolDetail(QWidget *context, const QString &symbol, BusinessManager *business,
-                                          NetWorkUtils *network, HttpUtils &http, const AppConfigs &configs)
+                                          NetWorkUtils *network, HttpUtils &http, const AppConfigs &configs,
+                                          const Session &session)
 {
     const QPointer<QWidget> host = OverlayLayer::hostFor(context);
     if (OverlayLayer *layer = OverlayLayer::open(
-            context, new SymbolDetailWidget(symbol, business, network, http, configs, host))) {
+            context, new SymbolDetailWidget(symbol, business, network, http, configs, session, host))) {
         layer->setObjectName(QStringLiteral("symbolDetailLayer"));
     }
 }
@@ -40,7 +41,7 @@ void MarketWatchActions::addToChart(const QString &symbol, GlobalDataManager &gl
 
 void MarketWatchActions::placeMarketOrder(OrderRequestSlot &requests, const QString &symbol, TradingType side,
                                           const LotsQtyEditorDataModel *lots,
-                                          const SettingsDataManager &accountSettings)
+                                          const SettingsDataManager &accountSettings, Session &session)
 {
     PlaceOrderArgs args;
     args.symbol = symbol;
@@ -49,5 +50,5 @@ void MarketWatchActions::placeMarketOrder(OrderRequestSlot &requests, const QStr
     args.qty = lots ? lots->inputRealVolume() : 0;
     args.lots = lots ? lots->inputRealLots() : 0;
     args.needDiaLog = accountSettings.isOrderConfirm();
-    PlaceOrdersCommand(requests, accountSettings).placeOrderBy(std::move(args));
+    PlaceOrdersCommand(requests, accountSettings, session).placeOrderBy(std::move(args));
 }

@@ -12,6 +12,7 @@ class LotsQtyEditorDataModel;
 class NetWorkUtils;
 class OrderRequestSlot;
 class QWidget;
+class Session;
 class SettingsDataManager;
 struct SessionContext;
 
@@ -23,14 +24,17 @@ void openOrderEntry(QWidget *context, const QString &symbol, SessionContext &ses
 // The symbol-detail window for the symbol, over the window that holds
 // `context`; it reads the symbol's record of the client `business` holds,
 // reads the rest through http and turns `network`'s toast switch off while
-// its schedule request runs; the run's configuration tells its server.
+// its schedule request runs; the run's configuration tells its server and
+// `session` whether the back office is signed in.
 void openSymbolDetail(QWidget *context, const QString &symbol, BusinessManager *business,
-                      NetWorkUtils *network, HttpUtils &http, const AppConfigs &configs);
+                      NetWorkUtils *network, HttpUtils &http, const AppConfigs &configs,
+                      const Session &session);
 // Shows the symbol on the main chart the session's manager holds.
 void addToChart(const QString &symbol, GlobalDataManager &global);
 // A market order of the editor's size (0 without an editor) through the
 // order command, confirmed first when the account's order-confirm setting
 // is on.
 void placeMarketOrder(OrderRequestSlot &requests, const QString &symbol, TradingType side,
-                      const LotsQtyEditorDataModel *lots, const SettingsDataManager &accountSettings);
+                      const LotsQtyEditorDataModel *lots, const SettingsDataManager &accountSettings,
+                      Session &session);
 } // namespace MarketWatchActions

@@ -19,10 +19,12 @@ quint64 g_depthViews = 0;
 } // namespace
 
 MarketWatchDepthWidget::MarketWatchDepthWidget(std::shared_ptr<SymbolModel> symbol, TradeManager &trades,
-                                               AppStateUtils &appState, QWidget *parent)
+                                               AppStateUtils &appState, const Session &session,
+                                               QWidget *parent)
     : QWidget(parent)
     , m_trades(trades)
     , m_appState(appState)
+    , m_session(session)
     , m_symbol(std::move(symbol))
     , m_timeStamp(m_symbol ? qint64(m_symbol->serial()) : 0)
     , m_listenerKey(QStringLiteral("MarketWatchDepthWidget#") + NumberFormat::integer(qint64(++g_depthViews)))
@@ -113,7 +115,7 @@ void MarketWatchDepthWidget::onMarketChanged()
 
 void MarketWatchDepthWidget::onReturnFromBackground(int minutes)
 {
-    if (!Session::instance().userInfo().isLogin() || minutes < 1) {
+    if (!m_session.userInfo().isLogin() || minutes < 1) {
         return;
     }
     if (MarketController *controller = m_trades.marketController()) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 class AppStateUtils;
+class Session;
 class TradeManager;
 
 // The level-2 book of one symbol inside its opened market-watch row: bids at
@@ -32,9 +33,10 @@ public:
     static constexpr int kStaleSeconds = 10;
 
     // `trades` (the session's) holds the one depth subscription; `appState`
-    // tells of the returns from the background; both outlive the view.
+    // tells of the returns from the background, `session` whether an account
+    // is signed in; all outlive the view.
     MarketWatchDepthWidget(std::shared_ptr<SymbolModel> symbol, TradeManager &trades, AppStateUtils &appState,
-                           QWidget *parent = nullptr);
+                           const Session &session, QWidget *parent = nullptr);
     ~MarketWatchDepthWidget() override;
 
     // The subscription time stamp: fixed at creation, the symbol object's serial.
@@ -67,6 +69,7 @@ private:
 
     TradeManager &m_trades;
     AppStateUtils &m_appState;
+    const Session &m_session;
     std::shared_ptr<SymbolModel> m_symbol;
     qint64 m_timeStamp;
     QString m_listenerKey;

@@ -84,7 +84,7 @@ MarketWatchDetailHeader::MarketWatchDetailHeader(std::shared_ptr<SymbolModel> sy
     });
     icon(QStringLiteral("detailSymbolInfo"), DesktopImages::marketDetailIcon(), true, [this, name, &context] {
         MarketWatchActions::openSymbolDetail(this, name, context.business, context.network, *context.http,
-                                             *context.configs);
+                                             *context.configs, *context.session);
     });
     refreshFavorite();
     if (m_symbol) {
@@ -263,11 +263,12 @@ MarketWatchSymbolDetailCell::MarketWatchSymbolDetailCell(std::shared_ptr<SymbolM
     , m_symbol(std::move(symbol))
     , m_requests(context.orderRequests)
     , m_accountSettings(*context.accountSettings)
+    , m_session(*context.session)
 {
     setObjectName(QStringLiteral("marketWatchDetailCell"));
     setAttribute(Qt::WA_StyledBackground, false);
     if (m_symbol && m_symbol->symbol()) {
-        m_lotsModel = LotsQtyEditorDataModel::fromSym(*m_symbol->symbol(), m_accountSettings);
+        m_lotsModel = LotsQtyEditorDataModel::fromSym(*m_symbol->symbol(), m_accountSettings, m_session);
     }
     m_header = new MarketWatchDetailHeader(m_symbol, addAllowed, std::move(controller), context, this);
 
@@ -284,7 +285,8 @@ MarketWatchSymbolDetailCell::MarketWatchSymbolDetailCell(std::shared_ptr<SymbolM
     m_prices = new PlaceOrdersViewWidget(m_symbol, std::move(args), this);
 
     if (context.configs->enableL2) {
-        m_depth = new MarketWatchDepthWidget(m_symbol, *context.trades, *context.appState, this);
+        m_depth =
+            new MarketWatchDepthWidget(m_symbol, *context.trades, *context.appState, *context.session, this);
         m_depthArea = m_depth;
         connect(m_depth, &MarketWatchDepthWidget::heightChanged, this, [this] {
             relayout();
@@ -296,7 +298,7 @@ MarketWatchSymbolDetailCell::MarketWatchSymbolDetailCell(std::shared_ptr<SymbolM
     }
     if (m_lotsModel) {
         new MarketLotsEditorWidget(
-            m_accountSettings, m_symbol, m_lotsModel.get(),
+            m_accountSettings, m_session, m_symbol, m_lotsModel.get(),
             [this](MarketLotsEditorWidget *editor) { m_lotsEditor = editor; }, this);
     }
     relayout();
@@ -364,5 +366,5 @@ void MarketWatchSymbolDetailCell::onPriceTap(TradingType side)
         return;
     }
     MarketWatchActions::placeMarketOrder(m_requests, m_symbol ? m_symbol->name() : QString(), side,
-                                         m_lotsModel.get(), m_accountSettings);
+                                         m_lotsModel.get(), m_accountSettings, m_session);
 }

@@ -21,6 +21,7 @@ class SymbolIconCache;
 class TradeViewModel;
 class GlobalDataManager;
 class OrderRequestSlot;
+class Session;
 class SettingsDataManager;
 struct SessionContext;
 
@@ -123,6 +124,7 @@ private:
     // The session's, for the market orders of the price buttons.
     OrderRequestSlot &m_requests;
     const SettingsDataManager &m_accountSettings;
+    Session &m_session;
     std::unique_ptr<LotsQtyEditorDataModel> m_lotsModel;
     MarketWatchDetailHeader *m_header = nullptr;
     PlaceOrdersViewWidget *m_prices = nullptr;

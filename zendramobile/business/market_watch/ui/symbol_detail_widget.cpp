@@ -187,13 +187,14 @@ int SymbolDetailWeekWidget::valueHeight() const
 
 SymbolDetailWidget::SymbolDetailWidget(const QString &symbol, BusinessManager *business,
                                        NetWorkUtils *network, HttpUtils &http, const AppConfigs &configs,
-                                       QWidget *parent)
+                                       const Session &session, QWidget *parent)
     : QWidget(parent)
     , m_symbol(symbol)
     , m_business(business)
     , m_network(network)
     , m_http(http)
     , m_configs(configs)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("symbolDetailWidget"));
     auto *inner = new QWidget;
@@ -291,7 +292,7 @@ SymbolDetailWidget::SymbolDetailWidget(const QString &symbol, BusinessManager *b
         if (!self) {
             return;
         }
-        const std::optional<bool> signedIn = Session::instance().userInfo().boSignedIn;
+        const std::optional<bool> signedIn = self->m_session.userInfo().boSignedIn;
         if (signedIn == true) {
             QCoro::connect(self->requestData(), self.data(), [] {});
         } else if (signedIn == false && !self->m_loaded) {
@@ -303,7 +304,7 @@ SymbolDetailWidget::SymbolDetailWidget(const QString &symbol, BusinessManager *b
     // failed or not: the request itself tells whether the back office
     // answers, and a refused one ends in the empty tables all the same.
     const auto requestNow = [self, request] {
-        if (self && Session::instance().userInfo().boSignedIn == false) {
+        if (self && self->m_session.userInfo().boSignedIn == false) {
             QCoro::connect(self->requestData(), self.data(), [] {});
             return;
         }

@@ -15,6 +15,7 @@ class LoadingIndicator;
 class NetWorkUtils;
 class PositionChangeableByDraggingWidget;
 class QVBoxLayout;
+class Session;
 
 // The info table of the symbol-detail window: label at the start, value at
 // the end, every second row tinted.
@@ -75,10 +76,12 @@ public:
     // client whose symbol record the window reads; `network` (the session's,
     // may be null: left alone) is the HTTP layer's toast switch, off while the
     // schedule request runs; the settings and the schedule are read through
-    // http; the run's configuration tells an MT gateway from the own server.
+    // http; the run's configuration tells an MT gateway from the own server,
+    // the signed-in state `session` whether the back office is signed in.
     // All outlive the window.
     SymbolDetailWidget(const QString &symbol, BusinessManager *business, NetWorkUtils *network,
-                       HttpUtils &http, const AppConfigs &configs, QWidget *parent = nullptr);
+                       HttpUtils &http, const AppConfigs &configs, const Session &session,
+                       QWidget *parent = nullptr);
     ~SymbolDetailWidget() override;
 
     const QString &symbol() const { return m_symbol; }
@@ -112,6 +115,7 @@ private:
     NetWorkUtils *m_network = nullptr;
     HttpUtils &m_http;
     const AppConfigs &m_configs;
+    const Session &m_session;
     SymbolDetailPairs m_infoRows;
     SymbolDetailPairs m_swapRows;
     SymbolDetailPairs m_tradeRows;

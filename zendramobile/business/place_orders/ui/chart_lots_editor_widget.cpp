@@ -27,7 +27,7 @@ constexpr int kRowHeight = 20;
 
 } // namespace
 
-ChartLotsEditorWidget::ChartLotsEditorWidget(const SettingsDataManager &settings,
+ChartLotsEditorWidget::ChartLotsEditorWidget(const SettingsDataManager &settings, Session &session,
                                              LotsQtyEditorDataModel *model,
                                              std::function<void(ChartLotsEditorWidget *)> onStateReady,
                                              std::shared_ptr<SymbolModel> symbolModel, QWidget *parent)
@@ -52,7 +52,7 @@ ChartLotsEditorWidget::ChartLotsEditorWidget(const SettingsDataManager &settings
     args.onFocus = [this] {
         hideLotListStatus();
     };
-    m_editor = new LotsEditorCommonWidget(settings, args, this);
+    m_editor = new LotsEditorCommonWidget(settings, session, args, this);
     m_editor->setGeometry((kWidth - kFieldMaxWidth) / 2, 0, kFieldMaxWidth, kFieldHeight);
 
     m_spread = OrderEntryViews::label(QString(), OrderEntryViews::muted(10), this);

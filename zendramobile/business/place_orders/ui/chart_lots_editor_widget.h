@@ -11,6 +11,7 @@ class LotsQtyEditorDataModel;
 class QLabel;
 class QListWidget;
 class SettingsDataManager;
+class Session;
 class SymbolModel;
 
 // The small lots editor of the chart's buy and sell strip: the size field
@@ -27,8 +28,10 @@ public:
 
     // onStateReady is called once, at the end of construction, with the
     // editor. Lots or quantity follows the account's preferences `settings`,
-    // which outlive the widget.
-    ChartLotsEditorWidget(const SettingsDataManager &settings, LotsQtyEditorDataModel *model,
+    // the unit and the minimum the signed-in state `session`; both outlive
+    // the widget.
+    ChartLotsEditorWidget(const SettingsDataManager &settings, Session &session,
+                          LotsQtyEditorDataModel *model,
                           std::function<void(ChartLotsEditorWidget *)> onStateReady,
                           std::shared_ptr<SymbolModel> symbolModel, QWidget *parent = nullptr);
     ~ChartLotsEditorWidget() override;

@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-MarketLotsEditorWidget::MarketLotsEditorWidget(const SettingsDataManager &settings,
+MarketLotsEditorWidget::MarketLotsEditorWidget(const SettingsDataManager &settings, Session &session,
                                                std::shared_ptr<SymbolModel> symbol,
                                                LotsQtyEditorDataModel *model,
                                                std::function<void(MarketLotsEditorWidget *)> onStateReady,
@@ -35,7 +35,7 @@ MarketLotsEditorWidget::MarketLotsEditorWidget(const SettingsDataManager &settin
     args.onFocus = [this] {
         hideLotListStatus();
     };
-    m_editor = new LotsEditorCommonWidget(settings, std::move(args), this);
+    m_editor = new LotsEditorCommonWidget(settings, session, std::move(args), this);
     m_editor->setFixedWidth(kFieldWidth);
 
     m_spread = new QLabel(this);

@@ -10,6 +10,7 @@ class LotsEditorCommonWidget;
 class LotsQtyEditorDataModel;
 class QLabel;
 class QListWidget;
+class Session;
 class SettingsDataManager;
 class SymbolModel;
 
@@ -31,10 +32,10 @@ public:
     static constexpr int kListTop = 26;
     static constexpr int kFieldWidth = 96;
 
-    // Lots or quantity follows the account's preferences `settings`, which
-    // outlive the widget.
-    MarketLotsEditorWidget(const SettingsDataManager &settings, std::shared_ptr<SymbolModel> symbol,
-                           LotsQtyEditorDataModel *model,
+    // Lots or quantity follows the account's preferences `settings`, the unit
+    // and the minimum the signed-in state `session`; both outlive the widget.
+    MarketLotsEditorWidget(const SettingsDataManager &settings, Session &session,
+                           std::shared_ptr<SymbolModel> symbol, LotsQtyEditorDataModel *model,
                            std::function<void(MarketLotsEditorWidget *)> onStateReady,
                            QWidget *parent = nullptr);
     ~MarketLotsEditorWidget() override;

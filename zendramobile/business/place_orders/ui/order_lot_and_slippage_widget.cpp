@@ -53,19 +53,20 @@ Decimal lotsOf(const LotsQtyEditorDataModel &model)
 // Slippage is typed in pips with at most two decimals.
 constexpr int kSlippageDecimals = 2;
 
-bool isTicketMode()
+bool isTicketMode(Session &session)
 {
-    return Session::instance().executionMode() != QLatin1String("position");
+    return session.executionMode() != QLatin1String("position");
 }
 
 } // namespace
 
 // ---- LotsEditorCommonWidget ------------------------------------------------------------------
 
-LotsEditorCommonWidget::LotsEditorCommonWidget(const SettingsDataManager &settings, LotsEditorArgs args,
-                                               QWidget *parent)
+LotsEditorCommonWidget::LotsEditorCommonWidget(const SettingsDataManager &settings, Session &session,
+                                               LotsEditorArgs args, QWidget *parent)
     : QWidget(parent)
     , m_settings(settings)
+    , m_session(session)
     , m_args(std::move(args))
 {
     m_listenerKey = QStringLiteral("LotsEditorCommonWidget#%1").arg(++g_serial);
@@ -109,18 +110,18 @@ LotsEditorCommonWidget::LotsEditorCommonWidget(const SettingsDataManager &settin
     arrow->setObjectName(QStringLiteral("lotsArrow"));
     row->addWidget(arrow);
     // Named for what is typed (lots or a quantity) and what the arrow opens.
-    m_field->setAccessibleName(
-        Message::text(tradeByLot() && isTicketMode() ? QStringLiteral("lots") : QStringLiteral("quantity")));
+    m_field->setAccessibleName(Message::text(
+        tradeByLot() && isTicketMode(m_session) ? QStringLiteral("lots") : QStringLiteral("quantity")));
     arrow->setAccessibleName(Message::text(QStringLiteral("show_choices")));
     if (m_args.model) {
         connect(m_args.model, &LotsQtyEditorDataModel::unitLabelChanged, this, [this] {
-            m_unit->setText(tradeByLot() && isTicketMode() ? m_args.model->unitLabel() : QString());
+            m_unit->setText(tradeByLot() && isTicketMode(m_session) ? m_args.model->unitLabel() : QString());
         });
         if (m_args.symbol) {
             showValue(m_args.model->input, m_args.model->unit);
         }
         m_args.model->refreshUnitLabel();
-        m_unit->setText(tradeByLot() && isTicketMode() ? m_args.model->unitLabel() : QString());
+        m_unit->setText(tradeByLot() && isTicketMode(m_session) ? m_args.model->unitLabel() : QString());
     }
     settingsChangedEventBus().on<UserSettingsChange>(m_listenerKey, this, [this](UserSettingsChange change) {
         LotsQtyEditorDataModel *model = m_args.model;
@@ -231,7 +232,7 @@ void LotsEditorCommonWidget::updateLotsQtyEditor(bool setMin)
         return;
     }
     if (m_args.symbol && (model->symbol != m_args.symbol->sym || model->isLots != tradeByLot())) {
-        model->updateLotsQtyEditor(*m_args.symbol, m_settings);
+        model->updateLotsQtyEditor(*m_args.symbol, m_settings, m_session);
     }
     if (setMin && m_args.symbol) {
         showValue(model->input, model->unit);
@@ -270,7 +271,7 @@ void LotsEditorCommonWidget::setSymbol(const SymbolPtr &symbol)
     m_args.symbol = symbol;
     m_args.model->input.reset();
     m_args.model->unit.clear();
-    m_args.model->updateLotsQtyEditor(*symbol, m_settings);
+    m_args.model->updateLotsQtyEditor(*symbol, m_settings, m_session);
     installFormatters();
     updateLotsQtyEditor(true);
 }
@@ -310,11 +311,12 @@ void LotsEditorCommonWidget::mousePressEvent(QMouseEvent *event)
 
 // ---- OrderMarginValueTip ------------------------------------------------------------------------
 
-OrderMarginValueTip::OrderMarginValueTip(const BusinessManager *business, QString symbol, OrderSide side,
-                                         PlaceOrdersItemPtr quantityItem, std::optional<double> price,
-                                         double marginRate, QWidget *parent)
+OrderMarginValueTip::OrderMarginValueTip(const BusinessManager *business, const Session &session,
+                                         QString symbol, OrderSide side, PlaceOrdersItemPtr quantityItem,
+                                         std::optional<double> price, double marginRate, QWidget *parent)
     : QWidget(parent)
     , m_business(business)
+    , m_session(session)
     , m_symbol(std::move(symbol))
     , m_side(side)
     , m_quantity(std::move(quantityItem))
@@ -357,7 +359,7 @@ void OrderMarginValueTip::setMarginRate(double rate)
 double OrderMarginValueTip::notionalValue(const QString &symbol, OrderSide side, double lots,
                                           std::optional<double> price) const
 {
-    return OrderEntryAccount::notionalValue(m_business, symbol, side, lots, price);
+    return OrderEntryAccount::notionalValue(m_business, m_session, symbol, side, lots, price);
 }
 
 QString OrderMarginValueTip::valueText() const
@@ -374,7 +376,7 @@ void OrderMarginValueTip::refresh()
 {
     const double value = notionalValue(m_symbol, m_side, m_quantity ? m_quantity->doubleValue() : 0, m_price);
     const double margin = m_marginRate / 100 * value;
-    const QString currency = OrderEntryAccount::settlementCurrency(m_business);
+    const QString currency = OrderEntryAccount::settlementCurrency(m_business, m_session);
     m_value->setText(Message::text(QStringLiteral("wallet_value_value")) + QStringLiteral(" ≈ ") +
                      StringUtils::getDecimalPrice(2, value) + u' ' + currency);
     m_margin->setText(margin != 0
@@ -386,18 +388,19 @@ void OrderMarginValueTip::refresh()
 // ---- OrderLotAndSlippageWidget ----------------------------------------------------------------------
 
 OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(const AppConfigs &configs,
-                                                     const SettingsDataManager &settings,
+                                                     const SettingsDataManager &settings, Session &session,
                                                      OrderLotAndSlippageArgs args, QWidget *parent)
     : QWidget(parent)
     , m_configs(configs)
     , m_settings(settings)
+    , m_session(session)
     , m_args(std::move(args))
 {
     m_listenerKey = QStringLiteral("OrderLotAndSlippageWidget#%1").arg(++g_serial);
     const SymbolModelPtr symbolModel = symbolMap().value(m_args.symbol);
     const SymbolPtr symbol = symbolModel ? symbolModel->symbol() : nullptr;
     if (symbol) {
-        m_model = LotsQtyEditorDataModel::fromSym(*symbol, m_settings);
+        m_model = LotsQtyEditorDataModel::fromSym(*symbol, m_settings, m_session);
         if (m_args.quantityItem && !m_args.quantityItem->number) {
             m_args.quantityItem->number = lotsOf(*m_model);
         }
@@ -462,7 +465,7 @@ OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(const AppConfigs &configs,
                 }
                 refreshMarginTip();
             };
-            m_editor = new LotsEditorCommonWidget(m_settings, editor, lotsLine);
+            m_editor = new LotsEditorCommonWidget(m_settings, m_session, editor, lotsLine);
             lotsRow->addWidget(m_editor);
         }
     }
@@ -472,7 +475,7 @@ OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(const AppConfigs &configs,
     const bool marketOrModify =
         m_args.behaviorType == BehaviorType::marketEnter || m_args.behaviorType == BehaviorType::orderModify;
     if (marketOrModify && m_configs.serverVersion < 1) {
-        m_marginTip = new OrderMarginValueTip(m_args.business, m_args.symbol, m_args.orderSide,
+        m_marginTip = new OrderMarginValueTip(m_args.business, m_session, m_args.symbol, m_args.orderSide,
                                               m_args.quantityItem, std::nullopt, m_args.marginRate, this);
         m_column->addWidget(m_marginTip);
         refreshMarginTip();
@@ -637,8 +640,8 @@ void OrderLotAndSlippageWidget::setMarginInputs(OrderSide side, double marginRat
     m_args.marginRate = marginRate;
     if (m_marginTip) {
         delete m_marginTip;
-        m_marginTip = new OrderMarginValueTip(m_args.business, m_args.symbol, side, m_args.quantityItem,
-                                              std::nullopt, marginRate, this);
+        m_marginTip = new OrderMarginValueTip(m_args.business, m_session, m_args.symbol, side,
+                                              m_args.quantityItem, std::nullopt, marginRate, this);
         m_column->insertWidget(1, m_marginTip);
         refreshMarginTip();
     }

@@ -15,6 +15,7 @@ class AppConfigs;
 class BusinessManager;
 class QLabel;
 class SettingsDataManager;
+class Session;
 class QLineEdit;
 
 enum class LotsEditorMode { market, chart, order };
@@ -39,13 +40,13 @@ struct LotsEditorArgs
 // The size input of the order panels, the market watch and the chart strip:
 // a borderless field bound to a lots-or-quantity model, with the unit word
 // and a drop-down arrow. The number lives in the model; the text follows it.
-// Lots or quantity follows the account's preferences `settings`, which
-// outlive the widget.
+// Lots or quantity follows the account's preferences `settings`, the unit
+// and the minimum the signed-in state `session`; both outlive the widget.
 class LotsEditorCommonWidget : public QWidget
 {
     Q_OBJECT
 public:
-    LotsEditorCommonWidget(const SettingsDataManager &settings, LotsEditorArgs args,
+    LotsEditorCommonWidget(const SettingsDataManager &settings, Session &session, LotsEditorArgs args,
                            QWidget *parent = nullptr);
     ~LotsEditorCommonWidget() override;
 
@@ -74,6 +75,7 @@ private:
     void setHint(bool on);
 
     const SettingsDataManager &m_settings;
+    Session &m_session;
     LotsEditorArgs m_args;
     QLineEdit *m_field = nullptr;
     QLabel *m_unit = nullptr;
@@ -87,10 +89,11 @@ class OrderMarginValueTip : public QWidget
 {
     Q_OBJECT
 public:
-    // The figures are read of the client `business` holds (none: 0).
-    OrderMarginValueTip(const BusinessManager *business, QString symbol, OrderSide side,
-                        PlaceOrdersItemPtr quantityItem, std::optional<double> price, double marginRate,
-                        QWidget *parent = nullptr);
+    // The figures are read of the client `business` holds (none: 0) for the
+    // account signed in to `session`, which outlives the tip.
+    OrderMarginValueTip(const BusinessManager *business, const Session &session, QString symbol,
+                        OrderSide side, PlaceOrdersItemPtr quantityItem, std::optional<double> price,
+                        double marginRate, QWidget *parent = nullptr);
 
     void setInputs(OrderSide side, std::optional<double> price);
     void setSymbol(const QString &symbol);
@@ -104,6 +107,7 @@ public:
 
 private:
     const BusinessManager *m_business;
+    const Session &m_session;
     QString m_symbol;
     OrderSide m_side;
     PlaceOrdersItemPtr m_quantity;
@@ -131,13 +135,14 @@ struct OrderLotAndSlippageArgs
 // The lower part of an order form: the lots line, for market entries the
 // value and margin line, the slippage line, then the form's further content.
 // The lines follow the server version of `configs` and the lots switch of
-// the account's preferences `settings`; both outlive the widget.
+// the account's preferences `settings`, the account that of the signed-in
+// state `session`; all outlive the widget.
 class OrderLotAndSlippageWidget : public QWidget
 {
     Q_OBJECT
 public:
     OrderLotAndSlippageWidget(const AppConfigs &configs, const SettingsDataManager &settings,
-                              OrderLotAndSlippageArgs args, QWidget *parent = nullptr);
+                              Session &session, OrderLotAndSlippageArgs args, QWidget *parent = nullptr);
     ~OrderLotAndSlippageWidget() override;
 
     // Places the form's own content under the slippage line.
@@ -178,6 +183,7 @@ private:
 
     const AppConfigs &m_configs;
     const SettingsDataManager &m_settings;
+    Session &m_session;
     OrderLotAndSlippageArgs m_args;
     std::unique_ptr<LotsQtyEditorDataModel> m_model;
     LotsEditorCommonWidget *m_editor = nullptr;

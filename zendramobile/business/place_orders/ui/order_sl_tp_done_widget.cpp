@@ -25,9 +25,10 @@ double valueOf(const PlaceOrdersItemPtr &item)
 
 } // namespace
 
-OrderSlTpDoneWidget::OrderSlTpDoneWidget(const SettingsDataManager &settings, OrderSlTpDoneArgs args,
-                                         QWidget *parent)
+OrderSlTpDoneWidget::OrderSlTpDoneWidget(const SettingsDataManager &settings, const Session &session,
+                                         OrderSlTpDoneArgs args, QWidget *parent)
     : QWidget(parent)
+    , m_session(session)
     , m_args(std::move(args))
 {
     m_side = m_args.orderSide.value_or(OrderSide::na);
@@ -167,8 +168,9 @@ QString OrderSlTpDoneWidget::estimateText(bool stopLoss, QColor *color) const
         entry = m_args.stopPriceItem->doubleValue();
     }
     const double target = stopLoss ? valueOf(m_args.slItem) : valueOf(m_args.tpItem);
-    const double estimate = OrderEntryAccount::estimatedResult(
-        m_args.business, m_args.symbol, m_side, stopLoss, target, valueOf(m_args.quantityItem), entry);
+    const double estimate =
+        OrderEntryAccount::estimatedResult(m_args.business, m_session, m_args.symbol, m_side, stopLoss,
+                                           target, valueOf(m_args.quantityItem), entry);
     const bool dark = CurrentTheme::isDark();
     *color = estimate > 0
                  ? PlaceOrderColors::amountAbove()
@@ -178,7 +180,7 @@ QString OrderSlTpDoneWidget::estimateText(bool stopLoss, QColor *color) const
 
 void OrderSlTpDoneWidget::refreshEstimates()
 {
-    const QString currency = OrderEntryAccount::settlementCurrency(m_args.business);
+    const QString currency = OrderEntryAccount::settlementCurrency(m_args.business, m_session);
     for (const bool stopLoss : {true, false}) {
         QLabel *label = stopLoss ? m_slEstimate : m_tpEstimate;
         const bool shown =

@@ -10,6 +10,7 @@
 
 class BusinessManager;
 class QLabel;
+class Session;
 class SettingsDataManager;
 class StepperOperateRowWidget;
 
@@ -43,7 +44,9 @@ class OrderSlTpDoneWidget : public QWidget
 {
     Q_OBJECT
 public:
-    OrderSlTpDoneWidget(const SettingsDataManager &settings, OrderSlTpDoneArgs args,
+    // The estimates are those of the account signed in to `session`, which
+    // outlives the section.
+    OrderSlTpDoneWidget(const SettingsDataManager &settings, const Session &session, OrderSlTpDoneArgs args,
                         QWidget *parent = nullptr);
 
     bool isExpanded() const { return m_innerShow; }
@@ -63,6 +66,7 @@ private:
     void refresh();
     QString estimateText(bool stopLoss, QColor *color) const;
 
+    const Session &m_session;
     OrderSlTpDoneArgs m_args;
     OrderSide m_side = OrderSide::na;
     bool m_innerShow = true;

@@ -219,8 +219,8 @@ void PlaceOrderFormWidget::build()
             reportHeight();
         };
     }
-    m_lots =
-        new OrderLotAndSlippageWidget(m_args.manager->configs(), m_args.manager->accountSettings(), lots);
+    m_lots = new OrderLotAndSlippageWidget(m_args.manager->configs(), m_args.manager->accountSettings(),
+                                           m_args.manager->session(), lots);
     m_lots->setAutoFillBackground(false);
     scroll->setWidget(m_lots);
     outer->addWidget(scroll, 1);
@@ -263,9 +263,9 @@ void PlaceOrderFormWidget::build()
             m_priceRow = stepperRow(limit ? QStringLiteral("limit_price") : QStringLiteral("stop_price"),
                                     limit ? PlaceOrdersItemType::limitPrice : PlaceOrdersItemType::stopPrice);
             if (nativeServer()) {
-                m_marginTip =
-                    new OrderMarginValueTip(business, name, m_slTpSide, item(PlaceOrdersItemType::quantity),
-                                            m_priceRow->stepper()->editPrice(), m_args.marginRate);
+                m_marginTip = new OrderMarginValueTip(business, m_args.manager->session(), name, m_slTpSide,
+                                                      item(PlaceOrdersItemType::quantity),
+                                                      m_priceRow->stepper()->editPrice(), m_args.marginRate);
                 m_marginTip->setVisible(item(PlaceOrdersItemType::quantity) &&
                                         item(PlaceOrdersItemType::quantity)->doubleValue() != 0);
                 m_lots->addChild(m_marginTip);
@@ -333,7 +333,7 @@ void PlaceOrderFormWidget::build()
             }
         };
     }
-    m_slTp = new OrderSlTpDoneWidget(m_args.manager->accountSettings(), slTp);
+    m_slTp = new OrderSlTpDoneWidget(m_args.manager->accountSettings(), m_args.manager->session(), slTp);
     m_lots->addChild(m_slTp);
     m_lots->addChild(MovableTabPanel::separator());
     if (nativeServer()) {
@@ -460,8 +460,8 @@ PlaceOrderEntryWidget::PlaceOrderEntryWidget(const QString &symbol, SessionConte
     const QList<OrderType> types = {OrderType::market, OrderType::limit, OrderType::stop,
                                     OrderType::threshold};
     m_manager = std::make_unique<TradeDetailDataManager>(
-        context.orderRequests, context.quotes, *context.configs, *context.accountSettings, symbol,
-        TradeDetailDataManager::kModule, nullptr, &context.mainChart);
+        context.orderRequests, context.quotes, *context.configs, *context.accountSettings, *context.session,
+        *context.preferencesStore, symbol, TradeDetailDataManager::kModule, nullptr, &context.mainChart);
     m_manager->setTitle(symbol);
     if (m_manager->behaviorTypes().size() > 3) {
         titles.append(QStringLiteral("behavior_type_threshold"));
@@ -475,8 +475,8 @@ PlaceOrderEntryWidget::PlaceOrderEntryWidget(const QString &symbol, SessionConte
         m_forms.append(nullptr);
     }
     QPointer<PlaceOrderEntryWidget> self(this);
-    m_settings =
-        std::make_unique<SymbolSettingsDataManager>(*m_context.http, *m_context.configs, symbol, [self] {
+    m_settings = std::make_unique<SymbolSettingsDataManager>(
+        *m_context.http, *m_context.configs, *m_context.session, symbol, [self] {
             if (!self) {
                 return;
             }

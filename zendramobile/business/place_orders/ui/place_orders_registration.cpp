@@ -38,9 +38,9 @@ void MovableAlertPlaceOrdersPresenter::setRequestErrorToastsShown(bool shown)
 void PlaceOrdersRegistration::install(SessionContext &context)
 {
     if (!PlaceOrdersMsgManagerInterface::current()) {
-        PlaceOrdersMsgManagerInterface::install(
-            std::make_shared<PlaceOrdersMsgManager>(context.orderRequests, context.business, *context.trades,
-                                                    context.app, *context.configs, *context.accountSettings));
+        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
+            context.orderRequests, context.business, *context.trades, context.app, *context.configs,
+            *context.accountSettings, *context.session));
     }
     if (!PlaceOrdersPresenter::current()) {
         PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>(context.network));

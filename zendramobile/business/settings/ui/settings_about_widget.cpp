@@ -4,6 +4,7 @@
 #include "app/global/white_label_images.h"
 #include "business/common/about/about_view_model.h"
 #include "core/languages/message_utils.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/app_error_hooks.h"
 #include "res/app_fonts.h"
@@ -130,7 +131,7 @@ SettingsAboutWidget::SettingsAboutWidget(HttpUtils &http, NetWorkUtils *network,
     , m_context(context)
     , m_app(app)
     , m_configs(configs)
-    , m_viewModel(std::make_shared<AboutViewModel>(http, configs, network))
+    , m_viewModel(std::make_shared<AboutViewModel>(http, configs, network, SpUtils::instance()))
 {
     setObjectName(QStringLiteral("settingsAbout"));
     UIUtils::showNoticesOf(m_viewModel.get());

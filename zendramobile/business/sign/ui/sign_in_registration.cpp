@@ -11,6 +11,7 @@
 #include "business/sign/sign_in_access_server_link.h"
 #include "core/network/http_hooks.h"
 #include "core/network/http_utils.h"
+#include "core/storage/session.h"
 #include "ui_kit/helpers/chart_server_link.h"
 #include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/system_utils.h"
@@ -67,7 +68,7 @@ void SignInRegistration::install(SessionContext &context, BusinessManager &busin
     SettingsPreRecord::registerJsonConverters();
     HttpHooks &http = client.hooks();
     http.signInBO = [&client] {
-        return SignInHelper::renewToken(client);
+        return SignInHelper::renewToken(client, Session::instance());
     };
     http.loginCredentials = [&business] {
         return SignInAccessServerLink::tradingCredentials(business);

@@ -155,8 +155,9 @@ public:
         client = std::make_shared<IdleClient>();
         AccessServerClientLink::install(client);
         settings = std::make_shared<FakeMenuSettings>(accountSettings);
-        global.setAccessServerMaker(
-            [this] { return std::make_shared<AccessServerViewModel>(appState, http.get()); });
+        global.setAccessServerMaker([this] {
+            return std::make_shared<AccessServerViewModel>(appState, http.get(), Session::instance());
+        });
         global.setFactory(GlobalDataManager::Item::menuSettingsViewModel, [held = settings] { return held; });
         UserInfo &user = Session::instance().userInfo();
         user.account = QStringLiteral("10001");

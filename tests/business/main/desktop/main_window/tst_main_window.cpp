@@ -150,8 +150,9 @@ private Q_SLOTS:
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
-        m_context.globalData.setAccessServerMaker(
-            [this] { return std::make_shared<AccessServerViewModel>(m_appState, m_http); });
+        m_context.globalData.setAccessServerMaker([this] {
+            return std::make_shared<AccessServerViewModel>(m_appState, m_http, Session::instance());
+        });
         Global::resetForTest();
         m_context.globalData.pageModels.clear();
         m_context.globalData.endSession();
