@@ -193,6 +193,29 @@ QString OrderOperateManager::closeAllQuestion(bool ticketMode, std::optional<boo
     return text.remove(QLatin1Char('\n'));
 }
 
+namespace {
+
+// Asks the close-all question and, once the trader confirms, closes every
+// position of the signed-in account that passes the filter.
+void confirmCloseAll(OrderRequestSlot &requests, const SettingsDataManager &settings, const Session &session,
+                     const QString &question, std::optional<bool> filter)
+{
+    const QPointer<OrderRequestSlot> slot(&requests);
+    OrderOperatePresenter::confirm(settings, question, [slot, filter, signedIn = &session] {
+        const QString account = OrderOperateManager::currentAccount(*signedIn);
+        BusinessManager *business = businessOf(slot);
+        sendRequest(slot, [account, filter, business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
+            ZendraAMS *facade = OrderOperateManager::ams(business);
+            if (!facade) {
+                co_return std::nullopt;
+            }
+            co_return co_await facade->closeAllPosition(account, filter);
+        });
+    });
+}
+
+} // namespace
+
 void OrderOperateManager::closePositionModeAllPosition(OrderRequestSlot &requests,
                                                        const SettingsDataManager &settings,
                                                        const Session &session, std::optional<bool> filter)
@@ -208,20 +231,7 @@ void OrderOperateManager::closePositionModeAllPosition(OrderRequestSlot &request
         showMessageBox(positionNoPositionTip(filter));
         return;
     }
-    const QPointer<OrderRequestSlot> slot(&requests);
-    OrderOperatePresenter::confirm(
-        settings, closeAllQuestion(false, filter), [slot, filter, signedIn = &session] {
-            const QString account = currentAccount(*signedIn);
-            BusinessManager *business = businessOf(slot);
-            sendRequest(slot,
-                        [account, filter, business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
-                            ZendraAMS *facade = ams(business);
-                            if (!facade) {
-                                co_return std::nullopt;
-                            }
-                            co_return co_await facade->closeAllPosition(account, filter);
-                        });
-        });
+    confirmCloseAll(requests, settings, session, closeAllQuestion(false, filter), filter);
 }
 
 void OrderOperateManager::closeTicketModeAllPosition(OrderRequestSlot &requests,
@@ -238,20 +248,7 @@ void OrderOperateManager::closeTicketModeAllPosition(OrderRequestSlot &requests,
         showMessageBox(positionNoTicketTip(filter));
         return;
     }
-    const QPointer<OrderRequestSlot> slot(&requests);
-    OrderOperatePresenter::confirm(
-        settings, closeAllQuestion(true, filter), [slot, filter, signedIn = &session] {
-            const QString account = currentAccount(*signedIn);
-            BusinessManager *business = businessOf(slot);
-            sendRequest(slot,
-                        [account, filter, business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
-                            ZendraAMS *facade = ams(business);
-                            if (!facade) {
-                                co_return std::nullopt;
-                            }
-                            co_return co_await facade->closeAllPosition(account, filter);
-                        });
-        });
+    confirmCloseAll(requests, settings, session, closeAllQuestion(true, filter), filter);
 }
 
 void OrderOperateManager::closePosition(std::optional<bool> filter) const
