@@ -110,9 +110,10 @@ QCoro::Task<> Global::init(WindowManager &windows, AppConfigs &configs, SpUtils 
     finished(options, StartupStep::recordStore);
 
     Log::init(appNameEnUs);
-    // The signed-in state loads the remembered login and hands the log writer
-    // the "save logs" switch as the trader left it.
-    Session::instance();
+    // The signed-in state, made before the store was open, loads the
+    // remembered login and hands the log writer the "save logs" switch as the
+    // trader left it.
+    Session::instance().loadStored();
     finished(options, StartupStep::logWriter);
 
     windows.ensureInitialized();

@@ -538,6 +538,32 @@ private Q_SLOTS:
         QVERIFY(!Log::saveEnabled());
     }
 
+    // Start-up makes the signed-in state before the store opens; once it is
+    // open, loading again brings back what the last run left.
+    void madeBeforeTheStoreOpensLoadsOnceItIs()
+    {
+        Session &session = Session::instance();
+        signIn(session);
+        session.saveUserInfo({.all = true});
+        session.setEnableSaveLog(true);
+        SpUtils::instance().sync();
+        Session::resetForTest();
+        SpUtils::resetForTest();
+        MasterKeyStore::resetForTest();
+
+        Session &early = Session::instance();
+        QCOMPARE(early.userInfo().account, QString());
+        QCOMPARE(early.enableSaveLog(), false);
+        openStore();
+        early.loadStored();
+        QCOMPARE(early.userInfo().account, QStringLiteral("9001"));
+        QCOMPARE(early.userInfo().hostUrl, QStringLiteral("trade.example.com"));
+        QCOMPARE(early.userInfo().token, QStringLiteral("trade-token-abc"));
+        QCOMPARE(early.enableSaveLog(), true);
+        QVERIFY(Log::saveEnabled());
+        early.setEnableSaveLog(false);
+    }
+
     void symbolListReplacementEmptiesTheOldList()
     {
         Session &session = Session::instance();

@@ -42,6 +42,12 @@ void Session::resetForTest()
 
 Session::Session()
 {
+    loadStored();
+}
+
+void Session::loadStored()
+{
+    m_enableSaveLog.reset();
     getUserInfo();
     // The log writer keeps its own copy of the switch; it starts from the stored one.
     Log::setSaveEnabled(enableSaveLog());

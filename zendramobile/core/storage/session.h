@@ -27,6 +27,12 @@ public:
     // Tests only: drops the instance; the next instance() loads again from the store.
     static void resetForTest();
 
+    // Reads the remembered login, the shown account's switches and the "save
+    // logs" switch from the preferences store again. Start-up makes the object
+    // before the store is open (when it answers only defaults) and calls this
+    // once it is.
+    void loadStored();
+
     UserInfo &userInfo() { return m_userInfo; }
     const UserInfo &userInfo() const { return m_userInfo; }
 
