@@ -37,6 +37,7 @@
 #include "business/trade/trade_manager.h"
 #include "business/trade/trade_registration.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "res/current_theme.h"
 #include "ui_kit/helpers/app_state_utils.h"
 #include "zendra_ams/zendra_client_biz.h"
@@ -261,7 +262,8 @@ int main(int argc, char *argv[])
     // client through a fake port instead.
     BusinessManager business;
     // The market watch's tabs and symbol lists, outliving the session's view models.
-    TradeManager trades{TradeClientPort::over(business), http};
+    TradeManager trades{TradeClientPort::over(business, Session::instance()), http, Session::instance(),
+                        SpUtils::instance()};
     // Whether the program is in the foreground, for the depth views of the opened rows.
     AppStateUtils appState;
     // The session the market watch is handed; its quote hub is the one the client posts to.

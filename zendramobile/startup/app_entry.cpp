@@ -102,11 +102,14 @@ SettingsDataManager &accountSettings(AppConfigs &configs, Session &session)
 
 // The market watch's tabs and symbol lists the terminal uses: made once and
 // never ended, as the view models and the order messages that hold it may
-// end as late as the exit. It talks to the client `business` holds; its back
-// office goes through `http` and switches the toasts of `network`.
-TradeManager &tradeManager(const BusinessManager &business, HttpUtils &http, NetWorkUtils &network)
+// end as late as the exit. It talks to the client `business` holds about the
+// account of `session`; its back office goes through `http` and switches the
+// toasts of `network`; it keeps the lists in `preferences`.
+TradeManager &tradeManager(const BusinessManager &business, HttpUtils &http, Session &session,
+                           SpUtils &preferences, NetWorkUtils &network)
 {
-    static auto *const trades = new TradeManager(TradeClientPort::over(business), http, &network);
+    static auto *const trades =
+        new TradeManager(TradeClientPort::over(business, session), http, session, preferences, &network);
     return *trades;
 }
 
@@ -204,7 +207,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // The market watch's tabs and symbol lists, handed to the trade lists, the
     // settings' link to the market watch and, through the context, to the
     // depth view, the order messages and the price alerts.
-    TradeManager &trades = tradeManager(business, http, network);
+    TradeManager &trades = tradeManager(business, http, *context.session, *context.preferencesStore, network);
     context.trades = &trades;
     // Before start-up opens the record store, which takes the certificate records' adapter.
     SignInRegistration::install(context, business, http);

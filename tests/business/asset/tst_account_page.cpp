@@ -139,8 +139,8 @@ private Q_SLOTS:
         m_global.setFactory(GlobalDataManager::Item::menuSettingsViewModel,
                             [held = m_settings] { return held; });
         m_global.setFactory(GlobalDataManager::Item::accountPageDataManager, [this, port = m_port] {
-            auto made = std::make_shared<AccountPageDataManager>(m_global, m_quotes, port,
-                                                                 AppConfigs::instance(), *m_accountSettings);
+            auto made = std::make_shared<AccountPageDataManager>(
+                m_global, m_quotes, port, AppConfigs::instance(), *m_accountSettings, Session::instance());
             made->onInit();
             return made;
         });
@@ -263,7 +263,7 @@ private Q_SLOTS:
         QCOMPARE(valueOf(page->headerCells(), 1), QStringLiteral("150.00"));
         QCOMPARE(valueOf(page->summaryCells(), 0), QStringLiteral("100.00"));
         // The Account tab showing catches up at once.
-        AccountPageView view(m_global);
+        AccountPageView view(m_global, Session::instance());
         view.resize(1200, 300);
         view.show();
         QCOMPARE(valueOf(page->summaryCells(), 0), QStringLiteral("150.00"));
@@ -379,7 +379,7 @@ private Q_SLOTS:
     void layout()
     {
         QFETCH(QSize, size);
-        AccountPageView view(m_global);
+        AccountPageView view(m_global, Session::instance());
         view.resize(size);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -396,13 +396,13 @@ private Q_SLOTS:
     void rightToLeftLegends()
     {
         QApplication::setLayoutDirection(Qt::RightToLeft);
-        AccountPageView view(m_global);
+        AccountPageView view(m_global, Session::instance());
         view.resize(1200, 300);
         view.show();
         QCOMPARE(view.gauge()->zeroPercentLabel()->text(), QStringLiteral("%0"));
         QCOMPARE(view.gauge()->fullPercentLabel()->text(), QStringLiteral("%100.00"));
         QApplication::setLayoutDirection(Qt::LeftToRight);
-        AccountPageView ltr(m_global);
+        AccountPageView ltr(m_global, Session::instance());
         QCOMPARE(ltr.gauge()->zeroPercentLabel()->text(), QStringLiteral("0%"));
         QCOMPARE(ltr.gauge()->fullPercentLabel()->text(), QStringLiteral("100.00%"));
     }
@@ -421,14 +421,14 @@ private Q_SLOTS:
 
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         {
-            AccountPageView view(m_global);
+            AccountPageView view(m_global, Session::instance());
             QCOMPARE(view.summaryButton()->text(), QStringLiteral("Commission Rates"));
             view.summaryButton()->click();
             QCOMPARE(commissionDialogs, 1);
             QVERIFY(opened.isEmpty());
         }
         Session::instance().setExecutionMode(QStringLiteral("position"));
-        AccountPageView view(m_global);
+        AccountPageView view(m_global, Session::instance());
         QCOMPARE(view.summaryButton()->text(), QStringLiteral("Account Statement"));
         view.summaryButton()->click();
         QCOMPARE(commissionDialogs, 1);
@@ -451,13 +451,13 @@ private Q_SLOTS:
                 .toImage()
                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         };
-        AccountPageView view(m_global);
+        AccountPageView view(m_global, Session::instance());
         QCOMPARE(view.summaryButton()->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(arrow(view), onward);
         QApplication::setLayoutDirection(Qt::RightToLeft);
         QTRY_COMPARE(view.summaryButton()->layoutDirection(), Qt::LeftToRight);
         QCOMPARE(arrow(view), onward.mirrored(true, false));
-        AccountPageView arabic(m_global);
+        AccountPageView arabic(m_global, Session::instance());
         QCOMPARE(arabic.summaryButton()->layoutDirection(), Qt::LeftToRight);
         QCOMPARE(arrow(arabic), onward.mirrored(true, false));
         QApplication::setLayoutDirection(Qt::LeftToRight);
@@ -578,7 +578,7 @@ private Q_SLOTS:
     {
         QFETCH(Qt::LayoutDirection, direction);
         QWidget bar;
-        auto *strip = new AccountMTHeaderInfoWidget(manager());
+        auto *strip = new AccountMTHeaderInfoWidget(manager(), Session::instance());
         QScrollArea *scroll = placeInBar(bar, strip, direction);
         QVERIFY(scroll);
         const int natural = scroll->widget()->minimumSizeHint().width();
@@ -615,7 +615,7 @@ private Q_SLOTS:
     void switchRowTogglesTheHeader()
     {
         m_accountSettings->showSummaryHeader = false;
-        AccountPageView view(m_global);
+        AccountPageView view(m_global, Session::instance());
         view.resize(1200, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -645,7 +645,7 @@ private Q_SLOTS:
         Message::instance().setLocale(chosen.languageCode(), chosen.countryCode());
         const auto restore =
             qScopeGuard([] { Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US")); });
-        AccountPageView view(m_global);
+        AccountPageView view(m_global, Session::instance());
         view.resize(888, 260);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -659,12 +659,12 @@ private Q_SLOTS:
     void disposalReleasesTheManager()
     {
         const auto page = manager();
-        delete new AccountPageView(m_global);
+        delete new AccountPageView(m_global, Session::instance());
         QVERIFY(page->summaryCells().isEmpty());
         // Kept while the chart is full screen.
         const auto next = manager();
         m_global.keepPageManagers = true;
-        delete new AccountPageView(m_global);
+        delete new AccountPageView(m_global, Session::instance());
         QVERIFY(!next->summaryCells().isEmpty());
     }
 

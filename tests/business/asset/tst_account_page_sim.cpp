@@ -110,7 +110,7 @@ private Q_SLOTS:
         QVERIFY(signIn(kPositionAccount));
         const auto page = AccountPageDataManager::of(m_context.globalData);
         QVERIFY(page);
-        AccountPageView view(m_context.globalData);
+        AccountPageView view(m_context.globalData, *m_context.session);
         view.resize(1200, 300);
         view.show();
         // The demo account's balance of 100,000 with no position yet.
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QVERIFY(signIn(kTicketAccount));
         QWidget window;
         window.resize(1400, 900);
-        auto *view = new AccountPageView(m_context.globalData, &window);
+        auto *view = new AccountPageView(m_context.globalData, *m_context.session, &window);
         view->resize(1200, 300);
         window.show();
         QCOMPARE(view->summaryButton()->text(), QStringLiteral("Commission Rates"));
@@ -271,7 +271,7 @@ private Q_SLOTS:
         QWidget window;
         window.resize(1400, 900);
         window.show();
-        SettingPanelView::showCommissionDialog(&window, m_app->http());
+        SettingPanelView::showCommissionDialog(&window, m_app->http(), *m_context.session);
         auto *layer = window.findChild<OverlayLayer *>(QStringLiteral("commissionRatesLayer"));
         QVERIFY(layer);
         auto *panel = qobject_cast<SettingPanelView *>(layer->content());
@@ -295,7 +295,7 @@ private Q_SLOTS:
         settingsChangedEventBus().off(QStringLiteral("test"));
         const auto page = AccountPageDataManager::of(m_context.globalData);
         QVERIFY(page->showSummaryHeader());
-        AccountPageView view(m_context.globalData);
+        AccountPageView view(m_context.globalData, *m_context.session);
         view.resize(1200, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

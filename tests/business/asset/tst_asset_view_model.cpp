@@ -105,7 +105,7 @@ class TestAssetViewModel : public QObject
     void makeModel()
     {
         m_model = std::make_shared<AssetViewModel>(*m_pageModels, m_quotes, m_port, AppConfigs::instance(),
-                                                   *m_accountSettings);
+                                                   *m_accountSettings, Session::instance());
         m_model->subscribe();
         m_model->setUpdateCallback(
             [this](AccountInfoPtr info, std::optional<QList<SecurityType>> secTypes, bool isQuote) {
@@ -266,7 +266,7 @@ private Q_SLOTS:
         QFETCH(int, decimals);
         QFETCH(std::optional<double>, value);
         Session::instance().acctValueDecimals = decimals;
-        QTEST(AssetAccountInfo::formatPositionSize(value), "text");
+        QTEST(AssetAccountInfo::formatPositionSize(value, Session::instance()), "text");
     }
 
     void positionValuePerAssetClass()
@@ -276,11 +276,11 @@ private Q_SLOTS:
         info.calculated.positionValueBySecType.insert(QStringLiteral("Metals"), 2345.5);
         info.calculated.positionValueBySecType.insert(QStringLiteral("CFD"), -10);
         info.calculated.positionValueBySecType.insert(QStringLiteral("Crypto"), 0.125);
-        QCOMPARE(AssetAccountInfo::fxValue(info), QStringLiteral("100000.00"));
-        QCOMPARE(AssetAccountInfo::metalValue(info), QStringLiteral("2345.50"));
-        QCOMPARE(AssetAccountInfo::cfdValue(info), QStringLiteral("-10.00"));
-        QCOMPARE(AssetAccountInfo::stockValue(info), QStringLiteral("0.00"));
-        QCOMPARE(AssetAccountInfo::cryptoValue(info), QStringLiteral("0.13"));
+        QCOMPARE(AssetAccountInfo::fxValue(info, Session::instance()), QStringLiteral("100000.00"));
+        QCOMPARE(AssetAccountInfo::metalValue(info, Session::instance()), QStringLiteral("2345.50"));
+        QCOMPARE(AssetAccountInfo::cfdValue(info, Session::instance()), QStringLiteral("-10.00"));
+        QCOMPARE(AssetAccountInfo::stockValue(info, Session::instance()), QStringLiteral("0.00"));
+        QCOMPARE(AssetAccountInfo::cryptoValue(info, Session::instance()), QStringLiteral("0.13"));
     }
 
     void amountColour_data()
@@ -445,8 +445,8 @@ private Q_SLOTS:
         QTEST(m_pageModels->isRegistered<FakeHistoryRequestViewModel>(tag), "registered");
 
         // One is enough: a second account page finds it.
-        auto second = std::make_shared<AssetViewModel>(*m_pageModels, m_quotes, m_port,
-                                                       AppConfigs::instance(), *m_accountSettings);
+        auto second = std::make_shared<AssetViewModel>(
+            *m_pageModels, m_quotes, m_port, AppConfigs::instance(), *m_accountSettings, Session::instance());
         second->subscribe();
         QCOMPARE(made, serverVersion > 0 ? 1 : 0);
         second->unsubscribe();

@@ -213,7 +213,9 @@ private Q_SLOTS:
         // The books' trade messages read the client of this case's manager.
         BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(
                                                   &m_app->business(), m_context.app, *m_accountSettings));
-        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()), m_http);
+        m_trades =
+            std::make_unique<TradeManager>(TradeClientPort::over(m_app->business(), *m_context.session),
+                                           m_http, *m_context.session, *m_context.preferencesStore);
         m_context.business = &m_app->business();
         m_context.orderRequests.setBusiness(m_app->business());
         m_sim = &m_app->sim();
@@ -516,14 +518,14 @@ private Q_SLOTS:
         QVERIFY(signIn(account, mode, serverVersion));
         auto *positions = pageOf<PositionPageView>(BookPanelTitleType::position);
         QVERIFY(positions);
-        auto page = std::make_shared<AccountPageDataManager>(m_context.globalData, m_context.quotes,
-                                                             BusinessClientPort::over(m_context.business),
-                                                             AppConfigs::instance(), *m_accountSettings);
+        auto page = std::make_shared<AccountPageDataManager>(
+            m_context.globalData, m_context.quotes, BusinessClientPort::over(m_context.business),
+            AppConfigs::instance(), *m_accountSettings, *m_context.session);
         page->onInit();
         std::unique_ptr<QWidget> strip;
         std::function<QString()> headerText;
         if (serverVersion > 0) {
-            auto *mt = new AccountMTHeaderInfoWidget(page);
+            auto *mt = new AccountMTHeaderInfoWidget(page, *m_context.session);
             headerText = [mt] {
                 return mt->values().at(5)->text();
             };

@@ -25,6 +25,7 @@
 #include "business/trade/trade_manager.h"
 #include "core/network/http_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
 #include "support/app/sim_app_fixture.h"
@@ -168,7 +169,9 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_app = std::make_unique<SimAppFixture>(m_quotes);
-        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()), m_http);
+        m_trades =
+            std::make_unique<TradeManager>(TradeClientPort::over(m_app->business(), Session::instance()),
+                                           m_http, Session::instance(), SpUtils::instance());
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         m_accountSettings.emplace(AppConfigs::instance(), Session::instance());

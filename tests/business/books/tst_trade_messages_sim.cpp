@@ -115,7 +115,9 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_app = std::make_unique<SimAppFixture>();
-        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()), m_http);
+        m_trades =
+            std::make_unique<TradeManager>(TradeClientPort::over(m_app->business(), Session::instance()),
+                                           m_http, Session::instance(), SpUtils::instance());
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         m_accountSettings.emplace(AppConfigs::instance(), Session::instance());

@@ -232,7 +232,9 @@ private Q_SLOTS:
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_context.orderRequests.setBusiness(m_app->business());
-        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business()), m_app->http());
+        m_trades =
+            std::make_unique<TradeManager>(TradeClientPort::over(m_app->business(), *m_context.session),
+                                           m_app->http(), *m_context.session, *m_context.preferencesStore);
         m_context.trades = m_trades.get();
         m_appState = std::make_unique<AppStateUtils>();
         m_context.appState = m_appState.get();
@@ -510,7 +512,7 @@ private Q_SLOTS:
             // The main window is up: the dictionary goes to the lists as it comes.
             Session::instance().mainPageReady = true;
             // What the last session stored here, read at start.
-            SpUtils::instance().setString(TradeManager::getKey(),
+            SpUtils::instance().setString(m_trades->getKey(),
                                           QString::fromUtf8(QJsonDocument(stored).toJson()));
             m_trades->resetData();
             m_trades->symbolJson();

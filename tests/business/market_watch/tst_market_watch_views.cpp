@@ -141,7 +141,8 @@ class TestMarketWatchViews : public QObject
 
     // The depth views' subscription, kept for every test as start-up keeps the terminal's.
     BusinessManager m_business;
-    TradeManager m_trades{TradeClientPort::over(m_business), m_http};
+    TradeManager m_trades{TradeClientPort::over(m_business, Session::instance()), m_http, Session::instance(),
+                          SpUtils::instance()};
     // Whether the program is in the foreground, for the depth views made here.
     AppStateUtils m_appState;
     // The signed-in account's preferences, made fresh for each test and handed

@@ -155,7 +155,8 @@ private Q_SLOTS:
             std::make_shared<TradeMessageManager>(m_business.get(), m_context.app, *m_accountSettings);
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
-        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business), m_http);
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business, Session::instance()),
+                                                  m_http, Session::instance(), SpUtils::instance());
         m_context.trades = m_trades.get();
         m_context.http = &m_http;
         m_context.session = &Session::instance();

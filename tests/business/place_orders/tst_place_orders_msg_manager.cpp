@@ -178,7 +178,8 @@ private Q_SLOTS:
         m_business = std::make_unique<BusinessManager>();
         m_requests = std::make_unique<OrderRequestSlot>(m_business.get());
         m_requests->setConnectionCheck([] { return true; });
-        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business), m_http);
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business, Session::instance()),
+                                                  m_http, Session::instance(), SpUtils::instance());
         m_manager = std::make_unique<PlaceOrdersMsgManager>(*m_requests, m_business.get(), *m_trades,
                                                             m_appUtils, AppConfigs::instance(),
                                                             *m_accountSettings, Session::instance());

@@ -145,7 +145,7 @@ class TestTradeLists : public QObject
                     ++*callbacks;
                 }
             },
-            m_symbolChanges, m_quotes, manager(), m_connection, AppConfigs::instance());
+            m_symbolChanges, m_quotes, manager(), m_connection, AppConfigs::instance(), Session::instance());
         lists->start();
         return lists;
     }
@@ -162,7 +162,7 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
         m_port = std::make_shared<FakeTradeClientPort>();
-        m_trades = std::make_unique<TradeManager>(m_port, m_http);
+        m_trades = std::make_unique<TradeManager>(m_port, m_http, Session::instance(), SpUtils::instance());
         m_backOffice = std::make_shared<FakeSymbolListBackOffice>();
         manager().setBackOffice(m_backOffice);
         symbolMap().clear();
@@ -241,11 +241,10 @@ private Q_SLOTS:
     void storedPreference()
     {
         // A stored text that is not a JSON object counts as none.
-        SpUtils::instance().setString(TradeManager::getKey(), QStringLiteral("[1,2,3]"));
+        SpUtils::instance().setString(manager().getKey(), QStringLiteral("[1,2,3]"));
         QVERIFY(manager().symbolJson().isEmpty());
         manager().resetData();
-        SpUtils::instance().setString(TradeManager::getKey(),
-                                      QStringLiteral("{\"fav_symbol_list\":[\"A\"]}"));
+        SpUtils::instance().setString(manager().getKey(), QStringLiteral("{\"fav_symbol_list\":[\"A\"]}"));
         QCOMPARE(manager().favoritesArr(), QStringList{"A"});
         // Login and host cannot run into each other's keys.
         QVERIFY(PreferenceKeys::tradeStorageJson("1", "0.x") != PreferenceKeys::tradeStorageJson("10", ".x"));
@@ -259,17 +258,16 @@ private Q_SLOTS:
         const UserInfo &user = Session::instance().userInfo();
         const QString plain =
             QStringLiteral("tradeStorageJson") + user.account + user.wlHost + QStringLiteral("v2.0");
-        QVERIFY(plain != TradeManager::getKey());
+        QVERIFY(plain != manager().getKey());
         SpUtils::instance().setString(plain, QStringLiteral("{\"fav_symbol_list\":[\"GBP/USD\"]}"));
         manager().resetData();
         QCOMPARE(manager().favoritesArr(), QStringList{"GBP/USD"});
         manager().setSymbolArr({QStringLiteral("EUR/USD_3FX")});
-        QVERIFY(SpUtils::instance().getString(TradeManager::getKey()).contains(QStringLiteral("GBP/USD")));
-        QVERIFY(SpUtils::instance().getString(TradeManager::getKey()).contains(QStringLiteral("EUR/USD")));
+        QVERIFY(SpUtils::instance().getString(manager().getKey()).contains(QStringLiteral("GBP/USD")));
+        QVERIFY(SpUtils::instance().getString(manager().getKey()).contains(QStringLiteral("EUR/USD")));
         QVERIFY(!SpUtils::instance().getString(plain).contains(QStringLiteral("EUR/USD")));
         // The hashed key's own list wins over the plain one.
-        SpUtils::instance().setString(TradeManager::getKey(),
-                                      QStringLiteral("{\"fav_symbol_list\":[\"A\"]}"));
+        SpUtils::instance().setString(manager().getKey(), QStringLiteral("{\"fav_symbol_list\":[\"A\"]}"));
         manager().resetData();
         QCOMPARE(manager().favoritesArr(), QStringList{"A"});
     }
@@ -397,7 +395,7 @@ private Q_SLOTS:
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, std::nullopt}};
         TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
-                                 AppConfigs::instance());
+                                 AppConfigs::instance(), Session::instance());
         lists.start();
         QTRY_VERIFY(!lists.usedTabs.isEmpty());
         QVERIFY(lists.usedTabs.first()->symbols.isEmpty());
@@ -415,7 +413,7 @@ private Q_SLOTS:
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{5, std::nullopt}, {-1, std::nullopt}, {7, std::nullopt}};
         TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
-                                 AppConfigs::instance());
+                                 AppConfigs::instance(), Session::instance());
         lists.start();
         QTRY_COMPARE(m_backOffice->gets, 3);
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), QStringList{"GBP/USD"});
@@ -441,13 +439,13 @@ private Q_SLOTS:
     {
         m_port->symbols = dictionary();
         TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
-                                 AppConfigs::instance());
+                                 AppConfigs::instance(), Session::instance());
         lists.start();
         QTRY_COMPARE(m_backOffice->gets, 3);
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), (QStringList{kEurUsd, "GBP/USD", "EUR/GBP"}));
         QCOMPARE(tabsOf(lists.usedTabs).value("CFD"), QStringList{"US30"});
         // Shown, not stored.
-        QCOMPARE(SpUtils::instance().getString(TradeManager::getKey()), QString());
+        QCOMPARE(SpUtils::instance().getString(manager().getKey()), QString());
     }
 
     // ---- edits made before the back office's list is known ----------------------------------
@@ -608,7 +606,7 @@ private Q_SLOTS:
                              [&removed](bool ok) { removed = ok; });
         m_port->symbols = dictionary();
         TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
-                                 AppConfigs::instance());
+                                 AppConfigs::instance(), Session::instance());
         lists.start();
         QTRY_VERIFY(removed.has_value());
         QVERIFY(!*removed);
@@ -660,7 +658,7 @@ private Q_SLOTS:
     {
         Session::instance().isNewLoginProcess = true;
         TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
-                                 AppConfigs::instance());
+                                 AppConfigs::instance(), Session::instance());
         lists.start();
         QCOMPARE(m_backOffice->gets, 0);
         auto na = makeSymbol(QStringLiteral("NA1"), SecurityType::na, 5);
@@ -672,7 +670,7 @@ private Q_SLOTS:
                  (QStringList{kEurUsd, "GBP/USD", "EUR/GBP"}));
         // A symbol of type na (tab id 0) that is shown sits in the favourites tab.
         QCOMPARE(tabsOf(lists.usedTabs).value("Favorites"), QStringList{"NA1"});
-        QVERIFY(!SpUtils::instance().getString(TradeManager::getKey()).isEmpty());
+        QVERIFY(!SpUtils::instance().getString(manager().getKey()).isEmpty());
 
         // An empty dictionary empties the map and leaves the tabs.
         lists.onSymbolList({});
@@ -688,7 +686,7 @@ private Q_SLOTS:
         // One slice whatever the machine's speed (slices are cut by time).
         TradeListViewModel::setSliceSymbolsForTest(1000);
         TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
-                                 AppConfigs::instance());
+                                 AppConfigs::instance(), Session::instance());
         lists.start();
         const QList<SymbolPtr> symbols = forexDictionary(300);
         QSignalSpy changed(&symbolMap(), &SymbolMap::changed);
@@ -707,7 +705,8 @@ private Q_SLOTS:
         TradeListViewModel::setSliceSymbolsForTest(100);
         QStringList order;
         TradeListViewModel lists([&order](bool) { order << QStringLiteral("listed"); }, m_symbolChanges,
-                                 m_quotes, manager(), m_connection, AppConfigs::instance());
+                                 m_quotes, manager(), m_connection, AppConfigs::instance(),
+                                 Session::instance());
         lists.start();
         const QList<SymbolPtr> symbols = forexDictionary(250);
         lists.onSymbolList(symbols);
@@ -762,7 +761,7 @@ private Q_SLOTS:
         QMap<QString, QStringList> expectedTabs;
         {
             TradeListViewModel once(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
-                                    AppConfigs::instance());
+                                    AppConfigs::instance(), Session::instance());
             once.start();
             once.onSymbolList(symbols);
             QVERIFY(!once.listing());
@@ -781,7 +780,7 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([] { TradeListViewModel::setStepTurnsForTest(false); });
         int rowsShown = 0;
         TradeListViewModel lists([&rowsShown](bool) { ++rowsShown; }, m_symbolChanges, m_quotes, manager(),
-                                 m_connection, AppConfigs::instance());
+                                 m_connection, AppConfigs::instance(), Session::instance());
         lists.start();
         lists.onSymbolList(dictionary());
         for (int turn = 0; turn < 20 && lists.listing(); ++turn) {
@@ -828,7 +827,7 @@ private Q_SLOTS:
         TradeListViewModel::setStepTurnsForTest(true);
         const auto restore = qScopeGuard([] { TradeListViewModel::setStepTurnsForTest(false); });
         TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
-                                 AppConfigs::instance());
+                                 AppConfigs::instance(), Session::instance());
         lists.start();
         lists.onSymbolList(forexDictionary(250));
         int turns = 0;
@@ -856,7 +855,7 @@ private Q_SLOTS:
         TradeListViewModel::setSliceSymbolsForTest(100);
         int callbacks = 0;
         TradeListViewModel lists([&callbacks](bool) { ++callbacks; }, m_symbolChanges, m_quotes, manager(),
-                                 m_connection, AppConfigs::instance());
+                                 m_connection, AppConfigs::instance(), Session::instance());
         lists.start();
         lists.onSymbolList(forexDictionary(250));
         const QList<SymbolPtr> second = forexDictionary(50, 1000);
@@ -884,8 +883,9 @@ private Q_SLOTS:
     {
         Session::instance().isNewLoginProcess = true;
         m_port->profileJson = listJson({{"3FX", QVariantList{kEurUsd, "GBP/USD"}}}, {kEurUsd});
-        auto lists = std::make_unique<TradeListViewModel>(nullptr, m_symbolChanges, m_quotes, manager(),
-                                                          m_connection, AppConfigs::instance());
+        auto lists =
+            std::make_unique<TradeListViewModel>(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
+                                                 AppConfigs::instance(), Session::instance());
         lists->start();
         lists->onSymbolList(dictionary());
         QCOMPARE(tabsOf(lists->usedTabs).value("Forex"), (QStringList{kEurUsd, "GBP/USD"}));
@@ -930,7 +930,7 @@ private Q_SLOTS:
         Session::instance().userInfo().account = QStringLiteral("10001");
         m_port->profileJson = listJson({{"3FX", QVariantList{"GBP/USD"}}});
         TradeListViewModel next(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
-                                AppConfigs::instance());
+                                AppConfigs::instance(), Session::instance());
         next.start();
         next.onSymbolList(dictionary());
         QCOMPARE(tabsOf(next.usedTabs).value("Forex"), QStringList{"GBP/USD"});
@@ -960,7 +960,7 @@ private Q_SLOTS:
         m_backOffice->getAnswers = {};
         Session::instance().isNewLoginProcess = true;
         TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
-                                 AppConfigs::instance());
+                                 AppConfigs::instance(), Session::instance());
         lists.start();
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), QStringList{"GBP/USD"});
         // Quotes are not subscribed from the cache.
@@ -998,7 +998,7 @@ private Q_SLOTS:
     void connectionCodeThroughDropGiveUpAndRecovery()
     {
         TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
-                                 AppConfigs::instance());
+                                 AppConfigs::instance(), Session::instance());
         lists.start();
         const auto step = [&](ConnectionStatus status, int code) {
             lists.onConnectionStatus(status);
@@ -1173,8 +1173,9 @@ private Q_SLOTS:
         manager().setRemoteListKnown(true);
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
-        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(),
-                                                           m_connection, AppConfigs::instance());
+        auto controller =
+            std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(), m_connection,
+                                             AppConfigs::instance(), Session::instance());
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
         QTRY_COMPARE(Session::instance().userInfo().chartIndexInSymbols, 0); // one chart symbol, EUR/USD
@@ -1198,8 +1199,9 @@ private Q_SLOTS:
         manager().setRemoteListKnown(true);
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
-        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(),
-                                                           m_connection, AppConfigs::instance());
+        auto controller =
+            std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(), m_connection,
+                                             AppConfigs::instance(), Session::instance());
         QSignalSpy updates(controller.get(), &TradeViewModel::updated);
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
@@ -1281,8 +1283,9 @@ private Q_SLOTS:
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD"}}})},
                                     {0, listJson({{"7", QVariantList{"US30"}}})}};
-        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(),
-                                                           m_connection, AppConfigs::instance());
+        auto controller =
+            std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(), m_connection,
+                                             AppConfigs::instance(), Session::instance());
         controller->onReady();
         // Without EUR/USD shown, the first symbol of the first shown tab.
         QTRY_VERIFY(controller->selectedSymbol());

@@ -38,13 +38,15 @@ constexpr std::array<std::pair<int, SecurityType>, 5> kClassCells{{
 AccountPageDataManager::AccountPageDataManager(GlobalDataManager &global, QuoteHub &quotes,
                                                std::shared_ptr<BusinessClientPort> port,
                                                const AppConfigs &configs,
-                                               SettingsDataManager &accountSettings, QObject *parent)
+                                               SettingsDataManager &accountSettings, const Session &session,
+                                               QObject *parent)
     : GlobalDataManagerItem(parent)
     , m_quotes(quotes)
     , m_port(std::move(port))
     , m_global(global)
     , m_configs(configs)
     , m_accountSettings(accountSettings)
+    , m_session(session)
     , m_busKey(busKeyOf(this))
     , m_sections{AccountTableTitleType::summary, AccountTableTitleType::margin,
                  AccountTableTitleType::profitLoss, AccountTableTitleType::statistics}
@@ -68,7 +70,6 @@ AccountPageDataManager::AccountPageDataManager(GlobalDataManager &global, QuoteH
     if (m_mt) {
         make(m_headerCells, {"wallet_value_margin_level"});
     }
-    const Session &session = Session::instance();
     m_summaryCells.at(1)->setVisible(session.showBuyingPower);
     m_summaryCells.at(2)->setVisible(session.showLeverageRatio);
     // Crypto shows only once a symbol list says the account trades it.
@@ -101,15 +102,14 @@ std::shared_ptr<AccountPageDataManager> AccountPageDataManager::of(GlobalDataMan
 void AccountPageDataManager::onInit()
 {
     m_showSummaryHeader = m_accountSettings.showSummaryHeaderOrDefault();
-    Session &session = Session::instance();
-    m_tradingDisabled = !session.isEnabledTrading();
-    m_viewOnly = session.isViewOnly();
+    m_tradingDisabled = !m_session.isEnabledTrading();
+    m_viewOnly = m_session.isViewOnly();
 
-    m_assetViewModel =
-        std::make_shared<AssetViewModel>(m_global.pageModels, m_quotes, m_port, m_configs, m_accountSettings);
+    m_assetViewModel = std::make_shared<AssetViewModel>(m_global.pageModels, m_quotes, m_port, m_configs,
+                                                        m_accountSettings, m_session);
     m_assetViewModel->subscribe();
     if (m_port->hasClient()) {
-        m_accountInfo = m_port->accountInfo(session.userInfo().account);
+        m_accountInfo = m_port->accountInfo(m_session.userInfo().account);
     }
     updateAccountDataInfo();
     m_assetViewModel->setUpdateCallback(
@@ -162,8 +162,7 @@ QString AccountPageDataManager::accountCurrency() const
 
 QString AccountPageDataManager::amount(double value) const
 {
-    return AssetAccountValueFormat::formatValue(
-        NumberFormat::fixed(value, Session::instance().acctValueDecimals));
+    return AssetAccountValueFormat::formatValue(NumberFormat::fixed(value, m_session.acctValueDecimals));
 }
 
 void AccountPageDataManager::onAccountUpdate(AccountInfoPtr info, std::optional<QList<SecurityType>> classes,
@@ -223,14 +222,16 @@ void AccountPageDataManager::updateAccountDataInfo()
     m_profitLossCells.at(3)->setValue(amount(calc.totalPL), sign(calc.totalPL));
 
     m_statisticsCells.at(0)->setValue(amount(calc.positionValue));
-    m_statisticsCells.at(1)->setValue(AssetAccountValueFormat::formatValue(AssetAccountInfo::fxValue(info)));
+    m_statisticsCells.at(1)->setValue(
+        AssetAccountValueFormat::formatValue(AssetAccountInfo::fxValue(info, m_session)));
     m_statisticsCells.at(2)->setValue(
-        AssetAccountValueFormat::formatValue(AssetAccountInfo::metalValue(info)));
-    m_statisticsCells.at(3)->setValue(AssetAccountValueFormat::formatValue(AssetAccountInfo::cfdValue(info)));
+        AssetAccountValueFormat::formatValue(AssetAccountInfo::metalValue(info, m_session)));
+    m_statisticsCells.at(3)->setValue(
+        AssetAccountValueFormat::formatValue(AssetAccountInfo::cfdValue(info, m_session)));
     m_statisticsCells.at(4)->setValue(
-        AssetAccountValueFormat::formatValue(AssetAccountInfo::stockValue(info)));
+        AssetAccountValueFormat::formatValue(AssetAccountInfo::stockValue(info, m_session)));
     m_statisticsCells.at(5)->setValue(
-        AssetAccountValueFormat::formatValue(AssetAccountInfo::cryptoValue(info)));
+        AssetAccountValueFormat::formatValue(AssetAccountInfo::cryptoValue(info, m_session)));
     m_statisticsCells.at(6)->setValue(NumberFormat::integer(info.value.numTickets));
 
     if (available != m_availableMarginText) {

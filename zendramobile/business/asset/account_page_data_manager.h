@@ -21,6 +21,7 @@ class AssetViewModel;
 class BusinessClientPort;
 class GlobalDataManager;
 class QuoteHub;
+class Session;
 class SettingsDataManager;
 class Throttle;
 
@@ -48,9 +49,13 @@ public:
     // configs, accountSettings: the run's configuration and the account's
     // preferences (the summary header's switch is kept there); both outlive
     // this and are handed to the page's asset model.
+    // session: the signed-in state, whose account is shown with its
+    // switches and value decimals; it outlives this and is handed to the
+    // page's asset model.
     AccountPageDataManager(GlobalDataManager &global, QuoteHub &quotes,
                            std::shared_ptr<BusinessClientPort> port, const AppConfigs &configs,
-                           SettingsDataManager &accountSettings, QObject *parent = nullptr);
+                           SettingsDataManager &accountSettings, const Session &session,
+                           QObject *parent = nullptr);
     ~AccountPageDataManager() override;
 
     // The manager the given one holds, made on first use; nullptr when none
@@ -129,6 +134,7 @@ private:
     GlobalDataManager &m_global;
     const AppConfigs &m_configs;
     SettingsDataManager &m_accountSettings;
+    const Session &m_session;
     QString m_busKey;
     bool m_showSummaryHeader = false;
     bool m_tradingDisabled = false;

@@ -68,33 +68,33 @@ QString AssetAccountInfo::leverageRatio(const AccountInfo &info)
     return NumberFormat::fixed(whole, 0) + QStringLiteral(":1");
 }
 
-QString AssetAccountInfo::fxValue(const AccountInfo &info)
+QString AssetAccountInfo::fxValue(const AccountInfo &info, const Session &session)
 {
-    return formatPositionSize(positionValue(info, QStringLiteral("FOR")));
+    return formatPositionSize(positionValue(info, QStringLiteral("FOR")), session);
 }
 
-QString AssetAccountInfo::metalValue(const AccountInfo &info)
+QString AssetAccountInfo::metalValue(const AccountInfo &info, const Session &session)
 {
-    return formatPositionSize(positionValue(info, QStringLiteral("Metals")));
+    return formatPositionSize(positionValue(info, QStringLiteral("Metals")), session);
 }
 
-QString AssetAccountInfo::cfdValue(const AccountInfo &info)
+QString AssetAccountInfo::cfdValue(const AccountInfo &info, const Session &session)
 {
-    return formatPositionSize(positionValue(info, QStringLiteral("CFD")));
+    return formatPositionSize(positionValue(info, QStringLiteral("CFD")), session);
 }
 
-QString AssetAccountInfo::stockValue(const AccountInfo &info)
+QString AssetAccountInfo::stockValue(const AccountInfo &info, const Session &session)
 {
-    return formatPositionSize(positionValue(info, QStringLiteral("Stock")));
+    return formatPositionSize(positionValue(info, QStringLiteral("Stock")), session);
 }
 
-QString AssetAccountInfo::cryptoValue(const AccountInfo &info)
+QString AssetAccountInfo::cryptoValue(const AccountInfo &info, const Session &session)
 {
-    return formatPositionSize(positionValue(info, QStringLiteral("Crypto")));
+    return formatPositionSize(positionValue(info, QStringLiteral("Crypto")), session);
 }
 
-QString AssetAccountInfo::formatPositionSize(std::optional<double> value)
+QString AssetAccountInfo::formatPositionSize(std::optional<double> value, const Session &session)
 {
-    const int decimals = Session::instance().acctValueDecimals;
+    const int decimals = session.acctValueDecimals;
     return value ? NumberFormat::fixed(*value, decimals) : StringUtils::formatZeroes(decimals);
 }

@@ -11,6 +11,7 @@
 #include <utility>
 
 class AppConfigs;
+class Session;
 
 // The account values as the desktop account views show them, read from the
 // values the account pool calculated.
@@ -30,13 +31,14 @@ public:
     // The leverage cut to a whole number, followed by ":1".
     static QString leverageRatio(const AccountInfo &info);
 
-    // The position value of one asset class.
-    static QString fxValue(const AccountInfo &info);
-    static QString metalValue(const AccountInfo &info);
-    static QString cfdValue(const AccountInfo &info);
-    static QString stockValue(const AccountInfo &info);
-    static QString cryptoValue(const AccountInfo &info);
+    // The position value of one asset class, as formatPositionSize writes it.
+    static QString fxValue(const AccountInfo &info, const Session &session);
+    static QString metalValue(const AccountInfo &info, const Session &session);
+    static QString cfdValue(const AccountInfo &info, const Session &session);
+    static QString stockValue(const AccountInfo &info, const Session &session);
+    static QString cryptoValue(const AccountInfo &info, const Session &session);
 
-    // With the account-value decimals of the session; none gives "0.00"-style zeros.
-    static QString formatPositionSize(std::optional<double> value);
+    // With the account-value decimals of the signed-in state `session`; none
+    // gives "0.00"-style zeros.
+    static QString formatPositionSize(std::optional<double> value, const Session &session);
 };

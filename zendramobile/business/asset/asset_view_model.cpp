@@ -39,13 +39,15 @@ void registerHistoryRequestViewModel(ViewModelRegistry &registry)
 
 AssetViewModel::AssetViewModel(ViewModelRegistry &pageModels, QuoteHub &quotes,
                                std::shared_ptr<BusinessClientPort> port, const AppConfigs &configs,
-                               const SettingsDataManager &accountSettings, QObject *parent)
+                               const SettingsDataManager &accountSettings, const Session &session,
+                               QObject *parent)
     : QObject(parent)
     , m_pageModels(pageModels)
     , m_quotes(quotes)
     , m_port(std::move(port))
     , m_configs(configs)
     , m_accountSettings(accountSettings)
+    , m_session(session)
     , m_busKey(busKeyOf(this))
 {}
 
@@ -57,7 +59,7 @@ AssetViewModel::~AssetViewModel()
 
 AccountInfoPtr AssetViewModel::currentAccountInfo() const
 {
-    return m_port->accountInfo(Session::instance().userInfo().account);
+    return m_port->accountInfo(m_session.userInfo().account);
 }
 
 void AssetViewModel::setAccountCurrency(const QString &currency)

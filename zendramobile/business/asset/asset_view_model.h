@@ -14,6 +14,7 @@
 
 class AppConfigs;
 class QuoteHub;
+class Session;
 class SettingsDataManager;
 class ViewModelRegistry;
 struct MtTradeHistory;
@@ -26,7 +27,8 @@ struct MtTradeHistory;
 // account values do not carry.
 //
 //     auto model = std::make_shared<AssetViewModel>(global.pageModels, context.quotes, port,
-//                                                   *context.configs, *context.accountSettings);
+//                                                   *context.configs, *context.accountSettings,
+//                                                   *context.session);
 //     model->subscribe();
 //     model->setUpdateCallback([](AccountInfoPtr info, auto secTypes, bool isQuote) { ... });
 //     model->unsubscribe();   // the account page's clear()
@@ -45,9 +47,11 @@ public:
     // quotes: the session's, whose quotes refresh the page; it outlives the model.
     // configs, accountSettings: the run's configuration (the server version)
     // and the account's preferences (the trade unit); both outlive the model.
+    // session: the signed-in state whose account is the current one; it
+    // outlives the model.
     AssetViewModel(ViewModelRegistry &pageModels, QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port,
                    const AppConfigs &configs, const SettingsDataManager &accountSettings,
-                   QObject *parent = nullptr);
+                   const Session &session, QObject *parent = nullptr);
     ~AssetViewModel() override;
 
     void subscribe();
@@ -79,6 +83,7 @@ private:
     std::shared_ptr<BusinessClientPort> m_port;
     const AppConfigs &m_configs;
     const SettingsDataManager &m_accountSettings;
+    const Session &m_session;
     // One key for every subscription of this instance on the bus.
     QString m_busKey;
     std::optional<double> m_mtClosedTotal;

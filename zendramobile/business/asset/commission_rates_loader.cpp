@@ -89,9 +89,10 @@ std::optional<QVariantMap> dataObject(const HttpResponse &response, const QStrin
 
 } // namespace
 
-CommissionRatesLoader::CommissionRatesLoader(HttpUtils &http, QObject *parent)
+CommissionRatesLoader::CommissionRatesLoader(HttpUtils &http, const Session &session, QObject *parent)
     : QObject(parent)
     , m_http(http)
+    , m_session(session)
 {}
 
 CommissionRatesLoader::~CommissionRatesLoader()
@@ -115,14 +116,14 @@ void CommissionRatesLoader::start()
     const QPointer<CommissionRatesLoader> self(this);
     SignInHelper::addEventListener(
         [self] {
-            if (self && Session::instance().userInfo().boSignedIn.value_or(false)) {
+            if (self && self->m_session.userInfo().boSignedIn.value_or(false)) {
                 self->requestLogged();
             }
         },
         [self] {
             // A back-office sign-in that finished either way: load now. While
             // it runs, the listener above loads once it succeeded.
-            if (self && Session::instance().userInfo().boSignedIn.has_value()) {
+            if (self && self->m_session.userInfo().boSignedIn.has_value()) {
                 self->requestLogged();
             }
         },
@@ -143,7 +144,7 @@ QCoro::Task<> CommissionRatesLoader::requestLogged()
 QCoro::Task<> CommissionRatesLoader::requestData()
 {
     const QPointer<CommissionRatesLoader> self(this);
-    const QString login = Session::instance().userInfo().account;
+    const QString login = m_session.userInfo().account;
     // Both at once: each task starts running when it is made.
     QCoro::Task<HttpResponse> commissions =
         AF::get(m_http, AFUrl::symbolCommissionSetting(), {.params = {{QStringLiteral("account"), login}}});

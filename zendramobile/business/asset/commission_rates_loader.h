@@ -21,13 +21,15 @@
 // Of the user record only the commission members are read; nothing else of
 // it (identity, address, contact, tokens) is kept or shown.
 class HttpUtils;
+class Session;
 
 class CommissionRatesLoader : public QObject
 {
     Q_OBJECT
 public:
-    // Reads the rates through http, which outlives the loader.
-    explicit CommissionRatesLoader(HttpUtils &http, QObject *parent = nullptr);
+    // Reads the rates of the login of the signed-in state `session` through
+    // `http`; both outlive the loader.
+    CommissionRatesLoader(HttpUtils &http, const Session &session, QObject *parent = nullptr);
     ~CommissionRatesLoader() override;
 
     // Registers with the sign-in's back-office listeners and loads at once
@@ -71,6 +73,7 @@ private:
     QString listenerKey() const;
 
     HttpUtils &m_http;
+    const Session &m_session;
     QList<AccountRateSymbolModel> m_accountRows;
     QList<AccountRateSymbolModel> m_fxRows;
     QList<AccountRateSymbolModel> m_otherRows;

@@ -14,8 +14,9 @@ namespace {
 class HeldTradeClientPort final : public TradeClientPort
 {
 public:
-    explicit HeldTradeClientPort(const BusinessManager &manager)
+    HeldTradeClientPort(const BusinessManager &manager, const Session &session)
         : m_manager(manager)
+        , m_session(session)
     {}
 
     bool hasClient() const override { return client() != nullptr; }
@@ -38,8 +39,7 @@ public:
     AccountInfoPtr accountInfo() const
     {
         ZendraClientBiz *c = client();
-        return c && c->basicBiz() ? c->basicBiz()->findAccountInfo(Session::instance().userInfo().account)
-                                  : nullptr;
+        return c && c->basicBiz() ? c->basicBiz()->findAccountInfo(m_session.userInfo().account) : nullptr;
     }
     QString accountCurrency() const override
     {
@@ -89,11 +89,12 @@ private:
     ZendraClientBiz *client() const { return m_manager.client(); }
 
     const BusinessManager &m_manager;
+    const Session &m_session;
 };
 
 } // namespace
 
-std::shared_ptr<TradeClientPort> TradeClientPort::over(const BusinessManager &manager)
+std::shared_ptr<TradeClientPort> TradeClientPort::over(const BusinessManager &manager, const Session &session)
 {
-    return std::make_shared<HeldTradeClientPort>(manager);
+    return std::make_shared<HeldTradeClientPort>(manager, session);
 }

@@ -15,6 +15,7 @@
 #include <optional>
 
 class BusinessManager;
+class Session;
 
 // What the market watch does with the trading-server client that
 // BusinessManager holds at the moment of each call. Without a client the
@@ -24,8 +25,9 @@ class TradeClientPort
 public:
     virtual ~TradeClientPort() = default;
 
-    // The port over the client `manager` holds; the manager outlives the port.
-    static std::shared_ptr<TradeClientPort> over(const BusinessManager &manager);
+    // The port over the client `manager` holds, whose shown account is that of
+    // the signed-in state `session`; both outlive the port.
+    static std::shared_ptr<TradeClientPort> over(const BusinessManager &manager, const Session &session);
 
     virtual bool hasClient() const = 0;
     // A client is held, logged in, and the connection code is 0.

@@ -111,7 +111,7 @@ struct TradeListViewModel::Build
 
 TradeListViewModel::TradeListViewModel(Callback callback, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
                                        TradeManager &trades, ConnectedStatusCode &connection,
-                                       const AppConfigs &configs, QObject *parent)
+                                       const AppConfigs &configs, const Session &session, QObject *parent)
     : QObject(parent)
     , m_callback(std::move(callback))
     , m_symbolChanges(symbolChanges)
@@ -119,6 +119,7 @@ TradeListViewModel::TradeListViewModel(Callback callback, SymbolModelChanges &sy
     , m_trades(trades)
     , m_connection(connection)
     , m_configs(configs)
+    , m_session(session)
     , m_throttle(new Throttle(RefreshInterval::kDepthSubscriptionMs, Throttle::FirstRun::atOnce, this))
 {
     // One key per list, so an old list going away never ends a newer one's subscriptions.
@@ -133,7 +134,7 @@ TradeListViewModel::TradeListViewModel(Callback callback, SymbolModelChanges &sy
 
 void TradeListViewModel::start()
 {
-    if (Session::instance().isNewLoginProcess) {
+    if (m_session.isNewLoginProcess) {
         if (manager().port().allSymbols().isEmpty()) {
             loadCache();
         }
@@ -238,15 +239,14 @@ void TradeListViewModel::makeModelSlice(quint64 listing)
 void TradeListViewModel::listDictionary(const QList<SymbolPtr> &symbols, const QList<SymbolModelPtr> &models)
 {
     const bool staged = stagedListing(models.size());
-    const QString account = TradeManager::getKey();
-    if (Session::instance().isNewLoginProcess && account == m_profileListAccount &&
-        manager().remoteListKnown()) {
+    const QString account = manager().getKey();
+    if (m_session.isNewLoginProcess && account == m_profileListAccount && manager().remoteListKnown()) {
         // A later dictionary of the same account (a re-login): the profile
         // still holds the list read at sign-in, while the held list carries
         // the trader's edits since, which the uploads keep in step with the
         // back office. Only the symbols are new.
         parseNetworkData(manager().symbolJson(), models, true, false, staged);
-    } else if (Session::instance().isNewLoginProcess) {
+    } else if (m_session.isNewLoginProcess) {
         // The profile is the server's own copy, read with the login.
         const std::optional<QVariantMap> json = manager().port().accountSymbolListJson();
         setupBoSymbolJson(json.has_value(), json.value_or(QVariantMap()));
@@ -689,7 +689,7 @@ void TradeListViewModel::clear()
     m_quotes.off(busKey());
     m_throttle->cancel();
     clearTradeList();
-    if (!Session::instance().userInfo().isLogin()) {
+    if (!m_session.userInfo().isLogin()) {
         symbolMap().clear();
     }
 }

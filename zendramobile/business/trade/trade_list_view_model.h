@@ -21,6 +21,7 @@
 class AppConfigs;
 class ConnectedStatusCode;
 class QuoteHub;
+class Session;
 class SymbolModelChanges;
 class TradeManager;
 
@@ -55,10 +56,12 @@ public:
     // models it makes report their changes on `symbolChanges`; the tabs and
     // the symbol lists are kept in `trades`. It keeps `connection` as the
     // trading connection reports itself and as quotes come. The tabs are of
-    // the server kind `configs` names. All five outlive it.
+    // the server kind `configs` names; the sign-in process and whether anyone
+    // is signed in are those of the signed-in state `session`. All six
+    // outlive it.
     TradeListViewModel(Callback callback, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
                        TradeManager &trades, ConnectedStatusCode &connection, const AppConfigs &configs,
-                       QObject *parent = nullptr);
+                       const Session &session, QObject *parent = nullptr);
     ~TradeListViewModel() override;
     // Draws the cached tabs and asks for the account's list (old sign-in
     // process); the callback may run before this returns.
@@ -150,6 +153,7 @@ private:
     TradeManager &m_trades;
     ConnectedStatusCode &m_connection;
     const AppConfigs &m_configs;
+    const Session &m_session;
     QString m_busKey;
     Throttle *m_throttle;
     // The latest depth update, for the throttled call that shows it.

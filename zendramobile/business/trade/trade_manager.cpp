@@ -9,10 +9,13 @@
 
 #include <QPointer>
 
-TradeManager::TradeManager(std::shared_ptr<TradeClientPort> port, HttpUtils &http, NetWorkUtils *network)
+TradeManager::TradeManager(std::shared_ptr<TradeClientPort> port, HttpUtils &http, Session &session,
+                           SpUtils &preferences, NetWorkUtils *network)
     : m_port(std::move(port))
     , m_network(network)
     , m_http(http)
+    , m_session(session)
+    , m_preferences(preferences)
     , m_orderLatestMessageTimer(new AppTimer(this))
 {
     m_orderLatestMessageTimer->setSingleShot(true);

@@ -22,6 +22,8 @@
 class HttpUtils;
 class AppTimer;
 class NetWorkUtils;
+class Session;
+class SpUtils;
 class SymbolListBackOffice;
 class TradeClientPort;
 
@@ -57,9 +59,12 @@ public:
     // `port` is the trading-server client the manager talks to (start-up's is
     // over the business manager's client). `network` is the HTTP layer's
     // toast switch, which the HTTP back office turns off while it stores the
-    // list (none: left alone); it outlives the manager, as does `http`, the
-    // client the HTTP back office goes through.
-    TradeManager(std::shared_ptr<TradeClientPort> port, HttpUtils &http, NetWorkUtils *network = nullptr);
+    // list (none: left alone); it outlives the manager, as do `http`, the
+    // client the HTTP back office goes through, `session`, the signed-in state
+    // whose account and white label the list belongs to, and `preferences`,
+    // the store the list is kept in.
+    TradeManager(std::shared_ptr<TradeClientPort> port, HttpUtils &http, Session &session,
+                 SpUtils &preferences, NetWorkUtils *network = nullptr);
     ~TradeManager() override;
 
     // Tests only: the client and the back office the manager talks to from
@@ -80,8 +85,9 @@ public:
     bool boSymbolListLoaded = false;
 
     // ---- symbol-list JSON -----------------------------------------------------------------
-    // The preference key: "tradeStorageJson" + the login's MD5 + the white-label host + "v2.0".
-    static QString getKey();
+    // The preference key of the signed-in account: "tradeStorageJson" + the
+    // login's MD5 + the white-label host + "v2.0".
+    QString getKey() const;
     // The in-memory copy; when none, read from the preference, or where it
     // has nothing from the plain-login key "tradeStorageJson" + login + host
     // + "v2.0" (a text that is not a JSON object counts as none).
@@ -216,6 +222,8 @@ private:
     std::shared_ptr<SymbolListBackOffice> m_backOffice;
     NetWorkUtils *m_network = nullptr;
     HttpUtils &m_http;
+    Session &m_session;
+    SpUtils &m_preferences;
 
     std::optional<QVariantMap> m_symbolJsonCache;
     std::optional<QStringList> m_favoritesCache;

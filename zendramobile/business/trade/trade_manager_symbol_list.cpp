@@ -61,9 +61,9 @@ QStringList withoutRepeats(const QStringList &names)
 
 } // namespace
 
-QString TradeManager::getKey()
+QString TradeManager::getKey() const
 {
-    const UserInfo &user = Session::instance().userInfo();
+    const UserInfo &user = m_session.userInfo();
     return PreferenceKeys::tradeStorageJson(user.account, user.wlHost);
 }
 
@@ -72,13 +72,12 @@ QVariantMap TradeManager::symbolJson()
     if (m_symbolJsonCache) {
         return *m_symbolJsonCache;
     }
-    QString text = SpUtils::instance().getString(getKey());
+    QString text = m_preferences.getString(getKey());
     if (text.isEmpty()) {
         // A list kept under the plain-login key is taken over: the next
         // change writes it under the key above.
-        const UserInfo &user = Session::instance().userInfo();
-        text =
-            SpUtils::instance().getString(PreferenceKeys::tradeStorageJsonPlain(user.account, user.wlHost));
+        const UserInfo &user = m_session.userInfo();
+        text = m_preferences.getString(PreferenceKeys::tradeStorageJsonPlain(user.account, user.wlHost));
     }
     QVariantMap json;
     if (!text.isEmpty()) {
@@ -97,7 +96,7 @@ QVariantMap TradeManager::symbolJson()
 void TradeManager::setSymbolJson(const QVariantMap &json)
 {
     m_symbolJsonCache = json;
-    SpUtils::instance().setString(
+    m_preferences.setString(
         getKey(),
         QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(json)).toJson(QJsonDocument::Compact)));
 }

@@ -60,9 +60,9 @@ void TradeRegistration::install(SessionContext &context, BusinessManager &busine
         Global::addRecordAdapter(std::make_shared<CacheSymbolModelAdapter>());
     }
     context.globalData.setFactory(GlobalDataManager::Item::tradeViewModelDesktop, [&context, &trades] {
-        auto controller =
-            std::make_shared<TradeViewModel>(context.globalData, context.symbolChanges, context.quotes,
-                                             trades, context.connectionStatus, *context.configs);
+        auto controller = std::make_shared<TradeViewModel>(context.globalData, context.symbolChanges,
+                                                           context.quotes, trades, context.connectionStatus,
+                                                           *context.configs, *context.session);
         controller->onReady();
         return controller;
     });

@@ -27,13 +27,14 @@ MainDataModel *TradeViewModel::mainChartModel() const
 
 TradeViewModel::TradeViewModel(GlobalDataManager &global, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
                                TradeManager &trades, ConnectedStatusCode &connection,
-                               const AppConfigs &configs)
+                               const AppConfigs &configs, Session &session)
     : m_global(global)
     , m_symbolChanges(symbolChanges)
     , m_quotes(quotes)
     , m_trades(trades)
     , m_connection(connection)
     , m_configs(configs)
+    , m_session(session)
     , m_settingsKey(QStringLiteral("TradeViewModel"))
 {}
 
@@ -57,7 +58,7 @@ void TradeViewModel::onReady()
                 self->onListsRebuilt(value);
             }
         },
-        m_symbolChanges, m_quotes, m_trades, m_connection, m_configs, this);
+        m_symbolChanges, m_quotes, m_trades, m_connection, m_configs, m_session, this);
     m_tradeListViewModel->start();
     EventBus &settings = settingsChangedEventBus();
     settings.off(m_settingsKey);
@@ -253,8 +254,7 @@ void TradeViewModel::initChartPanelSymbols()
             names = {m_selectedSymbol->name()};
         }
     }
-    Session &session = Session::instance();
-    session.setChartIndexInSymbols(chartSymbolIndexFrom(names, session.userInfo().chartIndexInSymbols));
+    m_session.setChartIndexInSymbols(chartSymbolIndexFrom(names, m_session.userInfo().chartIndexInSymbols));
     if (chart) {
         chart->onSetSymbols(names);
     }
@@ -432,7 +432,7 @@ void TradeViewModel::removeSymbolModel(const QString &name)
 void TradeViewModel::getBoSymbolListForDesktop()
 {
     m_selectedSymbol.reset();
-    if (!Session::instance().isNewLoginProcess && m_tradeListViewModel) {
+    if (!m_session.isNewLoginProcess && m_tradeListViewModel) {
         m_tradeListViewModel->getBoSymbolList();
     }
 }

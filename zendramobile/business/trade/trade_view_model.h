@@ -17,6 +17,7 @@ class ConnectedStatusCode;
 class GlobalDataManager;
 class MainDataModel;
 class QuoteHub;
+class Session;
 class SymbolModelChanges;
 class TradeManager;
 
@@ -40,11 +41,13 @@ public:
     // The manager is the session's (its main chart takes the default
     // symbol), and so are the channel the listed symbols report their changes
     // on, the quotes of the lists, the manager of the market watch's symbol
-    // lists and the connection status the lists keep, and the run's
-    // configuration the lists read the server kind from; all outlive the view
-    // model.
+    // lists and the connection status the lists keep, the run's
+    // configuration the lists read the server kind from, and the signed-in
+    // state the chart's symbol index is kept in and the lists read the
+    // sign-in process of; all outlive the view model.
     TradeViewModel(GlobalDataManager &global, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
-                   TradeManager &trades, ConnectedStatusCode &connection, const AppConfigs &configs);
+                   TradeManager &trades, ConnectedStatusCode &connection, const AppConfigs &configs,
+                   Session &session);
     ~TradeViewModel() override;
 
     // Makes the symbol lists and starts listening to the settings bus.
@@ -111,6 +114,7 @@ private:
     TradeManager &m_trades;
     ConnectedStatusCode &m_connection;
     const AppConfigs &m_configs;
+    Session &m_session;
     TradeEditMode m_editMode = TradeEditMode::normal;
     std::optional<QString> m_searchText;
     bool m_isLoaded = false;

@@ -79,7 +79,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     QuoteHub quotes;
     global.setFactory(GlobalDataManager::Item::accountPageDataManager, [&global, &quotes, port] {
         auto made = std::make_shared<AccountPageDataManager>(global, quotes, port, AppConfigs::instance(),
-                                                             accountSettings);
+                                                             accountSettings, Session::instance());
         made->onInit();
         return made;
     });
@@ -92,7 +92,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
         QWidget frame;
         auto *column = new QVBoxLayout(&frame);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new AccountPageView(global, &frame));
+        column->addWidget(new AccountPageView(global, Session::instance(), &frame));
         frame.resize(width, 300);
         save(&frame, folder + QStringLiteral("/account_page_%1_").arg(width) + look + QStringLiteral(".png"));
     }

@@ -88,7 +88,7 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
         m_port = std::make_shared<FakeTradeClientPort>();
-        m_trades = std::make_unique<TradeManager>(m_port, m_http);
+        m_trades = std::make_unique<TradeManager>(m_port, m_http, Session::instance(), SpUtils::instance());
         m_backOffice = std::make_shared<FakeSymbolListBackOffice>();
         m_trades->setBackOffice(m_backOffice);
         symbolMap().clear();

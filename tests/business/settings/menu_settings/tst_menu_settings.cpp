@@ -185,7 +185,8 @@ private Q_SLOTS:
         // manager that asks through it.
         m_trades.reset();
         m_http.renew();
-        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_business), m_http.get());
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_business, Session::instance()),
+                                                  m_http.get(), Session::instance(), SpUtils::instance());
         m_network.showRequestErrors = true;
         HttpHooks &hooks = m_http->hooks();
         hooks.transportToastsEnabled = [this] {
@@ -260,6 +261,8 @@ private Q_SLOTS:
         m_http->hooks() = HttpHooks();
         // Requests still out end as cancelled, so no caller waits for them for good.
         HttpClient::cancelAll();
+        // It holds the signed-in state and the store, which go next.
+        m_trades.reset();
         AppConfigs::resetForTest();
         SpUtils::instance().sync();
         Session::resetForTest();

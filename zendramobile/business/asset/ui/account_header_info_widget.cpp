@@ -230,9 +230,11 @@ void AccountHeaderInfoWidget::refresh()
 
 // ---- AccountMTValues ---------------------------------------------------------------------------
 
-AccountMTValues::AccountMTValues(std::shared_ptr<AccountPageDataManager> manager, QObject *parent)
+AccountMTValues::AccountMTValues(std::shared_ptr<AccountPageDataManager> manager, const Session &session,
+                                 QObject *parent)
     : QObject(parent)
     , m_manager(std::move(manager))
+    , m_session(session)
     , m_busKey(QStringLiteral("AccountMTValues@") + QString::number(quintptr(this), 16))
 {
     const QList<AccountCellDataObj *> header =
@@ -265,8 +267,7 @@ AccountMTValues::~AccountMTValues()
 void AccountMTValues::takeAccountInfo()
 {
     const std::shared_ptr<BusinessClientPort> port = m_manager ? m_manager->port() : nullptr;
-    m_ownInfo =
-        port && port->hasClient() ? port->accountInfo(Session::instance().userInfo().account) : nullptr;
+    m_ownInfo = port && port->hasClient() ? port->accountInfo(m_session.userInfo().account) : nullptr;
 }
 
 AccountInfoPtr AccountMTValues::held() const
@@ -280,8 +281,7 @@ QString AccountMTValues::balanceText() const
     const QString currency = m_ownInfo ? m_ownInfo->setting.settlCurrency : QStringLiteral("USD");
     // In the money format of the equity beside it ("100,000.00 USD").
     const double balance = account ? account->value.bal : 0;
-    return AssetAccountValueFormat::formatValue(
-               NumberFormat::fixed(balance, Session::instance().acctValueDecimals)) +
+    return AssetAccountValueFormat::formatValue(NumberFormat::fixed(balance, m_session.acctValueDecimals)) +
            QLatin1Char(' ') + currency;
 }
 
@@ -293,9 +293,9 @@ AccountCellDataObj *AccountMTValues::cell(Cell which) const
 // ---- AccountMTHeaderInfoWidget ----------------------------------------------------------------
 
 AccountMTHeaderInfoWidget::AccountMTHeaderInfoWidget(std::shared_ptr<AccountPageDataManager> manager,
-                                                     QWidget *parent)
+                                                     const Session &session, QWidget *parent)
     : QWidget(parent)
-    , m_source(new AccountMTValues(std::move(manager), this))
+    , m_source(new AccountMTValues(std::move(manager), session, this))
     , m_row(new AccountStripRow(kMtGroupGap, this))
 {
     setObjectName(QStringLiteral("accountMtHeaderStrip"));

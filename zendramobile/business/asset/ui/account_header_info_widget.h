@@ -15,6 +15,7 @@ class QHBoxLayout;
 class QScrollArea;
 class QSpacerItem;
 class QToolButton;
+class Session;
 
 // A row of label-and-value groups for the title bar, aligned to the end and
 // keeping 64 free at its end edge, scrolling sideways from its start edge.
@@ -111,7 +112,8 @@ private:
 // with the signed-in account's own currency, and the account page's header
 // cells (open P&L, equity, required margin, available margin, margin level).
 // `changed` follows each change of a cell and, while the account page held no
-// account when this was made, each account event.
+// account when this was made, each account event. The signed-in account and
+// the value decimals are those of the signed-in state it is handed.
 class AccountMTValues final : public QObject
 {
     Q_OBJECT
@@ -119,7 +121,9 @@ public:
     // The header cells by their place in the account page's list.
     enum class Cell { openPL, equity, required, available, marginLevel };
 
-    explicit AccountMTValues(std::shared_ptr<AccountPageDataManager> manager, QObject *parent = nullptr);
+    // `session` outlives the values.
+    AccountMTValues(std::shared_ptr<AccountPageDataManager> manager, const Session &session,
+                    QObject *parent = nullptr);
     ~AccountMTValues() override;
 
     // The account page's account, or none.
@@ -138,6 +142,7 @@ private:
     void takeAccountInfo();
 
     std::shared_ptr<AccountPageDataManager> m_manager;
+    const Session &m_session;
     AccountInfoPtr m_ownInfo;
     QString m_busKey;
     QList<QPointer<AccountCellDataObj>> m_cells;
@@ -151,8 +156,10 @@ class AccountMTHeaderInfoWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit AccountMTHeaderInfoWidget(std::shared_ptr<AccountPageDataManager> manager,
-                                       QWidget *parent = nullptr);
+    // `session`, the signed-in state whose account's balance is shown,
+    // outlives the strip.
+    AccountMTHeaderInfoWidget(std::shared_ptr<AccountPageDataManager> manager, const Session &session,
+                              QWidget *parent = nullptr);
 
     // Label and value of each group, in order.
     const QList<AccountLabel *> &labels() const { return m_labels; }

@@ -292,7 +292,7 @@ void AccountPageView::setCommissionOpener(CommissionOpener opener)
     commissionOpener() = std::move(opener);
 }
 
-AccountPageView::AccountPageView(GlobalDataManager &global, QWidget *parent)
+AccountPageView::AccountPageView(GlobalDataManager &global, Session &session, QWidget *parent)
     : QWidget(parent)
     , m_global(global)
     , m_manager(AccountPageDataManager::of(global))
@@ -323,7 +323,7 @@ AccountPageView::AccountPageView(GlobalDataManager &global, QWidget *parent)
         m_titles << title;
     }
 
-    m_commissionButton = Session::instance().executionMode() == QLatin1String("ticket");
+    m_commissionButton = session.executionMode() == QLatin1String("ticket");
     m_summaryButton = new QPushButton;
     m_summaryButton->setObjectName(QStringLiteral("accountSummaryButton"));
     m_summaryButton->setFixedHeight(32);

@@ -15,6 +15,7 @@ class CommonRadioWidget;
 class GlobalDataManager;
 class QPushButton;
 class QScrollArea;
+class Session;
 
 // One labelled value, 20 high: the label at the start, the value at the end.
 // Follows its cell's text, colour and visibility.
@@ -110,8 +111,10 @@ public:
     using CommissionOpener = std::function<void(QWidget *context)>;
     static void setCommissionOpener(CommissionOpener opener);
 
-    // The manager is the session's: it holds the page's data manager.
-    explicit AccountPageView(GlobalDataManager &global, QWidget *parent = nullptr);
+    // The manager is the session's: it holds the page's data manager. The
+    // summary's button is chosen by the execution mode of the signed-in
+    // state `session`; both outlive the page.
+    AccountPageView(GlobalDataManager &global, Session &session, QWidget *parent = nullptr);
     ~AccountPageView() override;
 
     // The narrowest column's width, and each column's.

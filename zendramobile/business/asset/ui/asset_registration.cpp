@@ -15,25 +15,27 @@ void AssetRegistration::install(SessionContext &context)
 {
     BoUsersEntity::registerJsonConverters();
     context.globalData.setFactory(GlobalDataManager::Item::accountPageDataManager, [&context] {
-        auto manager = std::make_shared<AccountPageDataManager>(context.globalData, context.quotes,
-                                                                BusinessClientPort::over(context.business),
-                                                                *context.configs, *context.accountSettings);
+        auto manager = std::make_shared<AccountPageDataManager>(
+            context.globalData, context.quotes, BusinessClientPort::over(context.business), *context.configs,
+            *context.accountSettings, *context.session);
         manager->onInit();
         return manager;
     });
     BookPanelPageMakers::set(BookPanelTitleType::account, [&context](QWidget *parent) -> QWidget * {
-        return new AccountPageView(context.globalData, parent);
+        return new AccountPageView(context.globalData, *context.session, parent);
     });
     BookPanelPageMakers::setTicketAccountStrip([&context](QWidget *parent) -> QWidget * {
-        return new TicketAccountStripWidget(AccountPageDataManager::of(context.globalData), parent);
+        return new TicketAccountStripWidget(AccountPageDataManager::of(context.globalData), *context.session,
+                                            parent);
     });
-    AccountPageView::setCommissionOpener(
-        [&context](QWidget *parent) { SettingPanelView::showCommissionDialog(parent, *context.http); });
-    context.titleBar.makeAccountStrip = [](bool mt,
-                                           std::shared_ptr<GlobalDataManagerItem> item) -> QWidget * {
+    AccountPageView::setCommissionOpener([&context](QWidget *parent) {
+        SettingPanelView::showCommissionDialog(parent, *context.http, *context.session);
+    });
+    context.titleBar.makeAccountStrip = [&context](bool mt,
+                                                   std::shared_ptr<GlobalDataManagerItem> item) -> QWidget * {
         auto manager = std::dynamic_pointer_cast<AccountPageDataManager>(item);
         if (mt) {
-            return new AccountMTHeaderInfoWidget(std::move(manager));
+            return new AccountMTHeaderInfoWidget(std::move(manager), *context.session);
         }
         return new AccountHeaderInfoWidget(std::move(manager));
     };

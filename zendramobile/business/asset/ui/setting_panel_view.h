@@ -12,6 +12,7 @@ class OverlayLayer;
 class PositionChangeableByDraggingWidget;
 class QPushButton;
 class QToolButton;
+class Session;
 
 // The floating "Commission Rates" panel: a side menu with the FX tab and the
 // stock, CFD and crypto tab, each showing its account-wide rate and its
@@ -27,14 +28,15 @@ public:
     static constexpr int kTop = 56;
     static constexpr int kFlashMs = 50;
 
-    // footBar: shown under the content (taken over); the rates are read
-    // through http, which outlives the panel.
-    SettingPanelView(QWidget *footBar, HttpUtils &http, QWidget *parent = nullptr);
+    // footBar: shown under the content (taken over); the rates of the login
+    // of the signed-in state `session` are read through `http`; both outlive
+    // the panel.
+    SettingPanelView(QWidget *footBar, HttpUtils &http, const Session &session, QWidget *parent = nullptr);
     ~SettingPanelView() override;
 
     // The Account tab's dialog: the panel over a transparent layer, with a
     // bottom bar whose CANCEL button closes it.
-    static OverlayLayer *showCommissionDialog(QWidget *context, HttpUtils &http);
+    static OverlayLayer *showCommissionDialog(QWidget *context, HttpUtils &http, const Session &session);
 
     CommissionRatesLoader *loader() const { return m_loader; }
     int selectedTab() const { return m_selected; }

@@ -28,9 +28,9 @@ QString labelled(const QString &key, const QString &value)
 } // namespace
 
 TicketAccountStripWidget::TicketAccountStripWidget(std::shared_ptr<AccountPageDataManager> manager,
-                                                   QWidget *parent)
+                                                   const Session &session, QWidget *parent)
     : QWidget(parent)
-    , m_source(new AccountMTValues(std::move(manager), this))
+    , m_source(new AccountMTValues(std::move(manager), session, this))
     , m_scroll(new QScrollArea(this))
     , m_start(new AccountLabel(AccountLabel::Role::headerValue))
     , m_startSecond(new AccountLabel(AccountLabel::Role::headerValue))

@@ -9,6 +9,7 @@ class AccountLabel;
 class AccountMTValues;
 class AccountPageDataManager;
 class QScrollArea;
+class Session;
 
 // The one-line account strip under the tickets table on MT4/MT5 servers,
 // 30 px high; when the line is wider than the page its start goes on two
@@ -28,8 +29,10 @@ public:
     // The least room between the two ends.
     static constexpr int kEndGap = 24;
 
-    explicit TicketAccountStripWidget(std::shared_ptr<AccountPageDataManager> manager,
-                                      QWidget *parent = nullptr);
+    // `session`, the signed-in state whose account's balance is shown,
+    // outlives the strip.
+    TicketAccountStripWidget(std::shared_ptr<AccountPageDataManager> manager, const Session &session,
+                             QWidget *parent = nullptr);
 
     // The start's text as written (numbers not isolated for Arabic).
     QString startText() const { return m_startText; }
