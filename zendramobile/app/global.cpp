@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QList>
+#include <QPointer>
 
 namespace {
 
@@ -76,8 +77,8 @@ const char *startupStepName(StartupStep step)
     return "";
 }
 
-QCoro::Task<> Global::init(WindowManager &windows, AppConfigs &configs, SpUtils &preferences,
-                           std::function<void()> ready, StartupOptions options)
+QCoro::Task<> Global::init(WindowManager &windows, AppConfigs &configs, Session &session,
+                           SpUtils &preferences, std::function<void()> ready, StartupOptions options)
 {
     // 1. The UI binding: the application object exists; its fonts and theme
     // palette are put on it before any view is made.
@@ -113,7 +114,7 @@ QCoro::Task<> Global::init(WindowManager &windows, AppConfigs &configs, SpUtils 
     // The signed-in state, made before the store was open, loads the
     // remembered login and hands the log writer the "save logs" switch as the
     // trader left it.
-    Session::instance().loadStored();
+    session.loadStored();
     finished(options, StartupStep::logWriter);
 
     windows.ensureInitialized();
@@ -171,9 +172,8 @@ bool Global::delayButtonReady()
     return state().buttonCanClick;
 }
 
-bool Global::globalPermissionIfViewOnly()
+bool Global::globalPermissionIfViewOnly(Session &session)
 {
-    Session &session = Session::instance();
     if (session.isViewOnly()) {
         UIUtils::showPlatformToast(Message::text(QStringLiteral("user_exceeding_permission_level")));
         return true;
@@ -183,10 +183,13 @@ bool Global::globalPermissionIfViewOnly()
     }
     MovableAlert alert;
     alert.message = Message::text(QStringLiteral("user_disabled_trading"));
-    alert.okCallBack = [] {
-        Session::instance().setIsEnabledTrading(true);
+    alert.okCallBack = [signedIn = QPointer<Session>(&session)] {
+        if (!signedIn) {
+            return;
+        }
+        signedIn->setIsEnabledTrading(true);
         if (state().tradingLockSetter) {
-            state().tradingLockSetter(!Session::instance().isEnabledTrading());
+            state().tradingLockSetter(!signedIn->isEnabledTrading());
         }
     };
     MovableAlertPresenter::show(navigatorKey(), alert);

@@ -12,6 +12,7 @@
 class AppConfigs;
 class PageNavigator;
 class RecordAdapterBase;
+class Session;
 class SpUtils;
 class WindowManager;
 
@@ -49,9 +50,10 @@ public:
     // `windows`, which outlives the task; the white label is loaded into
     // `configs`, which the white-label language source reads from then on
     // and which outlives the run; the preferences store `preferences` is
-    // loaded (it outlives the run too).
-    static QCoro::Task<> init(WindowManager &windows, AppConfigs &configs, SpUtils &preferences,
-                              std::function<void()> ready, StartupOptions options = {});
+    // loaded, then the signed-in state `session` loads the remembered login
+    // from it (both outlive the run too).
+    static QCoro::Task<> init(WindowManager &windows, AppConfigs &configs, Session &session,
+                              SpUtils &preferences, std::function<void()> ready, StartupOptions options = {});
     // After the event loop has ended: the main window of `windows` goes,
     // `preferences` are written, the record store is closed and the log has
     // drained, in this order of need.
@@ -67,9 +69,10 @@ public:
     // Whether a press would pass now, without taking the lock.
     static bool delayButtonReady();
     // Run before every trading action: answers true when the action must stop
-    // (view-only account, or trading switched off, which the trader is offered
-    // to switch on again).
-    static bool globalPermissionIfViewOnly();
+    // (the account of `session` is view-only, or its trading is switched off,
+    // which the trader is offered to switch on again; the offer changes
+    // nothing once `session` is gone).
+    static bool globalPermissionIfViewOnly(Session &session);
     // The title bar's trading-lock flag; the main window installs its setter.
     static void setTradingLockSetter(std::function<void(bool locked)> setter);
 

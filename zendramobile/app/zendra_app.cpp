@@ -47,11 +47,11 @@ constexpr int kNetworkHeartbeatCountdown = 3;
 ZendraApp *ZendraApp::start(WindowManager &windows, WindowsEventManager &windowEvents,
                             LoadingOverlay &overlay, HttpHooks &http, ConnectedStatusCode &connection,
                             AppStateUtils &appState, NetWorkUtils &network, AppUtils &app,
-                            AppConfigs &configs, SpUtils &preferences)
+                            AppConfigs &configs, Session &session, SpUtils &preferences)
 {
     if (!holder()) {
         holder().reset(new ZendraApp(windows, windowEvents, overlay, http, connection, appState, network, app,
-                                     configs, preferences));
+                                     configs, session, preferences));
         holder()->initState();
         holder()->build();
     }
@@ -70,7 +70,8 @@ void ZendraApp::dispose()
 
 ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay,
                      HttpHooks &http, ConnectedStatusCode &connection, AppStateUtils &appState,
-                     NetWorkUtils &network, AppUtils &app, AppConfigs &configs, SpUtils &preferences)
+                     NetWorkUtils &network, AppUtils &app, AppConfigs &configs, Session &session,
+                     SpUtils &preferences)
     : m_windows(&windows)
     , m_windowEvents(windowEvents)
     , m_overlay(overlay)
@@ -80,6 +81,7 @@ ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, 
     , m_network(network)
     , m_app(app)
     , m_configs(configs)
+    , m_session(&session)
     , m_preferences(preferences)
 {}
 
@@ -262,7 +264,7 @@ void ZendraApp::onNetworkChanged(NetWorkStatus status)
     }
     Log::d(QStringLiteral("The network is connected."));
     TradingClientLink *client = TradingClientLink::current();
-    if (!Session::instance().userInfo().isLogin() || !client || !client->hasClient()) {
+    if (!m_session || !m_session->userInfo().isLogin() || !client || !client->hasClient()) {
         return;
     }
     if (client->websocketClosed()) {

@@ -23,6 +23,7 @@ class AppStateUtils;
 class AppUtils;
 class ConnectedStatusCode;
 class LoadingOverlay;
+class Session;
 class SpUtils;
 class WindowsEventManager;
 
@@ -46,11 +47,13 @@ public:
     // It stores the chart server's address and the package information in
     // `app`, and the theme, language and logo ratios it applies in `configs`;
     // the stored theme and language come from `preferences` (all three
-    // start-up's, outliving it).
+    // start-up's, outliving it). When the network comes back it reconnects
+    // the trading client while the signed-in state `session` (start-up's)
+    // has a login.
     static ZendraApp *start(WindowManager &windows, WindowsEventManager &windowEvents,
                             LoadingOverlay &overlay, HttpHooks &http, ConnectedStatusCode &connection,
                             AppStateUtils &appState, NetWorkUtils &network, AppUtils &app,
-                            AppConfigs &configs, SpUtils &preferences);
+                            AppConfigs &configs, Session &session, SpUtils &preferences);
     static ZendraApp *current();
     // Removes its listeners and deletes it (shut-down, tests).
     static void dispose();
@@ -72,7 +75,8 @@ public:
 private:
     ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay,
               HttpHooks &http, ConnectedStatusCode &connection, AppStateUtils &appState,
-              NetWorkUtils &network, AppUtils &app, AppConfigs &configs, SpUtils &preferences);
+              NetWorkUtils &network, AppUtils &app, AppConfigs &configs, Session &session,
+              SpUtils &preferences);
 
     void initState();
     QCoro::Task<> initData();
@@ -96,6 +100,8 @@ private:
     NetWorkUtils &m_network;
     AppUtils &m_app;
     AppConfigs &m_configs;
+    // Start-up's; followed, so a root left over past it reconnects nothing.
+    QPointer<Session> m_session;
     SpUtils &m_preferences;
     std::optional<Message::Translations> m_translations;
     std::optional<QLocale> m_locale;

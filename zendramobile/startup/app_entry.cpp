@@ -204,6 +204,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // Commands run only while the connection the views show is up.
     business.setConnectionStatus(context.connectionStatus);
     context.orderRequests.setBusiness(business);
+    context.orderRequests.setSession(*context.session);
     // The market watch's tabs and symbol lists, handed to the trade lists, the
     // settings' link to the market watch and, through the context, to the
     // depth view, the order messages and the price alerts.
@@ -215,8 +216,8 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     MainWindowRegistration::install(context, windows, business);
     SettingsRegistration::install(context);
     // The run's trade messages: the books file them, the messages page shows them.
-    const auto tradeMessages =
-        std::make_shared<TradeMessageManager>(&business, context.app, *context.accountSettings);
+    const auto tradeMessages = std::make_shared<TradeMessageManager>(
+        &business, context.app, *context.accountSettings, *context.session);
     BooksRegistration::install(context, tradeMessages);
     HistoryRegistration::install(context, tradeMessages);
     AlertsRegistration::install(context, appState);
@@ -234,12 +235,12 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
                                     &context.globalData);
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(
-        windows, *context.configs, *context.preferencesStore,
+        windows, *context.configs, *context.session, *context.preferencesStore,
         [&windows, &context, hooks = &httpHooks, state = &appState, net = &network] {
             WebEngineStart::logDecision();
             ZendraApp::start(windows, windowEvents(windows), context.loadingOverlay, *hooks,
                              context.connectionStatus, *state, *net, context.app, *context.configs,
-                             *context.preferencesStore);
+                             *context.session, *context.preferencesStore);
         },
         std::move(options)));
 }

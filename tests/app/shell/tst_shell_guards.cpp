@@ -101,7 +101,7 @@ private Q_SLOTS:
         QList<bool> lock;
         Global::setTradingLockSetter([&](bool locked) { lock.append(locked); });
 
-        QCOMPARE(Global::globalPermissionIfViewOnly(), stops);
+        QCOMPARE(Global::globalPermissionIfViewOnly(session), stops);
         if (alertKey.isEmpty()) {
             QVERIFY(m_alerts.isEmpty());
             return;
@@ -114,6 +114,24 @@ private Q_SLOTS:
             QVERIFY(session.isEnabledTrading());
             QCOMPARE(lock, QList<bool>{false});
         }
+        Global::setTradingLockSetter(nullptr);
+    }
+
+    // The offer to switch trading back on may be answered after the signed-in
+    // state it was made for has gone: it then changes nothing.
+    void tradingOfferOutlivedByItsSignedInState()
+    {
+        Session &session = Session::instance();
+        session.userInfo().viewOnly = false;
+        session.setIsEnabledTrading(false);
+        QList<bool> lock;
+        Global::setTradingLockSetter([&](bool locked) { lock.append(locked); });
+        QVERIFY(Global::globalPermissionIfViewOnly(session));
+        QCOMPARE(m_alerts.size(), 1);
+        QVERIFY(m_alerts.first().okCallBack);
+        Session::resetForTest();
+        m_alerts.first().okCallBack();
+        QVERIFY(lock.isEmpty());
         Global::setTradingLockSetter(nullptr);
     }
 

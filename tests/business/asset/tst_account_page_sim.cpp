@@ -163,8 +163,9 @@ private Q_SLOTS:
     // the page has no such line.
     void ticketsPageAccountStrip()
     {
-        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(
-                                                  m_context.business, m_context.app, *m_accountSettings));
+        BooksRegistration::install(
+            m_context, std::make_shared<TradeMessageManager>(m_context.business, m_context.app,
+                                                             *m_accountSettings, Session::instance()));
         QVERIFY(signIn(QStringLiteral("50001"), 5));
         const auto page = AccountPageDataManager::of(m_context.globalData);
         QTRY_VERIFY(page->accountInfo());
@@ -200,8 +201,9 @@ private Q_SLOTS:
 
     void ownServerTicketsPageHasNoAccountStrip()
     {
-        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(
-                                                  m_context.business, m_context.app, *m_accountSettings));
+        BooksRegistration::install(
+            m_context, std::make_shared<TradeMessageManager>(m_context.business, m_context.app,
+                                                             *m_accountSettings, Session::instance()));
         QVERIFY(signIn(kTicketAccount));
         QVERIFY(AccountPageDataManager::of(m_context.globalData));
         TicketPageView tickets(m_context.globalData);

@@ -65,8 +65,8 @@ void render(const QString &folder, bool dark, bool arabic)
     context.preferencesStore = &SpUtils::instance();
     context.configs = &AppConfigs::instance();
     context.accountSettings = &accountSettings;
-    BooksRegistration::install(context,
-                               std::make_shared<TradeMessageManager>(nullptr, context.app, accountSettings));
+    BooksRegistration::install(context, std::make_shared<TradeMessageManager>(
+                                            nullptr, context.app, accountSettings, Session::instance()));
     const QString suffix = QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");

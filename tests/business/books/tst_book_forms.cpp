@@ -115,7 +115,7 @@ private Q_SLOTS:
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);
-        m_requests = std::make_unique<OrderRequestSlot>(&m_business);
+        m_requests = std::make_unique<OrderRequestSlot>(&m_business, &Session::instance());
     }
 
     void cleanup()
@@ -382,7 +382,8 @@ private Q_SLOTS:
         const SymbolPtr eur = eurUsd();
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance()));
         const TicketPtr held = ticket("7", OrderSide::buy, eur, 100'000, 1.07);
-        BookCloseFormWidget form(*m_requests, AppConfigs::instance(), *m_accountSettings, *held, nullptr, {});
+        BookCloseFormWidget form(*m_requests, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+                                 *held, nullptr, {});
         QCOMPARE(form.quantityItem()->number, std::optional(Decimal::fromUnits(1, 0)));
         QCOMPARE(form.buttonState(), PlaceOrderButtonDisableType::right);
         QCOMPARE(form.question(TradingType::sell),
@@ -438,7 +439,7 @@ private Q_SLOTS:
         Order working = order(QStringLiteral("11"), OrderSide::buy, type, eur, 100'000, 1.07);
         working.px2 = 1.06;
         OrderOperatePanelWidget panel(*m_requests, m_quotes, m_http, AppConfigs::instance(),
-                                      *m_accountSettings, working,
+                                      *m_accountSettings, Session::instance(), working,
                                       OrderOperatePanelTabs::startIndex(working));
         QCOMPARE(panel.tabCount(), tabs);
         QCOMPARE(panel.selectedIndex(), selected);
@@ -489,9 +490,9 @@ private Q_SLOTS:
         if (form.startsWith(u"ticket")) {
             const TicketPtr held = ticket("8", OrderSide::buy, eur, 100'000, 1.07);
             held->sl = 1.05;
-            auto *ticketPanel =
-                new TicketOperatePanelWidget(*m_requests, m_quotes, AppConfigs::instance(),
-                                             *m_accountSettings, *held, form.endsWith(u"close") ? 1 : 0);
+            auto *ticketPanel = new TicketOperatePanelWidget(*m_requests, m_quotes, AppConfigs::instance(),
+                                                             *m_accountSettings, Session::instance(), *held,
+                                                             form.endsWith(u"close") ? 1 : 0);
             panel.reset(ticketPanel);
             if (form.endsWith(u"close")) {
                 closeParts(ticketPanel->closeForm());
@@ -502,7 +503,7 @@ private Q_SLOTS:
         } else if (form.startsWith(u"position")) {
             setMode(QStringLiteral("position"));
             panel = std::make_unique<PositionOperatePanelWidget>(
-                *m_requests, AppConfigs::instance(), *m_accountSettings,
+                *m_requests, AppConfigs::instance(), *m_accountSettings, Session::instance(),
                 position(pool, eur, OrderSide::sell, 100'000, 1.07));
             closeParts(panel->findChild<BookCloseFormWidget *>());
         } else {
@@ -510,8 +511,8 @@ private Q_SLOTS:
             Order working = order(QStringLiteral("11"), OrderSide::buy, type, eur, 100'000, 1.07);
             working.px2 = 1.06;
             auto *orderPanel = new OrderOperatePanelWidget(
-                *m_requests, m_quotes, m_http, AppConfigs::instance(), *m_accountSettings, working,
-                OrderOperatePanelTabs::startIndex(working));
+                *m_requests, m_quotes, m_http, AppConfigs::instance(), *m_accountSettings,
+                Session::instance(), working, OrderOperatePanelTabs::startIndex(working));
             panel.reset(orderPanel);
             OrderModifyFormWidget *modify = orderPanel->currentForm();
             shown = modify;
@@ -568,7 +569,7 @@ private Q_SLOTS:
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance()));
         const TicketPtr plain = ticket("8", OrderSide::sell, eur, 100'000, 1.07);
         TicketOperatePanelWidget panel(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
-                                       *plain, 0);
+                                       Session::instance(), *plain, 0);
         QCOMPARE(panel.contentHeight(), 442.0);
         QVERIFY(panel.modifyForm());
         QCOMPARE(panel.modifyForm()->buttonTitle(*m_accountSettings, *plain),
@@ -582,7 +583,7 @@ private Q_SLOTS:
         both->sl = 1.05;
         both->tp = 1.10;
         TicketOperatePanelWidget second(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
-                                        *both, 0);
+                                        Session::instance(), *both, 0);
         QCOMPARE(second.contentHeight(), 482.0);
         // The stop-loss and take-profit fit a buy: the modify button is usable.
         QTRY_VERIFY(second.modifyForm()->modifyEnabled());

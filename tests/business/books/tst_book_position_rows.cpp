@@ -96,8 +96,9 @@ private Q_SLOTS:
         CurrentTheme::instance().show(true);
         Session::instance().userInfo().account = QStringLiteral("10001");
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
-        BooksRegistration::install(
-            m_context, std::make_shared<TradeMessageManager>(nullptr, m_context.app, *m_accountSettings));
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(nullptr, m_context.app,
+                                                                                    *m_accountSettings,
+                                                                                    Session::instance()));
         Global::resetForTest();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);
@@ -529,6 +530,7 @@ private Q_SLOTS:
         QCOMPARE(tabs[2], 3);
         TicketActionArgs args;
         args.ticket = *ticket(QStringLiteral("T9"), OrderSide::buy, eur, 1000, 1.1);
+        args.session = &Session::instance();
         TicketActionWidget plain(args);
         QCOMPARE(plain.middleButton()->objectName(), QStringLiteral("ticketModify"));
         QCOMPARE(plain.closeButton()->objectName(), QStringLiteral("ticketClose"));

@@ -108,7 +108,7 @@ private Q_SLOTS:
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);
-        m_requests = std::make_unique<OrderRequestSlot>(&m_business);
+        m_requests = std::make_unique<OrderRequestSlot>(&m_business, &Session::instance());
     }
 
     void cleanup()

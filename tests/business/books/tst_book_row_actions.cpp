@@ -231,8 +231,9 @@ private Q_SLOTS:
         Session::instance().userInfo().account = QStringLiteral("10001");
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
-        BooksRegistration::install(
-            m_context, std::make_shared<TradeMessageManager>(nullptr, m_context.app, *m_accountSettings));
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(nullptr, m_context.app,
+                                                                                    *m_accountSettings,
+                                                                                    Session::instance()));
         Global::resetForTest();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);

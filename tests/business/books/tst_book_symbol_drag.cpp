@@ -198,8 +198,9 @@ private Q_SLOTS:
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         Session::instance().userInfo().chartIndexInSymbols = 0;
-        BooksRegistration::install(
-            m_context, std::make_shared<TradeMessageManager>(nullptr, m_context.app, *m_accountSettings));
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(nullptr, m_context.app,
+                                                                                    *m_accountSettings,
+                                                                                    Session::instance()));
         Global::resetForTest();
         m_context.globalData.bookTabType = BookPanelTitleType::ticket;
 

@@ -211,13 +211,15 @@ private Q_SLOTS:
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         // The books' trade messages read the client of this case's manager.
-        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(
-                                                  &m_app->business(), m_context.app, *m_accountSettings));
+        BooksRegistration::install(
+            m_context, std::make_shared<TradeMessageManager>(&m_app->business(), m_context.app,
+                                                             *m_accountSettings, Session::instance()));
         m_trades =
             std::make_unique<TradeManager>(TradeClientPort::over(m_app->business(), *m_context.session),
                                            m_http, *m_context.session, *m_context.preferencesStore);
         m_context.business = &m_app->business();
         m_context.orderRequests.setBusiness(m_app->business());
+        m_context.orderRequests.setSession(*m_context.session);
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
@@ -225,7 +227,8 @@ private Q_SLOTS:
             *m_accountSettings, Session::instance()));
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<YesDesktopHooks>(m_context.orderRequests, m_context.quotes, m_http,
-                                                    *m_context.configs, *m_context.accountSettings);
+                                                    *m_context.configs, *m_context.accountSettings,
+                                                    *m_context.session);
         BookActionHooks::install(m_hooks);
         // Nothing a case before left pending.
         m_context.orderRequests.clear();

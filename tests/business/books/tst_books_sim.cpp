@@ -176,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(m_app->start());
         m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         // Execution reports end the pending request through the order-result messages.
-        m_requests = std::make_unique<OrderRequestSlot>(&m_app->business());
+        m_requests = std::make_unique<OrderRequestSlot>(&m_app->business(), &Session::instance());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), AppConfigs::instance(),
             *m_accountSettings, Session::instance()));

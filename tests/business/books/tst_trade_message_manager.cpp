@@ -116,7 +116,8 @@ class TestTradeMessageManager : public QObject
         if (m_messages) {
             m_messages->unSubscribe();
         }
-        m_messages = std::make_shared<TradeMessageManager>(nullptr, m_appUtils, *m_accountSettings);
+        m_messages = std::make_shared<TradeMessageManager>(nullptr, m_appUtils, *m_accountSettings,
+                                                           Session::instance());
     }
 
     // The server's answer to the request at `index`, as the bridge fires it.

@@ -122,11 +122,11 @@ private Q_SLOTS:
         QVERIFY(m_app->start());
         m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_messages =
-            std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils(), *m_accountSettings);
+        m_messages = std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils(),
+                                                           *m_accountSettings, Session::instance());
         TradeMessageManagerInterface::install(m_messages);
         TradeMessageSink::install(m_messages);
-        m_requests = std::make_unique<OrderRequestSlot>(&m_app->business());
+        m_requests = std::make_unique<OrderRequestSlot>(&m_app->business(), &Session::instance());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), AppConfigs::instance(),
             *m_accountSettings, Session::instance()));

@@ -58,7 +58,7 @@ private Q_SLOTS:
         m_presenter = RecordingTradeNoticePresenter::install();
         m_connected = true;
         m_business = std::make_unique<BusinessManager>();
-        m_slot = std::make_unique<OrderRequestSlot>(m_business.get());
+        m_slot = std::make_unique<OrderRequestSlot>(m_business.get(), &Session::instance());
         slot().setConnectionCheck([this] { return m_connected; });
     }
 
@@ -225,6 +225,32 @@ private Q_SLOTS:
         QVERIFY(slot().hasTimer());
         QVERIFY(m_presenter->messageBoxes.isEmpty());
         QVERIFY(m_presenter->toasts.isEmpty());
+        MovableAlertPresenter::install(nullptr);
+    }
+
+    // The guard reads the signed-in state the slot is handed: none yet (the
+    // session's slot before start-up hands it one), or one that has gone,
+    // refuses nothing; handed later, it refuses from then on.
+    void guardReadsTheSignedInStateItIsHanded()
+    {
+        int refusals = 0;
+        MovableAlertPresenter::install([&refusals](QWidget *, const MovableAlert &) { ++refusals; });
+        Session::instance().userInfo().viewOnly = true;
+        OrderRequestSlot later(m_business.get());
+        later.setConnectionCheck([] { return true; });
+        QVERIFY(later.showLoadingWillDismissAfterCustomTime());
+        later.clear();
+
+        QCOMPARE(refusals, 0);
+
+        later.setSession(Session::instance());
+        QVERIFY(!later.showLoadingWillDismissAfterCustomTime());
+        QCOMPARE(refusals, 1);
+
+        Session::resetForTest();
+        QVERIFY(later.showLoadingWillDismissAfterCustomTime());
+        later.clear();
+        QCOMPARE(refusals, 1);
         MovableAlertPresenter::install(nullptr);
     }
 

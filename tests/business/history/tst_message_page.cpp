@@ -112,7 +112,8 @@ private Q_SLOTS:
         Session::instance().userInfo().account = kLogin;
         m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         m_sent.clear();
-        m_messages = std::make_shared<TradeMessageManager>(nullptr, m_appUtils, *m_accountSettings);
+        m_messages = std::make_shared<TradeMessageManager>(nullptr, m_appUtils, *m_accountSettings,
+                                                           Session::instance());
         m_messages->setHistoryQuery([this](TradeHistoryRequest request) -> QCoro::Task<BizApiRet3> {
             m_sent.append(request);
             BizApiRet3 result;

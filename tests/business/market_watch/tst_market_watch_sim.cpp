@@ -232,6 +232,7 @@ private Q_SLOTS:
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_context.orderRequests.setBusiness(m_app->business());
+        m_context.orderRequests.setSession(*m_context.session);
         m_trades =
             std::make_unique<TradeManager>(TradeClientPort::over(m_app->business(), *m_context.session),
                                            m_app->http(), *m_context.session, *m_context.preferencesStore);

@@ -196,6 +196,7 @@ class TestOrderEntryNumbers : public QObject
         m_context.configs = &AppConfigs::instance();
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_context.orderRequests.setBusiness(m_app->business());
+        m_context.orderRequests.setSession(*m_context.session);
         m_presenter = RecordingTradeNoticePresenter::install();
         for (const int digits : kDigits) {
             m_app->sim().addSymbol(simSymbol(digits));
@@ -600,9 +601,9 @@ void TestOrderEntryNumbers::typedToTheRequest()
         const std::optional<Order> order = working(resting);
         QVERIFY(order);
         const int tab = int(form) - int(Form::modifyMarket);
-        auto *panel =
-            new OrderOperatePanelWidget(m_context.orderRequests, m_context.quotes, m_http, *m_context.configs,
-                                        *m_context.accountSettings, *order, tab, m_window.get());
+        auto *panel = new OrderOperatePanelWidget(m_context.orderRequests, m_context.quotes, m_http,
+                                                  *m_context.configs, *m_context.accountSettings,
+                                                  *m_context.session, *order, tab, m_window.get());
         panel->show();
         OrderModifyFormWidget *modify = panel->currentForm();
         QVERIFY(modify);
@@ -654,9 +655,9 @@ void TestOrderEntryNumbers::typedToTheRequest()
         const TicketPtr ticket = sellTicket(symbol);
         QVERIFY(ticket);
         // The panel closes itself once the close is sent.
-        const QPointer<TicketOperatePanelWidget> panel =
-            new TicketOperatePanelWidget(m_context.orderRequests, m_context.quotes, *m_context.configs,
-                                         *m_context.accountSettings, *ticket, 1, m_window.get());
+        const QPointer<TicketOperatePanelWidget> panel = new TicketOperatePanelWidget(
+            m_context.orderRequests, m_context.quotes, *m_context.configs, *m_context.accountSettings,
+            *m_context.session, *ticket, 1, m_window.get());
         panel->show();
         BookCloseFormWidget *close = panel->closeForm();
         QVERIFY(close);
@@ -685,7 +686,8 @@ void TestOrderEntryNumbers::typedToTheRequest()
             (held = ams()->positionPool().getPosition(m_account, name)) && held->qty >= 1000, kWaitMs);
         m_bodies.clear();
         const QPointer<PositionOperatePanelWidget> panel = new PositionOperatePanelWidget(
-            m_context.orderRequests, *m_context.configs, *m_context.accountSettings, held, m_window.get());
+            m_context.orderRequests, *m_context.configs, *m_context.accountSettings, *m_context.session, held,
+            m_window.get());
         panel->show();
         BookCloseFormWidget *close = panel->closeForm();
         typeLots(close->lotsRow(), units);

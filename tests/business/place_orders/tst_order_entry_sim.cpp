@@ -94,6 +94,7 @@ class TestOrderEntrySim : public QObject
         user().defaultAccount = account;
         m_context.business = m_business.get();
         m_context.orderRequests.setBusiness(*m_business);
+        m_context.orderRequests.setSession(Session::instance());
         BusinessMsgHandler::install(*m_business, m_context.quotes, AppConfigs::instance(), m_context.app);
         m_business->setConnectionStatus(m_context.connectionStatus);
         m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http, AppConfigs::instance(),
@@ -151,8 +152,8 @@ private Q_SLOTS:
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
         m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
-        const auto messages =
-            std::make_shared<TradeMessageManager>(m_business.get(), m_context.app, *m_accountSettings);
+        const auto messages = std::make_shared<TradeMessageManager>(m_business.get(), m_context.app,
+                                                                    *m_accountSettings, Session::instance());
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business, Session::instance()),

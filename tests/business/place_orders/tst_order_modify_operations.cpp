@@ -127,7 +127,7 @@ private Q_SLOTS:
         Message::resetForTest();
         m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_requests = std::make_unique<OrderRequestSlot>(&m_business);
+        m_requests = std::make_unique<OrderRequestSlot>(&m_business, &Session::instance());
         m_requests->setConnectionCheck([] { return false; });
         symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd(), AppConfigs::instance()));
     }

@@ -169,10 +169,11 @@ private Q_SLOTS:
         m_presenter = RecordingTradeNoticePresenter::install();
         m_alerts.clear();
         // The desktop presenter, so the refusals and questions reach the recorded alert box.
-        PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>());
+        PlaceOrdersPresenter::install(
+            std::make_shared<MovableAlertPlaceOrdersPresenter>(Session::instance()));
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
-        m_requests = std::make_unique<OrderRequestSlot>(&m_business);
+        m_requests = std::make_unique<OrderRequestSlot>(&m_business, &Session::instance());
         m_command =
             std::make_unique<PlaceOrdersCommand>(*m_requests, *m_accountSettings, Session::instance());
         // Nothing is connected: an order that reaches the send point says so at once.

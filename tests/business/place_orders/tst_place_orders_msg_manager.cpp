@@ -176,7 +176,7 @@ private Q_SLOTS:
         m_store = std::make_unique<SessionStoreFixture>();
         m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
         m_business = std::make_unique<BusinessManager>();
-        m_requests = std::make_unique<OrderRequestSlot>(m_business.get());
+        m_requests = std::make_unique<OrderRequestSlot>(m_business.get(), &Session::instance());
         m_requests->setConnectionCheck([] { return true; });
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business, Session::instance()),
                                                   m_http, Session::instance(), SpUtils::instance());
@@ -187,7 +187,8 @@ private Q_SLOTS:
             QDateTime(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_messages = std::make_shared<TradeMessageManager>(m_business.get(), m_appUtils, *m_accountSettings);
+        m_messages = std::make_shared<TradeMessageManager>(m_business.get(), m_appUtils, *m_accountSettings,
+                                                           Session::instance());
         TradeMessageSink::install(m_messages);
         BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), m_appUtils);
         Session::instance().setSvrAddress(QStringLiteral("localhost:1"));

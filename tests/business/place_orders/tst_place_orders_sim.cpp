@@ -193,14 +193,15 @@ private Q_SLOTS:
         m_presenter = RecordingTradeNoticePresenter::install();
         m_alerts.clear();
         // The desktop presenter, so the refusals and questions reach the recorded alert box.
-        PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>());
+        PlaceOrdersPresenter::install(
+            std::make_shared<MovableAlertPlaceOrdersPresenter>(Session::instance()));
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
-        const auto messages =
-            std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils(), *m_accountSettings);
+        const auto messages = std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils(),
+                                                                    *m_accountSettings, Session::instance());
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
-        m_requests = std::make_unique<OrderRequestSlot>(&m_app->business());
+        m_requests = std::make_unique<OrderRequestSlot>(&m_app->business(), &Session::instance());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), AppConfigs::instance(),
             *m_accountSettings, Session::instance()));

@@ -137,12 +137,13 @@ private Q_SLOTS:
         AppClock::install(m_clock.get());
         Message::resetForTest();
         m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
-        m_requests = std::make_unique<OrderRequestSlot>(&m_business);
+        m_requests = std::make_unique<OrderRequestSlot>(&m_business, &Session::instance());
         m_requests->setConnectionCheck([] { return false; });
         m_presenter = RecordingTradeNoticePresenter::install();
         m_alerts.clear();
         // The desktop presenter, so the refusals and questions reach the recorded alert box.
-        PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>());
+        PlaceOrdersPresenter::install(
+            std::make_shared<MovableAlertPlaceOrdersPresenter>(Session::instance()));
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
         Session::instance().setSvrAddress(QStringLiteral("localhost:1/WEBTRADER"));

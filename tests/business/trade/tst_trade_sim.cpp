@@ -349,9 +349,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(symbolMap().contains(kEurUsd), 10000);
 
         // The symbol's settings with its schedules, for the shown account only.
-        const HttpResponse settings =
-            QCoro::waitFor(AF::get(*m_context.http, AFUrl::getSymbolSetting2(),
-                                   {.params = {{"symbol", kEurUsd}, {"account", AFUrl::boCurrentLogin()}}}));
+        const HttpResponse settings = QCoro::waitFor(AF::get(
+            *m_context.http, AFUrl::getSymbolSetting2(Session::instance()),
+            {.params = {{"symbol", kEurUsd}, {"account", AFUrl::boCurrentLogin(Session::instance())}}}));
         QCOMPARE(settings.statusCode.value_or(0), 200);
         const QVariantMap body = settings.dataMap();
         QCOMPARE(body.value("code").toInt(), 0);
@@ -360,14 +360,14 @@ private Q_SLOTS:
         QVERIFY(!data.value("TradeSchedule").toList().isEmpty());
         QCOMPARE(data.value("TradeSchedule").toList().first().toMap().value("DEST").toString(), kEurUsd);
         const HttpResponse other =
-            QCoro::waitFor(AF::get(*m_context.http, AFUrl::getSymbolSetting2(),
+            QCoro::waitFor(AF::get(*m_context.http, AFUrl::getSymbolSetting2(Session::instance()),
                                    {.params = {{"symbol", kEurUsd}, {"account", "99999"}}}));
         QCOMPARE(other.dataMap().value("code").toInt(), 403);
 
         // The pass-through carries the system schedule and nothing else.
         const auto passThrough = [this](const QString &message) {
             return QCoro::waitFor(AF::post(
-                *m_context.http, AFUrl::getZDSZQSInfo(),
+                *m_context.http, AFUrl::getZDSZQSInfo(Session::instance()),
                 {.params = QVariantMap{{"serverType", "zds"},
                                        {"postData", QString("{\"MsgType\":\"") + message + "\"}"}}}));
         };

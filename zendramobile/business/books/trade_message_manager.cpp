@@ -22,16 +22,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
 const QString kReportStreamKey = QStringLiteral("TradeMessageManager._reportStream");
 const QString kMessageTimeFormat = QStringLiteral("yyyy.MM.dd HH:mm:ss");
-
-const UserInfo &user()
-{
-    return Session::instance().userInfo();
-}
 
 QDateTime endOfDay(const QDate &day)
 {
@@ -140,6 +136,20 @@ ExecutionReport replacedOrderCancel(const ExecutionReport &r)
 }
 
 } // namespace
+
+TradeMessageManager::TradeMessageManager(BusinessManager *business, const AppUtils &app,
+                                         const SettingsDataManager &settings, Session &session)
+    : m_business(business)
+    , m_app(app)
+    , m_settings(settings)
+    , m_session(&session)
+{}
+
+const UserInfo &TradeMessageManager::user() const
+{
+    static const UserInfo signedOut;
+    return m_session ? std::as_const(*m_session).userInfo() : signedOut;
+}
 
 TradeMessageManager::~TradeMessageManager()
 {
@@ -252,7 +262,7 @@ void TradeMessageManager::onHistory(const TradeHistoryRecord &record)
     m_requestCountMap[login] = m_requestCountMap.value(login) + 1;
     m_lastPageSizeMap[login] = int(record.trdHis.size());
 
-    const ExecutionMode mode = executionModeFrom(Session::instance().executionMode());
+    const ExecutionMode mode = executionModeFrom(m_session ? m_session->executionMode() : QString());
     const QList<TradeMessagePtr> messages = messagesOf(record.trdHis, mode);
     if (request.fetchOffset == 1) {
         m_receivedMap[login] = int(record.trdHis.size());

@@ -24,8 +24,10 @@
 
 class AppUtils;
 class BusinessManager;
+class Session;
 class SettingsDataManager;
 struct TradeHistoryRecord;
+class UserInfo;
 
 // The trade messages of every login the trader used, for the messages page:
 // the order-result messages as they happen, deposits and withdrawals, and
@@ -56,12 +58,11 @@ public:
     // this store (may be null: nothing is requested). The history windows
     // are read on the clock of the time zone `app` tells, which outlives
     // this store too, as do the account's preferences `settings` (the
-    // order-entry message switch).
-    TradeMessageManager(BusinessManager *business, const AppUtils &app, const SettingsDataManager &settings)
-        : m_business(business)
-        , m_app(app)
-        , m_settings(settings)
-    {}
+    // order-entry message switch). The current account and the execution
+    // mode are those of the signed-in state `session`; once it is gone (a
+    // test's, between its cases) there is no current account.
+    TradeMessageManager(BusinessManager *business, const AppUtils &app, const SettingsDataManager &settings,
+                        Session &session);
     ~TradeMessageManager() override;
 
     // Listens for history answers; a second call changes nothing.
@@ -138,12 +139,15 @@ private:
     void onHistory(const TradeHistoryRecord &record);
     void notify(bool changed);
     QString orCurrent(const QString &login) const;
+    // The signed-in account, or a signed-out one once the state is gone.
+    const UserInfo &user() const;
 
     bool m_subscribed = false;
     HistoryQuery m_historyQuery;
     BusinessManager *m_business = nullptr;
     const AppUtils &m_app;
     const SettingsDataManager &m_settings;
+    QPointer<Session> m_session;
     QHash<QString, QList<TradeMessagePtr>> m_messageMap;
     QHash<QString, int> m_requestCountMap;
     QHash<QString, int> m_receivedMap;

@@ -8,6 +8,16 @@
 #include "core/utils/app_clock.h"
 #include "core/utils/log_utils.h"
 
+OrderRequestSlot::OrderRequestSlot(BusinessManager *business, Session *session)
+    : m_business(business)
+    , m_signedIn(session)
+{}
+
+void OrderRequestSlot::setSession(Session &session)
+{
+    m_signedIn = &session;
+}
+
 QString OrderRequestSlot::timeoutText()
 {
     return Message::text(QStringLiteral("order_request_timeout"));
@@ -28,7 +38,10 @@ bool OrderRequestSlot::canSend() const
 
 bool OrderRequestSlot::accessRefused() const
 {
-    return m_accessCheck ? m_accessCheck() : Global::globalPermissionIfViewOnly();
+    if (m_accessCheck) {
+        return m_accessCheck();
+    }
+    return m_signedIn && Global::globalPermissionIfViewOnly(*m_signedIn);
 }
 
 bool OrderRequestSlot::showLoadingWillDismissAfterCustomTime()
@@ -154,9 +167,9 @@ QCoro::Task<std::optional<OrderRequestResult>> OrderRequestSlot::send(Sender req
         break;
     case Start::refused:
         // The guard's own words: view-only, or trading switched off.
-        co_return OrderRequestResult::failed(
-            Message::text(Session::instance().isViewOnly() ? QStringLiteral("user_exceeding_permission_level")
-                                                           : QStringLiteral("user_disabled_trading")));
+        co_return OrderRequestResult::failed(Message::text(
+            m_signedIn && m_signedIn->isViewOnly() ? QStringLiteral("user_exceeding_permission_level")
+                                                   : QStringLiteral("user_disabled_trading")));
     case Start::notConnected:
         co_return OrderRequestResult::failed(notConnectedText());
     }

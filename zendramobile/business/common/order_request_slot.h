@@ -12,6 +12,7 @@
 
 class AppTimer;
 class BusinessManager;
+class Session;
 
 // The order request of the session that is waiting for its answer. The
 // session context holds the one the terminal uses; every order surface is
@@ -53,10 +54,10 @@ public:
     using Sender = std::function<QCoro::Task<std::optional<OrderRequestResult>>()>;
 
     // The requests go out on the trading-server client `business` holds (it
-    // outlives the slot); without one nothing is connected.
-    explicit OrderRequestSlot(BusinessManager *business = nullptr)
-        : m_business(business)
-    {}
+    // outlives the slot); without one nothing is connected. The trading guard
+    // reads the signed-in state `session`, which may go before the slot (a
+    // test's, between its cases): without one the guard refuses nothing.
+    explicit OrderRequestSlot(BusinessManager *business = nullptr, Session *session = nullptr);
 
     // The holder of the client the requests go out on; the order surfaces
     // that are handed the slot send through it. None until it is handed in.
@@ -64,6 +65,8 @@ public:
     // For the session's slot, made before start-up makes the manager: hands
     // it the manager once.
     void setBusiness(BusinessManager &business) { m_business = &business; }
+    // The signed-in state the trading guard reads, the same way.
+    void setSession(Session &session);
 
     // Starts a cycle right before the caller sends: marks the request
     // pending, raises the overlay and arms the 5 s time-out in place of (and
@@ -96,8 +99,8 @@ public:
     // unless a test installs another check (nullptr restores it).
     void setConnectionCheck(std::function<bool()> check) { m_connectionCheck = std::move(check); }
     // Whether the account may not trade now (true refuses, after telling the
-    // trader); Global::globalPermissionIfViewOnly unless a test installs
-    // another check (nullptr restores it).
+    // trader); Global::globalPermissionIfViewOnly of the slot's signed-in
+    // state unless a test installs another check (nullptr restores it).
     void setAccessCheck(std::function<bool()> check) { m_accessCheck = std::move(check); }
 
     // The texts the trader sees, in the current language.
@@ -114,6 +117,7 @@ private:
     void dropTimer();
 
     BusinessManager *m_business = nullptr;
+    QPointer<Session> m_signedIn;
     bool m_pending = false;
     QPointer<AppTimer> m_timer;
     // Counts sign-outs, so a triple of an earlier session is not dealt with.

@@ -193,7 +193,7 @@ QCoro::Task<> HistoryPageDataManager::downLoadHistoryDataToExcelByRequest()
     setDownloadLoading(true);
     const QVariantMap params = workbookParameters();
     HttpRequest http;
-    http.address = AFUrl::closedTicketsExcel();
+    http.address = AFUrl::closedTicketsExcel(Session::instance());
     http.method = QStringLiteral("GET");
     http.headers.set(QStringLiteral("authorization"), Session::instance().userInfo().boToken);
     http.queryParameters = params;

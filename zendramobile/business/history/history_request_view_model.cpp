@@ -242,8 +242,8 @@ QCoro::Task<> HistoryRequestViewModel::requestBackOffice(quint64 attempt, bool s
     if (presenter) {
         presenter->setRequestErrorToastsShown(false);
     }
-    QCoro::Task<HttpResponse> call =
-        AF::get(m_http, AFUrl::getClosedTickets(), {.cancelToken = token, .params = std::move(params)});
+    QCoro::Task<HttpResponse> call = AF::get(m_http, AFUrl::getClosedTickets(Session::instance()),
+                                             {.cancelToken = token, .params = std::move(params)});
     if (presenter) {
         presenter->setRequestErrorToastsShown(true);
     }

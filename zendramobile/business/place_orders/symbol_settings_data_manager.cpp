@@ -92,7 +92,7 @@ QCoro::Task<> SymbolSettingsDataManager::getSymbolSetting2(QString symbol)
     // This panel reads the settings quietly: a failure leaves the margin at 0.
     PlaceOrdersPresenter::requestErrorToastsShown(false);
     const HttpResponse response =
-        co_await AF::get(m_http, AFUrl::getSymbolSetting2(),
+        co_await AF::get(m_http, AFUrl::getSymbolSetting2(m_session),
                          {.cancelToken = token,
                           .params = QVariantMap{{QStringLiteral("symbol"), symbol},
                                                 {QStringLiteral("account"), m_session.userInfo().account}}});

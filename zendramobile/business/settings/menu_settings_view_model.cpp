@@ -136,9 +136,10 @@ QCoro::Task<> MenuSettingsViewModel::fetch(std::function<void(const PreferenceAn
 {
     const QPointer<MenuSettingsViewModel> self(this);
     AF::GetArgs args{.cancelToken = std::move(cancelToken),
-                     .params = {{QStringLiteral("account"), AFUrl::boDefaultLogin()}},
+                     .params = {{QStringLiteral("account"), AFUrl::boDefaultLogin(signedInState())}},
                      .showLoading = isShowDialog};
-    QCoro::Task<HttpResponse> call = AF::get(*m_session.http, AFUrl::accountPreference(), std::move(args));
+    QCoro::Task<HttpResponse> call =
+        AF::get(*m_session.http, AFUrl::accountPreference(signedInState()), std::move(args));
     const HttpResponse response = co_await std::move(call);
     if (!self || m_closed) {
         co_return;
@@ -214,7 +215,8 @@ QCoro::Task<> MenuSettingsViewModel::save(QByteArray record, std::function<void(
                      .data = QVariant(std::move(record)),
                      .options = std::move(options),
                      .showLoading = true};
-    QCoro::Task<HttpResponse> call = AF::put(*m_session.http, AFUrl::setAccountPreference(), std::move(args));
+    QCoro::Task<HttpResponse> call =
+        AF::put(*m_session.http, AFUrl::setAccountPreference(signedInState()), std::move(args));
     const HttpResponse response = co_await std::move(call);
     if (!self || m_closed) {
         co_return;
@@ -350,18 +352,19 @@ QCoro::Task<> MenuSettingsViewModel::logOutThenTearDown(QPointer<QWidget> contex
 {
     // The trader is not told why the back office refused: the terminal logs out all the same.
     QCoro::Task<> request = logOutBO(
-        *session.http,
+        *session.http, *session.session,
         [](const QString &message) { Log::d(QStringLiteral("back-office log-out failed: ") + message); }, {});
     co_await std::move(request);
     logOutBOSucceed(context, userPwdChanged, session);
 }
 
-QCoro::Task<> MenuSettingsViewModel::logOutBO(HttpUtils &http, std::function<void(const QString &)> onFailure,
+QCoro::Task<> MenuSettingsViewModel::logOutBO(HttpUtils &http, const Session &session,
+                                              std::function<void(const QString &)> onFailure,
                                               std::function<void()> onCompleted)
 {
     setRequestErrorToastsShown(false);
     AF::PostArgs args{.showLoading = true};
-    QCoro::Task<HttpResponse> call = AF::post(http, AFUrl::logOutBO(), std::move(args));
+    QCoro::Task<HttpResponse> call = AF::post(http, AFUrl::logOutBO(session), std::move(args));
     const HttpResponse response = co_await std::move(call);
     setRequestErrorToastsShown(true);
     if (response.isClientFailure()) {

@@ -107,8 +107,10 @@ public:
     // POST "/logout" to the back office with transport toasts off; onFailure
     // gets the message of a refusal (code not 0 and status not 200) or of a
     // failed request, else onCompleted runs. Toasts come back on when the
-    // request ends, answered or not. The request goes through http.
-    static QCoro::Task<> logOutBO(HttpUtils &http, std::function<void(const QString &)> onFailure,
+    // request ends, answered or not. The request goes through http to the
+    // back office of the signed-in state `session`.
+    static QCoro::Task<> logOutBO(HttpUtils &http, const Session &session,
+                                  std::function<void(const QString &)> onFailure,
                                   std::function<void()> onCompleted);
     // The teardown of every session object, then the sign-in page (with the
     // password-changed notice when asked) asked for through

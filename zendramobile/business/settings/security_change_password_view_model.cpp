@@ -191,7 +191,7 @@ QCoro::Task<> SecurityChangePasswordViewModel::changeOnBackOffice(QString curren
     HttpOptions options;
     options.contentType = QStringLiteral("application/json");
     AF::PutArgs args{.cancelToken = cancelToken, .data = QVariant(body.text), .options = std::move(options)};
-    QCoro::Task<HttpResponse> call = AF::put(m_http, AFUrl::changePwd(), std::move(args));
+    QCoro::Task<HttpResponse> call = AF::put(m_http, AFUrl::changePwd(m_session), std::move(args));
     const HttpResponse response = co_await std::move(call);
     if (!self) {
         co_return;

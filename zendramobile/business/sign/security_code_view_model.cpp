@@ -20,10 +20,11 @@ QString text(const char *key)
 
 } // namespace
 
-SecurityCodeViewModel::SecurityCodeViewModel(HttpUtils &http, const QString &account, const QString &host,
-                                             QObject *parent)
+SecurityCodeViewModel::SecurityCodeViewModel(HttpUtils &http, const Session &session, const QString &account,
+                                             const QString &host, QObject *parent)
     : QObject(parent)
     , m_http(http)
+    , m_session(session)
     , m_account(account)
     , m_host(host)
     , m_cancelToken(CancelToken::create())
@@ -34,13 +35,13 @@ QString SecurityCodeViewModel::validationAddress() const
     // The code was sent through the back office of the host being signed in
     // to, which may differ from that of the last completed sign-in.
     return m_host.isEmpty()
-               ? AFUrl::check2FA()
+               ? AFUrl::check2FA(m_session)
                : (AFUrl::boBase(m_host).isEmpty() ? QString() : AFUrl::boBase(m_host) + kValidatePath);
 }
 
 QString SecurityCodeViewModel::validationAccount() const
 {
-    return m_account.isEmpty() ? AFUrl::boDefaultLogin() : m_account;
+    return m_account.isEmpty() ? AFUrl::boDefaultLogin(m_session) : m_account;
 }
 
 SecurityCodeViewModel::~SecurityCodeViewModel()

@@ -13,6 +13,8 @@
 
 // The second-factor code check of the code page: holds the code typed there
 // and has the back office validate it, every rejection shown as a toast.
+class Session;
+
 class SecurityCodeViewModel : public QObject
 {
     Q_OBJECT
@@ -20,10 +22,11 @@ public:
     static inline const QString kValidatePath = QStringLiteral("/v1/2FA/ValidatePinCode");
 
     // account and host: those the code was sent for (the sign-in form's);
-    // empty ones fall back to those of the last completed sign-in.
-    // The check goes through http, which outlives the model.
-    explicit SecurityCodeViewModel(HttpUtils &http, const QString &account = {}, const QString &host = {},
-                                   QObject *parent = nullptr);
+    // empty ones fall back to those of the last completed sign-in, as the
+    // signed-in state `session` holds them. The check goes through http;
+    // both outlive the model.
+    explicit SecurityCodeViewModel(HttpUtils &http, const Session &session, const QString &account = {},
+                                   const QString &host = {}, QObject *parent = nullptr);
     ~SecurityCodeViewModel() override;
 
     // Where the check goes and for which login.
@@ -55,6 +58,7 @@ Q_SIGNALS:
 
 private:
     HttpUtils &m_http;
+    const Session &m_session;
     QString m_account;
     QString m_host;
     QString m_code;

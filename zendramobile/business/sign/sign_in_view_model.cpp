@@ -56,7 +56,7 @@ SignInViewModel::SignInViewModel(BusinessManager &business, HttpUtils &http, App
     m_attempt = std::make_shared<Attempt>();
     m_attempt->token = CancelToken::create();
     loadRemembered();
-    m_aboutViewModel = std::make_shared<AboutViewModel>(http, m_configs, network, m_preferences);
+    m_aboutViewModel = std::make_shared<AboutViewModel>(http, m_configs, m_session, network, m_preferences);
     m_aboutViewModel->onInit();
 }
 

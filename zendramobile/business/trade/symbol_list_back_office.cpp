@@ -2,6 +2,7 @@
 
 #include "business/common/back_office/af_url.h"
 #include "core/network/af.h"
+#include "core/storage/session.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/number_format.h"
 #include "ui_kit/helpers/net_work_utils.h"
@@ -18,7 +19,7 @@ public:
 
     QCoro::Task<std::pair<int, std::optional<QVariantMap>>> get() override
     {
-        const HttpResponse response = co_await AF::get(m_http, AFUrl::getSymbolList());
+        const HttpResponse response = co_await AF::get(m_http, AFUrl::getSymbolList(Session::instance()));
         if (response.data.typeId() != QMetaType::QVariantMap) {
             co_return std::pair<int, std::optional<QVariantMap>>{-1, std::nullopt};
         }
@@ -40,7 +41,8 @@ public:
         if (network) {
             network->showRequestErrors = false;
         }
-        const HttpResponse response = co_await AF::put(m_http, AFUrl::getSymbolList(), {.data = json});
+        const HttpResponse response =
+            co_await AF::put(m_http, AFUrl::getSymbolList(Session::instance()), {.data = json});
         if (network) {
             network->showRequestErrors = true;
         }

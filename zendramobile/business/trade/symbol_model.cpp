@@ -5,6 +5,7 @@
 #include "business/shell/data/symbol_model_changes.h"
 #include "business/trade/trade_manager.h"
 #include "core/languages/message_utils.h"
+#include "core/storage/session.h"
 #include "core/utils/number_format.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
@@ -101,7 +102,7 @@ SymbolImage::Parts SymbolImage::splitCurrencies(const QString &name, const QStri
 
 QString SymbolImage::url()
 {
-    const QString base = AFUrl::boBase(AFUrl::boHost());
+    const QString base = AFUrl::boBase(AFUrl::boHost(Session::instance()));
     if (base.isEmpty()) {
         return {};
     }

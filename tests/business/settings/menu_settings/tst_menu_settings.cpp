@@ -1138,7 +1138,8 @@ private Q_SLOTS:
     {
         TradeRegistration::install(m_context, m_business, *m_trades);
         BooksRegistration::install(
-            m_context, std::make_shared<TradeMessageManager>(&m_business, m_context.app, *m_accountSettings));
+            m_context, std::make_shared<TradeMessageManager>(&m_business, m_context.app, *m_accountSettings,
+                                                             Session::instance()));
         const auto chartServer = std::make_shared<LocalWebServerManager>(m_appState, m_context.app);
         ChartRegistration::install(m_context, chartServer, m_appState);
         LogoutHooks &hooks = m_context.logout;

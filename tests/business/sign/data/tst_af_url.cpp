@@ -9,7 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Builder = std::function<QString()>;
+// Builds an address for the signed-in state it is handed.
+using Builder = std::function<QString(const Session &)>;
 
 void signIn(const QString &host, const QString &defaultLogin, const QString &currentLogin)
 {
@@ -37,22 +38,26 @@ private Q_SLOTS:
 
         const QString given = u"other.example"_s;
         const QString signedIn = u"https://bo.example.com:8443/BOAPI"_s;
-        QTest::addRow("loginBO") << Builder([=] { return AFUrl::loginBO(given); })
+        QTest::addRow("loginBO") << Builder([=](const Session &) { return AFUrl::loginBO(given); })
                                  << u"https://other.example/BOAPI/login"_s;
-        QTest::addRow("loginBySigned") << Builder([=] { return AFUrl::loginBySigned(given); })
-                                       << u"https://other.example/BOAPI/loginsigned"_s;
-        QTest::addRow("getIsDemoOrLive") << Builder([=] { return AFUrl::getIsDemoOrLive(given); })
-                                         << u"https://other.example/BOAPI/v1/demousers/islive"_s;
-        QTest::addRow("getEnable2FA") << Builder([=] { return AFUrl::getEnable2FA(given); })
+        QTest::addRow("loginBySigned")
+            << Builder([=](const Session &) { return AFUrl::loginBySigned(given); })
+            << u"https://other.example/BOAPI/loginsigned"_s;
+        QTest::addRow("getIsDemoOrLive")
+            << Builder([=](const Session &) { return AFUrl::getIsDemoOrLive(given); })
+            << u"https://other.example/BOAPI/v1/demousers/islive"_s;
+        QTest::addRow("getEnable2FA") << Builder([=](const Session &) { return AFUrl::getEnable2FA(given); })
                                       << u"https://other.example/BOAPI/v1/2FA/Enable2FA"_s;
-        QTest::addRow("sendPinCode2") << Builder([=] { return AFUrl::sendPinCode2(given); })
+        QTest::addRow("sendPinCode2") << Builder([=](const Session &) { return AFUrl::sendPinCode2(given); })
                                       << u"https://other.example/BOAPI/v1/2FA/SendPinCode2"_s;
-        QTest::addRow("getAbout with a host") << Builder([=] { return AFUrl::getAbout(given); })
-                                              << u"https://other.example/BOAPI/v1/about/getAboutInfo"_s;
+        QTest::addRow("getAbout with a host")
+            << Builder([=](const Session &) { return AFUrl::getAbout(given); })
+            << u"https://other.example/BOAPI/v1/about/getAboutInfo"_s;
         QTest::addRow("getAbout without a host")
-            << Builder([] { return AFUrl::getAbout(); }) << signedIn + u"/v1/about/getAboutInfo"_s;
+            << Builder([](const Session &session) { return AFUrl::getAbout(session); })
+            << signedIn + u"/v1/about/getAboutInfo"_s;
         QTest::addRow("sendResetLink ignores the signed-in host")
-            << Builder([=] { return AFUrl::sendResetLink(u"L77"_s, given); })
+            << Builder([=](const Session &) { return AFUrl::sendResetLink(u"L77"_s, given); })
             << u"https://other.example/BOAPI/v1/password/selfReset/L77"_s;
         QTest::addRow("logOutBO") << Builder(&AFUrl::logOutBO) << signedIn + u"/logout"_s;
         QTest::addRow("check2FA") << Builder(&AFUrl::check2FA) << signedIn + u"/v1/2FA/ValidatePinCode"_s;
@@ -83,23 +88,23 @@ private Q_SLOTS:
     {
         QFETCH(Builder, build);
         QFETCH(QString, address);
-        QCOMPARE(build(), address);
+        QCOMPARE(build(Session::instance()), address);
     }
 
     void linkedAccountSwitch()
     {
         signIn(u"h.example"_s, u"D100"_s, u"L200"_s);
-        QCOMPARE(AFUrl::getSymbolList(),
+        QCOMPARE(AFUrl::getSymbolList(Session::instance()),
                  u"https://h.example/BOAPI/v1/users/accountSymbolList?account=L200"_s);
-        QCOMPARE(AFUrl::getCurrentUserInfo(), u"https://h.example/BOAPI/v1/users/L200"_s);
-        QCOMPARE(AFUrl::setAccountPreference(),
+        QCOMPARE(AFUrl::getCurrentUserInfo(Session::instance()), u"https://h.example/BOAPI/v1/users/L200"_s);
+        QCOMPARE(AFUrl::setAccountPreference(Session::instance()),
                  u"https://h.example/BOAPI/v1/users/accountPreference?account=D100"_s);
         // Nothing is cached: a later switch and a new host show at once.
         signIn(u"h2.example"_s, u"D100"_s, u"L300"_s);
-        QCOMPARE(AFUrl::getCurrentUserInfo(), u"https://h2.example/BOAPI/v1/users/L300"_s);
-        QCOMPARE(AFUrl::boHost(), u"h2.example"_s);
-        QCOMPARE(AFUrl::boDefaultLogin(), u"D100"_s);
-        QCOMPARE(AFUrl::boCurrentLogin(), u"L300"_s);
+        QCOMPARE(AFUrl::getCurrentUserInfo(Session::instance()), u"https://h2.example/BOAPI/v1/users/L300"_s);
+        QCOMPARE(AFUrl::boHost(Session::instance()), u"h2.example"_s);
+        QCOMPARE(AFUrl::boDefaultLogin(Session::instance()), u"D100"_s);
+        QCOMPARE(AFUrl::boCurrentLogin(Session::instance()), u"L300"_s);
     }
 
     void outsideTextCannotRedirect_data()
@@ -175,15 +180,15 @@ private Q_SLOTS:
         QFETCH(QString, resetLink);
 
         signIn(host, login, login);
-        QCOMPARE(AFUrl::getCurrentUserInfo(), userInfo);
-        QCOMPARE(AFUrl::getSymbolList(), symbolList);
+        QCOMPARE(AFUrl::getCurrentUserInfo(Session::instance()), userInfo);
+        QCOMPARE(AFUrl::getSymbolList(Session::instance()), symbolList);
         QCOMPARE(AFUrl::sendResetLink(login, host), resetLink);
         if (!symbolList.isEmpty()) {
             // Whatever the login, the address still names the signed-in host.
             QCOMPARE(QUrl(symbolList).host(), QUrl(u"https://"_s + host).host());
         } else {
             QVERIFY(AFUrl::loginBO(host).isEmpty());
-            QVERIFY(AFUrl::accountStatementUrl().isEmpty());
+            QVERIFY(AFUrl::accountStatementUrl(Session::instance()).isEmpty());
         }
     }
 

@@ -584,5 +584,5 @@ void AccountPageView::onSummaryButton()
         }
         return;
     }
-    SystemUtils::launchUrlInBrowser(AFUrl::accountStatementUrl());
+    SystemUtils::launchUrlInBrowser(AFUrl::accountStatementUrl(Session::instance()));
 }

@@ -16,12 +16,12 @@
 #include <QPainter>
 #include <QPointer>
 
-bool BookActionGuard::pass()
+bool BookActionGuard::pass(Session &session)
 {
     if (!Global::validDelayButtonCanClick()) {
         return false;
     }
-    return !Global::globalPermissionIfViewOnly();
+    return !Global::globalPermissionIfViewOnly(session);
 }
 
 namespace {
@@ -42,7 +42,7 @@ QString symbolOf(const Ticket &ticket)
 
 OrderActionWidget::OrderActionWidget(const Order &order, OrderRequestSlot &requests,
                                      const AppConfigs &configs, const SettingsDataManager &settings,
-                                     const Session &session, QWidget *parent)
+                                     Session &session, QWidget *parent)
     : QWidget(parent)
     , m_order(order)
     , m_requests(requests)
@@ -56,7 +56,7 @@ OrderActionWidget::OrderActionWidget(const Order &order, OrderRequestSlot &reque
     m_modify = new HoverImageTipWidget(
         tip("settings_profile_modify"), [] { return DesktopImages::commonEdit(); }, false,
         [this] {
-            if (BookActionGuard::pass()) {
+            if (BookActionGuard::pass(m_session)) {
                 if (BookActionHooks *hooks = BookActionHooks::current()) {
                     hooks->openOrderPanel(this, m_order, modifyTab(m_order));
                 }
@@ -67,7 +67,7 @@ OrderActionWidget::OrderActionWidget(const Order &order, OrderRequestSlot &reque
     m_cancel = new HoverImageTipWidget(
         tip("cancel"), [] { return DesktopImages::commonItemCancel(); }, false,
         [this] {
-            if (BookActionGuard::pass()) {
+            if (BookActionGuard::pass(m_session)) {
                 OrderOperateManager operation(m_requests, m_configs, m_settings, m_session);
                 operation.order = m_order;
                 operation.closeOrder();
@@ -97,6 +97,11 @@ int OrderActionWidget::modifyTab(const Order &order)
 
 // ---- TicketActionWidget --------------------------------------------------------------------
 
+bool TicketActionWidget::tradingPasses() const
+{
+    return m_args.session && BookActionGuard::pass(*m_args.session);
+}
+
 TicketActionWidget::TicketActionWidget(TicketActionArgs args, QWidget *parent)
     : QWidget(parent)
     , m_args(std::move(args))
@@ -118,7 +123,7 @@ TicketActionWidget::TicketActionWidget(TicketActionArgs args, QWidget *parent)
         m_middle = new HoverImageTipWidget(
             tip("merge"), [] { return DesktopImages::bookMergeIcon(); }, true,
             [this] {
-                if (BookActionGuard::pass() && m_args.onMerge) {
+                if (tradingPasses() && m_args.onMerge) {
                     m_args.onMerge();
                 }
             },
@@ -128,7 +133,7 @@ TicketActionWidget::TicketActionWidget(TicketActionArgs args, QWidget *parent)
         m_middle = new HoverImageTipWidget(
             tip("settings_profile_modify"), [] { return DesktopImages::commonEdit(); }, false,
             [this] {
-                if (BookActionGuard::pass()) {
+                if (tradingPasses()) {
                     if (BookActionHooks *hooks = BookActionHooks::current()) {
                         hooks->openTicketPanel(this, m_args.ticket, 0);
                     }
@@ -141,7 +146,7 @@ TicketActionWidget::TicketActionWidget(TicketActionArgs args, QWidget *parent)
         m_close = new HoverImageTipWidget(
             tip("close_selected"), [] { return DesktopImages::commonPatchCancel(); }, false,
             [this] {
-                if (BookActionGuard::pass() && m_args.onCloseSelected) {
+                if (tradingPasses() && m_args.onCloseSelected) {
                     m_args.onCloseSelected();
                 }
             },
@@ -151,7 +156,7 @@ TicketActionWidget::TicketActionWidget(TicketActionArgs args, QWidget *parent)
         m_close = new HoverImageTipWidget(
             tip("close_table"), [] { return DesktopImages::commonItemCancel(); }, false,
             [this] {
-                if (BookActionGuard::pass()) {
+                if (tradingPasses()) {
                     if (BookActionHooks *hooks = BookActionHooks::current()) {
                         hooks->openTicketPanel(this, m_args.ticket, 1);
                     }

@@ -18,8 +18,8 @@ class HoverImageTipWidget;
 // trading check (a view-only account is told so, trading switched off is
 // offered back); the chart button is not a trading button.
 namespace BookActionGuard {
-// True when a trading button may act now.
-bool pass();
+// True when a trading button may act now for the account of `session`.
+bool pass(Session &session);
 } // namespace BookActionGuard
 
 // A working order's cell: modify (opens the order's modify panel on the tab of
@@ -33,7 +33,7 @@ public:
     // The cancel goes through `requests`, the session's order-request slot,
     // and reads `configs`, `settings` and `session` (the session's).
     OrderActionWidget(const Order &order, OrderRequestSlot &requests, const AppConfigs &configs,
-                      const SettingsDataManager &settings, const Session &session, QWidget *parent = nullptr);
+                      const SettingsDataManager &settings, Session &session, QWidget *parent = nullptr);
 
     HoverImageTipWidget *modifyButton() const { return m_modify; }
     HoverImageTipWidget *cancelButton() const { return m_cancel; }
@@ -47,7 +47,7 @@ private:
     OrderRequestSlot &m_requests;
     const AppConfigs &m_configs;
     const SettingsDataManager &m_settings;
-    const Session &m_session;
+    Session &m_session;
     HoverImageTipWidget *m_modify;
     HoverImageTipWidget *m_cancel;
 };
@@ -67,6 +67,9 @@ struct TicketActionArgs
     // The session's: the chart icon shows the ticket's symbol on its main
     // chart. It outlives the cell.
     GlobalDataManager *global = nullptr;
+    // The session's signed-in state, which the trading buttons' guard reads;
+    // it outlives the cell. Without one the trading buttons do nothing.
+    Session *session = nullptr;
 };
 
 class TicketActionWidget : public QWidget
@@ -90,6 +93,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The guard of the trading buttons, for the cell's signed-in state.
+    bool tradingPasses() const;
     TicketActionArgs m_args;
     HoverImageTipWidget *m_chart;
     HoverImageTipWidget *m_middle;

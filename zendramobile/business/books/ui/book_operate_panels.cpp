@@ -125,7 +125,7 @@ bool sideUsable(PlaceOrderButtonDisableType state, OrderSide side)
 
 OrderModifyFormWidget::OrderModifyFormWidget(OrderRequestSlot &requests, QuoteHub &quotes,
                                              const AppConfigs &configs, const SettingsDataManager &settings,
-                                             const Order &order, OrderType formType,
+                                             Session &session, const Order &order, OrderType formType,
                                              PlaceOrderViewHeightModel *heightModel,
                                              std::function<void()> onHeightChanged, double marginRate,
                                              std::function<void()> closePanel, QWidget *parent,
@@ -142,7 +142,7 @@ OrderModifyFormWidget::OrderModifyFormWidget(OrderRequestSlot &requests, QuoteHu
     const QString name =
         formType == OrderType::market ? OrderOperateDataManager::kMarketName : OrderOperateDataManager::kName;
     m_manager = std::make_unique<OrderOperateDataManager>(
-        requests, quotes, configs, settings, Session::instance(), this, order, name,
+        requests, quotes, configs, settings, session, this, order, name,
         OrderOperateDataManager::symbolNameOf(order), formType);
     m_placeOrderMap = getItemModelMap(m_manager->currentItems(), orderModifyFormKinds(formType));
     // Only the order's own side can be pressed; the stop-loss and take-profit
@@ -396,7 +396,8 @@ bool OrderModifyFormWidget::press(OrderSide side)
 
 TicketModifyWidget::TicketModifyWidget(OrderRequestSlot &requests, QuoteHub &quotes,
                                        const AppConfigs &configs, const SettingsDataManager &settings,
-                                       const Ticket &ticket, TicketPanelHeightModel *heightModel,
+                                       Session &session, const Ticket &ticket,
+                                       TicketPanelHeightModel *heightModel,
                                        std::function<void()> onHeightChanged,
                                        std::function<void()> closePanel, QWidget *parent,
                                        const SettingsWindowHooks *settingsWindow)
@@ -409,9 +410,8 @@ TicketModifyWidget::TicketModifyWidget(OrderRequestSlot &requests, QuoteHub &quo
 {
     setObjectName(QStringLiteral("ticketModifyForm"));
     const QString symbol = TicketOperateDataManager::symbolNameOf(ticket);
-    m_manager =
-        std::make_unique<TicketOperateDataManager>(requests, quotes, configs, settings, Session::instance(),
-                                                   this, ticket, TicketOperateDataManager::kName, symbol);
+    m_manager = std::make_unique<TicketOperateDataManager>(requests, quotes, configs, settings, session, this,
+                                                           ticket, TicketOperateDataManager::kName, symbol);
     m_placeOrderMap = getItemModelMap(m_manager->currentItems(), ticketModifyFormKinds());
 
     auto *outer = new QVBoxLayout(this);
@@ -647,13 +647,15 @@ int g_closeForms = 0;
 } // namespace
 
 BookCloseFormWidget::BookCloseFormWidget(OrderRequestSlot &requests, const AppConfigs &configs,
-                                         const SettingsDataManager &settings, std::optional<Ticket> ticket,
-                                         PositionPtr position, std::function<void()> closePanel,
-                                         QWidget *parent, const SettingsWindowHooks *settingsWindow)
+                                         const SettingsDataManager &settings, Session &session,
+                                         std::optional<Ticket> ticket, PositionPtr position,
+                                         std::function<void()> closePanel, QWidget *parent,
+                                         const SettingsWindowHooks *settingsWindow)
     : QWidget(parent)
     , m_requests(requests)
     , m_configs(configs)
     , m_settings(settings)
+    , m_session(session)
     , m_settingsWindow(settingsWindow)
     , m_ticket(std::move(ticket))
     , m_position(std::move(position))
@@ -730,7 +732,7 @@ void BookCloseFormWidget::build()
                         ? openQuantity() / OrderCommonFunction::handlingLotSize(lotSize)
                         : openQuantity();
     lots.behaviorType = m_ticket ? BehaviorType::ticketClose : BehaviorType::positionClose;
-    m_lots = new OrderLotAndSlippageWidget(m_configs, m_settings, Session::instance(), lots);
+    m_lots = new OrderLotAndSlippageWidget(m_configs, m_settings, m_session, lots);
     if (m_ticket) {
         m_lots->addSpacing(28);
         TextStyle style = CurrentTheme::data().primaryTextTheme.displayMedium.value_or(TextStyle{});
@@ -798,7 +800,7 @@ QString BookCloseFormWidget::question(TradingType pressed) const
     const double units =
         DoubleFit::precision(lots * OrderCommonFunction::handlingLotSize(
                                         record ? std::optional<double>(record->lotSize) : std::nullopt),
-                             SymbolUtils::calSizeMaxDecimalBySymbol(record, m_settings, Session::instance()));
+                             SymbolUtils::calSizeMaxDecimalBySymbol(record, m_settings, m_session));
     const QString size = BookCloseTexts::sizeText(lots, units, m_settings.isTradeByLots());
     if (m_ticket) {
         return BookCloseTexts::ticketCloseQuestion(symbol, pressed, size, limitPrice());
@@ -824,7 +826,7 @@ bool BookCloseFormWidget::press(TradingType pressed)
             self->m_closePanel();
         }
     };
-    OrderOperateManager operation(m_requests, m_configs, m_settings, Session::instance());
+    OrderOperateManager operation(m_requests, m_configs, m_settings, m_session);
     if (m_ticket) {
         operation.ticket = m_ticket;
         return operation.closeTicketWithInputs(text, {m_quantity, m_slippage}, limitPrice(), close);
@@ -855,8 +857,8 @@ OrderType tabOrderType(const QString &key)
 
 OrderOperatePanelWidget::OrderOperatePanelWidget(OrderRequestSlot &requests, QuoteHub &quotes,
                                                  HttpUtils &http, const AppConfigs &configs,
-                                                 const SettingsDataManager &settings, const Order &order,
-                                                 int tab, QWidget *parent,
+                                                 const SettingsDataManager &settings, Session &session,
+                                                 const Order &order, int tab, QWidget *parent,
                                                  const SettingsWindowHooks *settingsWindow)
     : BookOperatePanelFrame(
           OrderOperatePanelTabs::titleKeys(order, nativeServer(configs)),
@@ -872,6 +874,7 @@ OrderOperatePanelWidget::OrderOperatePanelWidget(OrderRequestSlot &requests, Quo
     , m_quotes(quotes)
     , m_configs(configs)
     , m_accountSettings(settings)
+    , m_session(session)
     , m_settingsWindow(settingsWindow)
     , m_order(order)
 {
@@ -892,7 +895,7 @@ OrderOperatePanelWidget::OrderOperatePanelWidget(OrderRequestSlot &requests, Quo
     }
     const QPointer<OrderOperatePanelWidget> self(this);
     m_settings = std::make_unique<SymbolSettingsDataManager>(
-        http, configs, Session::instance(), OrderOperateDataManager::symbolNameOf(order), [self] {
+        http, configs, session, OrderOperateDataManager::symbolNameOf(order), [self] {
             if (!self) {
                 return;
             }
@@ -937,7 +940,7 @@ void OrderOperatePanelWidget::showTab(int index)
         const double margin = m_tabTypes.at(index) == OrderType::threshold ? 0 : m_settings->initialMargin();
         const QPointer<OrderOperatePanelWidget> self(this);
         auto *made = new OrderModifyFormWidget(
-            m_requests, m_quotes, m_configs, m_accountSettings, m_order, m_tabTypes.at(index),
+            m_requests, m_quotes, m_configs, m_accountSettings, m_session, m_order, m_tabTypes.at(index),
             &m_heights[index],
             [self] {
                 if (self) {
@@ -962,8 +965,8 @@ void OrderOperatePanelWidget::showTab(int index)
 
 TicketOperatePanelWidget::TicketOperatePanelWidget(OrderRequestSlot &requests, QuoteHub &quotes,
                                                    const AppConfigs &configs,
-                                                   const SettingsDataManager &settings, const Ticket &ticket,
-                                                   int tab, QWidget *parent,
+                                                   const SettingsDataManager &settings, Session &session,
+                                                   const Ticket &ticket, int tab, QWidget *parent,
                                                    const SettingsWindowHooks *settingsWindow)
     : BookOperatePanelFrame(
           {QStringLiteral("settings_profile_modify"), QStringLiteral("close_table")}, tab == 1 ? 1 : 0,
@@ -972,6 +975,7 @@ TicketOperatePanelWidget::TicketOperatePanelWidget(OrderRequestSlot &requests, Q
     , m_quotes(quotes)
     , m_configs(configs)
     , m_settings(settings)
+    , m_session(session)
     , m_settingsWindow(settingsWindow)
     , m_ticket(ticket)
     , m_height(TicketPanelHeightModel::fromTicket(ticket))
@@ -1001,7 +1005,7 @@ void TicketOperatePanelWidget::showTab(int index)
     };
     if (index == 0 && !m_modify) {
         m_modify = new TicketModifyWidget(
-            m_requests, m_quotes, m_configs, m_settings, m_ticket, &m_height,
+            m_requests, m_quotes, m_configs, m_settings, m_session, m_ticket, &m_height,
             [self] {
                 if (self) {
                     self->setContentHeight(self->contentHeight());
@@ -1010,8 +1014,8 @@ void TicketOperatePanelWidget::showTab(int index)
             close, nullptr, m_settingsWindow);
         setPage(0, m_modify);
     } else if (index == 1 && !m_close) {
-        m_close = new BookCloseFormWidget(m_requests, m_configs, m_settings, m_ticket, nullptr, close,
-                                          nullptr, m_settingsWindow);
+        m_close = new BookCloseFormWidget(m_requests, m_configs, m_settings, m_session, m_ticket, nullptr,
+                                          close, nullptr, m_settingsWindow);
         setPage(1, m_close);
     }
     setContentHeight(contentHeight());
@@ -1020,7 +1024,7 @@ void TicketOperatePanelWidget::showTab(int index)
 // ---- PositionOperatePanelWidget --------------------------------------------------------------
 
 PositionOperatePanelWidget::PositionOperatePanelWidget(OrderRequestSlot &requests, const AppConfigs &configs,
-                                                       const SettingsDataManager &settings,
+                                                       const SettingsDataManager &settings, Session &session,
                                                        PositionPtr position, QWidget *parent,
                                                        const SettingsWindowHooks *settingsWindow)
     : BookOperatePanelFrame({QStringLiteral("close_table")}, 0, {}, parent)
@@ -1029,7 +1033,7 @@ PositionOperatePanelWidget::PositionOperatePanelWidget(OrderRequestSlot &request
     setObjectName(QStringLiteral("positionOperatePanel"));
     const QPointer<PositionOperatePanelWidget> self(this);
     m_close = new BookCloseFormWidget(
-        requests, configs, settings, std::nullopt, std::move(position),
+        requests, configs, settings, session, std::nullopt, std::move(position),
         [self] {
             if (self) {
                 self->closePanel();

@@ -28,6 +28,7 @@ class AppConfigs;
 class HttpUtils;
 class OrderRequestSlot;
 class QuoteHub;
+class Session;
 class SettingsDataManager;
 struct SettingsWindowHooks;
 class SymbolSettingsDataManager;
@@ -46,11 +47,12 @@ class OrderModifyFormWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // `configs` and `settings` (the session's) outlive the form.
+    // `configs`, `settings` and `session` (the session's) outlive the form.
     OrderModifyFormWidget(OrderRequestSlot &requests, QuoteHub &quotes, const AppConfigs &configs,
-                          const SettingsDataManager &settings, const Order &order, OrderType formType,
-                          PlaceOrderViewHeightModel *heightModel, std::function<void()> onHeightChanged,
-                          double marginRate, std::function<void()> closePanel, QWidget *parent = nullptr,
+                          const SettingsDataManager &settings, Session &session, const Order &order,
+                          OrderType formType, PlaceOrderViewHeightModel *heightModel,
+                          std::function<void()> onHeightChanged, double marginRate,
+                          std::function<void()> closePanel, QWidget *parent = nullptr,
                           const SettingsWindowHooks *settingsWindow = nullptr);
     ~OrderModifyFormWidget() override;
 
@@ -107,9 +109,9 @@ class TicketModifyWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // `configs` and `settings` (the session's) outlive the form.
+    // `configs`, `settings` and `session` (the session's) outlive the form.
     TicketModifyWidget(OrderRequestSlot &requests, QuoteHub &quotes, const AppConfigs &configs,
-                       const SettingsDataManager &settings, const Ticket &ticket,
+                       const SettingsDataManager &settings, Session &session, const Ticket &ticket,
                        TicketPanelHeightModel *heightModel, std::function<void()> onHeightChanged,
                        std::function<void()> closePanel, QWidget *parent = nullptr,
                        const SettingsWindowHooks *settingsWindow = nullptr);
@@ -166,9 +168,9 @@ class BookCloseFormWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // `configs` and `settings` (the session's) outlive the form.
+    // `configs`, `settings` and `session` (the session's) outlive the form.
     BookCloseFormWidget(OrderRequestSlot &requests, const AppConfigs &configs,
-                        const SettingsDataManager &settings, std::optional<Ticket> ticket,
+                        const SettingsDataManager &settings, Session &session, std::optional<Ticket> ticket,
                         PositionPtr position, std::function<void()> closePanel, QWidget *parent = nullptr,
                         const SettingsWindowHooks *settingsWindow = nullptr);
     ~BookCloseFormWidget() override;
@@ -200,6 +202,7 @@ private:
     OrderRequestSlot &m_requests;
     const AppConfigs &m_configs;
     const SettingsDataManager &m_settings;
+    Session &m_session;
     const SettingsWindowHooks *m_settingsWindow;
     std::optional<Ticket> m_ticket;
     PositionPtr m_position;
@@ -229,9 +232,9 @@ public:
     // the forms' requests go through `requests`, the session's order-request
     // slot (as for the other panels), and their quotes come from `quotes`; the
     // symbol's settings are read through http, which outlives the panel, as
-    // do `configs` and `settings`, which the forms read.
+    // do `configs`, `settings` and `session`, which the forms read.
     OrderOperatePanelWidget(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http,
-                            const AppConfigs &configs, const SettingsDataManager &settings,
+                            const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
                             const Order &order, int tab, QWidget *parent = nullptr,
                             const SettingsWindowHooks *settingsWindow = nullptr);
     ~OrderOperatePanelWidget() override;
@@ -248,6 +251,7 @@ private:
     QuoteHub &m_quotes;
     const AppConfigs &m_configs;
     const SettingsDataManager &m_accountSettings;
+    Session &m_session;
     const SettingsWindowHooks *m_settingsWindow;
     Order m_order;
     QList<OrderType> m_tabTypes;
@@ -262,10 +266,11 @@ class TicketOperatePanelWidget : public BookOperatePanelFrame
     Q_OBJECT
 public:
     // tab: 0 modify, 1 close.
-    // `configs` and `settings` (the session's) outlive the panel.
+    // `configs`, `settings` and `session` (the session's) outlive the panel.
     TicketOperatePanelWidget(OrderRequestSlot &requests, QuoteHub &quotes, const AppConfigs &configs,
-                             const SettingsDataManager &settings, const Ticket &ticket, int tab,
-                             QWidget *parent = nullptr, const SettingsWindowHooks *settingsWindow = nullptr);
+                             const SettingsDataManager &settings, Session &session, const Ticket &ticket,
+                             int tab, QWidget *parent = nullptr,
+                             const SettingsWindowHooks *settingsWindow = nullptr);
     ~TicketOperatePanelWidget() override;
 
     TicketModifyWidget *modifyForm() const { return m_modify; }
@@ -279,6 +284,7 @@ private:
     QuoteHub &m_quotes;
     const AppConfigs &m_configs;
     const SettingsDataManager &m_settings;
+    Session &m_session;
     const SettingsWindowHooks *m_settingsWindow;
     Ticket m_ticket;
     TicketPanelHeightModel m_height;
@@ -293,9 +299,9 @@ class PositionOperatePanelWidget : public BookOperatePanelFrame
 public:
     static constexpr double kContentHeight = 255;
 
-    // `configs` and `settings` (the session's) outlive the panel.
+    // `configs`, `settings` and `session` (the session's) outlive the panel.
     PositionOperatePanelWidget(OrderRequestSlot &requests, const AppConfigs &configs,
-                               const SettingsDataManager &settings, PositionPtr position,
+                               const SettingsDataManager &settings, Session &session, PositionPtr position,
                                QWidget *parent = nullptr,
                                const SettingsWindowHooks *settingsWindow = nullptr);
 

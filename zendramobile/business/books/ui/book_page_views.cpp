@@ -168,7 +168,7 @@ void OrderPageView::cancelRow(int row)
 void OrderPageView::modifyRow(int row)
 {
     const QList<Order> &orders = m_manager->viewModel()->orders();
-    if (row < 0 || row >= orders.size() || !BookActionGuard::pass()) {
+    if (row < 0 || row >= orders.size() || !BookActionGuard::pass(m_manager->session())) {
         return;
     }
     if (BookActionHooks *hooks = BookActionHooks::current()) {
@@ -216,6 +216,7 @@ TicketPageView::TicketPageView(GlobalDataManager &global, QWidget *parent)
         args.selected = m_manager->viewModel()->selectFlags().value(row);
         args.mergeOffered = m_manager->isShowMerge();
         args.global = &m_manager->global();
+        args.session = &m_manager->session();
         args.onMerge = [this] {
             m_manager->mergeAction(this);
         };
@@ -282,7 +283,8 @@ void TicketPageView::syncSelection()
 void TicketPageView::openRow(int row)
 {
     const QList<TicketPtr> &tickets = m_manager->viewModel()->tickets();
-    if (row < 0 || row >= tickets.size() || !tickets.at(row) || Global::globalPermissionIfViewOnly()) {
+    if (row < 0 || row >= tickets.size() || !tickets.at(row) ||
+        Global::globalPermissionIfViewOnly(m_manager->session())) {
         return;
     }
     if (BookActionHooks *hooks = BookActionHooks::current()) {
@@ -293,7 +295,8 @@ void TicketPageView::openRow(int row)
 void TicketPageView::modifyRow(int row)
 {
     const QList<TicketPtr> &tickets = m_manager->viewModel()->tickets();
-    if (row < 0 || row >= tickets.size() || !tickets.at(row) || !BookActionGuard::pass()) {
+    if (row < 0 || row >= tickets.size() || !tickets.at(row) ||
+        !BookActionGuard::pass(m_manager->session())) {
         return;
     }
     if (BookActionHooks *hooks = BookActionHooks::current()) {
@@ -419,7 +422,7 @@ QStringList PositionPageView::closeAllEntries() const
 
 void PositionPageView::showClosedList()
 {
-    if (!BookActionGuard::pass()) {
+    if (!BookActionGuard::pass(m_manager->session())) {
         return;
     }
     openBookCloseList(m_closeAll, closeAllEntries(), m_closeList, [this](int index) {

@@ -70,7 +70,8 @@ BookPanelMainView::BookPanelMainView(SessionContext &context, QWidget *parent)
     // one had at its last polish. Pages recolouring after it keep their colours.
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &BookPanelMainView::applyTheme);
     DesktopBookActionHooks::installOnce(context.orderRequests, context.quotes, *context.http,
-                                        *context.configs, *context.accountSettings, context.settingsWindow);
+                                        *context.configs, *context.accountSettings, *context.session,
+                                        context.settingsWindow);
 
     const QString mode = context.session->executionMode();
     m_types = BookPanelTabs::titleTypes(context.configs->serverVersion, mode);

@@ -2,10 +2,37 @@
 
 #include "app/global.h"
 #include "business/books/ui/book_operate_panels.h"
+#include "core/storage/session.h"
+#include "core/utils/log_utils.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/widgets/dialog_util.h"
 
 #include <typeinfo>
+
+namespace {
+
+// The signed-in state the panels are made with, or nullptr (logged) once it is gone.
+Session *panelSession(const QPointer<Session> &session)
+{
+    if (!session) {
+        Log::d(QStringLiteral("Book panel not opened: no signed-in state"));
+    }
+    return session.data();
+}
+
+} // namespace
+
+DesktopBookActionHooks::DesktopBookActionHooks(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http,
+                                               const AppConfigs &configs, const SettingsDataManager &settings,
+                                               Session &session, const SettingsWindowHooks *settingsWindow)
+    : m_requests(requests)
+    , m_quotes(quotes)
+    , m_http(http)
+    , m_configs(configs)
+    , m_settings(settings)
+    , m_session(&session)
+    , m_settingsWindow(settingsWindow)
+{}
 
 void DesktopBookActionHooks::ask(QWidget *context, const QString &question, std::function<void()> onYes)
 {
@@ -16,30 +43,37 @@ void DesktopBookActionHooks::ask(QWidget *context, const QString &question, std:
 
 void DesktopBookActionHooks::openTicketPanel(QWidget *context, const Ticket &ticket, int tab)
 {
-    m_last = BookOperatePanelFrame::open(
-        context, new TicketOperatePanelWidget(m_requests, m_quotes, m_configs, m_settings, ticket, tab,
-                                              nullptr, m_settingsWindow));
+    if (Session *session = panelSession(m_session)) {
+        m_last = BookOperatePanelFrame::open(
+            context, new TicketOperatePanelWidget(m_requests, m_quotes, m_configs, m_settings, *session,
+                                                  ticket, tab, nullptr, m_settingsWindow));
+    }
 }
 
 void DesktopBookActionHooks::openPositionPanel(QWidget *context, const PositionPtr &position)
 {
-    if (position) {
+    if (!position) {
+        return;
+    }
+    if (Session *session = panelSession(m_session)) {
         m_last = BookOperatePanelFrame::open(
-            context, new PositionOperatePanelWidget(m_requests, m_configs, m_settings, position, nullptr,
-                                                    m_settingsWindow));
+            context, new PositionOperatePanelWidget(m_requests, m_configs, m_settings, *session, position,
+                                                    nullptr, m_settingsWindow));
     }
 }
 
 void DesktopBookActionHooks::openOrderPanel(QWidget *context, const Order &order, int tab)
 {
-    m_last = BookOperatePanelFrame::open(
-        context, new OrderOperatePanelWidget(m_requests, m_quotes, m_http, m_configs, m_settings, order, tab,
-                                             nullptr, m_settingsWindow));
+    if (Session *session = panelSession(m_session)) {
+        m_last = BookOperatePanelFrame::open(
+            context, new OrderOperatePanelWidget(m_requests, m_quotes, m_http, m_configs, m_settings,
+                                                 *session, order, tab, nullptr, m_settingsWindow));
+    }
 }
 
 bool DesktopBookActionHooks::mayTrade()
 {
-    return !Global::globalPermissionIfViewOnly();
+    return !m_session || !Global::globalPermissionIfViewOnly(*m_session);
 }
 
 bool DesktopBookActionHooks::takeButtonPress()
@@ -54,7 +88,7 @@ QWidget *DesktopBookActionHooks::questionContext()
 
 void DesktopBookActionHooks::installOnce(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http,
                                          const AppConfigs &configs, const SettingsDataManager &settings,
-                                         const SettingsWindowHooks &settingsWindow)
+                                         Session &session, const SettingsWindowHooks &settingsWindow)
 {
     // Hooks of this very type made for another session are replaced; a
     // test's own (another type) stay.
@@ -62,10 +96,11 @@ void DesktopBookActionHooks::installOnce(OrderRequestSlot &requests, QuoteHub &q
     const auto *own = current && typeid(*current) == typeid(DesktopBookActionHooks)
                           ? static_cast<DesktopBookActionHooks *>(current)
                           : nullptr;
-    if (!current || (own && (own->m_settingsWindow != &settingsWindow || &own->m_requests != &requests ||
-                             &own->m_quotes != &quotes || &own->m_http != &http ||
-                             &own->m_configs != &configs || &own->m_settings != &settings))) {
-        BookActionHooks::install(std::make_shared<DesktopBookActionHooks>(requests, quotes, http, configs,
-                                                                          settings, &settingsWindow));
+    if (!current ||
+        (own && (own->m_settingsWindow != &settingsWindow || &own->m_requests != &requests ||
+                 &own->m_quotes != &quotes || &own->m_http != &http || &own->m_configs != &configs ||
+                 &own->m_settings != &settings || own->m_session != &session))) {
+        BookActionHooks::install(std::make_shared<DesktopBookActionHooks>(
+            requests, quotes, http, configs, settings, session, &settingsWindow));
     }
 }

@@ -9,6 +9,7 @@ class AppConfigs;
 class HttpUtils;
 class OrderRequestSlot;
 class QuoteHub;
+class Session;
 class SettingsDataManager;
 struct SettingsWindowHooks;
 
@@ -23,16 +24,12 @@ public:
     // `quotes`, their reads go through `http`, they read `configs` and
     // `settings` and their symbol lines open the settings window through
     // `settingsWindow` (all the session's); they outlive the hooks object.
+    // The panels and the trading guard read and change the signed-in state
+    // `session`, which may go before the hooks (a test's between its cases):
+    // then no panel opens and the guard lets everything through.
     DesktopBookActionHooks(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http,
-                           const AppConfigs &configs, const SettingsDataManager &settings,
-                           const SettingsWindowHooks *settingsWindow = nullptr)
-        : m_requests(requests)
-        , m_quotes(quotes)
-        , m_http(http)
-        , m_configs(configs)
-        , m_settings(settings)
-        , m_settingsWindow(settingsWindow)
-    {}
+                           const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
+                           const SettingsWindowHooks *settingsWindow = nullptr);
 
     void ask(QWidget *context, const QString &question, std::function<void()> onYes) override;
     void openTicketPanel(QWidget *context, const Ticket &ticket, int tab) override;
@@ -46,10 +43,10 @@ public:
     BookOperatePanelFrame *lastPanel() const { return m_last.data(); }
 
     // Installs these hooks for the session's order-request slot, quotes, HTTP
-    // client, configuration, account preferences and settings window unless
-    // others (a test's) are installed.
+    // client, configuration, account preferences, signed-in state and
+    // settings window unless others (a test's) are installed.
     static void installOnce(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http,
-                            const AppConfigs &configs, const SettingsDataManager &settings,
+                            const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
                             const SettingsWindowHooks &settingsWindow);
 
 private:
@@ -58,6 +55,7 @@ private:
     HttpUtils &m_http;
     const AppConfigs &m_configs;
     const SettingsDataManager &m_settings;
+    QPointer<Session> m_session;
     const SettingsWindowHooks *m_settingsWindow;
     QPointer<BookOperatePanelFrame> m_last;
 };

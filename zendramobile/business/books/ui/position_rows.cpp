@@ -534,6 +534,7 @@ void PositionItemWidget::buildTickets()
         args.selected = m_selection->selections.value(i);
         args.mergeOffered = mergeOffered;
         args.global = m_global;
+        args.session = &m_session;
         args.onMerge = [this] {
             m_actions.mergeAction(m_requests, m_configs, m_settings, m_session, this);
         };
@@ -594,7 +595,7 @@ void PositionItemWidget::openTicket(int index)
     if (index < 0 || index >= m_selection->tickets.size() || !m_selection->tickets.at(index)) {
         return;
     }
-    if (Global::globalPermissionIfViewOnly()) {
+    if (Global::globalPermissionIfViewOnly(m_session)) {
         return;
     }
     if (BookActionHooks *hooks = BookActionHooks::current()) {
@@ -644,7 +645,7 @@ PositionActionWidget::PositionActionWidget(PositionPtr position, int ticketRows,
         },
         false,
         [this, tickets] {
-            if (!BookActionGuard::pass() || !m_position) {
+            if (!BookActionGuard::pass(m_session) || !m_position) {
                 return;
             }
             if (tickets) {

@@ -7,6 +7,7 @@
 #include "core/network/af.h"
 #include "core/network/json_variant.h"
 #include "core/storage/preference_keys.h"
+#include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/number_format.h"
@@ -96,11 +97,12 @@ QByteArray requestBody(const AppConfigs &configs)
 
 } // namespace
 
-AboutViewModel::AboutViewModel(HttpUtils &http, const AppConfigs &configs, NetWorkUtils *network,
-                               SpUtils &preferences, QObject *parent)
+AboutViewModel::AboutViewModel(HttpUtils &http, const AppConfigs &configs, const Session &session,
+                               NetWorkUtils *network, SpUtils &preferences, QObject *parent)
     : QObject(parent)
     , m_http(http)
     , m_configs(configs)
+    , m_session(&session)
     , m_network(network)
     , m_preferences(preferences)
 {}
@@ -169,7 +171,9 @@ QCoro::Task<AboutDataResult> AboutViewModel::getAboutData(AboutDataArgs args)
     setLoaded(false);
     onInit();
 
-    const QString address = AFUrl::getAbout(args.host);
+    const QString address = args.host   ? AFUrl::getAbout(*args.host)
+                            : m_session ? AFUrl::getAbout(*m_session)
+                                        : QString();
     const bool showLoading = args.haveCache ? false : args.showLoading;
     const QPointer<AboutViewModel> self(this);
 

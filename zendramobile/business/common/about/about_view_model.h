@@ -4,6 +4,7 @@
 #include "core/network/cancel_token.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -14,6 +15,7 @@
 class AppConfigs;
 class HttpUtils;
 class NetWorkUtils;
+class Session;
 class SpUtils;
 
 struct AboutDataArgs
@@ -50,9 +52,10 @@ public:
     // Its requests go through `http`, name the theme of `configs` and report
     // their own failures: the HTTP layer's toasts of `network` are off while
     // one runs (none: left alone). The last record is kept per language in
-    // `preferences`. All outlive it.
-    AboutViewModel(HttpUtils &http, const AppConfigs &configs, NetWorkUtils *network, SpUtils &preferences,
-                   QObject *parent = nullptr);
+    // `preferences`. All outlive it. A request for no host in particular asks
+    // the signed-in host of `session`; none once that state is gone.
+    AboutViewModel(HttpUtils &http, const AppConfigs &configs, const Session &session, NetWorkUtils *network,
+                   SpUtils &preferences, QObject *parent = nullptr);
 
     // The record held now: empty until a record has been applied.
     const AboutEntity &aboutEntity() const { return m_aboutEntity; }
@@ -85,6 +88,7 @@ private:
 
     HttpUtils &m_http;
     const AppConfigs &m_configs;
+    QPointer<const Session> m_session;
     NetWorkUtils *m_network;
     SpUtils &m_preferences;
     AboutEntity m_aboutEntity;

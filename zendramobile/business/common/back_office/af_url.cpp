@@ -31,11 +31,6 @@ QString refused(const QString &what, const QString &text)
     return {};
 }
 
-const UserInfo &user()
-{
-    return Session::instance().userInfo();
-}
-
 } // namespace
 
 QString AFUrl::chartStorageApi(const AppConfigs &configs)
@@ -72,19 +67,19 @@ void AFUrl::resetForTest()
     chartStorageHolder().reset();
 }
 
-QString AFUrl::boHost()
+QString AFUrl::boHost(const Session &session)
 {
-    return user().hostUrl;
+    return session.userInfo().hostUrl;
 }
 
-QString AFUrl::boDefaultLogin()
+QString AFUrl::boDefaultLogin(const Session &session)
 {
-    return user().defaultAccount;
+    return session.userInfo().defaultAccount;
 }
 
-QString AFUrl::boCurrentLogin()
+QString AFUrl::boCurrentLogin(const Session &session)
 {
-    return user().account;
+    return session.userInfo().account;
 }
 
 std::optional<QString> AFUrl::pathSegment(const QString &text)
@@ -150,9 +145,9 @@ QString AFUrl::loginBySigned(const QString &host)
     return api(host, QStringLiteral("/loginsigned"));
 }
 
-QString AFUrl::logOutBO()
+QString AFUrl::logOutBO(const Session &session)
 {
-    return api(boHost(), QStringLiteral("/logout"));
+    return api(boHost(session), QStringLiteral("/logout"));
 }
 
 QString AFUrl::getIsDemoOrLive(const QString &host)
@@ -170,14 +165,19 @@ QString AFUrl::sendPinCode2(const QString &host)
     return api(host, QStringLiteral("/v1/2FA/SendPinCode2"));
 }
 
-QString AFUrl::check2FA()
+QString AFUrl::check2FA(const Session &session)
 {
-    return api(boHost(), QStringLiteral("/v1/2FA/ValidatePinCode"));
+    return api(boHost(session), QStringLiteral("/v1/2FA/ValidatePinCode"));
 }
 
-QString AFUrl::getAbout(const std::optional<QString> &host)
+QString AFUrl::getAbout(const QString &host)
 {
-    return api(host.value_or(boHost()), QStringLiteral("/v1/about/getAboutInfo"));
+    return api(host, QStringLiteral("/v1/about/getAboutInfo"));
+}
+
+QString AFUrl::getAbout(const Session &session)
+{
+    return getAbout(boHost(session));
 }
 
 QString AFUrl::sendResetLink(const QString &login, const QString &host)
@@ -189,65 +189,65 @@ QString AFUrl::sendResetLink(const QString &login, const QString &host)
     return api(host, QStringLiteral("/v1/password/selfReset/") + *segment);
 }
 
-QString AFUrl::changePwd()
+QString AFUrl::changePwd(const Session &session)
 {
-    return api(boHost(), QStringLiteral("/v1/password"));
+    return api(boHost(session), QStringLiteral("/v1/password"));
 }
 
-QString AFUrl::accountPreference()
+QString AFUrl::accountPreference(const Session &session)
 {
-    return api(boHost(), QStringLiteral("/v1/users/accountPreference"));
+    return api(boHost(session), QStringLiteral("/v1/users/accountPreference"));
 }
 
-QString AFUrl::setAccountPreference()
+QString AFUrl::setAccountPreference(const Session &session)
 {
-    return api(boHost(),
-               QStringLiteral("/v1/users/accountPreference?account=") + queryValue(boDefaultLogin()));
+    return api(boHost(session),
+               QStringLiteral("/v1/users/accountPreference?account=") + queryValue(boDefaultLogin(session)));
 }
 
-QString AFUrl::getSymbolList()
+QString AFUrl::getSymbolList(const Session &session)
 {
-    return api(boHost(),
-               QStringLiteral("/v1/users/accountSymbolList?account=") + queryValue(boCurrentLogin()));
+    return api(boHost(session),
+               QStringLiteral("/v1/users/accountSymbolList?account=") + queryValue(boCurrentLogin(session)));
 }
 
-QString AFUrl::getCurrentUserInfo()
+QString AFUrl::getCurrentUserInfo(const Session &session)
 {
-    const QString login = boCurrentLogin();
+    const QString login = boCurrentLogin(session);
     const std::optional<QString> segment = pathSegment(login);
     if (!segment) {
         return refused(QStringLiteral("login"), login);
     }
-    return api(boHost(), QStringLiteral("/v1/users/") + *segment);
+    return api(boHost(session), QStringLiteral("/v1/users/") + *segment);
 }
 
-QString AFUrl::symbolCommissionSetting()
+QString AFUrl::symbolCommissionSetting(const Session &session)
 {
-    return api(boHost(), QStringLiteral("/v1/users/symbolcommissiongroupsetting/account"));
+    return api(boHost(session), QStringLiteral("/v1/users/symbolcommissiongroupsetting/account"));
 }
 
-QString AFUrl::getSymbolSetting2()
+QString AFUrl::getSymbolSetting2(const Session &session)
 {
-    return api(boHost(), QStringLiteral("/v1/options/symbolSetting2"));
+    return api(boHost(session), QStringLiteral("/v1/options/symbolSetting2"));
 }
 
-QString AFUrl::getZDSZQSInfo()
+QString AFUrl::getZDSZQSInfo(const Session &session)
 {
-    return api(boHost(), QStringLiteral("/v1/ZDSZQSAPI"));
+    return api(boHost(session), QStringLiteral("/v1/ZDSZQSAPI"));
 }
 
-QString AFUrl::getClosedTickets()
+QString AFUrl::getClosedTickets(const Session &session)
 {
-    return api(boHost(), QStringLiteral("/v1/report/account/ClosedTickets"));
+    return api(boHost(session), QStringLiteral("/v1/report/account/ClosedTickets"));
 }
 
-QString AFUrl::closedTicketsExcel()
+QString AFUrl::closedTicketsExcel(const Session &session)
 {
-    return api(boHost(), QStringLiteral("/v1/report/account/ClosedTicketsExcel"));
+    return api(boHost(session), QStringLiteral("/v1/report/account/ClosedTicketsExcel"));
 }
 
-QString AFUrl::accountStatementUrl()
+QString AFUrl::accountStatementUrl(const Session &session)
 {
-    const std::optional<QString> base = origin(boHost());
+    const std::optional<QString> base = origin(boHost(session));
     return base ? *base + QStringLiteral("/#/reports/account-summary/account-summary") : QString();
 }

@@ -5,10 +5,12 @@
 #include <optional>
 
 class AppConfigs;
+class Session;
 
 // Every address of the broker's back-office REST API: "https://" + host +
-// "/BOAPI" + path. The signed-in host and logins are read from Session's
-// UserInfo at each call, so an address always follows the current account.
+// "/BOAPI" + path. The signed-in host and logins are read from the UserInfo of
+// the signed-in state handed to each call, so an address always follows the
+// current account.
 //
 // Outside text is never allowed to change where a request goes: the host must
 // be a plain host name or address with an optional port, followed by optional
@@ -30,33 +32,34 @@ public:
     // white-label option "wl_chart_settings_host", else the white label's host.
     static QString defaultChartStorageApi(const AppConfigs &configs);
 
-    static QString boHost();
-    static QString boDefaultLogin();
-    static QString boCurrentLogin();
+    static QString boHost(const Session &session);
+    static QString boDefaultLogin(const Session &session);
+    static QString boCurrentLogin(const Session &session);
 
     static QString loginBO(const QString &host);
     static QString loginBySigned(const QString &host);
-    static QString logOutBO();
+    static QString logOutBO(const Session &session);
     static QString getIsDemoOrLive(const QString &host);
     static QString getEnable2FA(const QString &host);
     static QString sendPinCode2(const QString &host);
-    static QString check2FA();
-    // The signed-in host when none is given.
-    static QString getAbout(const std::optional<QString> &host = std::nullopt);
+    static QString check2FA(const Session &session);
+    // Of the host given, or of the signed-in host.
+    static QString getAbout(const QString &host);
+    static QString getAbout(const Session &session);
     static QString sendResetLink(const QString &login, const QString &host);
-    static QString changePwd();
+    static QString changePwd(const Session &session);
     // The caller adds the query.
-    static QString accountPreference();
-    static QString setAccountPreference();
-    static QString getSymbolList();
-    static QString getCurrentUserInfo();
-    static QString symbolCommissionSetting();
-    static QString getSymbolSetting2();
-    static QString getZDSZQSInfo();
-    static QString getClosedTickets();
-    static QString closedTicketsExcel();
+    static QString accountPreference(const Session &session);
+    static QString setAccountPreference(const Session &session);
+    static QString getSymbolList(const Session &session);
+    static QString getCurrentUserInfo(const Session &session);
+    static QString symbolCommissionSetting(const Session &session);
+    static QString getSymbolSetting2(const Session &session);
+    static QString getZDSZQSInfo(const Session &session);
+    static QString getClosedTickets(const Session &session);
+    static QString closedTicketsExcel(const Session &session);
     // The back office's account-statement web page (not a REST address).
-    static QString accountStatementUrl();
+    static QString accountStatementUrl(const Session &session);
 
     // "https://" + host + "/BOAPI"; the empty text for a refused host.
     static QString boBase(const QString &host);

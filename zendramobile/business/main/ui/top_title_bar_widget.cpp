@@ -785,7 +785,7 @@ void TopTitleBarWidget::advanceOrderClicked()
     if (!Global::validDelayButtonCanClick()) {
         return;
     }
-    if (Global::globalPermissionIfViewOnly()) {
+    if (Global::globalPermissionIfViewOnly(m_session)) {
         return;
     }
     const TitleBarHooks &hooks = m_hooks;

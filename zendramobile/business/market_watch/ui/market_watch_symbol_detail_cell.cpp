@@ -71,7 +71,7 @@ MarketWatchDetailHeader::MarketWatchDetailHeader(std::shared_ptr<SymbolModel> sy
              });
     }
     icon(QStringLiteral("detailPlaceOrder"), DesktopImages::marketPlaceIcon(), false, [this, name, &context] {
-        if (Global::validDelayButtonCanClick() && !Global::globalPermissionIfViewOnly()) {
+        if (Global::validDelayButtonCanClick() && !Global::globalPermissionIfViewOnly(*context.session)) {
             MarketWatchActions::openOrderEntry(this, name, context);
         }
     });

@@ -347,11 +347,11 @@ QCoro::Task<> SymbolDetailWidget::requestData()
     m_settingsToken = CancelToken::create();
     const CancelTokenPtr settingsToken = m_settingsToken;
     ++m_requests;
-    const HttpResponse settings =
-        co_await AF::get(m_http, AFUrl::getSymbolSetting2(),
-                         {.cancelToken = settingsToken,
-                          .params = QVariantMap{{QStringLiteral("symbol"), m_symbol},
-                                                {QStringLiteral("account"), AFUrl::boCurrentLogin()}}});
+    const HttpResponse settings = co_await AF::get(
+        m_http, AFUrl::getSymbolSetting2(m_session),
+        {.cancelToken = settingsToken,
+         .params = QVariantMap{{QStringLiteral("symbol"), m_symbol},
+                               {QStringLiteral("account"), AFUrl::boCurrentLogin(m_session)}}});
     if (!self || settingsToken->isCancelled()) {
         co_return;
     }
@@ -381,7 +381,8 @@ QCoro::Task<> SymbolDetailWidget::requestData()
         if (network) {
             network->showRequestErrors = false;
         }
-        const HttpResponse schedule = co_await AF::post(m_http, AFUrl::getZDSZQSInfo(), std::move(args));
+        const HttpResponse schedule =
+            co_await AF::post(m_http, AFUrl::getZDSZQSInfo(m_session), std::move(args));
         if (network) {
             network->showRequestErrors = true;
         }

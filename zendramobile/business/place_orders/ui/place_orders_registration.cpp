@@ -4,11 +4,17 @@
 #include "business/place_orders/place_orders_msg_manager.h"
 #include "business/place_orders/ui/place_order_entry_widget.h"
 #include "business/shell/session_context.h"
+#include "core/storage/session.h"
 #include "ui_kit/helpers/movable_alert.h"
 #include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/page_navigator.h"
 
 #include <memory>
+
+MovableAlertPlaceOrdersPresenter::MovableAlertPlaceOrdersPresenter(Session &session, NetWorkUtils *network)
+    : m_session(&session)
+    , m_network(network)
+{}
 
 void MovableAlertPlaceOrdersPresenter::askConfirmation(const QString &question, std::function<void()> onYes)
 {
@@ -20,7 +26,7 @@ void MovableAlertPlaceOrdersPresenter::askConfirmation(const QString &question, 
 
 bool MovableAlertPlaceOrdersPresenter::refuseTrading()
 {
-    return Global::globalPermissionIfViewOnly();
+    return m_session && Global::globalPermissionIfViewOnly(*m_session);
 }
 
 bool MovableAlertPlaceOrdersPresenter::takeButtonPress()
@@ -43,7 +49,8 @@ void PlaceOrdersRegistration::install(SessionContext &context)
             *context.accountSettings, *context.session));
     }
     if (!PlaceOrdersPresenter::current()) {
-        PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>(context.network));
+        PlaceOrdersPresenter::install(
+            std::make_shared<MovableAlertPlaceOrdersPresenter>(*context.session, context.network));
     }
     context.titleBar.makePlaceOrderEntry = [&context](const QString &symbol) -> QWidget * {
         return new PlaceOrderEntryWidget(symbol, context);

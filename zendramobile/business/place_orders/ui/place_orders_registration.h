@@ -2,7 +2,10 @@
 
 #include "business/place_orders/place_orders_presenter.h"
 
+#include <QPointer>
+
 class NetWorkUtils;
+class Session;
 struct SessionContext;
 
 // What order entry installs at start-up (AppEntry::start): the order-result
@@ -22,9 +25,9 @@ class MovableAlertPlaceOrdersPresenter final : public PlaceOrdersPresenter
 {
 public:
     // `network`, whose toast switch it sets (none: left alone), outlives it.
-    explicit MovableAlertPlaceOrdersPresenter(NetWorkUtils *network = nullptr)
-        : m_network(network)
-    {}
+    // The trading guard reads the signed-in state `session`; once that is
+    // gone (a test's, between its cases) the guard refuses nothing.
+    explicit MovableAlertPlaceOrdersPresenter(Session &session, NetWorkUtils *network = nullptr);
 
     void askConfirmation(const QString &question, std::function<void()> onYes) override;
     bool refuseTrading() override;
@@ -32,5 +35,6 @@ public:
     void setRequestErrorToastsShown(bool shown) override;
 
 private:
+    QPointer<Session> m_session;
     NetWorkUtils *m_network;
 };

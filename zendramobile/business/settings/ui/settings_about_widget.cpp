@@ -126,12 +126,13 @@ protected:
 } // namespace
 
 SettingsAboutWidget::SettingsAboutWidget(HttpUtils &http, NetWorkUtils *network, const AppUtils &app,
-                                         const AppConfigs &configs, QWidget *context, QWidget *parent)
+                                         const AppConfigs &configs, const Session &session,
+                                         SpUtils &preferences, QWidget *context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
     , m_app(app)
     , m_configs(configs)
-    , m_viewModel(std::make_shared<AboutViewModel>(http, configs, network, SpUtils::instance()))
+    , m_viewModel(std::make_shared<AboutViewModel>(http, configs, session, network, preferences))
 {
     setObjectName(QStringLiteral("settingsAbout"));
     UIUtils::showNoticesOf(m_viewModel.get());
@@ -166,10 +167,12 @@ SettingsAboutWidget::~SettingsAboutWidget()
 }
 
 OverlayLayer *SettingsAboutWidget::show(QWidget *context, HttpUtils &http, NetWorkUtils *network,
-                                        const AppUtils &app, const AppConfigs &configs)
+                                        const AppUtils &app, const AppConfigs &configs,
+                                        const Session &session, SpUtils &preferences)
 {
-    OverlayLayer *layer = OverlayLayer::open(
-        context, new SettingsAboutWidget(http, network, app, configs, OverlayLayer::hostFor(context)));
+    OverlayLayer *layer =
+        OverlayLayer::open(context, new SettingsAboutWidget(http, network, app, configs, session, preferences,
+                                                            OverlayLayer::hostFor(context)));
     if (layer) {
         layer->setObjectName(QStringLiteral("settingsAboutLayer"));
     }

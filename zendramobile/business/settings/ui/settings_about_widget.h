@@ -16,6 +16,8 @@ class NetWorkUtils;
 class OverlayLayer;
 class PositionChangeableByDraggingWidget;
 class QScrollArea;
+class Session;
+class SpUtils;
 
 // The about view of the main window: a framed, draggable panel with the
 // broker's logo, web site, the application version, company and contact
@@ -40,16 +42,19 @@ public:
     // asked for through `http`, and its request switches the HTTP layer's
     // toasts of `network` (none: left alone); the version shown is that of
     // the package information in `app`; the logos are those of the edition and
-    // theme of `configs`; all four outlive the view.
+    // theme of `configs`; the record is that of the signed-in host of
+    // `session`, kept per language in the preferences store `preferences`;
+    // all six outlive the view.
     explicit SettingsAboutWidget(HttpUtils &http, NetWorkUtils *network, const AppUtils &app,
-                                 const AppConfigs &configs, QWidget *context = nullptr,
-                                 QWidget *parent = nullptr);
+                                 const AppConfigs &configs, const Session &session, SpUtils &preferences,
+                                 QWidget *context = nullptr, QWidget *parent = nullptr);
     ~SettingsAboutWidget() override;
 
-    // Opens the view, made with `http`, `network`, `app` and `configs`, as a
-    // modal overlay with a transparent barrier on the context's window.
+    // Opens the view, made with `http`, `network`, `app`, `configs`,
+    // `session` and `preferences`, as a modal overlay with a transparent
+    // barrier on the context's window.
     static OverlayLayer *show(QWidget *context, HttpUtils &http, NetWorkUtils *network, const AppUtils &app,
-                              const AppConfigs &configs);
+                              const AppConfigs &configs, const Session &session, SpUtils &preferences);
 
     // 35 for each empty optional line: 0 to 140.
     int subtractedHeight() const;

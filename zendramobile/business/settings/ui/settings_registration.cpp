@@ -105,6 +105,7 @@ void SettingsRegistration::install(SessionContext &context)
                            UserSettings::order);
     };
     context.titleBar.showAbout = [&context](QWidget *over) {
-        SettingsAboutWidget::show(over, *context.http, context.network, context.app, *context.configs);
+        SettingsAboutWidget::show(over, *context.http, context.network, context.app, *context.configs,
+                                  *context.session, *context.preferencesStore);
     };
 }

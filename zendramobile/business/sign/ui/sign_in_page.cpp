@@ -800,7 +800,7 @@ void SignInPage::onLanguageChanged()
 void SignInPage::pushCodePage(std::function<void(bool)> onResult)
 {
     QWidget *page = SignInPageRoutes::makeCodePage(
-        m_overlay, m_http, onResult, signViewModel()->formAccount(), signViewModel()->formHost());
+        m_overlay, m_http, m_session, onResult, signViewModel()->formAccount(), signViewModel()->formHost());
     if (!page) {
         // Without a code page the sign-in cannot go on: the form shows again.
         if (onResult) {

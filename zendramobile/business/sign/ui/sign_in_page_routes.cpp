@@ -11,11 +11,11 @@ QWidget *SignInPageRoutes::makeMainPage()
     return RouteUtils::makePage(RouteUtils::kMainPage);
 }
 
-QWidget *SignInPageRoutes::makeCodePage(LoadingOverlay &overlay, HttpUtils &http,
+QWidget *SignInPageRoutes::makeCodePage(LoadingOverlay &overlay, HttpUtils &http, const Session &session,
                                         std::function<void(bool)> onResult, const QString &account,
                                         const QString &host)
 {
-    return new SecurityTFACodePage(overlay, http, std::move(onResult), account, host);
+    return new SecurityTFACodePage(overlay, http, session, std::move(onResult), account, host);
 }
 
 QWidget *SignInPageRoutes::makeForgotPasswordPage(WindowManager &windows, HttpUtils &http,

@@ -30,8 +30,9 @@ public:
     // The second-factor code page for the account and host the code was sent
     // for; it reports once: true after a confirmed code, false when left.
     // nullptr when the code page cannot be made. The overlay, which outlives
-    // the page, covers its requests; the code is checked through http.
-    static QWidget *makeCodePage(LoadingOverlay &overlay, HttpUtils &http,
+    // the page, covers its requests; the code is checked through http, and
+    // an empty account or host is that of the signed-in state `session`.
+    static QWidget *makeCodePage(LoadingOverlay &overlay, HttpUtils &http, const Session &session,
                                  std::function<void(bool confirmed)> onResult, const QString &account,
                                  const QString &host);
     // The forgot-password page, started from the sign-in form; its window

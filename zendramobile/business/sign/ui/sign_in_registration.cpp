@@ -17,10 +17,18 @@
 #include "ui_kit/helpers/system_utils.h"
 #include "ui_kit/widgets/loading_overlay.h"
 
+#include <QPointer>
+
 namespace {
 
 bool g_installed = false;
 bool g_adapterAdded = false;
+
+// The renewal asked for once the signed-in state is gone: no token.
+QCoro::Task<std::optional<QString>> noToken()
+{
+    co_return std::nullopt;
+}
 
 } // namespace
 
@@ -67,8 +75,10 @@ void SignInRegistration::install(SessionContext &context, BusinessManager &busin
     KycJsonConverters::registerAll();
     SettingsPreRecord::registerJsonConverters();
     HttpHooks &http = client.hooks();
-    http.signInBO = [&client] {
-        return SignInHelper::renewToken(client, Session::instance());
+    // The HTTP client's hooks may outlive the signed-in state (a test's
+    // between its cases): the renewal is then answered with no token.
+    http.signInBO = [&client, session = QPointer<Session>(context.session)] {
+        return session ? SignInHelper::renewToken(client, *session) : noToken();
     };
     http.loginCredentials = [&business] {
         return SignInAccessServerLink::tradingCredentials(business);

@@ -83,8 +83,9 @@ class TestBarsAboutView : public QObject
 
     SettingsAboutWidget *open(Frame &frame)
     {
-        OverlayLayer *layer = SettingsAboutWidget::show(frame.navigator.get(), m_env->http.get(), &m_network,
-                                                        m_app, AppConfigs::instance());
+        OverlayLayer *layer =
+            SettingsAboutWidget::show(frame.navigator.get(), m_env->http.get(), &m_network, m_app,
+                                      AppConfigs::instance(), Session::instance(), SpUtils::instance());
         return layer ? qobject_cast<SettingsAboutWidget *>(layer->content()) : nullptr;
     }
 

@@ -98,7 +98,7 @@ public:
 
     void pushCodePage(std::function<void(bool)> onResult) override
     {
-        codePage = new SecurityTFACodePage(overlay, http, std::move(onResult),
+        codePage = new SecurityTFACodePage(overlay, http, Session::instance(), std::move(onResult),
                                            form->account.value_or(QString()), form->host.value_or(QString()));
         navigator->push(codePage);
     }

@@ -11,6 +11,7 @@
 #include "core/network/af.h"
 #include "core/network/http_client.h"
 #include "core/network/http_utils.h"
+#include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "dialogs_fixture.h"
 #include "sim_broker.h"
@@ -74,8 +75,8 @@ class TestTwoFactorCodePage : public QObject
     void pushPage()
     {
         m_page = new SecurityTFACodePage(
-            *m_frame->overlay, m_frame->http, [this](bool confirmed) { m_results << confirmed; }, kAccount,
-            m_sim->host());
+            *m_frame->overlay, m_frame->http, Session::instance(),
+            [this](bool confirmed) { m_results << confirmed; }, kAccount, m_sim->host());
         m_frame->navigator->push(m_page);
         Frame::settle();
     }

@@ -26,13 +26,13 @@ QString text(const char *key)
 
 } // namespace
 
-SecurityTFACodePage::SecurityTFACodePage(LoadingOverlay &overlay, HttpUtils &http,
+SecurityTFACodePage::SecurityTFACodePage(LoadingOverlay &overlay, HttpUtils &http, const Session &session,
                                          std::function<void(bool)> onResult, const QString &account,
                                          const QString &host, QWidget *parent)
     : BaseStatefulPage(parent)
     , m_overlay(overlay)
     , m_onResult(std::move(onResult))
-    , m_viewModel(std::make_shared<SecurityCodeViewModel>(http, account, host))
+    , m_viewModel(std::make_shared<SecurityCodeViewModel>(http, session, account, host))
 {
     UIUtils::showNoticesOf(m_viewModel.get());
     m_viewModel->onInit();

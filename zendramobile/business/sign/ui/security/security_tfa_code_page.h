@@ -12,6 +12,7 @@
 class CustomCodeInputWidget;
 class LoadingOverlay;
 class QLabel;
+class Session;
 class SignPrimaryButton;
 
 // The second-factor code page the sign-in page pushes once the code was sent:
@@ -29,8 +30,9 @@ public:
     // account and host: those the code was sent for (the sign-in form's).
     // While the overlay (which outlives the page) shows, continue does nothing.
     // The code is checked through http, which outlives the page.
-    SecurityTFACodePage(LoadingOverlay &overlay, HttpUtils &http, std::function<void(bool)> onResult,
-                        const QString &account = {}, const QString &host = {}, QWidget *parent = nullptr);
+    SecurityTFACodePage(LoadingOverlay &overlay, HttpUtils &http, const Session &session,
+                        std::function<void(bool)> onResult, const QString &account = {},
+                        const QString &host = {}, QWidget *parent = nullptr);
     ~SecurityTFACodePage() override;
 
     SecurityCodeViewModel *viewModel() const { return m_viewModel.get(); }

@@ -206,7 +206,8 @@ void renderAll(const QString &folder, bool dark, bool arabic)
 
     // The about view; its refresh is refused at once, so the cached record stays.
     user.hostUrl = QStringLiteral("127.0.0.1:1");
-    SettingsAboutWidget::show(window.navigator.get(), env.http.get(), nullptr, app, AppConfigs::instance());
+    SettingsAboutWidget::show(window.navigator.get(), env.http.get(), nullptr, app, AppConfigs::instance(),
+                              Session::instance(), SpUtils::instance());
     save(window.navigator.get(), folder + QStringLiteral("/bars_about") + suffix);
     user.hostUrl = QStringLiteral("demo.zendra.test");
 

@@ -73,7 +73,8 @@ void renderAll(const QString &folder, bool dark, bool arabic, LoadingOverlay &ov
     Gallery::settle();
 
     auto *codePage = new SecurityTFACodePage(
-        overlay, http, [](bool) {}, QStringLiteral("10001"), QStringLiteral("demo.example.com"));
+        overlay, http, Session::instance(), [](bool) {}, QStringLiteral("10001"),
+        QStringLiteral("demo.example.com"));
     navigator->push(codePage);
     Gallery::settle();
     QTest::keyClicks(codePage->codeInput()->focusProxy(), QStringLiteral("4821"));
