@@ -7,6 +7,7 @@
 #include "business/trade/symbol_map.h"
 #include "business/trade/symbol_model.h"
 #include "business/trade/trade_manager.h"
+#include "core/storage/session.h"
 #include "support/test_decimal.h"
 #include "zendra_ams/zendra_ams.h"
 
@@ -38,7 +39,7 @@ inline SymbolPtr symbol(const BusinessManager &business, const QString &name)
 {
     const SymbolPtr found = business.ams()->findSymbolByName(name);
     if (!symbolMap().contains(name)) {
-        symbolMap().insert(name, SymbolModel::fromSym(found, AppConfigs::instance()));
+        symbolMap().insert(name, SymbolModel::fromSym(found, AppConfigs::instance(), Session::instance()));
     }
     return found;
 }

@@ -187,7 +187,7 @@ private Q_SLOTS:
     {
         setMode(QStringLiteral("position"));
         const SymbolPtr eur = eurUsd();
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance()));
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance(), Session::instance()));
         m_accountSettings->priceIncrement = 2;
         Order limit = order("7", OrderSide::buy, OrderType::limit, eur, 1000, 1.07);
         OrderOperateDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
@@ -380,7 +380,7 @@ private Q_SLOTS:
     {
         m_accountSettings->lotTradingText = QStringLiteral("1");
         const SymbolPtr eur = eurUsd();
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance()));
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance(), Session::instance()));
         const TicketPtr held = ticket("7", OrderSide::buy, eur, 100'000, 1.07);
         BookCloseFormWidget form(*m_requests, AppConfigs::instance(), *m_accountSettings, Session::instance(),
                                  *held, nullptr, {});
@@ -435,7 +435,7 @@ private Q_SLOTS:
         AppConfigs::instance().serverVersion = serverVersion;
         setMode(mode);
         const SymbolPtr eur = eurUsd();
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance()));
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance(), Session::instance()));
         Order working = order(QStringLiteral("11"), OrderSide::buy, type, eur, 100'000, 1.07);
         working.px2 = 1.06;
         OrderOperatePanelWidget panel(*m_requests, m_quotes, m_http, AppConfigs::instance(),
@@ -476,7 +476,7 @@ private Q_SLOTS:
         QFETCH(QString, form);
         QFETCH(bool, rightToLeft);
         const SymbolPtr eur = eurUsd();
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance()));
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance(), Session::instance()));
         PositionPool pool;
         std::unique_ptr<QWidget> panel;
         QWidget *shown = nullptr;
@@ -566,7 +566,7 @@ private Q_SLOTS:
     void ticketPanelHeights()
     {
         const SymbolPtr eur = eurUsd();
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance()));
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance(), Session::instance()));
         const TicketPtr plain = ticket("8", OrderSide::sell, eur, 100'000, 1.07);
         TicketOperatePanelWidget panel(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
                                        Session::instance(), *plain, 0);

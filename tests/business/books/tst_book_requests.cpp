@@ -288,7 +288,7 @@ private Q_SLOTS:
         QFETCH(bool, result);
         QFETCH(QString, box);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance()));
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance(), Session::instance()));
         OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings,
                                     Session::instance());
         manager.ticket = *ticket("7", OrderSide(side), eur, 1000, 1.0);
@@ -320,7 +320,8 @@ private Q_SLOTS:
             OrderPageDataManager orders(m_global, *m_requests, m_quotes, AppConfigs::instance(),
                                         *m_accountSettings, Session::instance());
             const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-            symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance()));
+            symbolMap().insert(eur->sym,
+                               SymbolModel::fromSym(eur, AppConfigs::instance(), Session::instance()));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
             ChartPanelOrder line;
             line.id = QStringLiteral("2");
@@ -413,7 +414,8 @@ private Q_SLOTS:
         } else {
             OrderPageDataManager orders(m_global, *m_requests, m_quotes, AppConfigs::instance(),
                                         *m_accountSettings, Session::instance());
-            symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance()));
+            symbolMap().insert(eur->sym,
+                               SymbolModel::fromSym(eur, AppConfigs::instance(), Session::instance()));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
             ChartPanelOrder line;
             line.id = QStringLiteral("1");

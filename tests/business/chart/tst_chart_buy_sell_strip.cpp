@@ -54,7 +54,7 @@ SymbolModelPtr symbolOf(const Quote &quote)
     symbol->minQty = 1000;
     symbol->maxQty = 10000000;
     symbol->qtyDec = 0;
-    SymbolModelPtr model = SymbolModel::fromSym(symbol, AppConfigs::instance());
+    SymbolModelPtr model = SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance());
     model->setBid(quote.bid);
     model->setAsk(quote.ask);
     symbolMap().insert(quote.name, model);

@@ -338,7 +338,8 @@ private Q_SLOTS:
         acme->minimumLot = 0.01;
         acme->minQty = 0.01;
         acme->maxQty = 1000;
-        symbolMap().insert(acme->sym, SymbolModel::fromSym(acme, AppConfigs::instance()));
+        symbolMap().insert(acme->sym,
+                           SymbolModel::fromSym(acme, AppConfigs::instance(), Session::instance()));
         const auto movement = [](const QString &symbol) {
             HistoryDepositWithdrawModel row;
             row.type = QStringLiteral("Dividend");

@@ -278,7 +278,8 @@ private Q_SLOTS:
         QCOMPARE(AppConfigs::instance().serverVersion, serverVersion);
         const SymbolPtr symbol = m_app->business().findSymByName(kEurUsd);
         QVERIFY(symbol);
-        const std::shared_ptr<SymbolModel> model = SymbolModel::fromSym(symbol, AppConfigs::instance());
+        const std::shared_ptr<SymbolModel> model =
+            SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance());
         QCOMPARE(model->spreadText(), QStringLiteral("1.2"));
 
         MarketData quote;

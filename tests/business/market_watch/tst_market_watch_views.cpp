@@ -60,7 +60,7 @@ SymbolModelPtr makeModel(const QString &name, SecurityType type, double bodBid, 
     symbol->maxQty = 10000000;
     symbol->qtyDec = 0;
     symbol->bodBid = bodBid;
-    SymbolModelPtr model = SymbolModel::fromSym(symbol, AppConfigs::instance(), changes);
+    SymbolModelPtr model = SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance(), changes);
     symbolMap().insert(name, model);
     return model;
 }

@@ -36,7 +36,7 @@ void putSymbol()
     symbol->maxQty = 10000000;
     symbol->bid = 1.08512;
     symbol->ask = 1.08527;
-    SymbolModelPtr model = SymbolModel::fromSym(symbol, AppConfigs::instance());
+    SymbolModelPtr model = SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance());
     model->setBid(1.08512);
     model->setAsk(1.08527);
     symbolMap().insert(symbol->sym, model);

@@ -51,7 +51,7 @@ SymbolModelPtr putEurUsd(double minQty)
     symbol->minQty = minQty;
     symbol->maxQty = 10000000;
     symbol->qtyDec = 0;
-    SymbolModelPtr model = SymbolModel::fromSym(symbol, AppConfigs::instance());
+    SymbolModelPtr model = SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance());
     symbolMap().insert(kSymbol, model);
     return model;
 }

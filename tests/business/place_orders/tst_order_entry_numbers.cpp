@@ -217,8 +217,8 @@ class TestOrderEntryNumbers : public QObject
             if (!SimAppFixture::setPrice(m_app->sim(), m_app->business(), name, 40, 40.01)) {
                 return false;
             }
-            symbolMap().insert(name,
-                               SymbolModel::fromSym(ams()->findSymbolByName(name), AppConfigs::instance()));
+            symbolMap().insert(name, SymbolModel::fromSym(ams()->findSymbolByName(name),
+                                                          AppConfigs::instance(), Session::instance()));
         }
         m_window = std::make_unique<QWidget>();
         m_window->resize(1200, 1000);

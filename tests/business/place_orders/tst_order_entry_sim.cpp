@@ -117,7 +117,8 @@ class TestOrderEntrySim : public QObject
         if (!QTest::qWaitFor([&symbol] { return symbol->bid > 0 && symbol->ask > 0; }, 10000)) {
             return false;
         }
-        symbolMap().insert(kEurUsd, SymbolModel::fromSym(symbol, AppConfigs::instance()));
+        symbolMap().insert(kEurUsd,
+                           SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance()));
         return true;
     }
 

@@ -67,7 +67,7 @@ SymbolModelPtr putEurUsd(double bid = 1.10000, double ask = 1.10010)
     symbol->qtyDec = 0;
     symbol->bid = bid;
     symbol->ask = ask;
-    SymbolModelPtr model = SymbolModel::fromSym(symbol, AppConfigs::instance());
+    SymbolModelPtr model = SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance());
     model->setBid(bid);
     model->setAsk(ask);
     symbolMap().insert(kSymbol, model);
@@ -383,7 +383,8 @@ private Q_SLOTS:
         symbol->sym = QStringLiteral("TEST");
         symbol->dec = digits;
         symbol->pip = std::max(digits - 1, 0);
-        symbolMap().insert(symbol->sym, SymbolModel::fromSym(symbol, AppConfigs::instance()));
+        symbolMap().insert(symbol->sym,
+                           SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance()));
         auto item = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::limitPrice);
         QWidget window;
         auto *row = new StepperOperateRowWidget(*m_accountSettings,
@@ -410,7 +411,8 @@ private Q_SLOTS:
         gold->sym = QStringLiteral("XAUUSD");
         gold->dec = 2;
         gold->pip = 1;
-        symbolMap().insert(gold->sym, SymbolModel::fromSym(gold, AppConfigs::instance()));
+        symbolMap().insert(gold->sym,
+                           SymbolModel::fromSym(gold, AppConfigs::instance(), Session::instance()));
         auto item = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::stopPrice);
         QWidget window;
         auto *row = new StepperOperateRowWidget(
@@ -504,7 +506,7 @@ private Q_SLOTS:
         yen->pip = 2;
         yen->lotSize = 100000;
         yen->minQty = 1000;
-        SymbolModelPtr model = SymbolModel::fromSym(yen, AppConfigs::instance());
+        SymbolModelPtr model = SymbolModel::fromSym(yen, AppConfigs::instance(), Session::instance());
         model->setBid(150.000);
         model->setAsk(150.020);
         symbolMap().insert(yen->sym, model);
@@ -788,7 +790,7 @@ private Q_SLOTS:
         gbp->dec = 5;
         gbp->pip = 4;
         gbp->lotSize = 100000;
-        SymbolModelPtr model = SymbolModel::fromSym(gbp, AppConfigs::instance());
+        SymbolModelPtr model = SymbolModel::fromSym(gbp, AppConfigs::instance(), Session::instance());
         model->setBid(1.25000);
         model->setAsk(1.25010);
         symbolMap().insert(QStringLiteral("GBPUSD"), model);

@@ -129,7 +129,8 @@ private Q_SLOTS:
         m_presenter = RecordingTradeNoticePresenter::install();
         m_requests = std::make_unique<OrderRequestSlot>(&m_business, &Session::instance());
         m_requests->setConnectionCheck([] { return false; });
-        symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd(), AppConfigs::instance()));
+        symbolMap().insert(kEurUsd,
+                           SymbolModel::fromSym(eurUsd(), AppConfigs::instance(), Session::instance()));
     }
 
     void cleanup()

@@ -178,8 +178,10 @@ private Q_SLOTS:
             std::make_unique<PlaceOrdersCommand>(*m_requests, *m_accountSettings, Session::instance());
         // Nothing is connected: an order that reaches the send point says so at once.
         m_requests->setConnectionCheck([] { return false; });
-        symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd(), AppConfigs::instance()));
-        symbolMap().insert(QStringLiteral("US30"), SymbolModel::fromSym(noMinimum(), AppConfigs::instance()));
+        symbolMap().insert(kEurUsd,
+                           SymbolModel::fromSym(eurUsd(), AppConfigs::instance(), Session::instance()));
+        symbolMap().insert(QStringLiteral("US30"),
+                           SymbolModel::fromSym(noMinimum(), AppConfigs::instance(), Session::instance()));
     }
 
     void cleanup()

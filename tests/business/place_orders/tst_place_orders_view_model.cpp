@@ -147,7 +147,8 @@ private Q_SLOTS:
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
         Session::instance().setSvrAddress(QStringLiteral("localhost:1/WEBTRADER"));
-        symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd(), AppConfigs::instance()));
+        symbolMap().insert(kEurUsd,
+                           SymbolModel::fromSym(eurUsd(), AppConfigs::instance(), Session::instance()));
     }
 
     void cleanup()

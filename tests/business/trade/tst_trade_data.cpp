@@ -123,7 +123,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QCOMPARE(SymbolModel::getPrice(digits, price), text);
         const SymbolPtr symbol = makeSymbol(QStringLiteral("EUR/USD"), price, price, digits);
-        const SymbolModelPtr model = SymbolModel::fromSym(symbol, AppConfigs::instance());
+        const SymbolModelPtr model =
+            SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance());
         QCOMPARE(model->bidPrice().priceText(), text);
         QCOMPARE(model->bidPrice().priceType, PriceType::none);
     }
@@ -136,7 +137,8 @@ private Q_SLOTS:
         QCOMPARE(model.changeText(), QStringLiteral("0.0"));
         QCOMPARE(model.spreadText(), QStringLiteral("0.0"));
         QCOMPARE(model.highText(), QStringLiteral("--"));
-        QCOMPARE(SymbolModel::fromSym(nullptr, AppConfigs::instance())->name(), QString());
+        QCOMPARE(SymbolModel::fromSym(nullptr, AppConfigs::instance(), Session::instance())->name(),
+                 QString());
         // Every row has its own serial.
         QVERIFY(model.serial() != SymbolModel().serial());
     }
@@ -145,7 +147,8 @@ private Q_SLOTS:
     {
         const SymbolPtr symbol = makeSymbol(QStringLiteral("EUR/USD"), 1.1000, 1.1002);
         symbol->bodBid = 1.0990;
-        const SymbolModelPtr model = SymbolModel::fromSym(symbol, AppConfigs::instance());
+        const SymbolModelPtr model =
+            SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance());
         compareTexts(*model, {"1.10000", PriceType::none, "1.10020", PriceType::none, "2.0", "0.0"});
         QSignalSpy changed(model.get(), &SymbolModel::textsChanged);
 
@@ -184,7 +187,8 @@ private Q_SLOTS:
     {
         const SymbolPtr symbol = makeSymbol(QStringLiteral("EUR/USD"), 1.1000, 1.1002);
         symbol->bodBid = 1.0990;
-        const SymbolModelPtr model = SymbolModel::fromSym(symbol, AppConfigs::instance());
+        const SymbolModelPtr model =
+            SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance());
         compareTexts(*model, {"1.10000", PriceType::none, "1.10020", PriceType::none, "2.0", "0.0"});
         QSignalSpy changed(model.get(), &SymbolModel::textsChanged);
         const qint64 before = SymbolModel::formattedTexts();
@@ -231,8 +235,8 @@ private Q_SLOTS:
         symbolMap().clear();
         const SymbolPtr eur = record(QStringLiteral("EUR/USD"), 0);
         const SymbolPtr gbp = record(QStringLiteral("GBP/USD"), 1);
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance()));
-        symbolMap().insert(gbp->sym, SymbolModel::fromSym(gbp, AppConfigs::instance()));
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance(), Session::instance()));
+        symbolMap().insert(gbp->sym, SymbolModel::fromSym(gbp, AppConfigs::instance(), Session::instance()));
         QCOMPARE(symbolMap().modelOf(eur), symbolMap().value(eur->sym).get());
         QCOMPARE(symbolMap().modelOf(gbp), symbolMap().value(gbp->sym).get());
         QCOMPARE(symbolMap().modelOf(nullptr), nullptr);
@@ -243,7 +247,8 @@ private Q_SLOTS:
         QCOMPARE(symbolMap().modelOf(eurAgain), symbolMap().value(eur->sym).get());
 
         // The name's model replaced: the old one is never handed out again.
-        const SymbolModelPtr replacement = SymbolModel::fromSym(eurAgain, AppConfigs::instance());
+        const SymbolModelPtr replacement =
+            SymbolModel::fromSym(eurAgain, AppConfigs::instance(), Session::instance());
         symbolMap().insert(eur->sym, replacement);
         QCOMPARE(symbolMap().modelOf(eur), replacement.get());
         QCOMPARE(symbolMap().modelOf(eurAgain), replacement.get());
@@ -258,7 +263,8 @@ private Q_SLOTS:
     {
         const SymbolPtr symbol = makeSymbol(QStringLiteral("EUR/USD"), 1.1000, 1.1002);
         symbol->bodBid = 1.0950;
-        const SymbolModelPtr model = SymbolModel::fromSym(symbol, AppConfigs::instance());
+        const SymbolModelPtr model =
+            SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance());
         model->update(quote(symbol, 1.1000, 1.1002));
         model->updateMarketDataForDesktop();
         QCOMPARE(model->changeText(), QStringLiteral("0.0"));
@@ -271,7 +277,8 @@ private Q_SLOTS:
     {
         const SymbolPtr symbol = makeSymbol(QStringLiteral("BTC/USD"), 100, 101, 2, 0, SecurityType::Crypto);
         symbol->bodBid = 100;
-        const SymbolModelPtr model = SymbolModel::fromSym(symbol, AppConfigs::instance());
+        const SymbolModelPtr model =
+            SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance());
         model->update(quote(symbol, 150.5, 151));
         model->updateMarketDataForDesktop();
         QCOMPARE(model->changeText(), QStringLiteral("50.5"));
@@ -280,7 +287,8 @@ private Q_SLOTS:
     void highAndLow()
     {
         const SymbolPtr symbol = makeSymbol(QStringLiteral("EUR/USD"), 1.1, 1.1002);
-        const SymbolModelPtr model = SymbolModel::fromSym(symbol, AppConfigs::instance());
+        const SymbolModelPtr model =
+            SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance());
         MarketData onlyHigh = quote(symbol, 1.1, 1.1002);
         onlyHigh.h = 1.2;
         model->update(onlyHigh);
@@ -305,8 +313,9 @@ private Q_SLOTS:
 
     void limitPriceBySlippage()
     {
-        const SymbolModelPtr model = SymbolModel::fromSym(
-            makeSymbol(QStringLiteral("EUR/USD"), 1.1000, 1.1002), AppConfigs::instance());
+        const SymbolModelPtr model =
+            SymbolModel::fromSym(makeSymbol(QStringLiteral("EUR/USD"), 1.1000, 1.1002),
+                                 AppConfigs::instance(), Session::instance());
         QCOMPARE(model->getBodLimitPriceBySlippage(3, OrderSide::buy), 1.1005);
         QCOMPARE(model->getBodLimitPriceBySlippage(3, OrderSide::sell), 1.0997);
         QCOMPARE(model->getBodLimitPriceBySlippage(3, OrderSide::na), 1.0997);
@@ -347,7 +356,7 @@ private Q_SLOTS:
         image.baseCurrency = QStringLiteral("eur");
         image.termCurrency = QStringLiteral("usd");
         image.profitMode = profitMode;
-        image.setImageName(name, AppConfigs::instance());
+        image.setImageName(name, AppConfigs::instance(), Session::instance());
         QCOMPARE(image.isSingle, single);
         QCOMPARE(image.firstUrl, first);
         QCOMPARE(image.secondUrl, second);
@@ -355,7 +364,7 @@ private Q_SLOTS:
         // A host that is not a plain host name gives no address at all.
         Session::instance().userInfo().hostUrl = QStringLiteral("bad host");
         SymbolImage refused;
-        refused.setImageName(name, AppConfigs::instance());
+        refused.setImageName(name, AppConfigs::instance(), Session::instance());
         QCOMPARE(refused.firstUrl, QString());
     }
 

@@ -396,7 +396,8 @@ private Q_SLOTS:
         QImage icon;
         QVERIFY(icon.loadFromData(png, "PNG"));
         QCOMPARE(icon.size(), QSize(32, 32));
-        QCOMPARE(fetch(SymbolImage::url() + QStringLiteral("..%2F..%2Fsecret.png")).first, 404);
+        QCOMPARE(fetch(SymbolImage::url(Session::instance()) + QStringLiteral("..%2F..%2Fsecret.png")).first,
+                 404);
         logOut();
     }
 

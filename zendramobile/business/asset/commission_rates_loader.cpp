@@ -146,10 +146,9 @@ QCoro::Task<> CommissionRatesLoader::requestData()
     const QPointer<CommissionRatesLoader> self(this);
     const QString login = m_session.userInfo().account;
     // Both at once: each task starts running when it is made.
-    QCoro::Task<HttpResponse> commissions =
-        AF::get(m_http, AFUrl::symbolCommissionSetting(Session::instance()),
-                {.params = {{QStringLiteral("account"), login}}});
-    QCoro::Task<HttpResponse> user = AF::get(m_http, AFUrl::getCurrentUserInfo(Session::instance()));
+    QCoro::Task<HttpResponse> commissions = AF::get(m_http, AFUrl::symbolCommissionSetting(m_session),
+                                                    {.params = {{QStringLiteral("account"), login}}});
+    QCoro::Task<HttpResponse> user = AF::get(m_http, AFUrl::getCurrentUserInfo(m_session));
     const HttpResponse commissionAnswer = co_await std::move(commissions);
     const HttpResponse userAnswer = co_await std::move(user);
     if (!self) {

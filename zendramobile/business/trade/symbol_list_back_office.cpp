@@ -12,14 +12,15 @@ namespace {
 class HttpSymbolListBackOffice final : public SymbolListBackOffice
 {
 public:
-    HttpSymbolListBackOffice(HttpUtils &http, NetWorkUtils *network)
+    HttpSymbolListBackOffice(HttpUtils &http, const Session &session, NetWorkUtils *network)
         : m_http(http)
+        , m_session(session)
         , m_network(network)
     {}
 
     QCoro::Task<std::pair<int, std::optional<QVariantMap>>> get() override
     {
-        const HttpResponse response = co_await AF::get(m_http, AFUrl::getSymbolList(Session::instance()));
+        const HttpResponse response = co_await AF::get(m_http, AFUrl::getSymbolList(m_session));
         if (response.data.typeId() != QMetaType::QVariantMap) {
             co_return std::pair<int, std::optional<QVariantMap>>{-1, std::nullopt};
         }
@@ -42,7 +43,7 @@ public:
             network->showRequestErrors = false;
         }
         const HttpResponse response =
-            co_await AF::put(m_http, AFUrl::getSymbolList(Session::instance()), {.data = json});
+            co_await AF::put(m_http, AFUrl::getSymbolList(m_session), {.data = json});
         if (network) {
             network->showRequestErrors = true;
         }
@@ -56,6 +57,7 @@ public:
 
 private:
     HttpUtils &m_http;
+    const Session &m_session;
     NetWorkUtils *m_network;
 
     static std::optional<qint64> codeOf(const QVariantMap &body)
@@ -72,7 +74,8 @@ private:
 
 } // namespace
 
-std::shared_ptr<SymbolListBackOffice> SymbolListBackOffice::http(HttpUtils &http, NetWorkUtils *network)
+std::shared_ptr<SymbolListBackOffice> SymbolListBackOffice::http(HttpUtils &http, const Session &session,
+                                                                 NetWorkUtils *network)
 {
-    return std::make_shared<HttpSymbolListBackOffice>(http, network);
+    return std::make_shared<HttpSymbolListBackOffice>(http, session, network);
 }

@@ -10,6 +10,7 @@
 
 class HttpUtils;
 class NetWorkUtils;
+class Session;
 
 // The back office's copy of the account's symbol-list JSON, at
 // "/BOAPI/v1/users/accountSymbolList?account=" + the shown login (the login
@@ -19,10 +20,11 @@ class SymbolListBackOffice
 public:
     virtual ~SymbolListBackOffice() = default;
 
-    // The HTTP one, through the back-office client `http`; it turns
-    // `network`'s toast switch off while it stores the list (none: left
-    // alone). Both outlive it.
-    static std::shared_ptr<SymbolListBackOffice> http(HttpUtils &http, NetWorkUtils *network);
+    // The HTTP one, through the back-office client `http`, for the shown
+    // login of `session`; it turns `network`'s toast switch off while it
+    // stores the list (none: left alone). All three outlive it.
+    static std::shared_ptr<SymbolListBackOffice> http(HttpUtils &http, const Session &session,
+                                                      NetWorkUtils *network);
 
     // (the body's "code", its "data"); code -1 when the body is not a JSON
     // object or has no "code", "data" absent when missing or not an object.

@@ -100,18 +100,18 @@ SymbolImage::Parts SymbolImage::splitCurrencies(const QString &name, const QStri
     return {true, name.section(QLatin1Char('.'), 0, 0), QString()};
 }
 
-QString SymbolImage::url()
+QString SymbolImage::url(const Session &session)
 {
-    const QString base = AFUrl::boBase(AFUrl::boHost(Session::instance()));
+    const QString base = AFUrl::boBase(AFUrl::boHost(session));
     if (base.isEmpty()) {
         return {};
     }
     return base.chopped(AFUrl::boPath.size()) + QStringLiteral("/webtrader/symbol_icons/");
 }
 
-void SymbolImage::setImageName(const QString &name, const AppConfigs &configs)
+void SymbolImage::setImageName(const QString &name, const AppConfigs &configs, const Session &session)
 {
-    const QString u = url();
+    const QString u = url(session);
     // A name part becomes one percent-encoded path segment, never a path of its own.
     const auto address = [&u](const QString &part) -> QString {
         if (u.isEmpty()) {
@@ -166,7 +166,8 @@ double SymbolModel::pow10(int n)
 }
 
 std::shared_ptr<SymbolModel> SymbolModel::fromSym(const SymbolPtr &symbol, const AppConfigs &configs,
-                                                  SymbolModelChanges *changes, TradeManager *trades)
+                                                  const Session &session, SymbolModelChanges *changes,
+                                                  TradeManager *trades)
 {
     auto model = std::make_shared<SymbolModel>();
     model->m_configs = &configs;
@@ -191,7 +192,7 @@ std::shared_ptr<SymbolModel> SymbolModel::fromSym(const SymbolPtr &symbol, const
     model->m_image.baseCurrency = s.baseCCY;
     model->m_image.termCurrency = s.termCCY;
     model->m_image.profitMode = s.profitMode;
-    model->m_image.setImageName(s.sym, configs);
+    model->m_image.setImageName(s.sym, configs, session);
     model->m_lotSize = s.lotSize;
     model->m_group = s.pathGroup;
     model->updateMarketDataForDesktop();

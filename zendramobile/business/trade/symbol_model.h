@@ -53,6 +53,8 @@ private:
 
 // The icons of a symbol row: one image, or a pair of currency images, served
 // by the back office under "/webtrader/symbol_icons/".
+class Session;
+
 class SymbolImage
 {
 public:
@@ -71,17 +73,17 @@ public:
     };
 
     // Builds the icon addresses of the symbol name (MT servers, by the server
-    // version of `configs`, split by profit mode, the own server at "/"). Every
-    // part is percent-encoded as one path segment; without a back-office host
-    // the addresses stay empty.
-    void setImageName(const QString &name, const AppConfigs &configs);
+    // version of `configs`, split by profit mode, the own server at "/") on
+    // the back-office host of `session`. Every part is percent-encoded as one
+    // path segment; without a back-office host the addresses stay empty.
+    void setImageName(const QString &name, const AppConfigs &configs, const Session &session);
     // Profit mode 0: the two currencies; otherwise one icon named by the
     // symbol name up to its first ".".
     static Parts splitCurrencies(const QString &name, const QString &baseCurrency, int profitMode,
                                  const QString &termCurrency);
     // "https://" + the signed-in back-office host + "/webtrader/symbol_icons/";
     // "" when the host is not a plain host name.
-    static QString url();
+    static QString url(const Session &session);
 };
 
 // The market watch's live view of one symbol. One object per symbol name
@@ -105,11 +107,12 @@ public:
     ~SymbolModel() override;
 
     // A model of the server record (nullptr gives the empty model), read by
-    // the server version of `configs`, which outlives the model. A model a
+    // the server version of `configs`, which outlives the model, its icons on
+    // the back-office host of `session`. A model a
     // list shows also reports its changes on the list's channel, `changes`,
     // and reads whether it is a favourite from the lists' `trades`.
     static std::shared_ptr<SymbolModel> fromSym(const SymbolPtr &symbol, const AppConfigs &configs,
-                                                SymbolModelChanges *changes = nullptr,
+                                                const Session &session, SymbolModelChanges *changes = nullptr,
                                                 TradeManager *trades = nullptr);
 
     // "#,##0." followed by max(digits, 2) zeros, grouping "," and point ".".

@@ -203,7 +203,8 @@ void TradeListViewModel::makeModelSlice(quint64 listing)
     const qsizetype last = g_sliceSymbols > 0 ? std::min(count, m_listedNext + g_sliceSymbols) : count;
     while (m_listedNext < last) {
         if (const SymbolPtr &symbol = m_listedSymbols.at(m_listedNext); symbol) {
-            m_listedModels.append(SymbolModel::fromSym(symbol, m_configs, &m_symbolChanges, &m_trades));
+            m_listedModels.append(
+                SymbolModel::fromSym(symbol, m_configs, m_session, &m_symbolChanges, &m_trades));
         }
         ++m_listedNext;
         if (g_sliceSymbols == 0 && m_listedNext % kTimeCheckEvery == 0 && slice.nsecsElapsed() > kSliceNs) {
@@ -322,7 +323,7 @@ QList<SymbolModelPtr> TradeListViewModel::modelsOf(const QList<SymbolPtr> &symbo
     models.reserve(symbols.size());
     for (const SymbolPtr &symbol : symbols) {
         if (symbol) {
-            models.append(SymbolModel::fromSym(symbol, m_configs, &m_symbolChanges, &m_trades));
+            models.append(SymbolModel::fromSym(symbol, m_configs, m_session, &m_symbolChanges, &m_trades));
         }
     }
     return models;

@@ -425,7 +425,7 @@ void TradeManager::setRemoteListKnown(bool known)
 QCoro::Task<std::pair<int, std::optional<QVariantMap>>> TradeManager::getData()
 {
     const std::shared_ptr<SymbolListBackOffice> backOffice =
-        m_backOffice ? m_backOffice : SymbolListBackOffice::http(m_http, m_network);
+        m_backOffice ? m_backOffice : SymbolListBackOffice::http(m_http, m_session, m_network);
     co_return co_await backOffice->get();
 }
 
@@ -480,7 +480,7 @@ QCoro::Task<> TradeManager::runUpload(QVariantMap json, quint64 version, std::fu
 {
     m_uploadInFlight = true;
     const std::shared_ptr<SymbolListBackOffice> backOffice =
-        m_backOffice ? m_backOffice : SymbolListBackOffice::http(m_http, m_network);
+        m_backOffice ? m_backOffice : SymbolListBackOffice::http(m_http, m_session, m_network);
     QPointer<TradeManager> self(this);
     const bool ok = co_await backOffice->put(std::move(json));
     if (!self) {

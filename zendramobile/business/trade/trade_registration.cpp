@@ -72,7 +72,8 @@ void TradeRegistration::install(SessionContext &context, BusinessManager &busine
     });
     MainChartHooks &chart = context.mainChart;
     chart.makeSymbolModel = [&context, &trades](const SymbolPtr &symbol) -> std::shared_ptr<SymbolModelApi> {
-        return SymbolModel::fromSym(symbol, *context.configs, &context.symbolChanges, &trades);
+        return SymbolModel::fromSym(symbol, *context.configs, *context.session, &context.symbolChanges,
+                                    &trades);
     };
     chart.defaultSymbolName = [&trades] {
         return defaultSymbolName(trades);

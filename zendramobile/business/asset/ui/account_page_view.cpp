@@ -295,6 +295,7 @@ void AccountPageView::setCommissionOpener(CommissionOpener opener)
 AccountPageView::AccountPageView(GlobalDataManager &global, Session &session, QWidget *parent)
     : QWidget(parent)
     , m_global(global)
+    , m_session(session)
     , m_manager(AccountPageDataManager::of(global))
     , m_scroll(new QScrollArea(this))
     , m_content(new PageContent)
@@ -584,5 +585,5 @@ void AccountPageView::onSummaryButton()
         }
         return;
     }
-    SystemUtils::launchUrlInBrowser(AFUrl::accountStatementUrl(Session::instance()));
+    SystemUtils::launchUrlInBrowser(AFUrl::accountStatementUrl(m_session));
 }

@@ -147,6 +147,8 @@ private:
     void onSummaryButton();
 
     GlobalDataManager &m_global;
+    // The signed-in state, for the account statement's address.
+    const Session &m_session;
     std::shared_ptr<AccountPageDataManager> m_manager;
     QScrollArea *m_scroll;
     QWidget *m_content;
