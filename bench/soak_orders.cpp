@@ -555,7 +555,9 @@ private:
         std::fflush(stdout);
     }
 
-    SimAppFixture m_app;
+    // The run's configuration the client reads, one per account's soak.
+    AppConfigs m_configs;
+    SimAppFixture m_app{m_configs};
     QString m_login;
     int m_serverVersion = 0;
     int m_cycles = 0;

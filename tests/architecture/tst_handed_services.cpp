@@ -67,11 +67,12 @@ const QStringList kHandedIn{
     QStringLiteral("AppUtils"),
     // The account's preferences, made by start-up and handed through the context.
     QStringLiteral("SettingsDataManager"),
+    // The run's configuration, made by start-up and handed through the context.
+    QStringLiteral("AppConfigs"),
 };
 
 // Reached through a global of their own until they are handed in too.
 const QStringList kStillToHandIn{
-    QStringLiteral("AppConfigs"),
     QStringLiteral("Session"),
     QStringLiteral("SpUtils"),
 };

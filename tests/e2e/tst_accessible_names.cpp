@@ -229,7 +229,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(),
                                                 int(MultiLanguage::enUS));
         if (mainPage()) {
             MenuSettingsViewModelInterface *settings =
@@ -292,7 +292,7 @@ private Q_SLOTS:
             for (const bool arabic : {false, true}) {
                 settings->chooseThemeAction(dark);
                 MessagesController::changeLanguageToUse(
-                    AppConfigs::instance(), SpUtils::instance(),
+                    *m_context.configs, SpUtils::instance(),
                     int(arabic ? MultiLanguage::arAE : MultiLanguage::enUS));
                 QTest::qWait(500);
                 const QString look = (dark ? u"dark"_s : u"light"_s) + (arabic ? u"_ar"_s : u"_en"_s);
@@ -448,7 +448,7 @@ private Q_SLOTS:
         // ---- names follow the language -------------------------------------------------------
         WindowToolbar *toolbar = mainPage()->titleBar()->findChild<WindowToolbar *>();
         QVERIFY(toolbar);
-        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(),
                                                 int(MultiLanguage::arAE));
         QTRY_COMPARE(AccessibleWalk::nameOf(toolbar->closeButton()), Message::text(u"window_close"_s));
         QCOMPARE(toolbar->closeButton()->accessibleName(), u"إغلاق"_s);

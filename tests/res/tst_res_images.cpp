@@ -89,12 +89,14 @@ const QStringList kLiteralPaths{
 class TestResImages : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
 private Q_SLOTS:
     void cleanup()
     {
         CurrentTheme::resetForTest();
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
     }
 
     void pathRule_data()
@@ -177,7 +179,7 @@ private Q_SLOTS:
 
     void whiteLabelImagesInBothThemes()
     {
-        AppConfigs &configs = AppConfigs::instance();
+        AppConfigs &configs = m_configs;
         for (const bool dark : {true, false}) {
             configs.isDark = dark;
             for (const QString &path :

@@ -49,6 +49,9 @@ QRgb rgba(const QColor &color)
 class TestResTheme : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
+
 private:
     IsolatedTestEnvironment m_env;
 
@@ -76,7 +79,7 @@ private Q_SLOTS:
     void cleanup()
     {
         CurrentTheme::resetForTest();
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
     }
 
     // Colours of the theme record, both columns, including the oddities of
@@ -552,10 +555,10 @@ private Q_SLOTS:
     void loadingOverlayFollowsTheFlag()
     {
         // No stored theme: the flag starts dark.
-        ThemesUtils::configLoadingByTheme(AppConfigs::instance());
+        ThemesUtils::configLoadingByTheme(m_configs);
         QCOMPARE(ThemesUtils::loadingOverlayStyle(), LoadingOverlayStyle::dark);
-        AppConfigs::instance().isDark = false;
-        ThemesUtils::configLoadingByTheme(AppConfigs::instance());
+        m_configs.isDark = false;
+        ThemesUtils::configLoadingByTheme(m_configs);
         QCOMPARE(ThemesUtils::loadingOverlayStyle(), LoadingOverlayStyle::light);
         // The overlay follows the flag, not the theme still on show.
         QVERIFY(CurrentTheme::isDark());

@@ -74,10 +74,11 @@ inline bool save(QWidget *widget, const QString &file)
     return false;
 }
 
-using Render = std::function<void(const QString &folder, bool dark, bool arabic)>;
+// Each render is handed the program's configuration, which the shared views read too.
+using Render = std::function<void(AppConfigs &configs, const QString &folder, bool dark, bool arabic)>;
 // A render that shows the loading overlay the shared views were installed with.
-using OverlayRender =
-    std::function<void(const QString &folder, bool dark, bool arabic, LoadingOverlay &overlay)>;
+using OverlayRender = std::function<void(AppConfigs &configs, const QString &folder, bool dark, bool arabic,
+                                         LoadingOverlay &overlay)>;
 
 inline int run(int argc, char *argv[], const QString &defaultFolder, const QList<Look> &looks,
                const OverlayRender &render)
@@ -89,12 +90,13 @@ inline int run(int argc, char *argv[], const QString &defaultFolder, const QList
     QDir().mkpath(folder);
     AppFonts::registerApplicationFonts();
     CurrentTheme::instance().attachTo(&app);
+    AppConfigs configs;
     LoadingOverlay overlay;
     // The shared views show the requests of this client's hooks.
-    TestHttp http;
-    SharedViews::install(overlay, http->hooks(), AppConfigs::instance());
+    TestHttp http(configs);
+    SharedViews::install(overlay, http->hooks(), configs);
     for (const Look &look : looks) {
-        render(folder, look.dark, look.arabic, overlay);
+        render(configs, folder, look.dark, look.arabic, overlay);
     }
     SharedViews::uninstall(http->hooks());
     return 0;
@@ -104,9 +106,8 @@ inline int run(int argc, char *argv[], const QString &defaultFolder, const QList
                const Render &render)
 {
     return run(argc, argv, defaultFolder, looks,
-               OverlayRender([&render](const QString &folder, bool dark, bool arabic, LoadingOverlay &) {
-                   render(folder, dark, arabic);
-               }));
+               OverlayRender([&render](AppConfigs &configs, const QString &folder, bool dark, bool arabic,
+                                       LoadingOverlay &) { render(configs, folder, dark, arabic); }));
 }
 
 } // namespace Gallery

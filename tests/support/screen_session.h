@@ -11,7 +11,7 @@
 //     SessionContext context;
 //     AppEntry::start(context, options);
 //     QTimer::singleShot(1000, &app, [&] { ScreenSession::signIn(sim, QStringLiteral("10001")); });
-//     QTimer::singleShot(6500, &app, [&] { ScreenSession::applyLook(context.globalData, look); });
+//     QTimer::singleShot(6500, &app, [&] { ScreenSession::applyLook(context, look); });
 //     QTimer::singleShot(9000, &app, [&] { ScreenSession::shoot(QStringLiteral("out.png")); });
 
 #include "support/fake_key_backend.h"
@@ -23,6 +23,7 @@
 #include "business/common/sign_widgets/sign_primary_button.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
+#include "business/shell/session_context.h"
 #include "business/sign/ui/sign_in_page.h"
 #include "core/languages/multi_language.h"
 #include "core/storage/master_key_store.h"
@@ -98,18 +99,18 @@ inline bool signIn(const SimBroker &sim, const QString &account)
 
 // The look once the main window is up: the sign-in applies the account's
 // stored one, so it is set afterwards, through the settings as the title
-// bar's switches do (the chart's page follows too). The manager is the one of
-// the context the program started with.
-inline void applyLook(GlobalDataManager &global, const Options &look)
+// bar's switches do (the chart's page follows too). The context is the one
+// the program started with: its manager and its configuration.
+inline void applyLook(SessionContext &context, const Options &look)
 {
     if (MenuSettingsViewModelInterface *settings =
-            MenuSettingsViewModelInterface::of(global.menuSettingsViewModel())) {
+            MenuSettingsViewModelInterface::of(context.globalData.menuSettingsViewModel())) {
         settings->chooseThemeAction(!look.light);
     } else {
         std::fprintf(stderr, "no settings controller: the theme stays\n");
     }
     if (look.rightToLeft) {
-        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+        MessagesController::changeLanguageToUse(*context.configs, SpUtils::instance(),
                                                 int(MultiLanguage::arAE));
     }
 }

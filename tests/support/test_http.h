@@ -6,14 +6,15 @@
 
 #include <memory>
 
-// A test's own HTTP client, naming the edition of the run's configuration in
-// its error texts. Whatever is still in flight ends, cancelled,
+// A test's own HTTP client, naming the edition of the test's configuration
+// (which outlives it) in its error texts. Whatever is still in flight ends, cancelled,
 // before the client goes, so a late answer never reaches a destroyed client.
 class TestHttp
 {
 public:
-    TestHttp()
-        : m_http(std::make_unique<HttpUtils>(AppConfigs::instance()))
+    explicit TestHttp(const AppConfigs &configs)
+        : m_configs(configs)
+        , m_http(std::make_unique<HttpUtils>(configs))
     {}
     TestHttp(const TestHttp &) = delete;
     TestHttp &operator=(const TestHttp &) = delete;
@@ -28,7 +29,7 @@ public:
     void renew()
     {
         drop();
-        m_http = std::make_unique<HttpUtils>(AppConfigs::instance());
+        m_http = std::make_unique<HttpUtils>(m_configs);
     }
 
 private:
@@ -38,5 +39,6 @@ private:
         m_http.reset();
     }
 
+    const AppConfigs &m_configs;
     std::unique_ptr<HttpUtils> m_http;
 };

@@ -30,6 +30,7 @@
 #include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
+#include "core/storage/user_info.h"
 #include "core/utils/app_error_hooks.h"
 #include "startup/heap_release.h"
 #include "startup/market_watch_link.h"
@@ -58,6 +59,20 @@ BusinessManager &businessManager()
 {
     static BusinessManager business;
     return business;
+}
+
+// The run's configuration the terminal uses: made once and never ended, as
+// the view models, views and requests that hold it may end as late as the
+// exit. The stored sign-in reads its server version to tell whether the
+// trading server's kind is known.
+AppConfigs &configuration()
+{
+    static auto *const configs = [] {
+        auto *const made = new AppConfigs();
+        UserInfo::setServerKindKnown([made] { return made->serverVersion > 0; });
+        return made;
+    }();
+    return *configs;
 }
 
 // Whether the program is in the foreground, for the whole process: the root,
@@ -172,7 +187,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     AppStateUtils &appState = foregroundState();
     context.appState = &appState;
     // The run's configuration, read by the features through the context.
-    context.configs = &AppConfigs::instance();
+    context.configs = &configuration();
     // The signed-in state (the login record, the accounts' information, the
     // trading server's address and mode), read and written by the features.
     context.session = &Session::instance();

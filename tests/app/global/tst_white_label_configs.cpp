@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 
 WhiteLabelConfigs loaded(const QByteArray &asset)
@@ -31,10 +33,13 @@ QByteArray assetWithRecord(const QByteArray &members)
 class TestWhiteLabelConfigs : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
+
 private Q_SLOTS:
     void cleanup()
     {
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         Message::resetForTest();
         TimeUtils::resetForTest();
         AppClock::install(nullptr);
@@ -133,9 +138,11 @@ private Q_SLOTS:
         QFETCH(int, language);
         QFETCH(QString, expected);
         const MultiLanguage member = MultiLanguage::fromIndex(language);
-        AppConfigs::instance().language = member;
+        m_configs.language = member;
         Message::instance().setLocale(member.languageCode(), member.countryCode());
-        const WhiteLabelConfigs configs = loaded(assetWithRecord(members));
+        // The configuration's own record reads in the configuration's language.
+        m_configs.whiteLabelConfigs.initCfgFromJson(assetWithRecord(members));
+        const WhiteLabelConfigs &configs = m_configs.whiteLabelConfigs;
         const QString key = QStringLiteral("wl_app_name");
         // A missing or non-text option falls back to the translated key.
         QCOMPARE(configs.getStringCfgBy(key), expected.isNull() ? Message::text(key) : expected);
@@ -143,13 +150,37 @@ private Q_SLOTS:
 
     void booleanOptions()
     {
-        const WhiteLabelConfigs configs = loaded(assetWithRecord(
+        m_configs.whiteLabelConfigs.initCfgFromJson(assetWithRecord(
             "\"wl_display_signin_bg_image\":true,\"powered_by\":\"true\",\"ja_JP\":{\"powered_by\":true}"));
+        const WhiteLabelConfigs &configs = m_configs.whiteLabelConfigs;
         QVERIFY(configs.displaySignInBgImage());
         QVERIFY(!configs.poweredBy());
         QVERIFY(!configs.getBoolCfgBy(QStringLiteral("missing"), false));
-        AppConfigs::instance().language = MultiLanguage::jaJP;
+        m_configs.language = MultiLanguage::jaJP;
         QVERIFY(configs.poweredBy());
+    }
+
+    // Each configuration's record reads in that configuration's language,
+    // also after a copy or an assignment whose source has gone; a record
+    // made alone reads in English.
+    void recordsFollowTheirOwnConfigurationsLanguage()
+    {
+        const QByteArray asset = assetWithRecord("\"powered_by\":false,\"ja_JP\":{\"powered_by\":true}");
+        std::optional<AppConfigs> source(std::in_place);
+        source->whiteLabelConfigs.initCfgFromJson(asset);
+        source->language = MultiLanguage::jaJP;
+        AppConfigs copy = *source;
+        AppConfigs assigned;
+        assigned = *source;
+        source.reset();
+        QVERIFY(copy.whiteLabelConfigs.poweredBy());
+        QVERIFY(assigned.whiteLabelConfigs.poweredBy());
+        copy.language = MultiLanguage::enUS;
+        QVERIFY(!copy.whiteLabelConfigs.poweredBy());
+        QVERIFY(assigned.whiteLabelConfigs.poweredBy());
+
+        m_configs.language = MultiLanguage::jaJP;
+        QVERIFY(!loaded(asset).poweredBy());
     }
 
     void defaultLanguage_data()
@@ -195,7 +226,7 @@ private Q_SLOTS:
     void imagePathsFollowThemeAndRecord()
     {
         const QString base = QStringLiteral("assets/images/white_label_images/");
-        AppConfigs &configs = AppConfigs::instance();
+        AppConfigs &configs = m_configs;
         configs.isDark = false;
         QCOMPARE(AppImages::themeMode(configs), QStringLiteral("light"));
         QCOMPARE(WhiteLabelImages::indexLogo(configs),
@@ -232,7 +263,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, members);
         QFETCH(QList<double>, ratios);
-        AppConfigs &configs = AppConfigs::instance();
+        AppConfigs &configs = m_configs;
         configs.whiteLabelConfigs.initCfgFromJson(assetWithRecord(members));
         configs.applyLogoRatios();
         QCOMPARE(WhiteLabelImages::logoHeight(configs, 10), 10 * ratios[0]);
@@ -277,9 +308,9 @@ private Q_SLOTS:
         QCOMPARE(AppUtils::getAppSys(), QStringLiteral("9"));
         QVERIFY(utils.getOSName().startsWith(QStringLiteral("windows ")));
         QCOMPARE(utils.chartServerUrl, QString());
-        QVERIFY(!AppConfigs::instance().saveLogs());
+        QVERIFY(!m_configs.saveLogs());
         Log::setSaveEnabled(true);
-        QVERIFY(AppConfigs::instance().saveLogs());
+        QVERIFY(m_configs.saveLogs());
         Log::setSaveEnabled(false);
     }
 
@@ -320,7 +351,7 @@ private Q_SLOTS:
     void languageSetterAppliesDirectionOnce()
     {
         Message &message = Message::instance();
-        AppConfigs &configs = AppConfigs::instance();
+        AppConfigs &configs = m_configs;
         QList<MultiLanguage> used;
         message.setLanguageUsedListener([&used](MultiLanguage language) { used << language; });
         message.useLanguage(MultiLanguage::arAE, configs.language, configs.directionMode);

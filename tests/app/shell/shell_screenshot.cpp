@@ -32,21 +32,21 @@ int main(int argc, char *argv[])
     const QString output = arguments.size() > 1 ? arguments.at(1) : QStringLiteral("zendra_shell.png");
     const bool rightToLeft = arguments.contains(QStringLiteral("--rtl"));
 
+    WindowManager windows;
+    SessionContext context;
     StartupOptions options;
-    options.onStep = [rightToLeft](StartupStep step) {
+    options.onStep = [rightToLeft, &context](StartupStep step) {
         if (step != StartupStep::ready) {
             return;
         }
         if (rightToLeft) {
-            MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+            MessagesController::changeLanguageToUse(*context.configs, SpUtils::instance(),
                                                     MultiLanguage::arAE);
         }
         ToastUtils::show(QStringLiteral("Buy 0.10 EURUSD at 1.08512 filled."));
         ToastUtils::show(QStringLiteral("Sell limit 1.00 XAUUSD at 2,351.20 placed."));
         UIUtils::showToast(QStringLiteral("order placed"));
     };
-    WindowManager windows;
-    SessionContext context;
     AppEntry::start(context, windows, options);
 
     int exitCode = 0;

@@ -163,14 +163,14 @@ private Q_SLOTS:
     void startupDefaults()
     {
         // No "theme" preference: dark.
-        QVERIFY(AppConfigs::instance().isDark);
+        QVERIFY(m_context.configs->isDark);
         QVERIFY(CurrentTheme::isDark());
         // No "language" preference and no "wl_language": en_US, and it is stored.
         QCOMPARE(ZendraApp::current()->locale().name(), QStringLiteral("en_US"));
         QCOMPARE(SpUtils::instance().getListString(PreferenceKeys::language),
                  std::optional<QStringList>(QStringList{"en", "US"}));
         // "0.5" sets only the height ratio; "x:2" keeps the height and sets the width.
-        const AppConfigs &configs = AppConfigs::instance();
+        const AppConfigs &configs = *m_context.configs;
         QCOMPARE(configs.signInLogoHeightRatio, 0.5);
         QCOMPARE(configs.signInLogoWidthRatio, 1.0);
         QCOMPARE(configs.indexLogoHeightRatio, 1.0);
@@ -287,26 +287,25 @@ private Q_SLOTS:
         MessagesController::setMainLanguageChangedListener([&] { ++chartTold; });
         FramelessWindow *window = m_windows.window();
 
-        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
-                                                MultiLanguage::arAE);
+        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(), MultiLanguage::arAE);
         QCOMPARE(QGuiApplication::layoutDirection(), Qt::RightToLeft);
         QVERIFY(window->isRightToLeft());
-        QCOMPARE(AppConfigs::instance().directionMode, DirectionMode::dRTL);
-        QCOMPARE(AppConfigs::instance().language, MultiLanguage(MultiLanguage::arAE));
+        QCOMPARE(m_context.configs->directionMode, DirectionMode::dRTL);
+        QCOMPARE(m_context.configs->language, MultiLanguage(MultiLanguage::arAE));
         QCOMPARE(SpUtils::instance().getListString(PreferenceKeys::language),
                  std::optional<QStringList>(QStringList{"ar", "AE"}));
         QCOMPARE(chartTold, 1);
 
         // Back to English without telling the chart.
-        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
-                                                MultiLanguage::enUS, false);
+        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(), MultiLanguage::enUS,
+                                                false);
         QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
         QVERIFY(!window->isRightToLeft());
-        QCOMPARE(AppConfigs::instance().directionMode, DirectionMode::dLTR);
+        QCOMPARE(m_context.configs->directionMode, DirectionMode::dLTR);
         QCOMPARE(chartTold, 1);
 
         // An index outside the nine falls back to English.
-        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(), 42);
+        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(), 42);
         QCOMPARE(SpUtils::instance().getListString(PreferenceKeys::language),
                  std::optional<QStringList>(QStringList{"en", "US"}));
         MessagesController::setMainLanguageChangedListener(nullptr);
@@ -326,7 +325,7 @@ private Q_SLOTS:
         QVERIFY(m_context.loadingOverlay.layer());
         // A trading-server client of the signed-in account.
         m_context.business->setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("localhost:1"), m_http,
-                                     AppConfigs::instance(), SpUtils::instance());
+                                     *m_context.configs, SpUtils::instance());
         QVERIFY(m_context.business->client());
         QTimer::singleShot(0, [this] { m_windows.close(); });
         // A close that does not end the loop fails here instead of hanging.

@@ -80,6 +80,8 @@ const QString kEur = QStringLiteral("EUR/USD");
 class TestPriceAlerts : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The session's shared managers what the test makes reads.
     QuoteHub m_quotes;
@@ -91,7 +93,7 @@ private Q_SLOTS:
     void init()
     {
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
-        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_accountSettings.emplace(m_configs, Session::instance());
     }
     void cleanup() { resetApplicationState(); }
 

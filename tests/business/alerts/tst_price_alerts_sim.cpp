@@ -64,6 +64,8 @@ void choose(BookPanelViewModel &panel, BookDesktopTabType tab)
 class TestPriceAlertsSim : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The signed-in account's preferences, made fresh for each test and handed
     // to the features through the context.
@@ -110,12 +112,14 @@ class TestPriceAlertsSim : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
+        m_configs = AppConfigs();
+        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app,
+                                                m_configs);
         m_context.business = &m_app->business();
         m_context.http = &m_app->http();
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
-        m_context.configs = &AppConfigs::instance();
+        m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         QVERIFY(m_app->start());
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));

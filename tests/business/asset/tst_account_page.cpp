@@ -84,6 +84,8 @@ QString valueOf(const QList<AccountCellDataObj *> &cells, int index)
 class TestAccountPage : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     // The signed-in account's preferences, made fresh for each test.
@@ -129,7 +131,7 @@ private Q_SLOTS:
         UserInfo &user = Session::instance().userInfo();
         user.account = kAccount;
         user.defaultAccount = kAccount;
-        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_accountSettings.emplace(m_configs, Session::instance());
         m_port = std::make_shared<FakeBusinessClientPort>();
         m_account = std::make_shared<AccountInfo>();
         m_account->login = kAccount;
@@ -139,8 +141,8 @@ private Q_SLOTS:
         m_global.setFactory(GlobalDataManager::Item::menuSettingsViewModel,
                             [held = m_settings] { return held; });
         m_global.setFactory(GlobalDataManager::Item::accountPageDataManager, [this, port = m_port] {
-            auto made = std::make_shared<AccountPageDataManager>(
-                m_global, m_quotes, port, AppConfigs::instance(), *m_accountSettings, Session::instance());
+            auto made = std ::make_shared<AccountPageDataManager>(m_global, m_quotes, port, m_configs,
+                                                                  *m_accountSettings, Session ::instance());
             made->onInit();
             return made;
         });
@@ -155,6 +157,7 @@ private Q_SLOTS:
         AccountPageView::setCommissionOpener(nullptr);
         m_global.pageModels.clear();
         resetApplicationState();
+        m_configs = AppConfigs();
         m_clock.reset();
         m_store.reset();
     }

@@ -53,6 +53,8 @@ UserInfo &user()
 class TestAccountPageSim : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The signed-in account's preferences, made fresh for each test and handed
     // to the features through the context.
@@ -87,12 +89,14 @@ class TestAccountPageSim : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
+        m_configs = AppConfigs();
+        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app,
+                                                m_configs);
         m_context.business = &m_app->business();
         m_context.http = &m_app->http();
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
-        m_context.configs = &AppConfigs::instance();
+        m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         SettingsRegistration::install(m_context);
         AssetRegistration::install(m_context);

@@ -74,6 +74,8 @@ class FakeHistoryRequestViewModel : public QObject
 class TestAssetViewModel : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     // The signed-in account's preferences, made fresh for each test.
@@ -104,7 +106,7 @@ class TestAssetViewModel : public QObject
 
     void makeModel()
     {
-        m_model = std::make_shared<AssetViewModel>(*m_pageModels, m_quotes, m_port, AppConfigs::instance(),
+        m_model = std::make_shared<AssetViewModel>(*m_pageModels, m_quotes, m_port, m_configs,
                                                    *m_accountSettings, Session::instance());
         m_model->subscribe();
         m_model->setUpdateCallback(
@@ -122,10 +124,10 @@ private Q_SLOTS:
     void init()
     {
         m_store = std::make_unique<SessionStoreFixture>();
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         user().account = kAccount;
         user().defaultAccount = kAccount;
-        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_accountSettings.emplace(m_configs, Session::instance());
         m_port = std::make_shared<FakeBusinessClientPort>();
         m_account = std::make_shared<AccountInfo>();
         m_account->login = kAccount;
@@ -144,7 +146,7 @@ private Q_SLOTS:
         AssetAccountInfo::availableSecList().clear();
         HistoryRequestViewModelInterface::installFactory({});
         m_pageModels = std::make_unique<ViewModelRegistry>();
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         m_store.reset();
     }
 
@@ -195,8 +197,8 @@ private Q_SLOTS:
     {
         QFETCH(double, level);
         QFETCH(bool, rtl);
-        AppConfigs::instance().directionMode = rtl ? DirectionMode::dRTL : DirectionMode::dLTR;
-        QTEST(AssetAccountInfo::marginLevel(calculated(level), AppConfigs::instance()), "text");
+        m_configs.directionMode = rtl ? DirectionMode::dRTL : DirectionMode::dLTR;
+        QTEST(AssetAccountInfo::marginLevel(calculated(level), m_configs), "text");
     }
 
     void marginGauge_data()
@@ -301,11 +303,11 @@ private Q_SLOTS:
         QFETCH(double, amount);
         QFETCH(bool, dark);
         // The theme on show decides, not the stored preference.
-        AppConfigs::instance().isDark = !dark;
+        m_configs.isDark = !dark;
         CurrentTheme::instance().show(dark);
         QTEST(AssetInfoValueColor::currentColorDesktop(amount), "colour");
         CurrentTheme::instance().show(true);
-        AppConfigs::instance().isDark = true;
+        m_configs.isDark = true;
     }
 
     // ---- the view model ---------------------------------------------------------------
@@ -434,7 +436,7 @@ private Q_SLOTS:
     void historyViewModelRegisteredOnMt()
     {
         QFETCH(int, serverVersion);
-        AppConfigs::instance().serverVersion = serverVersion;
+        m_configs.serverVersion = serverVersion;
         int made = 0;
         HistoryRequestViewModelInterface::installFactory([&made] {
             ++made;
@@ -445,8 +447,8 @@ private Q_SLOTS:
         QTEST(m_pageModels->isRegistered<FakeHistoryRequestViewModel>(tag), "registered");
 
         // One is enough: a second account page finds it.
-        auto second = std::make_shared<AssetViewModel>(
-            *m_pageModels, m_quotes, m_port, AppConfigs::instance(), *m_accountSettings, Session::instance());
+        auto second = std ::make_shared<AssetViewModel>(*m_pageModels, m_quotes, m_port, m_configs,
+                                                        *m_accountSettings, Session ::instance());
         second->subscribe();
         QCOMPARE(made, serverVersion > 0 ? 1 : 0);
         second->unsubscribe();

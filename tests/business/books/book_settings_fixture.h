@@ -8,12 +8,13 @@
 
 namespace BookFixtures {
 
-// A fresh session store, and the texts and configuration as a new run finds them.
-inline std::unique_ptr<SessionStoreFixture> freshSettings()
+// A fresh session store, and the texts and the test's configuration as a new
+// run finds them.
+inline std::unique_ptr<SessionStoreFixture> freshSettings(AppConfigs &configs)
 {
     auto store = std::make_unique<SessionStoreFixture>();
     Message::resetForTest();
-    AppConfigs::resetForTest();
+    configs = AppConfigs();
     return store;
 }
 

@@ -47,23 +47,23 @@ void save(QWidget *widget, const QString &file)
     }
 }
 
-void render(const QString &folder, bool dark, bool arabic)
+void render(AppConfigs &configs, const QString &folder, bool dark, bool arabic)
 {
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
     CurrentTheme::instance().show(dark);
-    AppConfigs::instance().serverVersion = 0;
+    configs.serverVersion = 0;
     Session::instance().setSvrAddress(QStringLiteral("books.screens"));
     Session::instance().setExecutionMode(QStringLiteral("ticket"));
     Session::instance().userInfo().account = QStringLiteral("10001");
     static HttpUtils http;
     // One for every look, as the run has one.
-    static SettingsDataManager accountSettings(AppConfigs::instance(), Session::instance());
+    static SettingsDataManager accountSettings(configs, Session::instance());
     static SessionContext context;
     context.http = &http;
     context.session = &Session::instance();
     context.preferencesStore = &SpUtils::instance();
-    context.configs = &AppConfigs::instance();
+    context.configs = &configs;
     context.accountSettings = &accountSettings;
     BooksRegistration::install(context, std::make_shared<TradeMessageManager>(
                                             nullptr, context.app, accountSettings, Session::instance()));

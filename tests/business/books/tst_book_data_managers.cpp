@@ -64,6 +64,8 @@ MarketData quote(const SymbolPtr &symbol)
 class TestBookDataManagers : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The session's shared managers what the test makes reads.
     QuoteHub m_quotes;
@@ -90,8 +92,8 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
         Message::resetForTest();
-        AppConfigs::resetForTest();
-        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_configs = AppConfigs();
+        m_accountSettings.emplace(m_configs, Session::instance());
         m_accountSettings->lotTradingText = QStringLiteral("0");
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
@@ -105,7 +107,7 @@ private Q_SLOTS:
         businessEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
         m_global.pageModels.clear();
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         AppClock::install(nullptr);
         m_clock.reset();
         m_store.reset();
@@ -115,8 +117,8 @@ private Q_SLOTS:
     // time-out (about 60.6 s) the empty table for good: two re-queries.
     void answerWaitRetries()
     {
-        Counting<OrderPageDataManager> book(m_global, m_requests, m_quotes, AppConfigs::instance(),
-                                            *m_accountSettings, Session::instance());
+        Counting<OrderPageDataManager> book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
+                                            Session::instance());
         QSignalSpy answered(&book, &OrderCommonDataManager::answeredChanged);
         QVERIFY(!book.answered());
         advance(19'999);
@@ -146,8 +148,8 @@ private Q_SLOTS:
     // an empty list ends the wait and shows the empty table.
     void listCancelsRequery()
     {
-        Counting<TicketPageDataManager> book(m_global, m_requests, m_quotes, AppConfigs::instance(),
-                                             *m_accountSettings, Session::instance());
+        Counting<TicketPageDataManager> book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
+                                             Session::instance());
         advance(20'000);
         QVERIFY(book.answered());
         book.onTickets({});
@@ -166,7 +168,7 @@ private Q_SLOTS:
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         const SymbolPtr gbp = symbol(QStringLiteral("GBP/USD"), 5, 1.26, 1.2602);
-        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+        OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
                                   Session::instance());
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         QVERIFY(book.answered());
@@ -223,7 +225,7 @@ private Q_SLOTS:
             dictionary.last()->index = i;
         }
         const SymbolPtr eur = dictionary.at(7);
-        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+        OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
                                   Session::instance());
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         const auto postAll = [this, &dictionary] {
@@ -280,7 +282,7 @@ private Q_SLOTS:
         QFETCH(QStringList, listed);
         Session::instance().setExecutionMode(mode);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+        OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
                                   Session::instance());
         Order closing = order("2", OrderSide::sell, OrderType::limit, eur, 1000, 1.1);
         closing.tktType = TicketType::toClose;
@@ -302,7 +304,7 @@ private Q_SLOTS:
     void languageChangeWhileHidden()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+        OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
                                   Session::instance());
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         m_global.bookTabType = BookPanelTitleType::ticket;
@@ -337,10 +339,10 @@ private Q_SLOTS:
         QFETCH(bool, tabShownAtTheSwitch);
         const auto page = BookPanelTitleType(pageIndex);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageDataManager orders(m_global, m_requests, m_quotes, AppConfigs::instance(),
-                                    *m_accountSettings, Session::instance());
-        TicketPageDataManager tickets(m_global, m_requests, m_quotes, AppConfigs::instance(),
-                                      *m_accountSettings, Session::instance());
+        OrderPageDataManager orders(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
+                                    Session::instance());
+        TicketPageDataManager tickets(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
+                                      Session::instance());
         constexpr int kRows = 12;
         if (page == BookPanelTitleType::order) {
             QList<Order> list;
@@ -393,7 +395,7 @@ private Q_SLOTS:
     void ticketsListHandler()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        TicketPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+        TicketPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
                                    Session::instance());
         const auto model = book.viewModel();
         QSignalSpy changed(model.get(), &TicketPageModel::changed);
@@ -414,14 +416,14 @@ private Q_SLOTS:
         advance(100);
         QCOMPARE(changed.size(), 1);
         // MT: never merge.
-        AppConfigs::instance().serverVersion = 5;
+        m_configs.serverVersion = 5;
         model->selectWidgetAction(0);
         QVERIFY(!book.isShowMerge());
     }
 
     void visibleWindowAndShowCount()
     {
-        OrderPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+        OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
                                   Session::instance());
         book.calculateVisibleItems(100, 300);
         QCOMPARE(book.visibleArea().startIndex, 2);
@@ -445,8 +447,8 @@ private Q_SLOTS:
     // renews the ticket sub-rows.
     void positionsOfCurrentAccountOnly()
     {
-        PositionPageDataManager book(m_global, m_requests, m_quotes, AppConfigs::instance(),
-                                     *m_accountSettings, Session::instance());
+        PositionPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
+                                     Session::instance());
         QSignalSpy answered(&book, &OrderCommonDataManager::answeredChanged);
         book.init(nullptr);
         book.init(nullptr);

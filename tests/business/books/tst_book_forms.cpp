@@ -85,6 +85,8 @@ SymbolPtr eurUsd()
 class TestBookForms : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
@@ -107,8 +109,8 @@ private Q_SLOTS:
     {
         m_store = std::make_unique<SessionStoreFixture>();
         Message::resetForTest();
-        AppConfigs::resetForTest();
-        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_configs = AppConfigs();
+        m_accountSettings.emplace(m_configs, Session::instance());
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
         setMode(QStringLiteral("ticket"));
         Session::instance().userInfo().account = QStringLiteral("10001");
@@ -125,7 +127,7 @@ private Q_SLOTS:
         m_requests.reset();
         symbolMap().clear();
         businessEventBus().resetForTest();
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         m_store.reset();
     }
 
@@ -138,7 +140,7 @@ private Q_SLOTS:
         limit.sl = 1.06;
         limit.tif = TimeInForce::GTC;
         limit.execInst = ExecInst::PartialFill;
-        OrderOperateDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+        OrderOperateDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings,
                                         Session::instance(), nullptr, limit, OrderOperateDataManager::kName,
                                         QStringLiteral("EUR/USD"), OrderType::stop);
         QVERIFY(qobject_cast<OrdersOperateModel *>(manager.dataManager()));
@@ -168,9 +170,9 @@ private Q_SLOTS:
 
     void orderFieldsWithoutSymbolRecordAndOnMt()
     {
-        AppConfigs::instance().serverVersion = 5;
+        m_configs.serverVersion = 5;
         Order orphan = order("6", OrderSide::sell, OrderType::limit, nullptr, 2, 1.1);
-        OrderOperateDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+        OrderOperateDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings,
                                         Session::instance(), nullptr, orphan, OrderOperateDataManager::kName,
                                         QStringLiteral("GONE"), OrderType::limit);
         const PlaceOrdersItems items = manager.currentItems();
@@ -187,10 +189,10 @@ private Q_SLOTS:
     {
         setMode(QStringLiteral("position"));
         const SymbolPtr eur = eurUsd();
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance(), Session::instance()));
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, Session::instance()));
         m_accountSettings->priceIncrement = 2;
         Order limit = order("7", OrderSide::buy, OrderType::limit, eur, 1000, 1.07);
-        OrderOperateDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+        OrderOperateDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings,
                                         Session::instance(), nullptr, limit, OrderOperateDataManager::kName,
                                         eur->sym, OrderType::threshold);
         QCOMPARE(manager.orderTypes().size(), 4);
@@ -200,9 +202,9 @@ private Q_SLOTS:
 
         Order threshold = order("8", OrderSide::sell, OrderType::threshold, eur, 1000, 1.05);
         threshold.px2 = 1.1;
-        OrderOperateDataManager own(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
-                                    Session::instance(), nullptr, threshold, OrderOperateDataManager::kName,
-                                    eur->sym, OrderType::threshold);
+        OrderOperateDataManager own(*m_requests, m_quotes, m_configs, *m_accountSettings, Session::instance(),
+                                    nullptr, threshold, OrderOperateDataManager::kName, eur->sym,
+                                    OrderType::threshold);
         QCOMPARE(textOf(own.currentItems(), PlaceOrdersItemType::upperBound), QStringLiteral("1.10000"));
         QCOMPARE(textOf(own.currentItems(), PlaceOrdersItemType::lowerBound), QStringLiteral("1.05000"));
         own.clear();
@@ -227,7 +229,7 @@ private Q_SLOTS:
         TicketPtr held = ticket("9", OrderSide::buy, gold, 150'000, 1234.5);
         gold->lotSize = 100'000;
         held->sl = 1234.5;
-        TicketOperateDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+        TicketOperateDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings,
                                          Session::instance(), nullptr, *held, TicketOperateDataManager::kName,
                                          gold->sym);
         const PlaceOrdersItems items = manager.currentItems();
@@ -286,10 +288,9 @@ private Q_SLOTS:
         QFETCH(bool, asked);
         QFETCH(QString, box);
         QFETCH(QString, toast);
-        AppConfigs::instance().serverVersion = serverVersion;
+        m_configs.serverVersion = serverVersion;
         m_accountSettings->lotTradingText = QStringLiteral("1");
-        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings,
-                                    Session::instance());
+        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, Session::instance());
         const SymbolPtr eur = eurUsd();
         // Steps of a fifth of a lot.
         eur->minQty = 20'000;
@@ -354,8 +355,7 @@ private Q_SLOTS:
         const SymbolPtr eur = eurUsd();
         eur->minQty = 20'000;
         eur->minimumLot = 0.2;
-        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings,
-                                    Session::instance());
+        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, Session::instance());
         manager.position = position(pool, eur, OrderSide::sell, open, 1.07);
         int closed = 0;
         const bool sent = manager.closePositionWithInputs(QStringLiteral("Close?"), fields(amount),
@@ -380,10 +380,10 @@ private Q_SLOTS:
     {
         m_accountSettings->lotTradingText = QStringLiteral("1");
         const SymbolPtr eur = eurUsd();
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance(), Session::instance()));
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, Session::instance()));
         const TicketPtr held = ticket("7", OrderSide::buy, eur, 100'000, 1.07);
-        BookCloseFormWidget form(*m_requests, AppConfigs::instance(), *m_accountSettings, Session::instance(),
-                                 *held, nullptr, {});
+        BookCloseFormWidget form(*m_requests, m_configs, *m_accountSettings, Session::instance(), *held,
+                                 nullptr, {});
         QCOMPARE(form.quantityItem()->number, std::optional(Decimal::fromUnits(1, 0)));
         QCOMPARE(form.buttonState(), PlaceOrderButtonDisableType::right);
         QCOMPARE(form.question(TradingType::sell),
@@ -432,14 +432,14 @@ private Q_SLOTS:
         QFETCH(int, tabs);
         QFETCH(int, selected);
         QFETCH(QString, title);
-        AppConfigs::instance().serverVersion = serverVersion;
+        m_configs.serverVersion = serverVersion;
         setMode(mode);
         const SymbolPtr eur = eurUsd();
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance(), Session::instance()));
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, Session::instance()));
         Order working = order(QStringLiteral("11"), OrderSide::buy, type, eur, 100'000, 1.07);
         working.px2 = 1.06;
-        OrderOperatePanelWidget panel(*m_requests, m_quotes, m_http, AppConfigs::instance(),
-                                      *m_accountSettings, Session::instance(), working,
+        OrderOperatePanelWidget panel(*m_requests, m_quotes, m_http, m_configs, *m_accountSettings,
+                                      Session::instance(), working,
                                       OrderOperatePanelTabs::startIndex(working));
         QCOMPARE(panel.tabCount(), tabs);
         QCOMPARE(panel.selectedIndex(), selected);
@@ -476,7 +476,7 @@ private Q_SLOTS:
         QFETCH(QString, form);
         QFETCH(bool, rightToLeft);
         const SymbolPtr eur = eurUsd();
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance(), Session::instance()));
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, Session::instance()));
         PositionPool pool;
         std::unique_ptr<QWidget> panel;
         QWidget *shown = nullptr;
@@ -490,9 +490,9 @@ private Q_SLOTS:
         if (form.startsWith(u"ticket")) {
             const TicketPtr held = ticket("8", OrderSide::buy, eur, 100'000, 1.07);
             held->sl = 1.05;
-            auto *ticketPanel = new TicketOperatePanelWidget(*m_requests, m_quotes, AppConfigs::instance(),
-                                                             *m_accountSettings, Session::instance(), *held,
-                                                             form.endsWith(u"close") ? 1 : 0);
+            auto *ticketPanel =
+                new TicketOperatePanelWidget(*m_requests, m_quotes, m_configs, *m_accountSettings,
+                                             Session ::instance(), *held, form.endsWith(u "close") ? 1 : 0);
             panel.reset(ticketPanel);
             if (form.endsWith(u"close")) {
                 closeParts(ticketPanel->closeForm());
@@ -503,16 +503,16 @@ private Q_SLOTS:
         } else if (form.startsWith(u"position")) {
             setMode(QStringLiteral("position"));
             panel = std::make_unique<PositionOperatePanelWidget>(
-                *m_requests, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+                *m_requests, m_configs, *m_accountSettings, Session::instance(),
                 position(pool, eur, OrderSide::sell, 100'000, 1.07));
             closeParts(panel->findChild<BookCloseFormWidget *>());
         } else {
             const OrderType type = form.startsWith(u"limit") ? OrderType::limit : OrderType::threshold;
             Order working = order(QStringLiteral("11"), OrderSide::buy, type, eur, 100'000, 1.07);
             working.px2 = 1.06;
-            auto *orderPanel = new OrderOperatePanelWidget(
-                *m_requests, m_quotes, m_http, AppConfigs::instance(), *m_accountSettings,
-                Session::instance(), working, OrderOperatePanelTabs::startIndex(working));
+            auto *orderPanel = new OrderOperatePanelWidget(*m_requests, m_quotes, m_http, m_configs,
+                                                           *m_accountSettings, Session ::instance(), working,
+                                                           OrderOperatePanelTabs ::startIndex(working));
             panel.reset(orderPanel);
             OrderModifyFormWidget *modify = orderPanel->currentForm();
             shown = modify;
@@ -566,9 +566,9 @@ private Q_SLOTS:
     void ticketPanelHeights()
     {
         const SymbolPtr eur = eurUsd();
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance(), Session::instance()));
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, Session::instance()));
         const TicketPtr plain = ticket("8", OrderSide::sell, eur, 100'000, 1.07);
-        TicketOperatePanelWidget panel(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+        TicketOperatePanelWidget panel(*m_requests, m_quotes, m_configs, *m_accountSettings,
                                        Session::instance(), *plain, 0);
         QCOMPARE(panel.contentHeight(), 442.0);
         QVERIFY(panel.modifyForm());
@@ -582,7 +582,7 @@ private Q_SLOTS:
         const TicketPtr both = ticket("9", OrderSide::buy, eur, 100'000, 1.07);
         both->sl = 1.05;
         both->tp = 1.10;
-        TicketOperatePanelWidget second(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+        TicketOperatePanelWidget second(*m_requests, m_quotes, m_configs, *m_accountSettings,
                                         Session::instance(), *both, 0);
         QCOMPARE(second.contentHeight(), 482.0);
         // The stop-loss and take-profit fit a buy: the modify button is usable.

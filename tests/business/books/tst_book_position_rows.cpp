@@ -74,6 +74,8 @@ public:
 class TestBookPositionRows : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
@@ -90,9 +92,9 @@ private Q_SLOTS:
         m_context.http = &m_http;
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
-        m_context.configs = &AppConfigs::instance();
+        m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
-        m_store = BookFixtures::freshSettings();
+        m_store = BookFixtures::freshSettings(m_configs);
         CurrentTheme::instance().show(true);
         Session::instance().userInfo().account = QStringLiteral("10001");
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
@@ -600,7 +602,7 @@ private Q_SLOTS:
         };
         const auto started = [this, &colours](bool dark) {
             CurrentTheme::instance().show(dark);
-            AppConfigs::instance().isDark = dark;
+            m_configs.isDark = dark;
             BookPanelMainView panel(m_context);
             panel.resize(1400, 300);
             panel.show();
@@ -613,7 +615,7 @@ private Q_SLOTS:
         QVERIFY(lightStart.contains(QStringLiteral("Summary=#9797a6")));
 
         CurrentTheme::instance().show(true);
-        AppConfigs::instance().isDark = true;
+        m_configs.isDark = true;
         BookPanelMainView panel(m_context);
         panel.resize(1400, 300);
         panel.show();
@@ -621,7 +623,7 @@ private Q_SLOTS:
         for (const bool dark : {false, true, false}) {
             CurrentTheme::instance().show(dark);
             QCOMPARE(colours(panel), dark ? darkStart : lightStart);
-            AppConfigs::instance().isDark = dark;
+            m_configs.isDark = dark;
         }
     }
 

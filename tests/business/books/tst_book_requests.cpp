@@ -85,6 +85,8 @@ ReqConfirmInfo confirmation(qint64 type, qint64 order, const QString &symbol, qi
 class TestBookRequests : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The session's shared managers what the test makes reads.
     QuoteHub m_quotes;
@@ -102,8 +104,8 @@ class TestBookRequests : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_store = BookFixtures::freshSettings();
-        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_store = BookFixtures::freshSettings(m_configs);
+        m_accountSettings.emplace(m_configs, Session::instance());
         Session::instance().userInfo().account = QStringLiteral("10001");
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<RecordingHooks>();
@@ -198,8 +200,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         PositionPool pool;
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings,
-                                    Session::instance());
+        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, Session::instance());
         manager.position = position(pool, eur, OrderSide::buy, 1000, 1.0);
         if (filter < 0) {
             manager.position->tickets.insert(QStringLiteral("1"),
@@ -222,14 +223,12 @@ private Q_SLOTS:
         actions.selection()->tickets = {ticket("1", OrderSide::buy, eur, 1, 1),
                                         ticket("2", OrderSide::buy, eur, 1, 1)};
         actions.selection()->selections = {true, true};
-        actions.mergeAction(*m_requests, AppConfigs::instance(), *m_accountSettings, Session::instance(),
-                            nullptr);
+        actions.mergeAction(*m_requests, m_configs, *m_accountSettings, Session::instance(), nullptr);
         QCOMPARE(m_hooks->questions, QStringList{"Are you sure you want to merge these selected tickets?"});
         QCOMPARE(m_presenter->toasts.size(), 0);
 
         m_accountSettings->orderConfirmText = QStringLiteral("0");
-        actions.closePatchAction(*m_requests, AppConfigs::instance(), *m_accountSettings, Session::instance(),
-                                 nullptr);
+        actions.closePatchAction(*m_requests, m_configs, *m_accountSettings, Session::instance(), nullptr);
         QCOMPARE(m_hooks->questions.size(), 1);
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, OrderRequestSlot::notConnectedText());
@@ -288,9 +287,8 @@ private Q_SLOTS:
         QFETCH(bool, result);
         QFETCH(QString, box);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance(), Session::instance()));
-        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings,
-                                    Session::instance());
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, Session::instance()));
+        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, Session::instance());
         manager.ticket = *ticket("7", OrderSide(side), eur, 1000, 1.0);
         manager.ticket->tp = currentTp;
         QCOMPARE(manager.modifyTicket(sl, tp), result);
@@ -301,8 +299,7 @@ private Q_SLOTS:
 
     void chartModifyWithoutSymbolModel()
     {
-        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings,
-                                    Session::instance());
+        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, Session::instance());
         manager.ticket = *ticket("7", OrderSide::buy, symbol("XYZ", 2, 1, 1), 1000, 1.0);
         // The chart then puts its lines back.
         QVERIFY(!manager.modifyTicket(0, 0));
@@ -317,11 +314,10 @@ private Q_SLOTS:
     void goneItemsFromTheChart()
     {
         {
-            OrderPageDataManager orders(m_global, *m_requests, m_quotes, AppConfigs::instance(),
-                                        *m_accountSettings, Session::instance());
+            OrderPageDataManager orders(m_global, *m_requests, m_quotes, m_configs, *m_accountSettings,
+                                        Session::instance());
             const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-            symbolMap().insert(eur->sym,
-                               SymbolModel::fromSym(eur, AppConfigs::instance(), Session::instance()));
+            symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, Session::instance()));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
             ChartPanelOrder line;
             line.id = QStringLiteral("2");
@@ -345,8 +341,8 @@ private Q_SLOTS:
             orders.clear();
         }
         {
-            TicketPageDataManager tickets(m_global, *m_requests, m_quotes, AppConfigs::instance(),
-                                          *m_accountSettings, Session::instance());
+            TicketPageDataManager tickets(m_global, *m_requests, m_quotes, m_configs, *m_accountSettings,
+                                          Session::instance());
             tickets.onTickets({*ticket("5", OrderSide::buy, symbol("EUR/USD", 5, 1.08, 1.0802), 1000, 1.0)});
             ChartPanelTicket line;
             line.id = QStringLiteral("6");
@@ -402,8 +398,8 @@ private Q_SLOTS:
         m_hooks->context = std::make_unique<QWidget>();
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         if (ticketBook) {
-            TicketPageDataManager tickets(m_global, *m_requests, m_quotes, AppConfigs::instance(),
-                                          *m_accountSettings, Session::instance());
+            TicketPageDataManager tickets(m_global, *m_requests, m_quotes, m_configs, *m_accountSettings,
+                                          Session::instance());
             tickets.onTickets({*ticket("5", OrderSide::buy, eur, 1000, 1.0)});
             ChartPanelTicket line;
             line.id = QStringLiteral("5");
@@ -412,10 +408,9 @@ private Q_SLOTS:
             QCOMPARE(m_hooks->panels, reachesTheTrader ? QStringList{"5:1"} : QStringList{});
             tickets.clear();
         } else {
-            OrderPageDataManager orders(m_global, *m_requests, m_quotes, AppConfigs::instance(),
-                                        *m_accountSettings, Session::instance());
-            symbolMap().insert(eur->sym,
-                               SymbolModel::fromSym(eur, AppConfigs::instance(), Session::instance()));
+            OrderPageDataManager orders(m_global, *m_requests, m_quotes, m_configs, *m_accountSettings,
+                                        Session::instance());
+            symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, Session::instance()));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
             ChartPanelOrder line;
             line.id = QStringLiteral("1");
@@ -468,11 +463,9 @@ private Q_SLOTS:
 
     void ticketPanelFromChart()
     {
-        OrderOperateManager none(*m_requests, AppConfigs::instance(), *m_accountSettings,
-                                 Session::instance());
+        OrderOperateManager none(*m_requests, m_configs, *m_accountSettings, Session::instance());
         none.closeTicketByPanelEntry();
-        OrderOperateManager manager(*m_requests, AppConfigs::instance(), *m_accountSettings,
-                                    Session::instance());
+        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, Session::instance());
         manager.ticket = *ticket("7", OrderSide::buy, nullptr, 1000, 1.0);
         manager.closeTicketByPanelEntry();
         QCOMPARE(m_hooks->panels, QStringList{"7:1"});
@@ -533,8 +526,7 @@ private Q_SLOTS:
         m_accountSettings->showOrderEntryMessage = false;
         OrderCommonFunction::mtMsgOrderCancel(*m_accountSettings, Session::instance(), &m_business, cancel);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
-        QVERIFY(
-            !OrderCommonFunction::requestOpenOrd(AppConfigs::instance(), Session::instance(), &m_business));
+        QVERIFY(!OrderCommonFunction::requestOpenOrd(m_configs, Session::instance(), &m_business));
     }
 };
 

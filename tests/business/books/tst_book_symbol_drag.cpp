@@ -61,6 +61,8 @@ const QPoint kOverBooks(700, kBooksTop + 150);
 class TestBookSymbolDrag : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
@@ -190,9 +192,9 @@ private Q_SLOTS:
         m_context.http = &m_http;
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
-        m_context.configs = &AppConfigs::instance();
+        m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
-        m_store = BookFixtures::freshSettings();
+        m_store = BookFixtures::freshSettings(m_configs);
         CurrentTheme::instance().show(true);
         Session::instance().userInfo().account = QStringLiteral("10001");
         Session::instance().setSvrAddress(QStringLiteral("books.test"));
@@ -210,7 +212,7 @@ private Q_SLOTS:
         m_panel->updatePositionByScreenSize(892, 1200);
         QVERIFY(m_panel->isOverChart(kOverChart, false));
         QVERIFY(!m_panel->isOverChart(kOverBooks, false));
-        m_chart = std::make_shared<MainDataManager>(m_chartHooks, AppConfigs::instance(), *m_accountSettings,
+        m_chart = std::make_shared<MainDataManager>(m_chartHooks, m_configs, *m_accountSettings,
                                                     Session::instance(), SpUtils::instance(), kChartSymbol,
                                                     false, QStringList{kChartSymbol});
         m_context.globalData.setMainDataManager(m_chart);

@@ -84,6 +84,8 @@ QList<ColumnSortType> sorts(const QList<ColumnSortModel> &models)
 class TestBookTables : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     // The signed-in account's preferences, made fresh for each test.
@@ -100,8 +102,8 @@ private Q_SLOTS:
     {
         m_store = std::make_unique<SessionStoreFixture>();
         Message::resetForTest();
-        AppConfigs::resetForTest();
-        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_configs = AppConfigs();
+        m_accountSettings.emplace(m_configs, Session::instance());
         // Units unless a test trades by lots.
         m_accountSettings->lotTradingText = QStringLiteral("0");
         setMode(QStringLiteral("ticket"));
@@ -109,7 +111,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         m_store.reset();
     }
 
@@ -538,11 +540,11 @@ private Q_SLOTS:
         QFETCH(bool, grey);
         QFETCH(QColor, colour);
         // The theme on show decides, not the stored preference.
-        AppConfigs::instance().isDark = !dark;
+        m_configs.isDark = !dark;
         CurrentTheme::instance().show(dark);
         QCOMPARE(BookCommonFunction::judgePriceColor(amount, grey), colour);
         CurrentTheme::instance().show(true);
-        AppConfigs::instance().isDark = true;
+        m_configs.isDark = true;
     }
 
     void panelHeights_data()

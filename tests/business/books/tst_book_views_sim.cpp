@@ -89,6 +89,8 @@ struct YesDesktopHooks : YesHooks<DesktopBookActionHooks>
 class TestBookViewsSim : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
@@ -126,17 +128,21 @@ class TestBookViewsSim : public QObject
 
     bool market(OrderSide side, const QString &name, double quantity)
     {
-        return BooksSimSteps::market(m_context.orderRequests, m_account, side, name, quantity);
+        return BooksSimSteps::market(m_context.orderRequests, m_configs, m_account, side, name, quantity);
     }
 
     bool placeLimit(OrderSide side, const QString &name, double quantity, double price)
     {
-        return !BooksSimSteps::placeLimit(m_context.orderRequests, m_account, side, name, quantity, price)
+        return !BooksSimSteps::placeLimit(m_context.orderRequests, m_configs, m_account, side, name, quantity,
+                                          price)
                     .isEmpty();
     }
 
     ZendraAMS *ams() const { return m_app->business().ams(); }
-    SymbolPtr symbol(const QString &name) const { return BooksSimSteps::symbol(m_app->business(), name); }
+    SymbolPtr symbol(const QString &name) const
+    {
+        return BooksSimSteps::symbol(m_app->business(), m_configs, name);
+    }
 
     bool setPrice(const QString &name, double bid, double ask)
     {
@@ -203,12 +209,14 @@ private Q_SLOTS:
     {
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
-        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
+        m_configs = AppConfigs();
+        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app,
+                                                m_configs);
         // The books' pages make their requests through this case's HTTP client.
         m_context.http = &m_http;
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
-        m_context.configs = &AppConfigs::instance();
+        m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         // The books' trade messages read the client of this case's manager.
         BooksRegistration::install(
@@ -223,7 +231,7 @@ private Q_SLOTS:
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
-            m_context.orderRequests, &m_app->business(), *m_trades, m_context.app, AppConfigs::instance(),
+            m_context.orderRequests, &m_app->business(), *m_trades, m_context.app, m_configs,
             *m_accountSettings, Session::instance()));
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<YesDesktopHooks>(m_context.orderRequests, m_context.quotes, m_http,
@@ -522,8 +530,8 @@ private Q_SLOTS:
         auto *positions = pageOf<PositionPageView>(BookPanelTitleType::position);
         QVERIFY(positions);
         auto page = std::make_shared<AccountPageDataManager>(
-            m_context.globalData, m_context.quotes, BusinessClientPort::over(m_context.business),
-            AppConfigs::instance(), *m_accountSettings, *m_context.session);
+            m_context.globalData, m_context.quotes, BusinessClientPort::over(m_context.business), m_configs,
+            *m_accountSettings, *m_context.session);
         page->onInit();
         std::unique_ptr<QWidget> strip;
         std::function<QString()> headerText;

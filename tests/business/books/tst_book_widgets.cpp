@@ -35,6 +35,8 @@
 class TestBookWidgets : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
@@ -51,7 +53,7 @@ private Q_SLOTS:
         m_context.http = &m_http;
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
-        m_context.configs = &AppConfigs::instance();
+        m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         CurrentTheme::instance().show(true);
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
@@ -304,7 +306,7 @@ private Q_SLOTS:
     // the first tab the panel opens on; it may leave as the panel goes.
     void pageChangedObserversOfPanel()
     {
-        AppConfigs::instance().serverVersion = 0;
+        m_configs.serverVersion = 0;
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         QList<BookDesktopTabType> heard;
         QPointer<BookPanelViewModel> seen;
@@ -441,7 +443,7 @@ private Q_SLOTS:
 
         // Not on the access list: any number of taps does nothing.
         BookDeveloperMenu::setAccessForTest(false);
-        BookDeveloperMenu locked(&context, hooks, nullptr, AppConfigs::instance(), Session::instance());
+        BookDeveloperMenu locked(&context, hooks, nullptr, m_configs, Session::instance());
         for (int i = 0; i < 8; ++i) {
             locked.tap();
         }
@@ -449,7 +451,7 @@ private Q_SLOTS:
         QCOMPARE(sheets, 0);
 
         BookDeveloperMenu::setAccessForTest(true);
-        BookDeveloperMenu menu(&context, hooks, nullptr, AppConfigs::instance(), Session::instance());
+        BookDeveloperMenu menu(&context, hooks, nullptr, m_configs, Session::instance());
         // Four quick taps, a pause of two seconds, four more: no sheet.
         for (int i = 0; i < 4; ++i) {
             menu.tap();
@@ -480,8 +482,7 @@ private Q_SLOTS:
         // Commands without their targets do nothing and report nothing.
         for (const QString &command : BookDeveloperMenu::commands()) {
             if (command != QLatin1String("CheckAppUpdate")) {
-                BookDeveloperMenu::run(command, &context, hooks, nullptr, AppConfigs::instance(),
-                                       Session::instance());
+                BookDeveloperMenu::run(command, &context, hooks, nullptr, m_configs, Session::instance());
             }
         }
         // A command chosen on the sheet runs in the hooks the menu was handed.

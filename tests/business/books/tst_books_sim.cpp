@@ -66,6 +66,8 @@ public:
 class TestBooksSim : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
@@ -94,7 +96,10 @@ class TestBooksSim : public QObject
 
     ZendraClientBiz *client() const { return m_app->business().client(); }
     ZendraAMS *ams() const { return m_app->business().ams(); }
-    SymbolPtr symbol(const QString &name) const { return BooksSimSteps::symbol(m_app->business(), name); }
+    SymbolPtr symbol(const QString &name) const
+    {
+        return BooksSimSteps::symbol(m_app->business(), m_configs, name);
+    }
 
     // Signs in to the account with its dialect and mode, the three books
     // made before the login's lists arrive.
@@ -108,24 +113,24 @@ class TestBooksSim : public QObject
         if (!m_app->setupClient(account, serverVersion)) {
             return false;
         }
-        m_tickets = std::make_unique<TicketPageDataManager>(
-            m_global, *m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings, Session::instance());
-        m_positions = std::make_unique<PositionPageDataManager>(
-            m_global, *m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings, Session::instance());
+        m_tickets = std::make_unique<TicketPageDataManager>(m_global, *m_requests, m_quotes, m_configs,
+                                                            *m_accountSettings, Session::instance());
+        m_positions = std::make_unique<PositionPageDataManager>(m_global, *m_requests, m_quotes, m_configs,
+                                                                *m_accountSettings, Session::instance());
         m_positions->init(mode == QLatin1String("ticket") ? m_tickets->viewModel() : nullptr);
-        m_orders = std::make_unique<OrderPageDataManager>(
-            m_global, *m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings, Session::instance());
+        m_orders = std::make_unique<OrderPageDataManager>(m_global, *m_requests, m_quotes, m_configs,
+                                                          *m_accountSettings, Session::instance());
         return m_app->login(account);
     }
 
     bool market(OrderSide side, const QString &name, double quantity)
     {
-        return BooksSimSteps::market(*m_requests, m_account, side, name, quantity);
+        return BooksSimSteps::market(*m_requests, m_configs, m_account, side, name, quantity);
     }
 
     QString placeLimit(OrderSide side, const QString &name, double quantity, double price)
     {
-        return BooksSimSteps::placeLimit(*m_requests, m_account, side, name, quantity, price);
+        return BooksSimSteps::placeLimit(*m_requests, m_configs, m_account, side, name, quantity, price);
     }
 
     bool setPrice(const QString &name, double bid, double ask)
@@ -168,18 +173,19 @@ private Q_SLOTS:
     {
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
-        m_app = std::make_unique<SimAppFixture>(m_quotes);
+        m_configs = AppConfigs();
+        m_app = std::make_unique<SimAppFixture>(m_quotes, m_configs);
         m_trades =
             std::make_unique<TradeManager>(TradeClientPort::over(m_app->business(), Session::instance()),
                                            m_http, Session::instance(), SpUtils::instance());
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
-        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_accountSettings.emplace(m_configs, Session::instance());
         // Execution reports end the pending request through the order-result messages.
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business(), &Session::instance());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
-            *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), AppConfigs::instance(),
-            *m_accountSettings, Session::instance()));
+            *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), m_configs, *m_accountSettings,
+            Session::instance()));
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<PanelRecordingHooks>();
         BookActionHooks::install(m_hooks);
@@ -341,8 +347,7 @@ private Q_SLOTS:
             QVERIFY(!(left->sym == kEur && left->side == OrderSide::buy));
         }
         // The per-position close of one symbol: the losing EUR/USD ticket.
-        OrderOperateManager perSymbol(*m_requests, AppConfigs::instance(), *m_accountSettings,
-                                      Session::instance());
+        OrderOperateManager perSymbol(*m_requests, m_configs, *m_accountSettings, Session::instance());
         perSymbol.position = ams()->positionPool().getPosition(kTicketAccount, kEur);
         QVERIFY(perSymbol.position);
         perSymbol.closePosition(false);
@@ -379,8 +384,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!orders->orders().isEmpty() && orders->orders().first().px == 1.0655, 10000);
         QVERIFY(waitIdle(*m_requests));
 
-        OrderOperateManager cancel(*m_requests, AppConfigs::instance(), *m_accountSettings,
-                                   Session::instance());
+        OrderOperateManager cancel(*m_requests, m_configs, *m_accountSettings, Session::instance());
         cancel.order = orders->getOrder(orders->orders().first().clOrdId);
         cancel.closeOrder();
         QCOMPARE(m_hooks->questions.last(),
@@ -411,8 +415,7 @@ private Q_SLOTS:
         QVERIFY(waitIdle(*m_requests));
 
         // The close form: half the ticket (in lots), at market.
-        OrderOperateManager partial(*m_requests, AppConfigs::instance(), *m_accountSettings,
-                                    Session::instance());
+        OrderOperateManager partial(*m_requests, m_configs, *m_accountSettings, Session::instance());
         partial.ticket = tickets->getTicket(tp.id);
         auto amount = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         amount->number = Decimal::fromUnits(1, 2);
@@ -484,8 +487,7 @@ private Q_SLOTS:
         m_orders->onChartPanelOrder(line);
         QTRY_VERIFY_WITH_TIMEOUT(!orders->orders().isEmpty() && orders->orders().first().px == 1.065, 10000);
         QVERIFY(waitIdle(*m_requests));
-        OrderOperateManager cancel(*m_requests, AppConfigs::instance(), *m_accountSettings,
-                                   Session::instance());
+        OrderOperateManager cancel(*m_requests, m_configs, *m_accountSettings, Session::instance());
         cancel.order = orders->orders().first();
         cancel.closeOrder();
         QTRY_VERIFY_WITH_TIMEOUT(orders->orders().isEmpty(), 10000);

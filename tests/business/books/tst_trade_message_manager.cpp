@@ -95,6 +95,8 @@ QStringList fullIds(const QList<TradeMessagePtr> &messages)
 class TestTradeMessageManager : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     // The signed-in account's preferences, made fresh for each test.
@@ -132,7 +134,7 @@ private Q_SLOTS:
     void init()
     {
         m_store = std::make_unique<SessionStoreFixture>();
-        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_accountSettings.emplace(m_configs, Session::instance());
         m_clock =
             std::make_unique<ManualClock>(QDateTime(QDate(2024, 3, 15), QTime(9, 30, 0)).toMSecsSinceEpoch());
         AppClock::install(m_clock.get());

@@ -82,6 +82,8 @@ QStringList texts(const SettingsDataManager &settings, const QList<TradeMessageP
 class TestTradeMessagesSim : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
@@ -103,10 +105,7 @@ class TestTradeMessagesSim : public QObject
     TradeMessageManager &store() { return *m_messages; }
 
     // Both login steps, as the sign-in runs them.
-    bool login(const QString &account = kAccount)
-    {
-        return m_app->signIn(account, AppConfigs::instance().serverVersion);
-    }
+    bool login(const QString &account = kAccount) { return m_app->signIn(account, m_configs.serverVersion); }
 
 private Q_SLOTS:
     void init()
@@ -114,13 +113,14 @@ private Q_SLOTS:
         // The history window is read against the server's real clock.
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
-        m_app = std::make_unique<SimAppFixture>();
+        m_configs = AppConfigs();
+        m_app = std::make_unique<SimAppFixture>(m_configs);
         m_trades =
             std::make_unique<TradeManager>(TradeClientPort::over(m_app->business(), Session::instance()),
                                            m_http, Session::instance(), SpUtils::instance());
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
-        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_accountSettings.emplace(m_configs, Session::instance());
         m_presenter = RecordingTradeNoticePresenter::install();
         m_messages = std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils(),
                                                            *m_accountSettings, Session::instance());
@@ -128,8 +128,8 @@ private Q_SLOTS:
         TradeMessageSink::install(m_messages);
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business(), &Session::instance());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
-            *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), AppConfigs::instance(),
-            *m_accountSettings, Session::instance()));
+            *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), m_configs, *m_accountSettings,
+            Session::instance()));
         store().setup();
     }
 
@@ -250,13 +250,12 @@ private Q_SLOTS:
     void mtGateway()
     {
         m_app->business().clear();
-        AppConfigs::instance().serverVersion = 5;
+        m_configs.serverVersion = 5;
         user().account = kMtAccount;
         user().defaultAccount = kMtAccount;
-        BusinessMsgHandler::install(m_app->business(), m_app->quotes(), AppConfigs::instance(),
-                                    m_app->appUtils());
-        m_app->business().setupBiz(kMtAccount, nullptr, m_sim->tradingAddress(), m_http,
-                                   AppConfigs::instance(), SpUtils::instance());
+        BusinessMsgHandler::install(m_app->business(), m_app->quotes(), m_configs, m_app->appUtils());
+        m_app->business().setupBiz(kMtAccount, nullptr, m_sim->tradingAddress(), m_http, m_configs,
+                                   SpUtils::instance());
         m_sim->setPrice(QStringLiteral("EUR/USD"), 1.0850, 1.0852);
         QVERIFY(login(kMtAccount));
         ZendraAMS *ams = m_app->business().ams();

@@ -41,7 +41,7 @@ struct Quote
     double ask;
 };
 
-SymbolModelPtr symbolOf(const Quote &quote)
+SymbolModelPtr symbolOf(const AppConfigs &configs, const Quote &quote)
 {
     auto symbol = std::make_shared<Symbol>();
     symbol->sym = quote.name;
@@ -54,7 +54,7 @@ SymbolModelPtr symbolOf(const Quote &quote)
     symbol->minQty = 1000;
     symbol->maxQty = 10000000;
     symbol->qtyDec = 0;
-    SymbolModelPtr model = SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance());
+    SymbolModelPtr model = SymbolModel::fromSym(symbol, configs, Session::instance());
     model->setBid(quote.bid);
     model->setAsk(quote.ask);
     symbolMap().insert(quote.name, model);
@@ -97,6 +97,8 @@ Q_DECLARE_METATYPE(Quote)
 class TestChartBuySellStrip : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     IsolatedTestEnvironment m_env;
     // The signed-in account's preferences, made fresh for each test.
@@ -110,9 +112,9 @@ private Q_SLOTS:
     {
         CurrentTheme::instance().show(true);
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
-        AppConfigs::instance().serverVersion = 0;
+        m_configs.serverVersion = 0;
         Session::instance().userInfo().enableLotTrading = true;
-        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_accountSettings.emplace(m_configs, Session::instance());
         m_accountSettings->setTradeByLot(false);
         symbolMap().clear();
     }
@@ -141,7 +143,7 @@ private Q_SLOTS:
         QFETCH(Qt::LayoutDirection, direction);
         QWidget window;
         window.setLayoutDirection(direction);
-        auto *strip = new ChartPlaceOrderWidget(symbolOf(first), m_requests, *m_accountSettings,
+        auto *strip = new ChartPlaceOrderWidget(symbolOf(m_configs, first), m_requests, *m_accountSettings,
                                                 Session::instance(), &window);
         window.resize(600, 200);
         window.show();
@@ -149,7 +151,7 @@ private Q_SLOTS:
 
         for (const Quote &quote : {first, second}) {
             if (quote.name != first.name) {
-                strip->setSymbolModel(symbolOf(quote));
+                strip->setSymbolModel(symbolOf(m_configs, quote));
                 QCoreApplication::processEvents();
             }
             QVERIFY(strip->lotsEditor());
@@ -188,8 +190,9 @@ private Q_SLOTS:
         column->addWidget(button);
         ChartPlaceOrderWidget *strip = nullptr;
         const auto addStrip = [&] {
-            strip = new ChartPlaceOrderWidget(symbolOf({QStringLiteral("EUR/USD"), 5, 1.08471, 1.08483}),
-                                              m_requests, *m_accountSettings, Session::instance(), &window);
+            strip = new ChartPlaceOrderWidget(
+                symbolOf(m_configs, {QStringLiteral("EUR/USD"), 5, 1.08471, 1.08483}), m_requests,
+                *m_accountSettings, Session::instance(), &window);
             column->addWidget(strip);
             strip->show();
         };

@@ -88,6 +88,8 @@ MarketData quote(const SymbolPtr &symbol, std::optional<double> bid, std::option
 class TestChartDataModel : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     IsolatedTestEnvironment m_env;
     // The signed-in account's preferences, made fresh for each test.
@@ -203,7 +205,7 @@ private Q_SLOTS:
         QCoro::waitFor(SpUtils::instance().init());
         // Session switches logging by its stored preference; these tests read the log.
         Session::instance();
-        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_accountSettings.emplace(m_configs, Session::instance());
         Log::setSaveEnabled(true);
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
@@ -249,9 +251,8 @@ private Q_SLOTS:
         };
 
         m_page = std::make_unique<FakeWrapperController>();
-        m_model =
-            std::make_unique<ChartDataModel>(m_business.get(), m_app, AppConfigs::instance(),
-                                             *m_accountSettings, Session::instance(), SpUtils::instance());
+        m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app, m_configs, *m_accountSettings,
+                                                   Session::instance(), SpUtils::instance());
         model().setLinks(std::move(links));
         model().setController(m_page.get());
     }
@@ -264,7 +265,7 @@ private Q_SLOTS:
         businessEventBus().resetForTest();
         chartPanelEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         Session::resetForTest();
         AppClock::install(nullptr);
         m_clock.reset();
@@ -489,7 +490,7 @@ void TestChartDataModel::managerWithoutClientAsksNothing()
 {
     QFETCH(bool, withManager);
     ChartHistoryClient::install(nullptr);
-    ChartCommand command(withManager ? m_business.get() : nullptr, AppConfigs::instance());
+    ChartCommand command(withManager ? m_business.get() : nullptr, m_configs);
     QVERIFY(!command.canExecuteCommands());
     bool answered = false;
     const ChartRequest request =
@@ -644,7 +645,7 @@ void TestChartDataModel::symbolProperties()
     QFETCH(int, serverVersion);
     QFETCH(QString, symbolType);
     QFETCH(int, digit);
-    AppConfigs::instance().serverVersion = serverVersion;
+    m_configs.serverVersion = serverVersion;
     readyPage();
     loadHistory(1, kMinute, symbol);
     const std::shared_ptr<JsonDocument> props = lastSymbolProps();
@@ -1016,8 +1017,8 @@ void TestChartDataModel::tradeAndAskLines()
 void TestChartDataModel::themeAndLanguageChangedTogether()
 {
     readyPage();
-    AppConfigs::instance().isDark = false;
-    AppConfigs::instance().language = MultiLanguage::jaJP;
+    m_configs.isDark = false;
+    m_configs.language = MultiLanguage::jaJP;
     model().updateChartUI();
     QCOMPARE(m_page->functions(), QStringList{QStringLiteral("changeTheme")});
     QCOMPARE(m_page->lastArguments(QStringLiteral("changeTheme")), QStringList{QStringLiteral("light")});
@@ -1045,7 +1046,7 @@ void TestChartDataModel::displayChangesWaitForThePage()
     QVERIFY(log.contains(QStringLiteral("=====changeTimeZone to -240 failed")));
     QCOMPARE(model().chartConfig().theme, QStringLiteral("dark"));
     readyPage();
-    AppConfigs::instance().isDark = false;
+    m_configs.isDark = false;
     model().updateChartUI();
     QCOMPARE(m_page->functions(), QStringList{QStringLiteral("changeTheme")});
     model().updateChartTimeZone(-240);
@@ -1105,8 +1106,8 @@ void TestChartDataModel::readyInEitherOrderCatchesUp()
 {
     QFETCH(bool, loadedLast);
     model().setHideSettingsButton(true);
-    AppConfigs::instance().language = MultiLanguage::arAE;
-    model().updateChartLanguage(AppConfigs::instance().language);
+    m_configs.language = MultiLanguage::arAE;
+    model().updateChartLanguage(m_configs.language);
     if (loadedLast) {
         send(QStringLiteral("CHART_READY"));
     } else {
@@ -1154,7 +1155,7 @@ void TestChartDataModel::mainChartKeepsItsIntervalOverARestart()
     send(QStringLiteral("CHART_RESOLUTION_CHANGED"), "\"60\"");
     QCOMPARE(SpUtils::instance().getString(key), QStringLiteral("60"));
 
-    ChartDataModel next(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+    ChartDataModel next(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
                         SpUtils::instance());
     next.setBigChart(true);
     QCOMPARE(next.chartConfig().interval, QStringLiteral("60"));
@@ -1164,7 +1165,7 @@ void TestChartDataModel::mainChartKeepsItsIntervalOverARestart()
     QCOMPARE(QUrlQuery(next.initChartUrl()).queryItemValue(QStringLiteral("interval")), QStringLiteral("60"));
 
     // A small chart opens at its default and leaves the stored one alone.
-    ChartDataModel small(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+    ChartDataModel small(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
                          SpUtils::instance());
     small.setBigChart(false);
     QCOMPARE(small.chartConfig().interval, QStringLiteral("1"));
@@ -1206,8 +1207,8 @@ void TestChartDataModel::scriptErrorsAreLogged()
 void TestChartDataModel::pageUrlFollowsTheApplication()
 {
     m_app.chartServerUrl = QStringLiteral("http://127.0.0.1:40123");
-    AppConfigs::instance().language = MultiLanguage::zhHK;
-    AppConfigs::instance().isDark = false;
+    m_configs.language = MultiLanguage::zhHK;
+    m_configs.isDark = false;
     Session::instance().userInfo().defaultAccount = QStringLiteral("10001");
     Session::instance().userInfo().hostUrl = QStringLiteral("trade.example.com");
     ChartLinks links = model().links();

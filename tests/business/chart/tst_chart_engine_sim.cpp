@@ -81,7 +81,6 @@ void type(SignCommonInputField *field, const QString &text)
 class TestChartEngineSim : public QObject
 {
     Q_OBJECT
-
     // The context the terminal started here is handed; the test reads its managers.
     SessionContext m_context;
 
@@ -325,7 +324,7 @@ private Q_SLOTS:
         QVERIFY(panel);
         QWebEngineView *view = panel->findChild<QWebEngineView *>();
         QVERIFY(view);
-        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(),
                                                 int(MultiLanguage::arAE));
         QTRY_COMPARE_WITH_TIMEOUT(describe(view).value(QStringLiteral("lang")).toString(),
                                   QStringLiteral("ar_AE"), 20000);
@@ -340,7 +339,7 @@ private Q_SLOTS:
         for (const QString &direction : canvases.split(u',')) {
             QCOMPARE(direction, QStringLiteral("ltr"));
         }
-        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(),
                                                 int(MultiLanguage::enUS));
         QTRY_COMPARE_WITH_TIMEOUT(describe(view).value(QStringLiteral("lang")).toString(),
                                   QStringLiteral("en_US"), 20000);
@@ -367,7 +366,7 @@ private Q_SLOTS:
 
         businessEventBus().fire(WSMsgType::rebuildChart);
         QTRY_VERIFY_WITH_TIMEOUT(!chart->chartReady(), 10000);
-        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(),
                                                 int(MultiLanguage::arAE));
         QTRY_VERIFY_WITH_TIMEOUT(chart->chartReady() && chart->wrapperLoaded(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(shown(language), QStringLiteral("ar_AE"), 20000);
@@ -375,7 +374,7 @@ private Q_SLOTS:
 
         // The host's load report after the page's ready report.
         chart->setWrapperLoaded(false);
-        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(),
                                                 int(MultiLanguage::enUS));
         QCOMPARE(chart->chartConfig().language, MultiLanguage(MultiLanguage::arAE));
         chart->setWrapperLoaded(true);
@@ -421,10 +420,10 @@ private Q_SLOTS:
         shoot(QStringLiteral("chart_light"), QStringLiteral("light"), english);
         settings->chooseThemeAction(true);
         mainModel()->onThemeModeChanged();
-        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(),
                                                 int(MultiLanguage::arAE));
         shoot(QStringLiteral("chart_arabic"), dark, QStringLiteral("ar_AE"));
-        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(),
                                                 int(MultiLanguage::enUS));
     }
 };

@@ -49,12 +49,14 @@ QStringList keysInOrder(const QByteArray &json)
 class TestChartProtocol : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The account's preferences the chart's lines read, made fresh for each test.
     std::optional<SettingsDataManager> m_accountSettings;
 
 private Q_SLOTS:
-    void init() { m_accountSettings.emplace(AppConfigs::instance(), Session::instance()); }
+    void init() { m_accountSettings.emplace(m_configs, Session::instance()); }
 
     void pageUrlCarriesEverySetting_data();
     void pageUrlCarriesEverySetting();

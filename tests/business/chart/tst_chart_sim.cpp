@@ -42,6 +42,8 @@ const QString kSymbol = QStringLiteral("EUR/USD");
 class TestChartSim : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
@@ -101,7 +103,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         businessEventBus().resetForTest();
         m_sim.reset();
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         m_store.reset();
     }
 
@@ -128,19 +130,18 @@ void TestChartSim::historyAndLiveBars()
     m_sim->setQuoteInterval(200);
     m_sim->scenario().chartChunkSize = chunkSize;
     QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
-    AppConfigs::instance().serverVersion = serverVersion;
+    m_configs.serverVersion = serverVersion;
     Session::instance().setSvrAddress(m_sim->tradingAddress());
     UserInfo &user = Session::instance().userInfo();
     user.hostUrl = m_sim->tradingAddress();
     user.account = account;
     user.defaultAccount = account;
     user.password = kPassword;
-    m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+    m_accountSettings.emplace(m_configs, Session::instance());
     m_business = std::make_unique<BusinessManager>();
-    BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), m_app);
+    BusinessMsgHandler::install(*m_business, m_quotes, m_configs, m_app);
     m_business->setConnectionStatus(m_connection);
-    m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http, AppConfigs::instance(),
-                         SpUtils::instance());
+    m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http, m_configs, SpUtils::instance());
     QVERIFY(client());
     QVERIFY(login(account));
     QTRY_VERIFY_WITH_TIMEOUT(m_business->canExecuteCommands(), 10000);
@@ -148,8 +149,8 @@ void TestChartSim::historyAndLiveBars()
 
     // The owner's feed, as the main window's chart model has it.
     m_page = std::make_unique<FakeWrapperController>();
-    m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app, AppConfigs::instance(),
-                                               *m_accountSettings, Session::instance(), SpUtils::instance());
+    m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app, m_configs, *m_accountSettings,
+                                               Session::instance(), SpUtils::instance());
     ChartLinks links;
     links.isPageOrigin = [this](const QUrl &origin) {
         return m_server->isPageOrigin(origin);

@@ -87,6 +87,8 @@ private:
 class TestChartView : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     QTemporaryDir m_assets;
     QList<QPointer<FakeHost>> m_hosts;
@@ -141,7 +143,7 @@ private Q_SLOTS:
         ChartWidgetWrapper::setHostFactoryForTest({});
         m_server.reset();
     }
-    void init() { m_accountSettings.emplace(AppConfigs::instance(), Session::instance()); }
+    void init() { m_accountSettings.emplace(m_configs, Session::instance()); }
     void cleanup()
     {
         m_gate.open();
@@ -225,7 +227,7 @@ private Q_SLOTS:
     // controller, page messages and the loaded page.
     void hostFollowsTheModel()
     {
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
                              SpUtils::instance());
         servedBy(model);
         {
@@ -278,7 +280,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         m_gate.holdUntilPricesPainted(market);
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
                              SpUtils::instance());
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState, other);
         QCOMPARE(m_hosts.size(), 1);
@@ -313,14 +315,14 @@ private Q_SLOTS:
     void heldPageStartsAfterTheLongestHold()
     {
         m_gate.holdUntilPricesPainted(nullptr, 50);
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
                              SpUtils::instance());
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         QCOMPARE(model.controller(), nullptr);
         QTRY_VERIFY(model.controller() != nullptr);
         QCOMPARE(model.controller(), &lastHost()->fake);
         // A page made once the gate is open starts at once.
-        ChartDataModel second(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+        ChartDataModel second(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
                               SpUtils::instance());
         ChartWidgetWrapper secondWrapper(&second, m_gate, m_appState);
         QCOMPARE(second.controller(), &lastHost()->fake);
@@ -332,7 +334,7 @@ private Q_SLOTS:
     {
         ChartPageGate other(m_quotes);
         other.holdUntilPricesPainted(nullptr, 60000);
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
                              SpUtils::instance());
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         QCOMPARE(model.controller(), &lastHost()->fake);
@@ -347,7 +349,7 @@ private Q_SLOTS:
         SessionContext context;
         context.session = &Session::instance();
         context.preferencesStore = &SpUtils::instance();
-        context.configs = &AppConfigs::instance();
+        context.configs = &m_configs;
         context.accountSettings = &*m_accountSettings;
         ChartRegistration::install(context, m_server, m_appState);
         const auto uninstall = qScopeGuard([&context] { ChartRegistration::uninstall(context); });
@@ -360,8 +362,8 @@ private Q_SLOTS:
         // Page messages count from the page of the server it was handed.
         QVERIFY(chart->links().isPageOrigin(m_origin));
         QVERIFY(!chart->links().isPageOrigin(QUrl(QStringLiteral("http://example.com/"))));
-        const ChartDataModel alone(nullptr, m_app, AppConfigs::instance(), *m_accountSettings,
-                                   Session::instance(), SpUtils::instance());
+        const ChartDataModel alone(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
+                                   SpUtils::instance());
         QVERIFY(!alone.links().changeChartLoadingStates);
         QVERIFY(!alone.links().chartStorageUrl);
         QVERIFY(!alone.links().isPageOrigin);
@@ -382,7 +384,7 @@ private Q_SLOTS:
         QFETCH(int, event);
         QFETCH(bool, stale);
         QFETCH(int, hosts);
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
                              SpUtils::instance());
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         ready(model);
@@ -414,7 +416,7 @@ private Q_SLOTS:
     // A renderer that ended is handled as the page's chart-remove: a new page.
     void rendererGoneRebuilds()
     {
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
                              SpUtils::instance());
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         ready(model);
@@ -559,7 +561,7 @@ private Q_SLOTS:
             ++made;
             return new WebViewHost(url, parent);
         });
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
                              SpUtils::instance());
         QWidget panel;
         panel.resize(800, 500);
@@ -621,7 +623,7 @@ private Q_SLOTS:
     void pagesThatNeverLoadEndInTheMessage()
     {
         m_hostsLoad = false;
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
                              SpUtils::instance());
         servedBy(model);
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
@@ -643,7 +645,7 @@ private Q_SLOTS:
     // Escape in the window leaves full screen through the page's own message.
     void exitFullScreenEvent()
     {
-        ChartDataModel model(nullptr, m_app, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
                              SpUtils::instance());
         servedBy(model);
         QList<bool> requests;

@@ -86,7 +86,7 @@ int main(int argc, char *argv[])
 
     int exitCode = 0;
     QTimer::singleShot(1000, &app, [&] { ScreenSession::signIn(sim, QStringLiteral("10001")); });
-    QTimer::singleShot(6500, &app, [&] { ScreenSession::applyLook(context.globalData, look); });
+    QTimer::singleShot(6500, &app, [&] { ScreenSession::applyLook(context, look); });
     // The server takes 2 s to answer: the overlay stays up meanwhile.
     QTimer::singleShot(7000, &app, [&] {
         context.accountSettings->sound = true;

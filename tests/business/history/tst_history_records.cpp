@@ -102,6 +102,8 @@ std::optional<QColor> cellColor(const HistoryTabModel &model, int row, T type)
 class TestHistoryRecords : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
@@ -115,7 +117,7 @@ private Q_SLOTS:
     void init()
     {
         m_store = std::make_unique<SessionStoreFixture>();
-        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_accountSettings.emplace(m_configs, Session::instance());
         // 2026-03-10 14:30 local time.
         m_clock =
             std::make_unique<ManualClock>(QDateTime(QDate(2026, 3, 10), QTime(14, 30)).toMSecsSinceEpoch());
@@ -126,6 +128,7 @@ private Q_SLOTS:
     {
         AppClock::install(nullptr);
         resetApplicationState();
+        m_configs = AppConfigs();
         m_clock.reset();
         m_store.reset();
     }
@@ -338,8 +341,7 @@ private Q_SLOTS:
         acme->minimumLot = 0.01;
         acme->minQty = 0.01;
         acme->maxQty = 1000;
-        symbolMap().insert(acme->sym,
-                           SymbolModel::fromSym(acme, AppConfigs::instance(), Session::instance()));
+        symbolMap().insert(acme->sym, SymbolModel::fromSym(acme, m_configs, Session::instance()));
         const auto movement = [](const QString &symbol) {
             HistoryDepositWithdrawModel row;
             row.type = QStringLiteral("Dividend");
@@ -488,8 +490,8 @@ private Q_SLOTS:
     // path, so the sent requests are counted without a server).
     void requestRangesAndDebounce()
     {
-        AppConfigs::instance().serverVersion = 5;
-        HistoryRequestViewModel model(nullptr, m_http, AppConfigs::instance());
+        m_configs.serverVersion = 5;
+        HistoryRequestViewModel model(nullptr, m_http, m_configs);
         QList<TradeHistoryRequest> sent;
         model.setMtQuery([&sent](const TradeHistoryRequest &request) { sent.append(request); });
         const QDate today = AppClock::current().currentDateTime().date();

@@ -73,6 +73,8 @@ public:
 class TestHistorySim : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The session's shared managers what the test makes reads.
     GlobalDataManager m_global;
@@ -101,7 +103,7 @@ class TestHistorySim : public QObject
     void openPage(BookPanelViewModel *panel = nullptr)
     {
         m_page = std::make_unique<HistoryPageView>(m_global, &m_app->business(), m_app->appUtils(),
-                                                   m_app->http(), AppConfigs::instance(), *m_accountSettings,
+                                                   m_app->http(), m_configs, *m_accountSettings,
                                                    Session::instance(), nullptr, panel);
         m_page->resize(1400, 500);
         connect(m_page->manager(), &HistoryPageDataManager::toastRequested, this,
@@ -134,8 +136,9 @@ class TestHistorySim : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_app = std::make_unique<SimAppFixture>();
-        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_configs = AppConfigs();
+        m_app = std::make_unique<SimAppFixture>(m_configs);
+        m_accountSettings.emplace(m_configs, Session::instance());
         m_toasts.clear();
         m_platformToasts.clear();
         m_presenter = std::make_shared<RecordingPresenter>();
@@ -539,7 +542,7 @@ private Q_SLOTS:
         }
         // The application's theme, as the terminal shows it.
         CurrentTheme::instance().attachTo(qobject_cast<QApplication *>(QCoreApplication::instance()));
-        AppConfigs::instance().isDark = true;
+        m_configs.isDark = true;
         CurrentTheme::instance().show(true);
         openPage();
         m_page->show();
@@ -569,11 +572,11 @@ private Q_SLOTS:
             QTest::qWait(500);
         };
         shoot(QStringLiteral("dark"));
-        AppConfigs::instance().isDark = false;
+        m_configs.isDark = false;
         CurrentTheme::instance().show(false);
         QTest::qWait(200);
         shoot(QStringLiteral("light"));
-        AppConfigs::instance().isDark = true;
+        m_configs.isDark = true;
         CurrentTheme::instance().show(true);
         QApplication::setLayoutDirection(Qt::RightToLeft);
         Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));

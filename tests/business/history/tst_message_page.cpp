@@ -70,6 +70,8 @@ TradeMessagePtr dividend()
 class TestMessagePage : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The session's shared managers what the test makes reads.
     GlobalDataManager m_global;
@@ -110,7 +112,7 @@ private Q_SLOTS:
         Session::instance().setSvrAddress(QStringLiteral("messages.test"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         Session::instance().userInfo().account = kLogin;
-        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_accountSettings.emplace(m_configs, Session::instance());
         m_sent.clear();
         m_messages = std::make_shared<TradeMessageManager>(nullptr, m_appUtils, *m_accountSettings,
                                                            Session::instance());
@@ -126,6 +128,7 @@ private Q_SLOTS:
     {
         m_global.pageModels.clear();
         resetApplicationState();
+        m_configs = AppConfigs();
         m_messages->unSubscribe();
         m_messages.reset();
         m_store.reset();
@@ -363,7 +366,7 @@ private Q_SLOTS:
         }
         // The application's theme, as the terminal shows it.
         CurrentTheme::instance().attachTo(qobject_cast<QApplication *>(QCoreApplication::instance()));
-        AppConfigs::instance().isDark = true;
+        m_configs.isDark = true;
         CurrentTheme::instance().show(true);
         MessagePageView page(m_global, m_messages, nullptr, m_appUtils, *m_accountSettings,
                              Session::instance());
@@ -381,10 +384,10 @@ private Q_SLOTS:
             page.toggleValueList();
         };
         shoot(QStringLiteral("dark"));
-        AppConfigs::instance().isDark = false;
+        m_configs.isDark = false;
         CurrentTheme::instance().show(false);
         shoot(QStringLiteral("light"));
-        AppConfigs::instance().isDark = true;
+        m_configs.isDark = true;
         CurrentTheme::instance().show(true);
         QApplication::setLayoutDirection(Qt::RightToLeft);
         Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));

@@ -215,15 +215,15 @@ int main(int argc, char *argv[])
     MasterKeyStore::setBackends(
         std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 's')),
         std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
+    WindowManager windows;
+    SessionContext context;
     StartupOptions options;
     options.onStep = [&](StartupStep step) {
         if (step == StartupStep::ready && arabic) {
-            MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+            MessagesController::changeLanguageToUse(*context.configs, SpUtils::instance(),
                                                     MultiLanguage::arAE);
         }
     };
-    WindowManager windows;
-    SessionContext context;
     AppEntry::start(context, windows, options);
 
     int exitCode = 0;

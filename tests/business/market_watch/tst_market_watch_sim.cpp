@@ -128,6 +128,8 @@ void clickAt(MarketWatchListView *list, const QPoint &at)
 class TestMarketWatchSim : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The market watch's tabs and symbol lists, a fresh one for each test.
     std::unique_ptr<TradeManager> m_trades;
@@ -224,12 +226,14 @@ class TestMarketWatchSim : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
+        m_configs = AppConfigs();
+        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app,
+                                                m_configs);
         m_context.business = &m_app->business();
         m_context.http = &m_app->http();
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
-        m_context.configs = &AppConfigs::instance();
+        m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_context.orderRequests.setBusiness(m_app->business());
         m_context.orderRequests.setSession(*m_context.session);
@@ -275,11 +279,11 @@ private Q_SLOTS:
         QFETCH(int, serverVersion);
         m_app->sim().setPrice(kEurUsd, 1.0850, 1.08512);
         QVERIFY(m_app->signIn(account, serverVersion));
-        QCOMPARE(AppConfigs::instance().serverVersion, serverVersion);
+        QCOMPARE(m_configs.serverVersion, serverVersion);
         const SymbolPtr symbol = m_app->business().findSymByName(kEurUsd);
         QVERIFY(symbol);
         const std::shared_ptr<SymbolModel> model =
-            SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance());
+            SymbolModel::fromSym(symbol, m_configs, Session::instance());
         QCOMPARE(model->spreadText(), QStringLiteral("1.2"));
 
         MarketData quote;
@@ -571,8 +575,7 @@ private Q_SLOTS:
         const QString lotsText = cell->lotsEditor()->editor()->field()->text();
         QVERIFY(!lotsText.isEmpty());
 
-        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
-                                                MultiLanguage::arAE);
+        MessagesController::changeLanguageToUse(m_configs, SpUtils::instance(), MultiLanguage::arAE);
         QCOMPARE(Message::instance().layoutDirection(), Qt::RightToLeft);
         QTRY_COMPARE(m_page->layoutDirection(), Qt::RightToLeft);
         // The row lays itself out again on a later turn, with the lots editor

@@ -45,8 +45,8 @@
 namespace {
 
 // `changes`: the channel of the rows that list the model, as the trade lists hand theirs.
-SymbolModelPtr makeModel(const QString &name, SecurityType type, double bodBid, int pip = 4,
-                         SymbolModelChanges *changes = nullptr)
+SymbolModelPtr makeModel(const AppConfigs &configs, const QString &name, SecurityType type, double bodBid,
+                         int pip = 4, SymbolModelChanges *changes = nullptr)
 {
     auto symbol = std::make_shared<Symbol>();
     symbol->sym = name;
@@ -60,7 +60,7 @@ SymbolModelPtr makeModel(const QString &name, SecurityType type, double bodBid, 
     symbol->maxQty = 10000000;
     symbol->qtyDec = 0;
     symbol->bodBid = bodBid;
-    SymbolModelPtr model = SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance(), changes);
+    SymbolModelPtr model = SymbolModel::fromSym(symbol, configs, Session::instance(), changes);
     symbolMap().insert(name, model);
     return model;
 }
@@ -135,6 +135,8 @@ protected:
 class TestMarketWatchViews : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
@@ -158,21 +160,21 @@ private Q_SLOTS:
     {
         CurrentTheme::instance().show(true);
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
-        AppConfigs::instance().serverVersion = 0;
-        AppConfigs::instance().enableL2 = true;
+        m_configs.serverVersion = 0;
+        m_configs.enableL2 = true;
         symbolMap().clear();
         m_context.trades = &m_trades;
         m_context.appState = &m_appState;
         m_context.http = &m_http;
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
-        m_context.configs = &AppConfigs::instance();
+        m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
     }
 
     void cleanup()
     {
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         symbolMap().clear();
     }
 
@@ -245,7 +247,7 @@ private Q_SLOTS:
         const bool rtl = direction == Qt::RightToLeft;
         auto tab = std::make_shared<TradeListModel>();
         tab->secType = 1;
-        const SymbolModelPtr symbol = makeModel(QStringLiteral("EUR/USD"), SecurityType::FOR, 1.1);
+        const SymbolModelPtr symbol = makeModel(m_configs, QStringLiteral("EUR/USD"), SecurityType::FOR, 1.1);
         quote(symbol, 1.10012, 1.10024);
         MarketWatchRowsModel rows(m_context.symbolChanges);
         rows.setRows({tab, symbol});
@@ -338,7 +340,8 @@ private Q_SLOTS:
         QFETCH(int, pip);
         QFETCH(double, bid);
         QFETCH(QString, colour);
-        const SymbolModelPtr model = makeModel(QStringLiteral("EUR/USD"), SecurityType(type), 1.10000, pip);
+        const SymbolModelPtr model =
+            makeModel(m_configs, QStringLiteral("EUR/USD"), SecurityType(type), 1.10000, pip);
         if (bid > 0) {
             quote(model, bid, bid + 0.0001);
         }
@@ -372,7 +375,7 @@ private Q_SLOTS:
 
     void openedRowByServerAndLevel2()
     {
-        const SymbolModelPtr model = makeModel(QStringLiteral("EUR/USD"), SecurityType::FOR, 1.1);
+        const SymbolModelPtr model = makeModel(m_configs, QStringLiteral("EUR/USD"), SecurityType::FOR, 1.1);
         {
             MarketWatchSymbolDetailCell cell(model, true, nullptr, m_context);
             cell.resize(378, cell.sizeHint().height());
@@ -381,8 +384,8 @@ private Q_SLOTS:
             QVERIFY(cell.lotsEditor());
             QCOMPARE(cell.priceButtons()->leftTile()->geometry().left(), 0);
         }
-        AppConfigs::instance().serverVersion = 5;
-        AppConfigs::instance().enableL2 = false;
+        m_configs.serverVersion = 5;
+        m_configs.enableL2 = false;
         MarketWatchSymbolDetailCell cell(model, true, nullptr, m_context);
         cell.resize(378, cell.sizeHint().height());
         // The MT gateway's opened row has its change too (it used to show none).
@@ -399,8 +402,8 @@ private Q_SLOTS:
     void lotsEditorHintAndPresets()
     {
         // On the MT gateway the editor works in lots.
-        AppConfigs::instance().serverVersion = 5;
-        const SymbolModelPtr model = makeModel(QStringLiteral("EUR/USD"), SecurityType::FOR, 1.1);
+        m_configs.serverVersion = 5;
+        const SymbolModelPtr model = makeModel(m_configs, QStringLiteral("EUR/USD"), SecurityType::FOR, 1.1);
         QWidget owner;
         owner.resize(378, 300);
         const std::unique_ptr<LotsQtyEditorDataModel> lots =
@@ -540,7 +543,7 @@ private Q_SLOTS:
                                    Session::instance());
         QVERIFY(!waiting.isLoaded());
         // MT gateway without a record of the name: empty tables at once.
-        AppConfigs::instance().serverVersion = 5;
+        m_configs.serverVersion = 5;
         SymbolDetailWidget mt(QStringLiteral("NOPE"), nullptr, nullptr, m_http, *m_context.configs,
                               Session::instance());
         QVERIFY(mt.isLoaded());
@@ -554,7 +557,7 @@ private Q_SLOTS:
         QList<SymbolModelPtr> models;
         QList<std::shared_ptr<TradeSymbolInterface>> rows;
         for (int i = 0; i < 300; ++i) {
-            models.append(makeModel(QStringLiteral("S%1/USD").arg(i), SecurityType::FOR, 1.1, 4,
+            models.append(makeModel(m_configs, QStringLiteral("S%1/USD").arg(i), SecurityType::FOR, 1.1, 4,
                                     &m_context.symbolChanges));
             rows.append(models.last());
         }
@@ -601,7 +604,7 @@ private Q_SLOTS:
         QList<SymbolModelPtr> models;
         QList<std::shared_ptr<TradeSymbolInterface>> rows;
         for (int i = 0; i < 300; ++i) {
-            models.append(makeModel(QStringLiteral("S%1/USD").arg(i), SecurityType::FOR, 1.1, 4,
+            models.append(makeModel(m_configs, QStringLiteral("S%1/USD").arg(i), SecurityType::FOR, 1.1, 4,
                                     &m_context.symbolChanges));
             rows.append(models.last());
         }

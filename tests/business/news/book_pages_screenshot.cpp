@@ -73,7 +73,7 @@ int main(int argc, char *argv[])
     int exitCode = 0;
     QTimer::singleShot(1000, &app, [&] { ScreenSession::signIn(sim, QStringLiteral("10001")); });
     QTimer::singleShot(6500, &app, [&] {
-        ScreenSession::applyLook(context.globalData, look);
+        ScreenSession::applyLook(context, look);
         if (auto alerts = PriceAlertDataManager::of(context.globalData)) {
             alerts->create(QStringLiteral("EUR/USD"), PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1);
             alerts->create(QStringLiteral("GBP/USD"), PriceAlertQuotes::ask, PriceAlertCompare::less, 1.25);

@@ -48,6 +48,8 @@ int tabIndex(const BookPanelViewModel &panel, BookDesktopTabType tab)
 class TestNews : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The session's shared managers what the test makes reads.
     GlobalDataManager m_global;
@@ -69,6 +71,7 @@ private Q_SLOTS:
     {
         m_global.pageModels.clear();
         resetApplicationState();
+        m_configs = AppConfigs();
         m_clock.reset();
     }
 
@@ -355,7 +358,7 @@ private Q_SLOTS:
             QCOMPARE(*manager->requestTime(), now());
         };
 
-        NewsPageView news(m_global, nullptr, AppConfigs::instance(), nullptr, &panel);
+        NewsPageView news(m_global, nullptr, m_configs, nullptr, &panel);
         scenario(news.manager().get(), BookDesktopTabType::news, BookDesktopTabType::economic, 1, [&] {
             news.manager()->onData(::news(QStringLiteral("a"), QStringLiteral("A"), {}));
             m_clock->advance(NewsDataManager::kSettleMs);

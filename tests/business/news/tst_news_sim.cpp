@@ -27,6 +27,8 @@ constexpr int kWaitMs = 15'000;
 class TestNewsSim : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The session's shared managers what the test makes reads.
     GlobalDataManager m_global;
@@ -46,7 +48,8 @@ class TestNewsSim : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_app = std::make_unique<SimAppFixture>();
+        m_configs = AppConfigs();
+        m_app = std::make_unique<SimAppFixture>(m_configs);
         QVERIFY(m_app->start());
         QVERIFY(m_app->signIn(kAccount));
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
@@ -63,7 +66,7 @@ private Q_SLOTS:
 
     void burstOfNewsShownOnce()
     {
-        auto *page = new NewsPageView(m_global, &m_app->business(), AppConfigs::instance(), m_window.get());
+        auto *page = new NewsPageView(m_global, &m_app->business(), m_configs, m_window.get());
         page->resize(m_window->size());
         m_window->show();
         QVERIFY(page->showsLoading());
@@ -107,7 +110,7 @@ private Q_SLOTS:
     {
         QFETCH(Qt::LayoutDirection, direction);
         // Narrower than its column and shorter than its rows.
-        auto *page = new NewsPageView(m_global, &m_app->business(), AppConfigs::instance(), m_window.get());
+        auto *page = new NewsPageView(m_global, &m_app->business(), m_configs, m_window.get());
         page->setLayoutDirection(direction);
         page->resize(500, 160);
         m_window->show();

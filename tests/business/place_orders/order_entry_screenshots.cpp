@@ -22,7 +22,7 @@
 
 namespace {
 
-void putSymbol()
+void putSymbol(const AppConfigs &configs)
 {
     auto symbol = std::make_shared<Symbol>();
     symbol->sym = QStringLiteral("EUR/USD");
@@ -36,30 +36,30 @@ void putSymbol()
     symbol->maxQty = 10000000;
     symbol->bid = 1.08512;
     symbol->ask = 1.08527;
-    SymbolModelPtr model = SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance());
+    SymbolModelPtr model = SymbolModel::fromSym(symbol, configs, Session::instance());
     model->setBid(1.08512);
     model->setAsk(1.08527);
     symbolMap().insert(symbol->sym, model);
 }
 
-void render(const QString &folder, bool dark, bool arabic)
+void render(AppConfigs &configs, const QString &folder, bool dark, bool arabic)
 {
     Gallery::applyLook(dark, arabic);
-    AppConfigs::instance().serverVersion = 0;
+    configs.serverVersion = 0;
     Session::instance().setSvrAddress(QStringLiteral("localhost"));
     Session::instance().setExecutionMode(QStringLiteral("position"));
-    putSymbol();
+    putSymbol(configs);
     const QString suffix = QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");
     HttpUtils http;
     // One for every look, as the run has one.
-    static SettingsDataManager accountSettings(AppConfigs::instance(), Session::instance());
+    static SettingsDataManager accountSettings(configs, Session::instance());
     SessionContext context;
     context.http = &http;
     context.session = &Session::instance();
     context.preferencesStore = &SpUtils::instance();
-    context.configs = &AppConfigs::instance();
+    context.configs = &configs;
     context.accountSettings = &accountSettings;
     PlaceOrderEntryWidget panel(QStringLiteral("EUR/USD"), context);
     panel.setLayoutDirection(Gallery::direction(arabic));

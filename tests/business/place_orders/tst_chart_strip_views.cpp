@@ -38,7 +38,7 @@ namespace {
 
 const QString kSymbol = QStringLiteral("EURUSD");
 
-SymbolModelPtr putEurUsd(double minQty)
+SymbolModelPtr putEurUsd(const AppConfigs &configs, double minQty)
 {
     auto symbol = std::make_shared<Symbol>();
     symbol->sym = kSymbol;
@@ -51,7 +51,7 @@ SymbolModelPtr putEurUsd(double minQty)
     symbol->minQty = minQty;
     symbol->maxQty = 10000000;
     symbol->qtyDec = 0;
-    SymbolModelPtr model = SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance());
+    SymbolModelPtr model = SymbolModel::fromSym(symbol, configs, Session::instance());
     symbolMap().insert(kSymbol, model);
     return model;
 }
@@ -67,6 +67,8 @@ void tradeByLots(SettingsDataManager &settings, bool byLots)
 class TestChartStripViews : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The HTTP client the settings' pages are handed; none of these tests sends a request.
     HttpUtils m_http;
@@ -83,9 +85,9 @@ private Q_SLOTS:
     {
         CurrentTheme::instance().show(true);
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
-        AppConfigs::instance().serverVersion = 0;
+        m_configs.serverVersion = 0;
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
-        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_accountSettings.emplace(m_configs, Session::instance());
         symbolMap().clear();
         tradeByLots(*m_accountSettings, true);
     }
@@ -135,7 +137,7 @@ private Q_SLOTS:
         QFETCH(bool, byLots);
         QFETCH(bool, shown);
         tradeByLots(*m_accountSettings, byLots);
-        const SymbolModelPtr symbol = putEurUsd(1000); // 0.01 lots
+        const SymbolModelPtr symbol = putEurUsd(m_configs, 1000); // 0.01 lots
         auto model =
             LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings, Session::instance());
         model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings, Session::instance());
@@ -194,7 +196,7 @@ private Q_SLOTS:
 
     void bubbleGoesWithItsEditor()
     {
-        const SymbolModelPtr symbol = putEurUsd(1000);
+        const SymbolModelPtr symbol = putEurUsd(m_configs, 1000);
         auto model =
             LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings, Session::instance());
         LotsEditorArgs args;
@@ -220,7 +222,7 @@ private Q_SLOTS:
     void chartEditorPresetList()
     {
         tradeByLots(*m_accountSettings, false);
-        const SymbolModelPtr symbol = putEurUsd(1000);
+        const SymbolModelPtr symbol = putEurUsd(m_configs, 1000);
         symbol->setBid(1.1);
         symbol->setAsk(1.1002);
         symbol->updateBSObs();
@@ -272,7 +274,7 @@ private Q_SLOTS:
     // The field's text follows a change of theme while the editor lives.
     void chartEditorFollowsTheTheme()
     {
-        const SymbolModelPtr symbol = putEurUsd(1000);
+        const SymbolModelPtr symbol = putEurUsd(m_configs, 1000);
         auto model =
             LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings, Session::instance());
         model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings, Session::instance());
@@ -297,7 +299,7 @@ private Q_SLOTS:
 
     void chartEditorMirrorsItsListInArabic()
     {
-        const SymbolModelPtr symbol = putEurUsd(1000);
+        const SymbolModelPtr symbol = putEurUsd(m_configs, 1000);
         auto model =
             LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings, Session::instance());
         model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings, Session::instance());
@@ -334,7 +336,7 @@ private Q_SLOTS:
         QCOMPARE(PlaceOrdersButtonWidgetForChart::stripWidth(QStringLiteral("1"), QStringLiteral("2"), base),
                  236.0);
 
-        const SymbolModelPtr symbol = putEurUsd(1000);
+        const SymbolModelPtr symbol = putEurUsd(m_configs, 1000);
         PlaceOrdersViewArgs args;
         args.pathMode = MarketCustomPathMode::chart;
         QList<TradingType> pressed;
@@ -364,7 +366,7 @@ private Q_SLOTS:
         m_context.http = &m_http;
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
-        m_context.configs = &AppConfigs::instance();
+        m_context.configs = &m_configs;
         m_context.accountSettings = &*m_accountSettings;
         SettingsRegistration::install(m_context);
         const auto uninstall = qScopeGuard([this] { m_context.settingsWindow = {}; });

@@ -162,6 +162,8 @@ Q_DECLARE_METATYPE(Variant)
 class TestOrderEntryNumbers : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
@@ -188,12 +190,14 @@ class TestOrderEntryNumbers : public QObject
         }
         m_window.reset();
         m_app.reset();
-        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app);
+        m_configs = AppConfigs();
+        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app,
+                                                m_configs);
         m_context.business = &m_app->business();
         m_context.http = &m_http;
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
-        m_context.configs = &AppConfigs::instance();
+        m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_context.orderRequests.setBusiness(m_app->business());
         m_context.orderRequests.setSession(*m_context.session);
@@ -217,8 +221,8 @@ class TestOrderEntryNumbers : public QObject
             if (!SimAppFixture::setPrice(m_app->sim(), m_app->business(), name, 40, 40.01)) {
                 return false;
             }
-            symbolMap().insert(name, SymbolModel::fromSym(ams()->findSymbolByName(name),
-                                                          AppConfigs::instance(), Session::instance()));
+            symbolMap().insert(
+                name, SymbolModel ::fromSym(ams()->findSymbolByName(name), m_configs, Session ::instance()));
         }
         m_window = std::make_unique<QWidget>();
         m_window->resize(1200, 1000);

@@ -59,6 +59,8 @@ UserInfo &user()
 class TestOrderEntrySim : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
@@ -89,15 +91,15 @@ class TestOrderEntrySim : public QObject
     bool signIn(const QString &account)
     {
         m_account = account;
-        AppConfigs::instance().serverVersion = 0;
+        m_configs.serverVersion = 0;
         user().account = account;
         user().defaultAccount = account;
         m_context.business = m_business.get();
         m_context.orderRequests.setBusiness(*m_business);
         m_context.orderRequests.setSession(Session::instance());
-        BusinessMsgHandler::install(*m_business, m_context.quotes, AppConfigs::instance(), m_context.app);
+        BusinessMsgHandler::install(*m_business, m_context.quotes, m_configs, m_context.app);
         m_business->setConnectionStatus(m_context.connectionStatus);
-        m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http, AppConfigs::instance(),
+        m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http, m_configs,
                              SpUtils::instance());
         if (!client()) {
             return false;
@@ -117,8 +119,7 @@ class TestOrderEntrySim : public QObject
         if (!QTest::qWaitFor([&symbol] { return symbol->bid > 0 && symbol->ask > 0; }, 10000)) {
             return false;
         }
-        symbolMap().insert(kEurUsd,
-                           SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance()));
+        symbolMap().insert(kEurUsd, SymbolModel::fromSym(symbol, m_configs, Session::instance()));
         return true;
     }
 
@@ -152,7 +153,7 @@ private Q_SLOTS:
         m_alerts.clear();
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
-        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_accountSettings.emplace(m_configs, Session::instance());
         const auto messages = std::make_shared<TradeMessageManager>(m_business.get(), m_context.app,
                                                                     *m_accountSettings, Session::instance());
         TradeMessageManagerInterface::install(messages);
@@ -163,10 +164,10 @@ private Q_SLOTS:
         m_context.http = &m_http;
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
-        m_context.configs = &AppConfigs::instance();
+        m_context.configs = &m_configs;
         m_context.accountSettings = &*m_accountSettings;
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
-            m_context.orderRequests, m_business.get(), *m_trades, m_context.app, AppConfigs::instance(),
+            m_context.orderRequests, m_business.get(), *m_trades, m_context.app, m_configs,
             *m_accountSettings, Session::instance()));
         m_context.titleBar = {};
         PlaceOrdersRegistration::install(m_context);
@@ -213,9 +214,8 @@ private Q_SLOTS:
         PageNavigator navigator;
         PageNavigator::setAppNavigator(&navigator);
         auto *page = new QWidget;
-        auto *bar =
-            new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_windows, AppConfigs::instance(),
-                                  *m_accountSettings, Session::instance(), nullptr, page);
+        auto *bar = new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_windows, m_configs,
+                                          *m_accountSettings, Session::instance(), nullptr, page);
         navigator.push(page);
         navigator.resize(1600, 1000);
         navigator.show();

@@ -52,7 +52,7 @@ TextEditingValue atEnd(const QString &text)
 }
 
 // EURUSD with 5 digits and pips at the 4th, bid 1.10000 and ask 1.10010.
-SymbolModelPtr putEurUsd(double bid = 1.10000, double ask = 1.10010)
+SymbolModelPtr putEurUsd(const AppConfigs &configs, double bid = 1.10000, double ask = 1.10010)
 {
     auto symbol = std::make_shared<Symbol>();
     symbol->sym = kSymbol;
@@ -67,7 +67,7 @@ SymbolModelPtr putEurUsd(double bid = 1.10000, double ask = 1.10010)
     symbol->qtyDec = 0;
     symbol->bid = bid;
     symbol->ask = ask;
-    SymbolModelPtr model = SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance());
+    SymbolModelPtr model = SymbolModel::fromSym(symbol, configs, Session::instance());
     model->setBid(bid);
     model->setAsk(ask);
     symbolMap().insert(kSymbol, model);
@@ -97,6 +97,8 @@ private:
 class TestOrderEntryViews : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
@@ -115,15 +117,15 @@ private Q_SLOTS:
         m_context.http = &m_http;
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
-        m_context.configs = &AppConfigs::instance();
+        m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         CurrentTheme::instance().show(true);
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
-        AppConfigs::instance().serverVersion = 0;
+        m_configs.serverVersion = 0;
         Session::instance().setSvrAddress(QStringLiteral("sim.example"));
         m_accountSettings->priceIncrement = 1;
         symbolMap().clear();
-        putEurUsd();
+        putEurUsd(m_configs);
     }
 
     void decimalFormatter_data()
@@ -383,8 +385,7 @@ private Q_SLOTS:
         symbol->sym = QStringLiteral("TEST");
         symbol->dec = digits;
         symbol->pip = std::max(digits - 1, 0);
-        symbolMap().insert(symbol->sym,
-                           SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance()));
+        symbolMap().insert(symbol->sym, SymbolModel::fromSym(symbol, m_configs, Session::instance()));
         auto item = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::limitPrice);
         QWidget window;
         auto *row = new StepperOperateRowWidget(*m_accountSettings,
@@ -411,8 +412,7 @@ private Q_SLOTS:
         gold->sym = QStringLiteral("XAUUSD");
         gold->dec = 2;
         gold->pip = 1;
-        symbolMap().insert(gold->sym,
-                           SymbolModel::fromSym(gold, AppConfigs::instance(), Session::instance()));
+        symbolMap().insert(gold->sym, SymbolModel::fromSym(gold, m_configs, Session::instance()));
         auto item = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::stopPrice);
         QWidget window;
         auto *row = new StepperOperateRowWidget(
@@ -441,8 +441,8 @@ private Q_SLOTS:
         args.quantityItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         args.slippageItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::slippage);
         QWidget window;
-        auto *row = new OrderLotAndSlippageWidget(AppConfigs::instance(), *m_accountSettings,
-                                                  Session::instance(), args, &window);
+        auto *row =
+            new OrderLotAndSlippageWidget(m_configs, *m_accountSettings, Session::instance(), args, &window);
         auto *other = new QLineEdit(&window);
         other->move(0, 300);
         window.show();
@@ -483,12 +483,12 @@ private Q_SLOTS:
         args.quantityItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         args.quantityItem->number = dec("0.01");
         args.readOnlyLots = true;
-        OrderLotAndSlippageWidget row(AppConfigs::instance(), *m_accountSettings, Session::instance(), args);
+        OrderLotAndSlippageWidget row(m_configs, *m_accountSettings, Session::instance(), args);
         QLabel *lots = row.findChild<QLabel *>(QStringLiteral("readOnlyLots"));
         QVERIFY(lots);
         QCOMPARE(lots->text(), QStringLiteral("0.01  Lot"));
         args.quantityItem->number = dec("1234.5");
-        OrderLotAndSlippageWidget many(AppConfigs::instance(), *m_accountSettings, Session::instance(), args);
+        OrderLotAndSlippageWidget many(m_configs, *m_accountSettings, Session::instance(), args);
         QCOMPARE(many.findChild<QLabel *>(QStringLiteral("readOnlyLots"))->text(),
                  QStringLiteral("1,234.5  Lots"));
         m_accountSettings->lotTradingText.reset();
@@ -506,7 +506,7 @@ private Q_SLOTS:
         yen->pip = 2;
         yen->lotSize = 100000;
         yen->minQty = 1000;
-        SymbolModelPtr model = SymbolModel::fromSym(yen, AppConfigs::instance(), Session::instance());
+        SymbolModelPtr model = SymbolModel::fromSym(yen, m_configs, Session::instance());
         model->setBid(150.000);
         model->setAsk(150.020);
         symbolMap().insert(yen->sym, model);
@@ -528,7 +528,7 @@ private Q_SLOTS:
     // the radio gives back the last value.
     void stopLossRowStepsFromTheAsk()
     {
-        putEurUsd(1.09995, 1.10005);
+        putEurUsd(m_configs, 1.09995, 1.10005);
         auto item = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::sl);
         int changes = 0;
         StepperOperateRowArgs args;
@@ -570,7 +570,7 @@ private Q_SLOTS:
 
     void upperBoundStartsOneStepAboveTheAsk()
     {
-        putEurUsd(1.09995, 1.10005);
+        putEurUsd(m_configs, 1.09995, 1.10005);
         auto item = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::upperBound);
         StepperOperateRowArgs args;
         args.symbol = kSymbol;
@@ -790,7 +790,7 @@ private Q_SLOTS:
         gbp->dec = 5;
         gbp->pip = 4;
         gbp->lotSize = 100000;
-        SymbolModelPtr model = SymbolModel::fromSym(gbp, AppConfigs::instance(), Session::instance());
+        SymbolModelPtr model = SymbolModel::fromSym(gbp, m_configs, Session::instance());
         model->setBid(1.25000);
         model->setAsk(1.25010);
         symbolMap().insert(QStringLiteral("GBPUSD"), model);
@@ -812,8 +812,8 @@ private Q_SLOTS:
         args.symbol = kSymbol;
         args.quantityItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         args.slippageItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::slippage);
-        auto *row = new OrderLotAndSlippageWidget(AppConfigs::instance(), *m_accountSettings,
-                                                  Session::instance(), args, &window);
+        auto *row =
+            new OrderLotAndSlippageWidget(m_configs, *m_accountSettings, Session::instance(), args, &window);
         row->move(0, 60);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

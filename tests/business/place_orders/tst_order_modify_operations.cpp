@@ -102,6 +102,8 @@ Q_DECLARE_METATYPE(Texts)
 class TestOrderModifyOperations : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     // The signed-in account's preferences, made fresh for each test.
@@ -125,12 +127,11 @@ private Q_SLOTS:
     {
         m_store = std::make_unique<SessionStoreFixture>();
         Message::resetForTest();
-        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_accountSettings.emplace(m_configs, Session::instance());
         m_presenter = RecordingTradeNoticePresenter::install();
         m_requests = std::make_unique<OrderRequestSlot>(&m_business, &Session::instance());
         m_requests->setConnectionCheck([] { return false; });
-        symbolMap().insert(kEurUsd,
-                           SymbolModel::fromSym(eurUsd(), AppConfigs::instance(), Session::instance()));
+        symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd(), m_configs, Session::instance()));
     }
 
     void cleanup()
@@ -138,7 +139,7 @@ private Q_SLOTS:
         symbolMap().clear();
         m_requests.reset();
         TradeNoticePresenter::install(nullptr);
-        AppConfigs::instance().serverVersion = 0;
+        m_configs.serverVersion = 0;
         m_store.reset();
     }
 
@@ -190,7 +191,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         bool called = false;
         QVERIFY(!ModifyOrder::modifyOrder(
-            *m_requests, AppConfigs::instance(), *m_accountSettings, Session::instance(), order(type, side),
+            *m_requests, m_configs, *m_accountSettings, Session::instance(), order(type, side),
             [&called] { called = true; }, type, panel(type, texts)));
         QCOMPARE(told(), QStringList{message});
         QCOMPARE(m_presenter->overlayShows, 0);
@@ -201,7 +202,7 @@ private Q_SLOTS:
     {
         // A stop loss equal to the new limit price passes.
         std::optional<Order> changed =
-            ModifyOrder::checkedModification(AppConfigs::instance(), *m_accountSettings, Session::instance(),
+            ModifyOrder::checkedModification(m_configs, *m_accountSettings, Session::instance(),
                                              order(OrderType::limit, OrderSide::buy), OrderType::limit,
                                              panel(OrderType::limit, {{Kind::orderSide, "1"},
                                                                       {Kind::quantity, "0.5"},
@@ -220,7 +221,7 @@ private Q_SLOTS:
 
         // A sell market order: take profit 0 is not checked; tif "" is na.
         changed =
-            ModifyOrder::checkedModification(AppConfigs::instance(), *m_accountSettings, Session::instance(),
+            ModifyOrder::checkedModification(m_configs, *m_accountSettings, Session::instance(),
                                              order(OrderType::market, OrderSide::sell), OrderType::market,
                                              panel(OrderType::market, {{Kind::orderSide, "2"},
                                                                        {Kind::quantity, "1"},
@@ -234,14 +235,14 @@ private Q_SLOTS:
         QCOMPARE(changed->execInst, ExecInst::PartialFill);
 
         // Threshold: no stop-loss check; a sell puts the lower bound in "px".
-        changed = ModifyOrder::checkedModification(
-            AppConfigs::instance(), *m_accountSettings, Session::instance(),
-            order(OrderType::threshold, OrderSide::sell), OrderType::threshold,
-            panel(OrderType::threshold, {{Kind::orderSide, "2"},
-                                         {Kind::quantity, "1"},
-                                         {Kind::upperBound, "1.12"},
-                                         {Kind::lowerBound, "1.08"},
-                                         {Kind::sl, "1.0"}}));
+        changed = ModifyOrder::checkedModification(m_configs, *m_accountSettings, Session::instance(),
+                                                   order(OrderType::threshold, OrderSide::sell),
+                                                   OrderType::threshold,
+                                                   panel(OrderType::threshold, {{Kind::orderSide, "2"},
+                                                                                {Kind::quantity, "1"},
+                                                                                {Kind::upperBound, "1.12"},
+                                                                                {Kind::lowerBound, "1.08"},
+                                                                                {Kind::sl, "1.0"}}));
         QVERIFY(changed);
         QCOMPARE(changed->px, 1.08);
         QCOMPARE(changed->px2, 1.12);
@@ -252,8 +253,8 @@ private Q_SLOTS:
     void slippageTurnsAMarketModificationIntoALimit()
     {
         const std::optional<Order> changed = ModifyOrder::checkedModification(
-            AppConfigs::instance(), *m_accountSettings, Session::instance(),
-            order(OrderType::market, OrderSide::buy), OrderType::market,
+            m_configs, *m_accountSettings, Session::instance(), order(OrderType::market, OrderSide::buy),
+            OrderType::market,
             panel(OrderType::market, {{Kind::orderSide, "1"}, {Kind::quantity, "1"}, {Kind::slippage, "3"}}));
         QVERIFY(changed);
         QCOMPARE(changed->ordType, OrderType::limit);
@@ -265,14 +266,14 @@ private Q_SLOTS:
     {
         const Texts texts{{Kind::orderSide, "1"}, {Kind::quantity, "1"}, {Kind::stopPrice, "1.15"}};
         std::optional<Order> changed = ModifyOrder::checkedModification(
-            AppConfigs::instance(), *m_accountSettings, Session::instance(),
-            order(OrderType::stop, OrderSide::buy), OrderType::stop, panel(OrderType::stop, texts));
+            m_configs, *m_accountSettings, Session::instance(), order(OrderType::stop, OrderSide::buy),
+            OrderType::stop, panel(OrderType::stop, texts));
         QCOMPARE(changed->stopPx, 1.15);
         QCOMPARE(changed->px, 1.05);
-        AppConfigs::instance().serverVersion = 5;
-        changed = ModifyOrder::checkedModification(
-            AppConfigs::instance(), *m_accountSettings, Session::instance(),
-            order(OrderType::stop, OrderSide::buy), OrderType::stop, panel(OrderType::stop, texts, 5));
+        m_configs.serverVersion = 5;
+        changed = ModifyOrder::checkedModification(m_configs, *m_accountSettings, Session::instance(),
+                                                   order(OrderType::stop, OrderSide::buy), OrderType::stop,
+                                                   panel(OrderType::stop, texts, 5));
         QCOMPARE(changed->px, 1.15);
         QCOMPARE(changed->stopPx, 1.12);
     }
@@ -282,11 +283,10 @@ private Q_SLOTS:
     {
         Order unknown = order(OrderType::limit, OrderSide::buy);
         unknown.sym = QStringLiteral("NOPE");
-        QVERIFY(!ModifyOrder::modifyOrder(*m_requests, AppConfigs::instance(), *m_accountSettings,
-                                          Session::instance(), unknown, {}, OrderType::limit,
-                                          PlaceOrdersItems()));
-        QVERIFY(!ModifyOrder::modifyOrder(*m_requests, AppConfigs::instance(), *m_accountSettings,
-                                          Session::instance(), unknown));
+        QVERIFY(!ModifyOrder::modifyOrder(*m_requests, m_configs, *m_accountSettings, Session::instance(),
+                                          unknown, {}, OrderType::limit, PlaceOrdersItems()));
+        QVERIFY(!ModifyOrder::modifyOrder(*m_requests, m_configs, *m_accountSettings, Session::instance(),
+                                          unknown));
         Ticket ticket;
         ticket.sym = QStringLiteral("NOPE");
         QVERIFY(!ModifyTicket::modifyTicket(*m_requests, Session::instance(), ticket, {}, std::nullopt, 1.0,
@@ -299,8 +299,8 @@ private Q_SLOTS:
     void chartDragSendsTheOrderAsGiven()
     {
         bool called = false;
-        QVERIFY(ModifyOrder::modifyOrder(*m_requests, AppConfigs::instance(), *m_accountSettings,
-                                         Session::instance(), order(OrderType::limit, OrderSide::buy),
+        QVERIFY(ModifyOrder::modifyOrder(*m_requests, m_configs, *m_accountSettings, Session::instance(),
+                                         order(OrderType::limit, OrderSide::buy),
                                          [&called] { called = true; }));
         // Nothing connected: the trader is told at once and the panel stays.
         QCOMPARE(m_presenter->toasts.size(), 1);

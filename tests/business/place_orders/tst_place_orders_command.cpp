@@ -131,6 +131,8 @@ Q_DECLARE_METATYPE(Channel)
 class TestPlaceOrdersCommand : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     // The signed-in account's preferences, made fresh for each test.
@@ -165,7 +167,7 @@ private Q_SLOTS:
     {
         m_store = std::make_unique<SessionStoreFixture>();
         Message::resetForTest();
-        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_accountSettings.emplace(m_configs, Session::instance());
         m_presenter = RecordingTradeNoticePresenter::install();
         m_alerts.clear();
         // The desktop presenter, so the refusals and questions reach the recorded alert box.
@@ -178,10 +180,9 @@ private Q_SLOTS:
             std::make_unique<PlaceOrdersCommand>(*m_requests, *m_accountSettings, Session::instance());
         // Nothing is connected: an order that reaches the send point says so at once.
         m_requests->setConnectionCheck([] { return false; });
-        symbolMap().insert(kEurUsd,
-                           SymbolModel::fromSym(eurUsd(), AppConfigs::instance(), Session::instance()));
+        symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd(), m_configs, Session::instance()));
         symbolMap().insert(QStringLiteral("US30"),
-                           SymbolModel::fromSym(noMinimum(), AppConfigs::instance(), Session::instance()));
+                           SymbolModel::fromSym(noMinimum(), m_configs, Session::instance()));
     }
 
     void cleanup()
@@ -647,8 +648,7 @@ private Q_SLOTS:
         OrderOperatePresenter::install(recording);
         Order order;
         order.clOrdId = QStringLiteral("C-1");
-        OrderOperateManager cancel(*m_requests, AppConfigs::instance(), *m_accountSettings,
-                                   Session::instance());
+        OrderOperateManager cancel(*m_requests, m_configs, *m_accountSettings, Session::instance());
         cancel.order = order;
         cancel.closeOrder();
         QCOMPARE(recording->questions, QStringList{OrderOperateManager::cancelQuestion(order)});
@@ -665,8 +665,7 @@ private Q_SLOTS:
 
         Ticket ticket;
         ticket.tktId = QStringLiteral("7");
-        OrderOperateManager fromChart(*m_requests, AppConfigs::instance(), *m_accountSettings,
-                                      Session::instance());
+        OrderOperateManager fromChart(*m_requests, m_configs, *m_accountSettings, Session::instance());
         fromChart.ticket = ticket;
         fromChart.closeTicketByPanelEntry();
         QCOMPARE(recording->panels, QStringList{QStringLiteral("7:1")});

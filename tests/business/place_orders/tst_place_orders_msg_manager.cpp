@@ -60,7 +60,7 @@ Order limitOrder(const QString &clOrdId = QStringLiteral("C1"))
 }
 
 // The bundle the server sends when it takes in a request.
-ExecutionAllData takenIn(Order info, ExecType pending)
+ExecutionAllData takenIn(const AppConfigs &configs, Order info, ExecType pending)
 {
     info.method = Method::NEW;
     info.execType = pending;
@@ -68,7 +68,7 @@ ExecutionAllData takenIn(Order info, ExecType pending)
     bundle.login = kAccount;
     bundle.ordInfo = info;
     // The gateway names the method of its records; the own server leaves it empty.
-    if (AppConfigs::instance().serverVersion > 0) {
+    if (configs.serverVersion > 0) {
         bundle.method = QStringLiteral("POST");
     }
     return bundle;
@@ -100,6 +100,8 @@ Ticket ticket(const QString &tktId, OrderSide side, double sl, double tp)
 class TestPlaceOrdersMsgManager : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
@@ -144,14 +146,14 @@ class TestPlaceOrdersMsgManager : public QObject
 
     void signIn(int serverVersion)
     {
-        AppConfigs::instance().serverVersion = serverVersion;
+        m_configs.serverVersion = serverVersion;
         user().hostUrl = QStringLiteral("localhost:1");
         user().account = kAccount;
         user().defaultAccount = kAccount;
         user().password = QStringLiteral("SimDemo#1");
         user().token = QStringLiteral("token");
         user().boToken = QStringLiteral("bo");
-        m_business->setupBiz(kAccount, nullptr, QStringLiteral("localhost:1"), m_http, AppConfigs::instance(),
+        m_business->setupBiz(kAccount, nullptr, QStringLiteral("localhost:1"), m_http, m_configs,
                              SpUtils::instance());
         auto symbol = std::make_shared<Symbol>();
         symbol->sym = QStringLiteral("EURUSD");
@@ -166,7 +168,7 @@ class TestPlaceOrdersMsgManager : public QObject
     // trading trades by quantity on either server.
     void tradeByQuantityOn(int serverVersion)
     {
-        AppConfigs::instance().serverVersion = serverVersion;
+        m_configs.serverVersion = serverVersion;
         user().enableLotTrading = false;
     }
 
@@ -174,15 +176,15 @@ private Q_SLOTS:
     void init()
     {
         m_store = std::make_unique<SessionStoreFixture>();
-        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_accountSettings.emplace(m_configs, Session::instance());
         m_business = std::make_unique<BusinessManager>();
         m_requests = std::make_unique<OrderRequestSlot>(m_business.get(), &Session::instance());
         m_requests->setConnectionCheck([] { return true; });
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business, Session::instance()),
                                                   m_http, Session::instance(), SpUtils::instance());
-        m_manager = std::make_unique<PlaceOrdersMsgManager>(*m_requests, m_business.get(), *m_trades,
-                                                            m_appUtils, AppConfigs::instance(),
-                                                            *m_accountSettings, Session::instance());
+        m_manager =
+            std::make_unique<PlaceOrdersMsgManager>(*m_requests, m_business.get(), *m_trades, m_appUtils,
+                                                    m_configs, *m_accountSettings, Session::instance());
         m_clock = std::make_unique<ManualClock>(
             QDateTime(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch());
         AppClock::install(m_clock.get());
@@ -190,7 +192,7 @@ private Q_SLOTS:
         m_messages = std::make_shared<TradeMessageManager>(m_business.get(), m_appUtils, *m_accountSettings,
                                                            Session::instance());
         TradeMessageSink::install(m_messages);
-        BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), m_appUtils);
+        BusinessMsgHandler::install(*m_business, m_quotes, m_configs, m_appUtils);
         Session::instance().setSvrAddress(QStringLiteral("localhost:1"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         signIn(0);
@@ -213,7 +215,7 @@ private Q_SLOTS:
         m_messages->unSubscribe();
         m_messages.reset();
         TradeNoticePresenter::install(nullptr);
-        AppConfigs::instance().serverVersion = 0;
+        m_configs.serverVersion = 0;
         AppClock::install(nullptr);
         m_clock.reset();
         m_store.reset();
@@ -228,7 +230,7 @@ private Q_SLOTS:
         QFETCH(int, serverVersion);
         tradeByQuantityOn(serverVersion);
         QVERIFY(m_requests->showLoadingWillDismissAfterCustomTime());
-        m_manager->onExecutionDataHandle(takenIn(limitOrder(), ExecType::PendingNew));
+        m_manager->onExecutionDataHandle(takenIn(m_configs, limitOrder(), ExecType::PendingNew));
         QCOMPARE(m_presenter->tradeMessages,
                  QStringList{QStringLiteral("Order#C1 Enter Buy 100 EURUSD at 1.08500 Limit GTC")});
         QVERIFY(!m_presenter->overlayShowing);
@@ -250,7 +252,7 @@ private Q_SLOTS:
     // other quantities, or a later time, show it again.
     void duplicatesWithinSixSeconds()
     {
-        ExecutionAllData bundle = takenIn(limitOrder(), ExecType::PendingNew);
+        ExecutionAllData bundle = takenIn(m_configs, limitOrder(), ExecType::PendingNew);
         ExecutionReport report;
         report.cumQty = 0;
         report.lvQty = 100;
@@ -294,9 +296,9 @@ private Q_SLOTS:
         QFETCH(int, serverVersion);
         QFETCH(BundleSetup, setup);
         QFETCH(bool, endsRequest);
-        AppConfigs::instance().serverVersion = serverVersion;
+        m_configs.serverVersion = serverVersion;
         QVERIFY(m_requests->showLoadingWillDismissAfterCustomTime());
-        ExecutionAllData bundle = takenIn(limitOrder(), ExecType::PendingNew);
+        ExecutionAllData bundle = takenIn(m_configs, limitOrder(), ExecType::PendingNew);
         bundle.method = QStringLiteral("POST");
         setup(bundle);
         m_manager->onExecutionDataHandle(bundle);
@@ -309,8 +311,8 @@ private Q_SLOTS:
     // An MT bundle must say POST; it is then read like the own server's.
     void mtBundleOfPost()
     {
-        AppConfigs::instance().serverVersion = 5;
-        ExecutionAllData bundle = takenIn(limitOrder(), ExecType::PendingNew);
+        m_configs.serverVersion = 5;
+        ExecutionAllData bundle = takenIn(m_configs, limitOrder(), ExecType::PendingNew);
         bundle.method = QStringLiteral("POST");
         m_manager->onExecutionDataHandle(bundle);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
@@ -320,14 +322,14 @@ private Q_SLOTS:
     // two blanks; about a ticket, nothing.
     void unknownEvent()
     {
-        m_manager->onExecutionDataHandle(takenIn(limitOrder(), ExecType::New));
+        m_manager->onExecutionDataHandle(takenIn(m_configs, limitOrder(), ExecType::New));
         QCOMPARE(m_presenter->tradeMessages,
                  QStringList{QStringLiteral("Order#C1  Buy 100 EURUSD at 1.08500 Limit GTC")});
 
         ams().positionPool().onTicket(ticket(QStringLiteral("555"), OrderSide::buy, 0, 0));
         Order info = limitOrder(QStringLiteral("C2"));
         info.tktId = QStringLiteral("555");
-        m_manager->onExecutionDataHandle(takenIn(info, ExecType::New));
+        m_manager->onExecutionDataHandle(takenIn(m_configs, info, ExecType::New));
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
     }
 
@@ -344,7 +346,7 @@ private Q_SLOTS:
         Order info = limitOrder(QStringLiteral("C2"));
         info.origClOrdId = QStringLiteral("C1");
         info.px = 1.086;
-        m_manager->onExecutionDataHandle(takenIn(info, ExecType::PendingReplace));
+        m_manager->onExecutionDataHandle(takenIn(m_configs, info, ExecType::PendingReplace));
         QCOMPARE(m_presenter->tradeMessages,
                  (QStringList{QStringLiteral("Order#C2 Replace Buy 100 EURUSD at 1.08600 Limit GTC")}));
         const auto messages = stored();
@@ -450,7 +452,7 @@ private Q_SLOTS:
         info.px2 = 1.35;
         info.ordQty = 100'000;
         info.execDst = QStringLiteral("DUZO");
-        m_manager->onExecutionDataHandle(takenIn(info, ExecType::PendingReplace));
+        m_manager->onExecutionDataHandle(takenIn(m_configs, info, ExecType::PendingReplace));
         QCOMPARE(
             m_presenter->tradeMessages,
             QStringList{QStringLiteral("Ticket#555 Modify SL/TP Buy 100,000 EURUSD SL: 1.10000 TP: 1.30000 "
@@ -484,11 +486,11 @@ private Q_SLOTS:
         QFETCH(int, serverVersion);
         QFETCH(double, quantity);
         QFETCH(QString, text);
-        AppConfigs::instance().serverVersion = serverVersion;
+        m_configs.serverVersion = serverVersion;
         m_accountSettings->lotTradingText = QStringLiteral("1");
         Order info = limitOrder();
         info.ordQty = quantity;
-        m_manager->onExecutionDataHandle(takenIn(info, ExecType::PendingNew));
+        m_manager->onExecutionDataHandle(takenIn(m_configs, info, ExecType::PendingNew));
         QCOMPARE(m_presenter->tradeMessages, QStringList{text});
     }
 
@@ -549,10 +551,10 @@ private Q_SLOTS:
         info.sym = QStringLiteral("XYZ");
         info.px = 1.5;
         info.sl = 1.2;
-        m_manager->onExecutionDataHandle(takenIn(info, ExecType::PendingNew));
+        m_manager->onExecutionDataHandle(takenIn(m_configs, info, ExecType::PendingNew));
         m_accountSettings->lotTradingText = QStringLiteral("1");
         info.clOrdId = QStringLiteral("C2");
-        m_manager->onExecutionDataHandle(takenIn(info, ExecType::PendingNew));
+        m_manager->onExecutionDataHandle(takenIn(m_configs, info, ExecType::PendingNew));
         QCOMPARE(
             m_presenter->tradeMessages,
             (QStringList{
@@ -568,7 +570,7 @@ private Q_SLOTS:
     {
         m_accountSettings->showOrderEntryMessage = false;
         m_accountSettings->sound = std::nullopt;
-        m_manager->onExecutionDataHandle(takenIn(limitOrder(), ExecType::PendingNew));
+        m_manager->onExecutionDataHandle(takenIn(m_configs, limitOrder(), ExecType::PendingNew));
         QVERIFY(m_presenter->tradeMessages.isEmpty());
         QVERIFY(m_presenter->sounds.isEmpty());
         QCOMPARE(stored().size(), 1);
@@ -627,11 +629,11 @@ private Q_SLOTS:
             Order moved = held;
             moved.origClOrdId = QStringLiteral("C1");
             moved.px = 1.086;
-            m_manager->onExecutionDataHandle(takenIn(moved, ExecType::PendingReplace));
+            m_manager->onExecutionDataHandle(takenIn(m_configs, moved, ExecType::PendingReplace));
             m_manager->onExecutionDataHandle(report(moved, ExecType::Replaced));
         } else if (action == QLatin1String("cancel")) {
             ams().orderPool().onNewOrder(held);
-            m_manager->onExecutionDataHandle(takenIn(held, ExecType::PendingCancel));
+            m_manager->onExecutionDataHandle(takenIn(m_configs, held, ExecType::PendingCancel));
             m_manager->onExecutionDataHandle(report(held, ExecType::Canceled));
         } else if (action == QLatin1String("server cancel")) {
             ams().orderPool().onNewOrder(held);
@@ -641,7 +643,7 @@ private Q_SLOTS:
             held.px = 0;
             held.tif = TimeInForce::na;
             ams().orderPool().onNewOrder(held);
-            m_manager->onExecutionDataHandle(takenIn(held, ExecType::PendingNew));
+            m_manager->onExecutionDataHandle(takenIn(m_configs, held, ExecType::PendingNew));
             ExecutionAllData fill = report(held, ExecType::Fill);
             fill.report->ordStatus = OrderStatus::Filled;
             fill.report->lastPx = 1.08512;
@@ -682,7 +684,7 @@ private Q_SLOTS:
         QFETCH(qint64, cmd);
         QFETCH(bool, byLots);
         QFETCH(QString, text);
-        AppConfigs::instance().serverVersion = 5;
+        m_configs.serverVersion = 5;
         m_accountSettings->lotTradingText = QStringLiteral("1");
         if (!byLots) {
             user().enableLotTrading = false;
@@ -735,7 +737,7 @@ private Q_SLOTS:
         QFETCH(qint64, type);
         QFETCH(QString, symbol);
         QFETCH(QString, text);
-        AppConfigs::instance().serverVersion = 5;
+        m_configs.serverVersion = 5;
         ReqConfirmInfo request;
         request.login = kAccount.toLongLong();
         request.trade.type = type;
@@ -757,7 +759,7 @@ private Q_SLOTS:
     void mtPendingOrderReadsAsPlaced()
     {
         tradeByQuantityOn(5);
-        m_manager->onExecutionDataHandle(takenIn(limitOrder(), ExecType::New));
+        m_manager->onExecutionDataHandle(takenIn(m_configs, limitOrder(), ExecType::New));
         QCOMPARE(m_presenter->tradeMessages,
                  QStringList{QStringLiteral("Order#C1 Enter Buy 100 EURUSD at 1.08500 Limit GTC")});
         QCOMPARE(stored().size(), 1);
@@ -780,7 +782,7 @@ private Q_SLOTS:
         QFETCH(int, cmd);
         QFETCH(bool, byLots);
         QFETCH(QString, text);
-        AppConfigs::instance().serverVersion = 5;
+        m_configs.serverVersion = 5;
         m_accountSettings->lotTradingText = QStringLiteral("1");
         if (!byLots) {
             user().enableLotTrading = false;

@@ -93,6 +93,8 @@ using Kind = PlaceOrdersItemType;
 class TestPlaceOrdersSim : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
@@ -125,8 +127,7 @@ class TestPlaceOrdersSim : public QObject
         if (!QTest::qWaitFor([&symbol] { return symbol->bid > 0 && symbol->ask > 0; }, 10000)) {
             return false;
         }
-        symbolMap().insert(kEurUsd,
-                           SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance()));
+        symbolMap().insert(kEurUsd, SymbolModel::fromSym(symbol, m_configs, Session::instance()));
         return true;
     }
 
@@ -174,7 +175,8 @@ private Q_SLOTS:
     {
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
-        m_app = std::make_unique<SimAppFixture>();
+        m_configs = AppConfigs();
+        m_app = std::make_unique<SimAppFixture>(m_configs);
         m_trades =
             std::make_unique<TradeManager>(TradeClientPort::over(m_app->business(), Session::instance()),
                                            m_http, Session::instance(), SpUtils::instance());
@@ -189,7 +191,7 @@ private Q_SLOTS:
         viewOnly.dialect = SimServerDialect::Mt5;
         m_sim->addAccount(viewOnly);
         QVERIFY(m_app->start());
-        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_accountSettings.emplace(m_configs, Session::instance());
         m_sim->setPrice(kEurUsd, 1.0850, 1.0852);
         m_presenter = RecordingTradeNoticePresenter::install();
         m_alerts.clear();
@@ -204,8 +206,8 @@ private Q_SLOTS:
         TradeMessageSink::install(messages);
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business(), &Session::instance());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
-            *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), AppConfigs::instance(),
-            *m_accountSettings, Session::instance()));
+            *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), m_configs, *m_accountSettings,
+            Session::instance()));
         // Sent at the first click.
         m_accountSettings->orderConfirmText = QStringLiteral("0");
     }
@@ -239,7 +241,7 @@ private Q_SLOTS:
         QVERIFY(signIn(account, serverVersion));
         const bool mt = serverVersion > 0;
         PlaceOrdersCommand command(slot(), *m_accountSettings, Session::instance());
-        PlaceOrdersDataModel panel(AppConfigs::instance().serverVersion);
+        PlaceOrdersDataModel panel(m_configs.serverVersion);
         QCOMPARE(panel.isMtTable(), mt);
 
         fill(panel, BehaviorType::marketEnter, OrderType::market, {{Kind::quantity, QStringLiteral("0.1")}});
@@ -267,7 +269,7 @@ private Q_SLOTS:
         QCOMPARE(mt ? stop->px : stop->stopPx, 1.1);
 
         // The limit order moves up and gets a stop loss below it.
-        PlaceOrdersDataModel modifyPanel(AppConfigs::instance().serverVersion);
+        PlaceOrdersDataModel modifyPanel(m_configs.serverVersion);
         PlaceOrdersItems items = fill(modifyPanel, BehaviorType::orderModify, OrderType::limit,
                                       {{Kind::orderSide, QStringLiteral("1")},
                                        {Kind::quantity, QStringLiteral("0.1")},
@@ -277,8 +279,8 @@ private Q_SLOTS:
                                        {Kind::partialFills, QStringLiteral("1")}});
         bool closed = false;
         QVERIFY(ModifyOrder::modifyOrder(
-            slot(), AppConfigs::instance(), *m_accountSettings, Session::instance(), *limit,
-            [&closed] { closed = true; }, OrderType::limit, items));
+            slot(), m_configs, *m_accountSettings, Session::instance(), *limit, [&closed] { closed = true; },
+            OrderType::limit, items));
         QVERIFY(endedByTheReport());
         QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
         QVERIFY(orderMatches(limit->clOrdId, [](const Order &o) { return o.px == 1.065 && o.sl == 1.05; }));
@@ -290,8 +292,8 @@ private Q_SLOTS:
                       {Kind::stopPrice, QStringLiteral("1.1100")},
                       {Kind::tif, QStringLiteral("1")},
                       {Kind::partialFills, QStringLiteral("1")}});
-        QVERIFY(ModifyOrder::modifyOrder(slot(), AppConfigs::instance(), *m_accountSettings,
-                                         Session::instance(), *stop, {}, OrderType::stop, items));
+        QVERIFY(ModifyOrder::modifyOrder(slot(), m_configs, *m_accountSettings, Session::instance(), *stop,
+                                         {}, OrderType::stop, items));
         QVERIFY(endedByTheReport());
         QVERIFY(orderMatches(stop->clOrdId, [mt](const Order &o) { return (mt ? o.px : o.stopPx) == 1.11; }));
 
@@ -306,8 +308,8 @@ private Q_SLOTS:
                           {Kind::partialFills, QStringLiteral("1")}});
             const std::optional<Order> moved = ams()->orderPool().getOrder(m_account, limit->clOrdId);
             QVERIFY(moved);
-            QVERIFY(ModifyOrder::modifyOrder(slot(), AppConfigs::instance(), *m_accountSettings,
-                                             Session::instance(), *moved, {}, OrderType::market, items));
+            QVERIFY(ModifyOrder::modifyOrder(slot(), m_configs, *m_accountSettings, Session::instance(),
+                                             *moved, {}, OrderType::market, items));
             QVERIFY(endedByTheReport());
             QTRY_VERIFY_WITH_TIMEOUT(!ams()->orderPool().getOrder(m_account, limit->clOrdId), 10000);
 
@@ -331,9 +333,8 @@ private Q_SLOTS:
                           {Kind::lowerBound, QStringLiteral("1.0600")},
                           {Kind::tif, QStringLiteral("1")},
                           {Kind::partialFills, QStringLiteral("1")}});
-            QVERIFY(ModifyOrder::modifyOrder(slot(), AppConfigs::instance(), *m_accountSettings,
-                                             Session::instance(), *threshold, {}, OrderType::threshold,
-                                             items));
+            QVERIFY(ModifyOrder::modifyOrder(slot(), m_configs, *m_accountSettings, Session::instance(),
+                                             *threshold, {}, OrderType::threshold, items));
             QVERIFY(endedByTheReport());
             QVERIFY(orderMatches(threshold->clOrdId,
                                  [](const Order &o) { return o.px == 1.11 && o.px2 == 1.06; }));
@@ -356,7 +357,7 @@ private Q_SLOTS:
         QFETCH(int, serverVersion);
         QVERIFY(signIn(account, serverVersion));
         PlaceOrdersCommand command(slot(), *m_accountSettings, Session::instance());
-        PlaceOrdersDataModel panel(AppConfigs::instance().serverVersion);
+        PlaceOrdersDataModel panel(m_configs.serverVersion);
         fill(panel, BehaviorType::marketEnter, OrderType::market, {{Kind::quantity, QStringLiteral("0.1")}});
         command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);
         QVERIFY(endedByTheReport());
@@ -369,7 +370,7 @@ private Q_SLOTS:
             }(),
             10000);
 
-        PlaceOrdersDataModel ticketPanel(AppConfigs::instance().serverVersion);
+        PlaceOrdersDataModel ticketPanel(m_configs.serverVersion);
         PlaceOrdersItems items = fill(ticketPanel, BehaviorType::ticketModify, std::nullopt,
                                       {{Kind::orderSide, QStringLiteral("1")},
                                        {Kind::sl, QStringLiteral("1.2000")},
@@ -406,7 +407,7 @@ private Q_SLOTS:
         QVERIFY(signIn(account, serverVersion));
         QTRY_VERIFY_WITH_TIMEOUT(Session::instance().isViewOnly(), 10000);
         PlaceOrdersCommand command(slot(), *m_accountSettings, Session::instance());
-        PlaceOrdersDataModel panel(AppConfigs::instance().serverVersion);
+        PlaceOrdersDataModel panel(m_configs.serverVersion);
         fill(panel, BehaviorType::marketEnter, OrderType::market, {{Kind::quantity, QStringLiteral("0.1")}});
         command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);
         QCOMPARE(m_alerts,
@@ -447,7 +448,7 @@ private Q_SLOTS:
         user().boSignedIn.reset();
 
         int rebuilt = 0;
-        SymbolSettingsDataManager settings(m_http, AppConfigs::instance(), Session::instance(), kEurUsd,
+        SymbolSettingsDataManager settings(m_http, m_configs, Session::instance(), kEurUsd,
                                            [&rebuilt] { ++rebuilt; });
         // Still signing in to the back office: nothing asked yet.
         QVERIFY(!settings.isRequesting());

@@ -117,6 +117,8 @@ void drain()
 class TestPlaceOrdersViewModel : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     // The signed-in account's preferences, made fresh for each test.
@@ -136,7 +138,7 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>(1'700'000'000'000);
         AppClock::install(m_clock.get());
         Message::resetForTest();
-        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_accountSettings.emplace(m_configs, Session::instance());
         m_requests = std::make_unique<OrderRequestSlot>(&m_business, &Session::instance());
         m_requests->setConnectionCheck([] { return false; });
         m_presenter = RecordingTradeNoticePresenter::install();
@@ -147,8 +149,7 @@ private Q_SLOTS:
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
         Session::instance().setSvrAddress(QStringLiteral("localhost:1/WEBTRADER"));
-        symbolMap().insert(kEurUsd,
-                           SymbolModel::fromSym(eurUsd(), AppConfigs::instance(), Session::instance()));
+        symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd(), m_configs, Session::instance()));
     }
 
     void cleanup()
@@ -167,7 +168,7 @@ private Q_SLOTS:
     void tabsByExecutionMode()
     {
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
-        TradeDetailDataManager ticket(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+        TradeDetailDataManager ticket(*m_requests, m_quotes, m_configs, *m_accountSettings,
                                       Session::instance(), SpUtils::instance(), kEurUsd);
         QCOMPARE(ticket.behaviorTypes(),
                  (QList<BehaviorType>{BehaviorType::marketEnter, BehaviorType::limitEnter,
@@ -175,7 +176,7 @@ private Q_SLOTS:
         Session::resetForTest();
         Session::instance().setSvrAddress(QStringLiteral("localhost:2/WEBTRADER"));
         Session::instance().setExecutionMode(QStringLiteral("position"));
-        TradeDetailDataManager position(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+        TradeDetailDataManager position(*m_requests, m_quotes, m_configs, *m_accountSettings,
                                         Session::instance(), SpUtils::instance(), kEurUsd);
         QCOMPARE(position.behaviorTypes().size(), 4);
         QCOMPARE(position.behaviorTypes().last(), BehaviorType::threshold);
@@ -188,7 +189,7 @@ private Q_SLOTS:
     {
         Session::instance().setExecutionMode(QStringLiteral("position"));
         m_accountSettings->priceIncrement = 2;
-        TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+        TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings,
                                        Session::instance(), SpUtils::instance(), kEurUsd);
         const PlaceOrdersDataModel &table = manager.dataManager()->placeOrdersDataModel();
         QCOMPARE(table.behaviorType, std::optional<BehaviorType>(BehaviorType::marketEnter));
@@ -209,7 +210,7 @@ private Q_SLOTS:
         manager.clear();
 
         // An unknown symbol leaves the prices as they are.
-        TradeDetailDataManager unknown(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+        TradeDetailDataManager unknown(*m_requests, m_quotes, m_configs, *m_accountSettings,
                                        Session::instance(), SpUtils::instance(), QStringLiteral("NOPE"));
         const PlaceOrdersItems none =
             unknown.dataManager()->placeOrdersDataModel().getItemsByBehaviorAndOrderType(
@@ -223,9 +224,9 @@ private Q_SLOTS:
     // tags and their own observers.
     void ownTagAndObserverPerPanel()
     {
-        TradeDetailDataManager first(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+        TradeDetailDataManager first(*m_requests, m_quotes, m_configs, *m_accountSettings,
                                      Session::instance(), SpUtils::instance(), kEurUsd);
-        TradeDetailDataManager second(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+        TradeDetailDataManager second(*m_requests, m_quotes, m_configs, *m_accountSettings,
                                       Session::instance(), SpUtils::instance(), kEurUsd);
         QVERIFY(first.observerTag().startsWith(QStringLiteral("TradeDetailEUR/USD")));
         QVERIFY(first.observerTag() != second.observerTag());
@@ -241,7 +242,7 @@ private Q_SLOTS:
     // after clear nothing arrives.
     void quotesOfThePanelsSymbolOnly()
     {
-        TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+        TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings,
                                        Session::instance(), SpUtils::instance(), kEurUsd);
         QSignalSpy changed(manager.dataManager(), &PlaceOrdersObserver::changed);
         auto other = std::make_shared<Symbol>();
@@ -275,7 +276,7 @@ private Q_SLOTS:
         hooks.makeChartDataModel = [&calls] {
             return std::make_unique<RecordingChart>(&calls);
         };
-        TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+        TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings,
                                        Session::instance(), SpUtils::instance(), kEurUsd,
                                        TradeDetailDataManager::kModule, nullptr, &hooks);
         QCOMPARE(calls, (QStringList{"hideSettings", "small"}));
@@ -299,7 +300,7 @@ private Q_SLOTS:
     // No cached list and no client dictionary: no symbols until the list arrives.
     void symbolsKnownFromTheFirstList()
     {
-        TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+        TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings,
                                        Session::instance(), SpUtils::instance(), kEurUsd);
         TradeDetailDataModel *model = manager.tradeDetailModel();
         QVERIFY(!model->hasSymbolData());
@@ -316,7 +317,7 @@ private Q_SLOTS:
     void buyPassesTheGateAndTheGuard()
     {
         m_accountSettings->orderConfirmText = QStringLiteral("0");
-        TradeDetailDataManager manager(*m_requests, m_quotes, AppConfigs::instance(), *m_accountSettings,
+        TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings,
                                        Session::instance(), SpUtils::instance(), kEurUsd);
         manager.placeOrderAction(OrderSide::buy);
         QCOMPARE(m_presenter->toasts.size(), 1);

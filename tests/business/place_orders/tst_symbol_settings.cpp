@@ -34,6 +34,8 @@ QByteArray answer(const QByteArray &symbolMembers, const QByteArray &swaps = "[]
 class TestSymbolSettings : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
@@ -45,13 +47,13 @@ private Q_SLOTS:
     {
         m_store = std::make_unique<SessionStoreFixture>();
         SignInHelper::clear();
-        AppConfigs::instance().serverVersion = 0;
+        m_configs.serverVersion = 0;
     }
 
     void cleanup()
     {
         SignInHelper::clear();
-        AppConfigs::instance().serverVersion = 0;
+        m_configs.serverVersion = 0;
         m_store.reset();
     }
 
@@ -135,21 +137,21 @@ private Q_SLOTS:
         UserInfo &user = Session::instance().userInfo();
         user.boSignedIn.reset();
         int rebuilt = 0;
-        SymbolSettingsDataManager empty(m_http, AppConfigs::instance(), Session::instance(), QString(),
+        SymbolSettingsDataManager empty(m_http, m_configs, Session::instance(), QString(),
                                         [&rebuilt] { ++rebuilt; });
-        AppConfigs::instance().serverVersion = 5;
-        SymbolSettingsDataManager mt(m_http, AppConfigs::instance(), Session::instance(),
-                                     QStringLiteral("EUR/USD"), [&rebuilt] { ++rebuilt; });
-        AppConfigs::instance().serverVersion = 0;
-        SymbolSettingsDataManager waiting(m_http, AppConfigs::instance(), Session::instance(),
-                                          QStringLiteral("EUR/USD"), [&rebuilt] { ++rebuilt; });
+        m_configs.serverVersion = 5;
+        SymbolSettingsDataManager mt(m_http, m_configs, Session::instance(), QStringLiteral("EUR/USD"),
+                                     [&rebuilt] { ++rebuilt; });
+        m_configs.serverVersion = 0;
+        SymbolSettingsDataManager waiting(m_http, m_configs, Session::instance(), QStringLiteral("EUR/USD"),
+                                          [&rebuilt] { ++rebuilt; });
         QCOMPARE(waiting.requestCount(), 0);
 
         user.boSignedIn = false;
         SignInHelper::noticeEventListener();
         QCOMPARE(waiting.requestCount(), 0);
         // Opened after the sign-in failed: asks at once.
-        SymbolSettingsDataManager afterFailure(m_http, AppConfigs::instance(), Session::instance(),
+        SymbolSettingsDataManager afterFailure(m_http, m_configs, Session::instance(),
                                                QStringLiteral("GBP/USD"), [&rebuilt] { ++rebuilt; });
         QCOMPARE(afterFailure.requestCount(), 1);
 

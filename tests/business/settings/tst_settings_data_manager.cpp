@@ -18,6 +18,8 @@ using Text = std::optional<QString>;
 class TestSettingsDataManager : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
     // Made fresh for each test, on the configuration and the signed-in state.
@@ -45,13 +47,13 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<IsolatedTestEnvironment>();
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         MasterKeyStore::setBackends(
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'k')),
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
         QCoro::waitFor(SpUtils::instance().init());
         signIn();
-        m_settings.emplace(AppConfigs::instance(), Session::instance());
+        m_settings.emplace(m_configs, Session::instance());
     }
 
     void cleanup()
@@ -59,7 +61,7 @@ private Q_SLOTS:
         Session::resetForTest();
         SpUtils::resetForTest();
         MasterKeyStore::resetForTest();
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         m_env.reset();
     }
 
@@ -102,7 +104,7 @@ private Q_SLOTS:
         QFETCH(QString, mode);
         QFETCH(bool, permission);
         QFETCH(Text, lotTrading);
-        AppConfigs::instance().serverVersion = serverVersion;
+        m_configs.serverVersion = serverVersion;
         Session::instance().setExecutionMode(mode);
         Session::instance().userInfo().enableLotTrading = permission;
         common().lotTradingText = lotTrading;
@@ -119,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(desktop().isTradeByLots());
         Session::instance().setExecutionMode(QStringLiteral("position"));
         QVERIFY(!desktop().isTradeByLots());
-        AppConfigs::instance().serverVersion = 4;
+        m_configs.serverVersion = 4;
         QVERIFY(desktop().isTradeByLots());
     }
 

@@ -46,6 +46,8 @@ QVariantMap parseObject(const QByteArray &json)
 class TestSettingsPreEntity : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
 
@@ -53,14 +55,14 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<IsolatedTestEnvironment>();
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         Session::resetForTest();
     }
 
     void cleanup()
     {
         Session::resetForTest();
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         JsonConvert::resetForTest();
         m_env.reset();
     }
@@ -188,17 +190,16 @@ private Q_SLOTS:
         QFETCH(QVariant, wlLanguage);
         QFETCH(QString, expected);
         if (wlLanguage.isValid()) {
-            AppConfigs::instance().whiteLabelConfigs.record.insert(QStringLiteral("wl_language"), wlLanguage);
+            m_configs.whiteLabelConfigs.record.insert(QStringLiteral("wl_language"), wlLanguage);
         }
-        QCOMPARE(SettingsPreRecord::getDefaultEntity(AppConfigs::instance(), Session::instance()).language,
+        QCOMPARE(SettingsPreRecord::getDefaultEntity(m_configs, Session::instance()).language,
                  std::optional<QString>(expected));
     }
 
     void defaultRecordValues()
     {
         Session::instance().userInfo().showTradeInBigChart = false;
-        const SettingsPreRecord entity =
-            SettingsPreRecord::getDefaultEntity(AppConfigs::instance(), Session::instance());
+        const SettingsPreRecord entity = SettingsPreRecord::getDefaultEntity(m_configs, Session::instance());
         QCOMPARE(entity.toJson(),
                  json("{'order_refresh':'1','order_entry_confirm':'1','price_increment':'1',"
                       "'lot_trading':'1','trade_one_click':'0','market_depth':'1','language':'en_US',"
@@ -210,9 +211,8 @@ private Q_SLOTS:
 
         // The account's one-click switch is read at the moment of the call.
         Session::instance().userInfo().showTradeInBigChart = true;
-        QCOMPARE(
-            SettingsPreRecord::getDefaultEntity(AppConfigs::instance(), Session::instance()).tradeOneClick,
-            std::optional<QString>("1"));
+        QCOMPARE(SettingsPreRecord::getDefaultEntity(m_configs, Session::instance()).tradeOneClick,
+                 std::optional<QString>("1"));
     }
 
     void genericConversionBuildsBothRecords()

@@ -118,10 +118,14 @@ public:
         m_context.network = &m_network;
         m_context.http = &m_http.get();
         m_context.session = &Session::instance();
+        m_context.configs = &m_configs;
+        // The stored sign-in reads the test's server version, as start-up has
+        // it read the run's.
+        UserInfo::setServerKindKnown([this] { return m_configs.serverVersion > 0; });
         m_business = std::make_unique<BusinessManager>();
         SignInRegistration::install(m_context, *m_business, m_http.get());
         m_business->setMsgHandlerFactory(
-            BusinessMsgHandler::factory(*m_business, m_context.quotes, AppConfigs::instance()));
+            BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs));
         m_business->setConnectionStatus(m_context.connectionStatus);
         m_sim->faults().clear();
         m_sim->scenario().legacyLoginReply = false;
@@ -146,16 +150,22 @@ public:
         // the stores it writes to go away.
         m_business->clear();
         resetApplicationState();
+        UserInfo::setServerKindKnown(nullptr);
+        m_configs = AppConfigs();
         SignInRegistration::uninstall(m_http->hooks());
         m_env.reset();
     }
 
     // The HTTP layer's toast switch the sign-in's registration is handed.
     NetWorkUtils &network() { return m_network; }
+    // The run's configuration the client, the HTTP client and the test's
+    // sign-in read, fresh for each test.
+    AppConfigs &configs() { return m_configs; }
 
 private:
-    // First, so it outlives what the registration made with it.
-    TestHttp m_http;
+    AppConfigs m_configs;
+    // Before what the registration made with it, so it outlives that.
+    TestHttp m_http{m_configs};
     NetWorkUtils m_network;
     SessionContext m_context;
     std::unique_ptr<SimBroker> m_sim;

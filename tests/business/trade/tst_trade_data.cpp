@@ -96,11 +96,13 @@ public:
 class TestTradeData : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
 private Q_SLOTS:
     void cleanup()
     {
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         TradeListModelMT::clear();
     }
 
@@ -123,8 +125,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QCOMPARE(SymbolModel::getPrice(digits, price), text);
         const SymbolPtr symbol = makeSymbol(QStringLiteral("EUR/USD"), price, price, digits);
-        const SymbolModelPtr model =
-            SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance());
+        const SymbolModelPtr model = SymbolModel::fromSym(symbol, m_configs, Session::instance());
         QCOMPARE(model->bidPrice().priceText(), text);
         QCOMPARE(model->bidPrice().priceType, PriceType::none);
     }
@@ -137,8 +138,7 @@ private Q_SLOTS:
         QCOMPARE(model.changeText(), QStringLiteral("0.0"));
         QCOMPARE(model.spreadText(), QStringLiteral("0.0"));
         QCOMPARE(model.highText(), QStringLiteral("--"));
-        QCOMPARE(SymbolModel::fromSym(nullptr, AppConfigs::instance(), Session::instance())->name(),
-                 QString());
+        QCOMPARE(SymbolModel::fromSym(nullptr, m_configs, Session::instance())->name(), QString());
         // Every row has its own serial.
         QVERIFY(model.serial() != SymbolModel().serial());
     }
@@ -147,8 +147,7 @@ private Q_SLOTS:
     {
         const SymbolPtr symbol = makeSymbol(QStringLiteral("EUR/USD"), 1.1000, 1.1002);
         symbol->bodBid = 1.0990;
-        const SymbolModelPtr model =
-            SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance());
+        const SymbolModelPtr model = SymbolModel::fromSym(symbol, m_configs, Session::instance());
         compareTexts(*model, {"1.10000", PriceType::none, "1.10020", PriceType::none, "2.0", "0.0"});
         QSignalSpy changed(model.get(), &SymbolModel::textsChanged);
 
@@ -187,8 +186,7 @@ private Q_SLOTS:
     {
         const SymbolPtr symbol = makeSymbol(QStringLiteral("EUR/USD"), 1.1000, 1.1002);
         symbol->bodBid = 1.0990;
-        const SymbolModelPtr model =
-            SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance());
+        const SymbolModelPtr model = SymbolModel::fromSym(symbol, m_configs, Session::instance());
         compareTexts(*model, {"1.10000", PriceType::none, "1.10020", PriceType::none, "2.0", "0.0"});
         QSignalSpy changed(model.get(), &SymbolModel::textsChanged);
         const qint64 before = SymbolModel::formattedTexts();
@@ -235,8 +233,8 @@ private Q_SLOTS:
         symbolMap().clear();
         const SymbolPtr eur = record(QStringLiteral("EUR/USD"), 0);
         const SymbolPtr gbp = record(QStringLiteral("GBP/USD"), 1);
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, AppConfigs::instance(), Session::instance()));
-        symbolMap().insert(gbp->sym, SymbolModel::fromSym(gbp, AppConfigs::instance(), Session::instance()));
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, Session::instance()));
+        symbolMap().insert(gbp->sym, SymbolModel::fromSym(gbp, m_configs, Session::instance()));
         QCOMPARE(symbolMap().modelOf(eur), symbolMap().value(eur->sym).get());
         QCOMPARE(symbolMap().modelOf(gbp), symbolMap().value(gbp->sym).get());
         QCOMPARE(symbolMap().modelOf(nullptr), nullptr);
@@ -247,8 +245,7 @@ private Q_SLOTS:
         QCOMPARE(symbolMap().modelOf(eurAgain), symbolMap().value(eur->sym).get());
 
         // The name's model replaced: the old one is never handed out again.
-        const SymbolModelPtr replacement =
-            SymbolModel::fromSym(eurAgain, AppConfigs::instance(), Session::instance());
+        const SymbolModelPtr replacement = SymbolModel::fromSym(eurAgain, m_configs, Session::instance());
         symbolMap().insert(eur->sym, replacement);
         QCOMPARE(symbolMap().modelOf(eur), replacement.get());
         QCOMPARE(symbolMap().modelOf(eurAgain), replacement.get());
@@ -263,8 +260,7 @@ private Q_SLOTS:
     {
         const SymbolPtr symbol = makeSymbol(QStringLiteral("EUR/USD"), 1.1000, 1.1002);
         symbol->bodBid = 1.0950;
-        const SymbolModelPtr model =
-            SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance());
+        const SymbolModelPtr model = SymbolModel::fromSym(symbol, m_configs, Session::instance());
         model->update(quote(symbol, 1.1000, 1.1002));
         model->updateMarketDataForDesktop();
         QCOMPARE(model->changeText(), QStringLiteral("0.0"));
@@ -277,8 +273,7 @@ private Q_SLOTS:
     {
         const SymbolPtr symbol = makeSymbol(QStringLiteral("BTC/USD"), 100, 101, 2, 0, SecurityType::Crypto);
         symbol->bodBid = 100;
-        const SymbolModelPtr model =
-            SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance());
+        const SymbolModelPtr model = SymbolModel::fromSym(symbol, m_configs, Session::instance());
         model->update(quote(symbol, 150.5, 151));
         model->updateMarketDataForDesktop();
         QCOMPARE(model->changeText(), QStringLiteral("50.5"));
@@ -287,8 +282,7 @@ private Q_SLOTS:
     void highAndLow()
     {
         const SymbolPtr symbol = makeSymbol(QStringLiteral("EUR/USD"), 1.1, 1.1002);
-        const SymbolModelPtr model =
-            SymbolModel::fromSym(symbol, AppConfigs::instance(), Session::instance());
+        const SymbolModelPtr model = SymbolModel::fromSym(symbol, m_configs, Session::instance());
         MarketData onlyHigh = quote(symbol, 1.1, 1.1002);
         onlyHigh.h = 1.2;
         model->update(onlyHigh);
@@ -313,9 +307,8 @@ private Q_SLOTS:
 
     void limitPriceBySlippage()
     {
-        const SymbolModelPtr model =
-            SymbolModel::fromSym(makeSymbol(QStringLiteral("EUR/USD"), 1.1000, 1.1002),
-                                 AppConfigs::instance(), Session::instance());
+        const SymbolModelPtr model = SymbolModel ::fromSym(
+            makeSymbol(QStringLiteral("EUR/USD"), 1.1000, 1.1002), m_configs, Session ::instance());
         QCOMPARE(model->getBodLimitPriceBySlippage(3, OrderSide::buy), 1.1005);
         QCOMPARE(model->getBodLimitPriceBySlippage(3, OrderSide::sell), 1.0997);
         QCOMPARE(model->getBodLimitPriceBySlippage(3, OrderSide::na), 1.0997);
@@ -351,12 +344,12 @@ private Q_SLOTS:
         QFETCH(QString, second);
         SessionStoreFixture store;
         Session::instance().userInfo().hostUrl = QStringLiteral("bo.example.com:8443");
-        AppConfigs::instance().serverVersion = serverVersion;
+        m_configs.serverVersion = serverVersion;
         SymbolImage image;
         image.baseCurrency = QStringLiteral("eur");
         image.termCurrency = QStringLiteral("usd");
         image.profitMode = profitMode;
-        image.setImageName(name, AppConfigs::instance(), Session::instance());
+        image.setImageName(name, m_configs, Session::instance());
         QCOMPARE(image.isSingle, single);
         QCOMPARE(image.firstUrl, first);
         QCOMPARE(image.secondUrl, second);
@@ -364,7 +357,7 @@ private Q_SLOTS:
         // A host that is not a plain host name gives no address at all.
         Session::instance().userInfo().hostUrl = QStringLiteral("bad host");
         SymbolImage refused;
-        refused.setImageName(name, AppConfigs::instance(), Session::instance());
+        refused.setImageName(name, m_configs, Session::instance());
         QCOMPARE(refused.firstUrl, QString());
     }
 
@@ -399,7 +392,7 @@ private Q_SLOTS:
         symbol.minimumLot = minimumLot;
         symbol.qtyDec = qtyDec;
         QCOMPARE(SymbolUtils::calSizeMaxDecimal(symbol, 0, byLots), decimals);
-        const SettingsDataManager accountSettings(AppConfigs::instance(), Session::instance());
+        const SettingsDataManager accountSettings(m_configs, Session::instance());
         QCOMPARE(SymbolUtils::calSizeMaxDecimalBySymbol(nullptr, accountSettings, Session::instance()), 6);
     }
 
@@ -454,7 +447,7 @@ private Q_SLOTS:
         QFETCH(int, index);
         QFETCH(QString, key);
         QFETCH(QString, webTitle);
-        const TradeListModelPtr tab = TradeListViewModelTabs::createTradeListModel(AppConfigs::instance());
+        const TradeListModelPtr tab = TradeListViewModelTabs::createTradeListModel(m_configs);
         QVERIFY(dynamic_cast<TradeListModel *>(tab.get()));
         QCOMPARE(tab->secType, -1);
         QVERIFY(tab->isExpanded);
@@ -479,7 +472,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, groups);
         QFETCH(QList<int>, sortIndexes);
-        AppConfigs::instance().serverVersion = 5;
+        m_configs.serverVersion = 5;
         TradeListModelMT::clear();
         for (const QString &group : groups) {
             TradeListModelMT::addSecTypeStr(group);
@@ -495,16 +488,14 @@ private Q_SLOTS:
         for (int i = 0; i < distinct.size(); ++i) {
             const int id = TradeListModelMT::secTypeBy(distinct.at(i));
             QCOMPARE(id, i + 1);
-            const TradeListModelPtr tab =
-                TradeListViewModelTabs::createTradeListModel(AppConfigs::instance());
+            const TradeListModelPtr tab = TradeListViewModelTabs::createTradeListModel(m_configs);
             QVERIFY(dynamic_cast<TradeListModelMT *>(tab.get()));
             tab->secType = id;
             QCOMPARE(tab->title(), distinct.at(i));
             QCOMPARE(tab->index(), sortIndexes.at(i));
             QCOMPARE(tab->sortKey(), QString::number(i + 1));
         }
-        const TradeListModelPtr favourites =
-            TradeListViewModelTabs::createTradeListModel(AppConfigs::instance());
+        const TradeListModelPtr favourites = TradeListViewModelTabs::createTradeListModel(m_configs);
         favourites->secType = 0;
         QCOMPARE(favourites->title(), QStringLiteral("Favorites"));
         QCOMPARE(favourites->index(), 0);

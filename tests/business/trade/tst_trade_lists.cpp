@@ -111,6 +111,8 @@ MarketData depth(const SymbolPtr &symbol, double bid, qint64 receivedMs = 0)
 class TestTradeLists : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
@@ -145,7 +147,7 @@ class TestTradeLists : public QObject
                     ++*callbacks;
                 }
             },
-            m_symbolChanges, m_quotes, manager(), m_connection, AppConfigs::instance(), Session::instance());
+            m_symbolChanges, m_quotes, manager(), m_connection, m_configs, Session::instance());
         lists->start();
         return lists;
     }
@@ -181,7 +183,7 @@ private Q_SLOTS:
         AppClock::install(nullptr);
         m_clock.reset();
         DatabaseManager::resetForTest();
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         m_store.reset();
     }
 
@@ -394,8 +396,8 @@ private Q_SLOTS:
     {
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, std::nullopt}};
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
-                                 AppConfigs::instance(), Session::instance());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
+                                 Session::instance());
         lists.start();
         QTRY_VERIFY(!lists.usedTabs.isEmpty());
         QVERIFY(lists.usedTabs.first()->symbols.isEmpty());
@@ -412,8 +414,8 @@ private Q_SLOTS:
         manager().resetData();
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{5, std::nullopt}, {-1, std::nullopt}, {7, std::nullopt}};
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
-                                 AppConfigs::instance(), Session::instance());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
+                                 Session::instance());
         lists.start();
         QTRY_COMPARE(m_backOffice->gets, 3);
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), QStringList{"GBP/USD"});
@@ -438,8 +440,8 @@ private Q_SLOTS:
     void failedReadsWithoutStoredListShowEverySymbol()
     {
         m_port->symbols = dictionary();
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
-                                 AppConfigs::instance(), Session::instance());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
+                                 Session::instance());
         lists.start();
         QTRY_COMPARE(m_backOffice->gets, 3);
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), (QStringList{kEurUsd, "GBP/USD", "EUR/GBP"}));
@@ -605,8 +607,8 @@ private Q_SLOTS:
         manager().uploadData(manager().symbolDictAfterDeleteSymbolArr({QStringLiteral("GBP/USD_3FX")}),
                              [&removed](bool ok) { removed = ok; });
         m_port->symbols = dictionary();
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
-                                 AppConfigs::instance(), Session::instance());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
+                                 Session::instance());
         lists.start();
         QTRY_VERIFY(removed.has_value());
         QVERIFY(!*removed);
@@ -657,8 +659,8 @@ private Q_SLOTS:
     void newSignInWithoutProfileListBuildsAndStoresDefaults()
     {
         Session::instance().isNewLoginProcess = true;
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
-                                 AppConfigs::instance(), Session::instance());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
+                                 Session::instance());
         lists.start();
         QCOMPARE(m_backOffice->gets, 0);
         auto na = makeSymbol(QStringLiteral("NA1"), SecurityType::na, 5);
@@ -685,8 +687,8 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         // One slice whatever the machine's speed (slices are cut by time).
         TradeListViewModel::setSliceSymbolsForTest(1000);
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
-                                 AppConfigs::instance(), Session::instance());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
+                                 Session::instance());
         lists.start();
         const QList<SymbolPtr> symbols = forexDictionary(300);
         QSignalSpy changed(&symbolMap(), &SymbolMap::changed);
@@ -705,8 +707,7 @@ private Q_SLOTS:
         TradeListViewModel::setSliceSymbolsForTest(100);
         QStringList order;
         TradeListViewModel lists([&order](bool) { order << QStringLiteral("listed"); }, m_symbolChanges,
-                                 m_quotes, manager(), m_connection, AppConfigs::instance(),
-                                 Session::instance());
+                                 m_quotes, manager(), m_connection, m_configs, Session::instance());
         lists.start();
         const QList<SymbolPtr> symbols = forexDictionary(250);
         lists.onSymbolList(symbols);
@@ -748,7 +749,7 @@ private Q_SLOTS:
     {
         QFETCH(int, digits);
         QFETCH(int, serverVersion);
-        AppConfigs::instance().serverVersion = serverVersion;
+        m_configs.serverVersion = serverVersion;
         Session::instance().isNewLoginProcess = true;
         QList<SymbolPtr> symbols = forexDictionary(250);
         for (const SymbolPtr &symbol : std::as_const(symbols)) {
@@ -760,8 +761,8 @@ private Q_SLOTS:
         TradeListViewModel::setSliceSymbolsForTest(1000);
         QMap<QString, QStringList> expectedTabs;
         {
-            TradeListViewModel once(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
-                                    AppConfigs::instance(), Session::instance());
+            TradeListViewModel once(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
+                                    Session::instance());
             once.start();
             once.onSymbolList(symbols);
             QVERIFY(!once.listing());
@@ -780,7 +781,7 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([] { TradeListViewModel::setStepTurnsForTest(false); });
         int rowsShown = 0;
         TradeListViewModel lists([&rowsShown](bool) { ++rowsShown; }, m_symbolChanges, m_quotes, manager(),
-                                 m_connection, AppConfigs::instance(), Session::instance());
+                                 m_connection, m_configs, Session::instance());
         lists.start();
         lists.onSymbolList(dictionary());
         for (int turn = 0; turn < 20 && lists.listing(); ++turn) {
@@ -826,8 +827,8 @@ private Q_SLOTS:
         TradeListViewModel::setSliceSymbolsForTest(100);
         TradeListViewModel::setStepTurnsForTest(true);
         const auto restore = qScopeGuard([] { TradeListViewModel::setStepTurnsForTest(false); });
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
-                                 AppConfigs::instance(), Session::instance());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
+                                 Session::instance());
         lists.start();
         lists.onSymbolList(forexDictionary(250));
         int turns = 0;
@@ -855,7 +856,7 @@ private Q_SLOTS:
         TradeListViewModel::setSliceSymbolsForTest(100);
         int callbacks = 0;
         TradeListViewModel lists([&callbacks](bool) { ++callbacks; }, m_symbolChanges, m_quotes, manager(),
-                                 m_connection, AppConfigs::instance(), Session::instance());
+                                 m_connection, m_configs, Session::instance());
         lists.start();
         lists.onSymbolList(forexDictionary(250));
         const QList<SymbolPtr> second = forexDictionary(50, 1000);
@@ -883,9 +884,8 @@ private Q_SLOTS:
     {
         Session::instance().isNewLoginProcess = true;
         m_port->profileJson = listJson({{"3FX", QVariantList{kEurUsd, "GBP/USD"}}}, {kEurUsd});
-        auto lists =
-            std::make_unique<TradeListViewModel>(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
-                                                 AppConfigs::instance(), Session::instance());
+        auto lists = std ::make_unique<TradeListViewModel>(nullptr, m_symbolChanges, m_quotes, manager(),
+                                                           m_connection, m_configs, Session ::instance());
         lists->start();
         lists->onSymbolList(dictionary());
         QCOMPARE(tabsOf(lists->usedTabs).value("Forex"), (QStringList{kEurUsd, "GBP/USD"}));
@@ -929,8 +929,8 @@ private Q_SLOTS:
         manager().clear();
         Session::instance().userInfo().account = QStringLiteral("10001");
         m_port->profileJson = listJson({{"3FX", QVariantList{"GBP/USD"}}});
-        TradeListViewModel next(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
-                                AppConfigs::instance(), Session::instance());
+        TradeListViewModel next(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
+                                Session::instance());
         next.start();
         next.onSymbolList(dictionary());
         QCOMPARE(tabsOf(next.usedTabs).value("Forex"), QStringList{"GBP/USD"});
@@ -959,8 +959,8 @@ private Q_SLOTS:
         manager().resetData();
         m_backOffice->getAnswers = {};
         Session::instance().isNewLoginProcess = true;
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
-                                 AppConfigs::instance(), Session::instance());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
+                                 Session::instance());
         lists.start();
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), QStringList{"GBP/USD"});
         // Quotes are not subscribed from the cache.
@@ -997,8 +997,8 @@ private Q_SLOTS:
     // later), and stays lost through the attempts until a login succeeds.
     void connectionCodeThroughDropGiveUpAndRecovery()
     {
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection,
-                                 AppConfigs::instance(), Session::instance());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
+                                 Session::instance());
         lists.start();
         const auto step = [&](ConnectionStatus status, int code) {
             lists.onConnectionStatus(status);
@@ -1173,9 +1173,8 @@ private Q_SLOTS:
         manager().setRemoteListKnown(true);
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
-        auto controller =
-            std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(), m_connection,
-                                             AppConfigs::instance(), Session::instance());
+        auto controller = std ::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(),
+                                                            m_connection, m_configs, Session ::instance());
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
         QTRY_COMPARE(Session::instance().userInfo().chartIndexInSymbols, 0); // one chart symbol, EUR/USD
@@ -1199,9 +1198,8 @@ private Q_SLOTS:
         manager().setRemoteListKnown(true);
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
-        auto controller =
-            std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(), m_connection,
-                                             AppConfigs::instance(), Session::instance());
+        auto controller = std ::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(),
+                                                            m_connection, m_configs, Session ::instance());
         QSignalSpy updates(controller.get(), &TradeViewModel::updated);
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
@@ -1283,9 +1281,8 @@ private Q_SLOTS:
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD"}}})},
                                     {0, listJson({{"7", QVariantList{"US30"}}})}};
-        auto controller =
-            std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(), m_connection,
-                                             AppConfigs::instance(), Session::instance());
+        auto controller = std ::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(),
+                                                            m_connection, m_configs, Session ::instance());
         controller->onReady();
         // Without EUR/USD shown, the first symbol of the first shown tab.
         QTRY_VERIFY(controller->selectedSymbol());

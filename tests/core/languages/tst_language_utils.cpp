@@ -37,6 +37,9 @@ void useLocale(MultiLanguage language)
 class TestLanguageUtils : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
+
 private:
     IsolatedTestEnvironment m_env;
 
@@ -463,16 +466,15 @@ private Q_SLOTS:
     void convertTakesTheWhiteLabelRecord()
     {
         storeLanguage(StoredLanguage());
-        AppConfigs::instance().whiteLabelConfigs.record.insert(QStringLiteral("wl_language"),
-                                                               QStringLiteral("en-US"));
+        m_configs.whiteLabelConfigs.record.insert(QStringLiteral("wl_language"), QStringLiteral("en-US"));
         LanguageUtils::setWhiteLabelLanguageSource(
-            [] { return AppConfigs::instance().whiteLabelConfigs.getLanguage().first; });
+            [this] { return m_configs.whiteLabelConfigs.getLanguage().first; });
         const QStringList enUS{QStringLiteral("en"), QStringLiteral("US")};
         QCOMPARE(
             LanguageUtils::convert2LocallySupported(QStringList{QStringLiteral("zh"), QStringLiteral("TW")}),
             enUS);
         QCOMPARE(SpUtils::instance().getListString(PreferenceKeys::language), StoredLanguage(enUS));
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
     }
 
     void convertWithoutWhiteLabelSource()

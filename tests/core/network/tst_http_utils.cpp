@@ -50,6 +50,8 @@ QCoro::Task<QList<int>> twoSteps(HttpUtils &http, QString first, QString second)
 class TestHttpUtils : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
     std::unique_ptr<HttpsTestServer> m_server;
@@ -64,13 +66,13 @@ private Q_SLOTS:
     void initTestCase()
     {
         TestCa::trustInDefaultConfiguration();
-        AppConfigs::instance().whiteLabelConfigs.initCfg();
+        m_configs.whiteLabelConfigs.initCfg();
     }
 
     void init()
     {
         m_env = std::make_unique<IsolatedTestEnvironment>();
-        m_http = std::make_unique<HttpUtils>(AppConfigs::instance());
+        m_http = std::make_unique<HttpUtils>(m_configs);
         Session::resetForTest();
         m_server = std::make_unique<HttpsTestServer>();
         m_toasts.clear();
@@ -146,7 +148,7 @@ private Q_SLOTS:
     {
         AppUtils app;
         app.appInfo.osVersion = QStringLiteral("10 (22H2)");
-        HttpUtils stamped(app, AppConfigs::instance());
+        HttpUtils stamped(app, m_configs);
         PackageInfo package;
         package.version = QStringLiteral("2.0.1");
         app.updatePackageInfo(package);
@@ -297,8 +299,7 @@ private Q_SLOTS:
 
     void backOfficeCodes_data()
     {
-        const QString company =
-            AppConfigs::instance().whiteLabelConfigs.getStringCfgBy(QStringLiteral("wl_company_name"));
+        const QString company = m_configs.whiteLabelConfigs.getStringCfgBy(QStringLiteral("wl_company_name"));
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("flagged");

@@ -48,6 +48,8 @@ QString md5(const QString &text)
 class TestSession : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
 
@@ -91,12 +93,16 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<IsolatedTestEnvironment>();
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
+        // The stored sign-in reads this test's server version, as start-up
+        // has it read the run's.
+        UserInfo::setServerKindKnown([this] { return m_configs.serverVersion > 0; });
         openStore();
     }
 
     void cleanup()
     {
+        UserInfo::setServerKindKnown(nullptr);
         Session::resetForTest();
         SpUtils::resetForTest();
         MasterKeyStore::resetForTest();
@@ -385,7 +391,7 @@ private Q_SLOTS:
         if (!boToken) {
             u.boToken.clear();
         }
-        AppConfigs::instance().serverVersion = serverVersion;
+        m_configs.serverVersion = serverVersion;
         session.isNewLoginProcess = newLoginProcess;
         QCOMPARE(u.isLogin(), expected);
     }

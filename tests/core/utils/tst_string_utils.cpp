@@ -15,8 +15,11 @@ Q_DECLARE_METATYPE(OptionalPair)
 class TestStringUtils : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
+
 private Q_SLOTS:
-    void cleanup() { AppConfigs::resetForTest(); }
+    void cleanup() { m_configs = AppConfigs(); }
 
     void md5OfUtf8Bytes_data()
     {

@@ -2,7 +2,6 @@
 
 #include "app/first_route_page.h"
 #include "app/global.h"
-#include "app/global/app_configs.h"
 #include "app/global/messages_controller.h"
 #include "bridge/mds/access_server_client_link.h"
 #include "bridge/mds/access_server_sign_in_link.h"
@@ -93,7 +92,6 @@ void resetApplicationState()
     chartPanelEventBus().resetForTest();
 
     // Application-wide values.
-    AppConfigs::resetForTest();
     JsonConvert::resetForTest();
     TimeUtils::resetForTest();
     CurrentTheme::resetForTest();

@@ -7,6 +7,7 @@
 #include "bridge/mds/business_msg_handler.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
+#include "core/storage/user_info.h"
 #include "support/app/app_state_reset.h"
 #include "support/test_ca.h"
 #include "zendra_ams/zendra_ams.h"
@@ -32,34 +33,41 @@ UserInfo &user()
 
 // Not delegating: a delegating constructor would name the own hub before
 // the fixture exists.
-SimAppFixture::SimAppFixture()
+SimAppFixture::SimAppFixture(AppConfigs &configs)
     : m_quotes(m_ownQuotes)
     , m_connection(m_ownConnection)
     , m_appUtils(m_ownAppUtils)
+    , m_configs(configs)
     , m_store(std::make_unique<SessionStoreFixture>())
     , m_sim(std::make_unique<SimBroker>())
+    , m_http(m_configs)
     , m_business(std::make_unique<BusinessManager>())
 {
     setUp();
 }
 
-SimAppFixture::SimAppFixture(QuoteHub &quotes)
+SimAppFixture::SimAppFixture(QuoteHub &quotes, AppConfigs &configs)
     : m_quotes(quotes)
     , m_connection(m_ownConnection)
     , m_appUtils(m_ownAppUtils)
+    , m_configs(configs)
     , m_store(std::make_unique<SessionStoreFixture>())
     , m_sim(std::make_unique<SimBroker>())
+    , m_http(m_configs)
     , m_business(std::make_unique<BusinessManager>())
 {
     setUp();
 }
 
-SimAppFixture::SimAppFixture(QuoteHub &quotes, ConnectedStatusCode &connection, AppUtils &app)
+SimAppFixture::SimAppFixture(QuoteHub &quotes, ConnectedStatusCode &connection, AppUtils &app,
+                             AppConfigs &configs)
     : m_quotes(quotes)
     , m_connection(connection)
     , m_appUtils(app)
+    , m_configs(configs)
     , m_store(std::make_unique<SessionStoreFixture>())
     , m_sim(std::make_unique<SimBroker>())
+    , m_http(m_configs)
     , m_business(std::make_unique<BusinessManager>())
 {
     setUp();
@@ -69,6 +77,7 @@ void SimAppFixture::setUp()
 {
     TestCa::trustInDefaultConfiguration();
     m_sim->setQuoteInterval(0);
+    UserInfo::setServerKindKnown([configs = &m_configs] { return configs->serverVersion > 0; });
     connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
 }
 
@@ -82,6 +91,7 @@ SimAppFixture::~SimAppFixture()
     // The client first: what it stopped (sockets, replies, coroutines) ends
     // on the event loop, before the stores it writes to go away.
     m_business->clear();
+    UserInfo::setServerKindKnown(nullptr);
     resetApplicationState();
     // The status it was handed starts over connected, as a new one does.
     m_connection.setValue(ConnectedStatusCode::connected);
@@ -104,17 +114,16 @@ bool SimAppFixture::start()
 
 bool SimAppFixture::setupClient(const QString &account, int serverVersion)
 {
-    AppConfigs::instance().serverVersion = serverVersion;
+    m_configs.serverVersion = serverVersion;
     user().account = account;
     user().defaultAccount = account;
     m_initDone = false;
     businessEventBus().on<LoginInitSequences>(
         QStringLiteral("SimAppFixture"), this,
         [this](LoginInitSequences step) { m_initDone = m_initDone || step == LoginInitSequences::InitDone; });
-    BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), m_appUtils);
+    BusinessMsgHandler::install(*m_business, m_quotes, m_configs, m_appUtils);
     m_business->setConnectionStatus(m_connection);
-    m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), *m_http, AppConfigs::instance(),
-                         SpUtils::instance());
+    m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), *m_http, m_configs, SpUtils::instance());
     return client() != nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "bridge/mds/quote_hub.h"
 #include "sim_broker.h"
@@ -20,7 +21,7 @@ class ZendraClientBiz;
 // The application against the simulated broker, for one test function:
 // made in init(), dropped in cleanup().
 //
-//     m_app = std::make_unique<SimAppFixture>();
+//     m_app = std::make_unique<SimAppFixture>(m_configs);
 //     m_app->sim().addAccount(viewOnly);          // before start()
 //     QVERIFY(m_app->start());                    // broker up, the session points at it
 //     QVERIFY(m_app->signIn(QStringLiteral("10001")));
@@ -41,15 +42,18 @@ public:
     // manager runs commands while the fixture's own connection status, or
     // `connection` (the same context's), shows it connected. The time zone
     // of the fixture's own application information, or of `app` (the same
-    // context's), follows the signed-in client's server.
-    SimAppFixture();
-    explicit SimAppFixture(QuoteHub &quotes);
-    SimAppFixture(QuoteHub &quotes, ConnectedStatusCode &connection, AppUtils &app);
+    // context's), follows the signed-in client's server. The client reads the
+    // test's configuration `configs`, which outlives the fixture; while the
+    // fixture lives, the stored sign-in reads its server version.
+    explicit SimAppFixture(AppConfigs &configs);
+    SimAppFixture(QuoteHub &quotes, AppConfigs &configs);
+    SimAppFixture(QuoteHub &quotes, ConnectedStatusCode &connection, AppUtils &app, AppConfigs &configs);
     ~SimAppFixture() override;
 
     QuoteHub &quotes() const { return m_quotes; }
     ConnectedStatusCode &connection() const { return m_connection; }
     AppUtils &appUtils() const { return m_appUtils; }
+    AppConfigs &configs() const { return m_configs; }
 
     SimBroker &sim() { return *m_sim; }
     // Starts the broker and points Session's address and user at it.
@@ -89,6 +93,7 @@ private:
     ConnectedStatusCode &m_connection;
     AppUtils m_ownAppUtils;
     AppUtils &m_appUtils;
+    AppConfigs &m_configs;
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<SimBroker> m_sim;
     // Before the business manager, which asks through it, so it goes after.

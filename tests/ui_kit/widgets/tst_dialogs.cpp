@@ -28,6 +28,8 @@ using namespace WidgetTest;
 class TestDialogs : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
 private:
     IsolatedTestEnvironment m_env;
@@ -313,7 +315,7 @@ private Q_SLOTS:
 
     void platformToastUsesTheAlertBox()
     {
-        SharedViews::install(m_overlay, m_http, AppConfigs::instance());
+        SharedViews::install(m_overlay, m_http, m_configs);
         UIUtils::showPlatformToast(QStringLiteral("Password changed"));
         MovableAlertBox *box = DialogUtil::lastShownAlert();
         QVERIFY(box);

@@ -84,6 +84,8 @@ const QByteArray kSvg = "<svg xmlns='http://www.w3.org/2000/svg' width='10' heig
 class TestImagesLoading : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
 private:
     IsolatedTestEnvironment m_env;
@@ -366,7 +368,7 @@ private Q_SLOTS:
         LoadingOverlay overlay;
         // The HTTP client's hooks the shared views fill in.
         HttpHooks http;
-        SharedViews::install(overlay, http, AppConfigs::instance());
+        SharedViews::install(overlay, http, m_configs);
         QSignalSpy clicked(button, &QPushButton::clicked);
         const QPoint onPage(20, 20);
         QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, onPage);
@@ -414,14 +416,12 @@ private Q_SLOTS:
 
         // Arabic: the program's own animation, mirrored; back to English: the plain fade.
         Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
-        Message::instance().useLanguage(MultiLanguage::arAE, AppConfigs::instance().language,
-                                        AppConfigs::instance().directionMode);
+        Message::instance().useLanguage(MultiLanguage::arAE, m_configs.language, m_configs.directionMode);
         QVERIFY(overlay.hasCustomAnimation());
         QCOMPARE(overlay.frameAt(0.5).opacity, 0.5);
         QVERIFY(overlay.frameAt(0.5).mirrored);
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
-        Message::instance().useLanguage(MultiLanguage::enUS, AppConfigs::instance().language,
-                                        AppConfigs::instance().directionMode);
+        Message::instance().useLanguage(MultiLanguage::enUS, m_configs.language, m_configs.directionMode);
         QVERIFY(!overlay.hasCustomAnimation());
         QVERIFY(!overlay.frameAt(0.5).mirrored);
         QCOMPARE(overlay.frameAt(0.5).opacity, 0.5);
@@ -467,7 +467,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&navigator));
         LoadingOverlay overlay;
         HttpHooks http;
-        SharedViews::install(overlay, http, AppConfigs::instance());
+        SharedViews::install(overlay, http, m_configs);
         QCOMPARE(field->cursor().shape(), Qt::IBeamCursor);
 
         overlay.show();

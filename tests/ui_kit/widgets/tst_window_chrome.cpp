@@ -42,6 +42,8 @@ private:
 class TestWindowChrome : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
 private:
     IsolatedTestEnvironment m_env;
@@ -83,7 +85,7 @@ private Q_SLOTS:
         m_windows.removeListener(&m_follower);
         m_windows.release();
         SystemUtils::setUrlOpener(nullptr);
-        AppConfigs::instance().whiteLabelConfigs.record.remove(QStringLiteral("wl_site"));
+        m_configs.whiteLabelConfigs.record.remove(QStringLiteral("wl_site"));
     }
 
     void buttonsSitAtTheEnd()
@@ -241,16 +243,16 @@ private Q_SLOTS:
         QFETCH(QVariant, site);
         QFETCH(bool, opens);
         if (site.isValid()) {
-            AppConfigs::instance().whiteLabelConfigs.record.insert(QStringLiteral("wl_site"), site);
+            m_configs.whiteLabelConfigs.record.insert(QStringLiteral("wl_site"), site);
         }
         QList<QUrl> opened;
         SystemUtils::setUrlOpener([&](const QUrl &url) {
             opened.append(url);
             return true;
         });
-        std::unique_ptr<QWidget> logo(CommonTopBar::wlIconWidget(AppConfigs::instance()));
-        QCOMPARE(logo->height(), qRound(39 * AppConfigs::instance().indexLogoHeightRatio));
-        QCOMPARE(logo->width(), qRound(39 * AppConfigs::instance().indexLogoWidthRatio));
+        std::unique_ptr<QWidget> logo(CommonTopBar::wlIconWidget(m_configs));
+        QCOMPARE(logo->height(), qRound(39 * m_configs.indexLogoHeightRatio));
+        QCOMPARE(logo->width(), qRound(39 * m_configs.indexLogoWidthRatio));
         click(logo.get(), {5, 5});
         QCOMPARE(opened.size(), opens ? 1 : 0);
     }

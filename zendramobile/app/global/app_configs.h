@@ -5,13 +5,19 @@
 
 // Run-time configuration read by many parts of the program at the moment of
 // use. Plain fields: start-up, the sign-in flow, the language switch and the
-// theme switch write them; nothing here is persisted.
+// theme switch write them; nothing here is persisted. Start-up owns the one
+// the terminal uses and hands it in; a test makes its own.
 class AppConfigs
 {
 public:
-    static AppConfigs &instance();
-    // Tests only: every field back to its initial value.
-    static void resetForTest();
+    // Its white-label record reads its options in `language`, also in a copy.
+    AppConfigs() = default;
+    AppConfigs(const AppConfigs &other)
+        : AppConfigs()
+    {
+        *this = other;
+    }
+    AppConfigs &operator=(const AppConfigs &) = default;
 
     double signInLogoHeightRatio = 1.0;
     double signInLogoWidthRatio = 1.0;
@@ -24,7 +30,8 @@ public:
     int quoteThrottleMs = 0;
     // Shows the Live/Demo badge in the title bar.
     bool enableDemoStatus = false;
-    WhiteLabelConfigs whiteLabelConfigs;
+    // After the language, which it follows.
+    WhiteLabelConfigs whiteLabelConfigs{language};
     // 0 for the own trading server, 4 or 5 for an MT4 or MT5 gateway ("MT mode" above 0).
     int serverVersion = 0;
     bool enableL2 = true;

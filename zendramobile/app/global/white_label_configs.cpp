@@ -1,6 +1,5 @@
 #include "app/global/white_label_configs.h"
 
-#include "app/global/app_configs.h"
 #include "core/languages/language_table.h"
 #include "core/languages/local_strings.h"
 #include "core/languages/message_utils.h"
@@ -21,6 +20,16 @@ bool isText(const QVariant &value)
 }
 
 } // namespace
+
+WhiteLabelConfigs &WhiteLabelConfigs::operator=(const WhiteLabelConfigs &other)
+{
+    whiteLabel = other.whiteLabel;
+    runAs = other.runAs;
+    wlHost = other.wlHost;
+    record = other.record;
+    wlHomeLogoFormat = other.wlHomeLogoFormat;
+    return *this;
+}
 
 void WhiteLabelConfigs::initCfg(const QString &assetPath)
 {
@@ -83,7 +92,8 @@ QVariant WhiteLabelConfigs::getOptionValueBy(const QString &key) const
     if (topLevel == record.constEnd()) {
         return {};
     }
-    const QVariant perLanguage = record.value(AppConfigs::instance().language.shortName());
+    const QVariant perLanguage =
+        record.value((m_language ? *m_language : MultiLanguage(MultiLanguage::enUS)).shortName());
     if (perLanguage.metaType().id() == QMetaType::QVariantMap) {
         const QVariantMap values = perLanguage.toMap();
         if (const auto localized = values.constFind(key); localized != values.constEnd()) {

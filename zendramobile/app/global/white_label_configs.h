@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/languages/multi_language.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -15,9 +17,22 @@ enum class WhiteLabel { zendra7, belmor };
 // are looked up per language first (an object under the language's short
 // name, e.g. "zh_CN"), then at the top level. Before the record is loaded, and
 // when no record matches, every lookup answers its default.
+//
+// The language of those lookups is the one it is made to follow: the run's
+// configuration makes its own follow the configuration's interface language;
+// one made alone follows English. A copy follows what its source follows; an
+// assignment copies the record and keeps the language the target follows.
 class WhiteLabelConfigs
 {
 public:
+    WhiteLabelConfigs() = default;
+    // Follows `language`, which outlives it.
+    explicit WhiteLabelConfigs(const MultiLanguage &language)
+        : m_language(&language)
+    {}
+    WhiteLabelConfigs(const WhiteLabelConfigs &) = default;
+    WhiteLabelConfigs &operator=(const WhiteLabelConfigs &other);
+
     static constexpr const char *kAssetPath = ":/assets/json/white_label.json";
 
     WhiteLabel whiteLabel = WhiteLabel::belmor;
@@ -46,4 +61,8 @@ public:
     QString getAppNameEnUs() const;
     bool displaySignInBgImage() const;
     bool poweredBy() const;
+
+private:
+    // The language the per-language options are read in; none: English.
+    const MultiLanguage *m_language = nullptr;
 };

@@ -40,8 +40,8 @@ public:
     // A stored sign-in that can be resumed.
     bool isLogin() const;
     // Whether the trading-server kind in use is known (a server version was
-    // learnt). The application configuration installs the answer; the
-    // storage reads no configuration itself.
+    // learnt). Start-up installs the answer from the run's configuration;
+    // the storage reads no configuration itself.
     static void setServerKindKnown(std::function<bool()> known);
     // Whether the hidden developer menu is offered: a build option
     // (ZENDRA_DEVELOPER_MENU), never a list of account names.

@@ -44,6 +44,8 @@ Q_DECLARE_METATYPE(StatusHanded)
 class TestBusinessManager : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
@@ -60,7 +62,7 @@ class TestBusinessManager : public QObject
     BusinessManager &manager() { return *m_business; }
     void setup(const QString &account = QStringLiteral("10001"))
     {
-        manager().setupBiz(account, nullptr, kAddress, m_http, AppConfigs::instance(), SpUtils::instance());
+        manager().setupBiz(account, nullptr, kAddress, m_http, m_configs, SpUtils::instance());
     }
 
 private Q_SLOTS:
@@ -78,7 +80,7 @@ private Q_SLOTS:
 
     void init()
     {
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         m_connection.setValue(ConnectedStatusCode::connected);
         m_business = std::make_unique<BusinessManager>();
         manager().setConnectionStatus(m_connection);
@@ -109,7 +111,7 @@ private Q_SLOTS:
 
 void TestBusinessManager::clientIsBuiltFromTheConfiguration()
 {
-    AppConfigs &configs = AppConfigs::instance();
+    AppConfigs &configs = m_configs;
     configs.serverVersion = 5;
     configs.quoteThrottleMs = 250;
     configs.enableL2 = false;

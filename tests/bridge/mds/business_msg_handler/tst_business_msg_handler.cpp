@@ -94,6 +94,8 @@ void signIn()
 class TestBusinessMsgHandler : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
@@ -110,7 +112,7 @@ class TestBusinessMsgHandler : public QObject
     QStringList m_alerts;
 
     void setExecutionMode(ExecutionMode mode) { Session::instance().setExecutionMode(enumName(mode)); }
-    void setMt(bool mt) { AppConfigs::instance().serverVersion = mt ? 5 : 0; }
+    void setMt(bool mt) { m_configs.serverVersion = mt ? 5 : 0; }
 
 private Q_SLOTS:
     void init()
@@ -119,7 +121,7 @@ private Q_SLOTS:
         // 2023-11-14 22:13:20 UTC.
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         signIn();
 
         m_port = std::make_shared<FakeBusinessClientPort>();
@@ -141,7 +143,7 @@ private Q_SLOTS:
             [this](QWidget *, const MovableAlert &alert) { m_alerts << alert.message; });
 
         m_bus = std::make_unique<BusRecorder>();
-        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, AppConfigs::instance());
+        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, m_configs);
     }
 
     void cleanup()
@@ -158,7 +160,7 @@ private Q_SLOTS:
         AccountPageIndicatorsInterface::install(nullptr);
         PageNavigator::setAppNavigator(nullptr);
         PFXFileViewModel::resetForTest();
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         AppClock::install(nullptr);
         m_clock.reset();
         m_store.reset();
@@ -471,7 +473,7 @@ private Q_SLOTS:
         QCOMPARE(m_port->calls, QStringList());
         QCOMPARE(Session::instance().allSymbolInfos<QList<SymbolPtr>>()->size(), 2);
 
-        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, AppConfigs::instance());
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs);
         QVERIFY(Session::instance().mainPageReady);
         QCOMPARE(m_bus->take(), QStringList{QStringLiteral("symbols:2")});
         QTEST(m_port->calls, "queries");
@@ -490,7 +492,7 @@ private Q_SLOTS:
         user().token.clear();
         m_handler->onSymbolInfo({symbol(QStringLiteral("EUR/USD"))});
         QVERIFY(!Session::instance().hasAllSymbolInfos());
-        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, AppConfigs::instance());
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs);
         QCOMPARE(m_bus->take(), QStringList());
         QCOMPARE(m_port->calls, QStringList());
 
@@ -499,7 +501,7 @@ private Q_SLOTS:
         user().token = QStringLiteral("trading-token");
         m_handler->onSymbolInfo({symbol(QStringLiteral("EUR/USD"))});
         m_port->clientHeld = false;
-        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, AppConfigs::instance());
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs);
         QCOMPARE(m_bus->take(), QStringList());
         QVERIFY(Session::instance().hasAllSymbolInfos());
     }

@@ -54,22 +54,21 @@ AccountInfoPtr sampleAccount()
     return info;
 }
 
-void renderAll(const QString &folder, bool dark, bool arabic)
+void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabic)
 {
-    AppConfigs::instance().isDark = dark;
+    configs.isDark = dark;
     CurrentTheme::instance().show(dark);
-    ThemesUtils::configLoadingByTheme(AppConfigs::instance());
+    ThemesUtils::configLoadingByTheme(configs);
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
-    Message::instance().useLanguage(language, AppConfigs::instance().language,
-                                    AppConfigs::instance().directionMode);
+    Message::instance().useLanguage(language, configs.language, configs.directionMode);
     QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
-    AppConfigs::instance().directionMode = arabic ? DirectionMode::dRTL : DirectionMode::dLTR;
+    configs.directionMode = arabic ? DirectionMode::dRTL : DirectionMode::dLTR;
     UserInfo &user = Session::instance().userInfo();
     user.account = QStringLiteral("10001");
     user.defaultAccount = QStringLiteral("10001");
     // One for every look, as the run has one.
-    static SettingsDataManager accountSettings(AppConfigs::instance(), Session::instance());
+    static SettingsDataManager accountSettings(configs, Session::instance());
     const QString look = (dark ? QStringLiteral("dark") : QStringLiteral("light")) + QLatin1Char('_') +
                          (arabic ? QStringLiteral("ar") : QStringLiteral("en"));
 
@@ -77,9 +76,9 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     port->accounts[user.account] = sampleAccount();
     GlobalDataManager global;
     QuoteHub quotes;
-    global.setFactory(GlobalDataManager::Item::accountPageDataManager, [&global, &quotes, port] {
-        auto made = std::make_shared<AccountPageDataManager>(global, quotes, port, AppConfigs::instance(),
-                                                             accountSettings, Session::instance());
+    global.setFactory(GlobalDataManager::Item::accountPageDataManager, [&global, &quotes, &configs, port] {
+        auto made = std::make_shared<AccountPageDataManager>(global, quotes, port, configs, accountSettings,
+                                                             Session::instance());
         made->onInit();
         return made;
     });
@@ -136,12 +135,12 @@ void renderAll(const QString &folder, bool dark, bool arabic)
 int main(int argc, char *argv[])
 {
     return Gallery::run(argc, argv, QStringLiteral("account_page_gallery"), Gallery::allLooks(),
-                        [](const QString &folder, bool dark, bool arabic) {
+                        [](AppConfigs &configs, const QString &folder, bool dark, bool arabic) {
                             static bool ready = false;
                             if (!ready) {
                                 ready = true;
                                 QCoro::waitFor(SpUtils::instance().init());
                             }
-                            renderAll(folder, dark, arabic);
+                            renderAll(configs, folder, dark, arabic);
                         });
 }

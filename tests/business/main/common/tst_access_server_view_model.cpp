@@ -1,3 +1,4 @@
+#include "app/global/app_configs.h"
 #include "bridge/mds/access_server_client_link.h"
 #include "bridge/mds/access_server_sign_in_link.h"
 #include "business/common/connection/access_server_model.h"
@@ -112,8 +113,10 @@ class TestAccessServerViewModel : public QObject
 {
     Q_OBJECT
 
+    // The configuration whose edition the client's error texts name.
+    AppConfigs m_configs;
     // The client the probers and the sign-in link ask through, a new one per test.
-    TestHttp m_http;
+    TestHttp m_http{m_configs};
     std::unique_ptr<SimBroker> m_sim;
     QString m_host; // the white-label host, listed as "Simulator"
     QString m_hostA;

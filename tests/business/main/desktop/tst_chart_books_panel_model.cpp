@@ -22,6 +22,8 @@ using Handle = ChartAndBooksPanelModel::DragHandle;
 class TestChartBooksPanelModel : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The chart hooks the main models made here are handed.
     MainChartHooks m_chartHooks;
@@ -273,10 +275,9 @@ private Q_SLOTS:
     void symbolDragOpensTheSymbol()
     {
         Session::instance().userInfo().chartIndexInSymbols = 0;
-        SettingsDataManager &accountSettings =
-            m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        SettingsDataManager &accountSettings = m_accountSettings.emplace(m_configs, Session::instance());
         auto manager = std::make_shared<MainDataManager>(
-            m_chartHooks, AppConfigs::instance(), accountSettings, Session::instance(), SpUtils::instance(),
+            m_chartHooks, m_configs, accountSettings, Session::instance(), SpUtils::instance(),
             QStringLiteral("EUR/USD"), false,
             QStringList{QStringLiteral("EUR/USD"), QStringLiteral("XAUUSD")});
         m_global->setMainDataManager(manager);

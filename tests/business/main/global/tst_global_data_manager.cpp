@@ -91,6 +91,8 @@ class Derived : public Base
 class TestGlobalDataManager : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The chart hooks the main models made here are handed.
     MainChartHooks m_chartHooks;
@@ -103,7 +105,7 @@ class TestGlobalDataManager : public QObject
 
     // The foreground state the probers made here follow; it outlives the manager.
     // The client the probers ask through; it outlives every prober made here.
-    TestHttp m_http;
+    TestHttp m_http{m_configs};
     std::unique_ptr<AppStateUtils> m_appState;
     std::unique_ptr<GlobalDataManager> m_global;
     GlobalDataManager &gdm() { return *m_global; }
@@ -263,11 +265,10 @@ private Q_SLOTS:
             return std::make_unique<ClearLoggingChart>(log);
         };
         Session::instance().userInfo().wlHost = QStringLiteral("wl.example.com");
-        SettingsDataManager &accountSettings =
-            m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
-        auto main = std::make_shared<MainDataManager>(m_chartHooks, AppConfigs::instance(), accountSettings,
-                                                      Session::instance(), SpUtils::instance(),
-                                                      QStringLiteral("EUR/USD"), false);
+        SettingsDataManager &accountSettings = m_accountSettings.emplace(m_configs, Session::instance());
+        auto main =
+            std::make_shared<MainDataManager>(m_chartHooks, m_configs, accountSettings, Session::instance(),
+                                              SpUtils::instance(), QStringLiteral("EUR/USD"), false);
         gdm().setMainDataManager(main);
         // Read in the order the main window start-up reads them, then the rest.
         auto panel = gdm().chartAndBooksPanelModel();

@@ -51,9 +51,11 @@ Q_DECLARE_METATYPE(Answer)
 class TestAboutViewModel : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The client the view models ask through, a new one per test.
-    TestHttp m_http;
+    TestHttp m_http{m_configs};
     std::unique_ptr<IsolatedTestEnvironment> m_env;
     std::unique_ptr<SimBroker> m_sim;
     std::unique_ptr<QWidget> m_frame;
@@ -84,7 +86,7 @@ private Q_SLOTS:
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
         QCoro::waitFor(SpUtils::instance().init());
         QVERIFY(SpUtils::instance().isOpen());
-        AppConfigs::instance().whiteLabelConfigs.initCfg();
+        m_configs.whiteLabelConfigs.initCfg();
     }
 
     void init()
@@ -124,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         Session::instance().userInfo().hostUrl = m_sim->host();
 
-        AppConfigs::instance().isDark = true;
+        m_configs.isDark = true;
         storeLanguage({u"en"_s, u"US"_s});
     }
 
@@ -138,7 +140,7 @@ private Q_SLOTS:
 
     void fetchPublishesAndCachesPerLanguage()
     {
-        AboutViewModel model(m_http.get(), AppConfigs::instance(), Session::instance(), m_network.get(),
+        AboutViewModel model(m_http.get(), m_configs, Session::instance(), m_network.get(),
                              SpUtils::instance());
         model.onInit();
         QSignalSpy changed(&model, &AboutViewModel::aboutEntityChanged);
@@ -159,8 +161,8 @@ private Q_SLOTS:
 
         // Another language and theme: another record, under another key.
         storeLanguage({u"zh"_s, u"CN"_s});
-        AppConfigs::instance().isDark = false;
-        AboutViewModel chinese(m_http.get(), AppConfigs::instance(), Session::instance(), m_network.get(),
+        m_configs.isDark = false;
+        AboutViewModel chinese(m_http.get(), m_configs, Session::instance(), m_network.get(),
                                SpUtils::instance());
         QVERIFY(!chinese.setAboutCacheData());
         QCOMPARE(chinese.aboutEntity(), AboutEntity());
@@ -170,7 +172,7 @@ private Q_SLOTS:
 
         // A later controller of a language shows that language's record before asking.
         storeLanguage({u"en"_s, u"US"_s});
-        AboutViewModel later(m_http.get(), AppConfigs::instance(), Session::instance(), m_network.get(),
+        AboutViewModel later(m_http.get(), m_configs, Session::instance(), m_network.get(),
                              SpUtils::instance());
         QVERIFY(later.setAboutCacheData());
         QCOMPARE(later.aboutEntity(), model.aboutEntity());
@@ -183,7 +185,7 @@ private Q_SLOTS:
     {
         storeLanguage({});
         QCOMPARE(AboutViewModel::getKey(), u"tradeStorageJson"_s);
-        AboutViewModel model(m_http.get(), AppConfigs::instance(), Session::instance(), m_network.get(),
+        AboutViewModel model(m_http.get(), m_configs, Session::instance(), m_network.get(),
                              SpUtils::instance());
         QVERIFY(fetch(model).ok);
         QVERIFY(!cached(QString()).isEmpty());
@@ -191,7 +193,7 @@ private Q_SLOTS:
 
     void hostGivenOrSignedIn()
     {
-        AboutViewModel model(m_http.get(), AppConfigs::instance(), Session::instance(), m_network.get(),
+        AboutViewModel model(m_http.get(), m_configs, Session::instance(), m_network.get(),
                              SpUtils::instance());
         // The signed-in host is unreachable: only the given host answers.
         Session::instance().userInfo().hostUrl = u"localhost:1"_s;
@@ -230,7 +232,7 @@ private Q_SLOTS:
         QFETCH(QString, cacheText);
 
         // Another broker's record, cached and shown from an earlier run.
-        AboutViewModel model(m_http.get(), AppConfigs::instance(), Session::instance(), m_network.get(),
+        AboutViewModel model(m_http.get(), m_configs, Session::instance(), m_network.get(),
                              SpUtils::instance());
         UIUtils::showNoticesOf(&model); // as the About panel does
         QVERIFY(fetch(model).ok);
@@ -268,7 +270,7 @@ private Q_SLOTS:
 
     void transportFailuresRaiseNoToast()
     {
-        AboutViewModel model(m_http.get(), AppConfigs::instance(), Session::instance(), m_network.get(),
+        AboutViewModel model(m_http.get(), m_configs, Session::instance(), m_network.get(),
                              SpUtils::instance());
         const AboutDataResult result = fetch(model, {.host = u"localhost:1"_s});
         QVERIFY(!result.ok);
@@ -283,7 +285,7 @@ private Q_SLOTS:
 
     void refusedHostSendsNothing()
     {
-        AboutViewModel model(m_http.get(), AppConfigs::instance(), Session::instance(), m_network.get(),
+        AboutViewModel model(m_http.get(), m_configs, Session::instance(), m_network.get(),
                              SpUtils::instance());
         QSignalSpy lines(m_sim.get(), &SimBroker::logged);
         const AboutDataResult result = fetch(model, {.host = m_sim->host() + u"@evil.example"_s});
@@ -307,7 +309,7 @@ private Q_SLOTS:
         QFETCH(bool, showLoading);
         QFETCH(bool, haveCache);
         QFETCH(int, overlays);
-        AboutViewModel model(m_http.get(), AppConfigs::instance(), Session::instance(), m_network.get(),
+        AboutViewModel model(m_http.get(), m_configs, Session::instance(), m_network.get(),
                              SpUtils::instance());
         QVERIFY(fetch(model, {.showLoading = showLoading, .haveCache = haveCache}).ok);
         QCOMPARE(m_overlays, overlays);
@@ -315,7 +317,7 @@ private Q_SLOTS:
 
     void clearCancelsAndFreezes()
     {
-        AboutViewModel model(m_http.get(), AppConfigs::instance(), Session::instance(), m_network.get(),
+        AboutViewModel model(m_http.get(), m_configs, Session::instance(), m_network.get(),
                              SpUtils::instance());
         model.onInit();
         QVERIFY(fetch(model).ok);
@@ -337,8 +339,8 @@ private Q_SLOTS:
 
     void destroyedWhilePending()
     {
-        auto model = std::make_unique<AboutViewModel>(
-            m_http.get(), AppConfigs::instance(), Session::instance(), m_network.get(), SpUtils::instance());
+        auto model = std::make_unique<AboutViewModel>(m_http.get(), m_configs, Session::instance(),
+                                                      m_network.get(), SpUtils::instance());
         auto task = model->getAboutData();
         model.reset();
         QVERIFY(!QCoro::waitFor(std::move(task)).ok);
@@ -348,7 +350,7 @@ private Q_SLOTS:
     void malformedCacheIsIgnored()
     {
         SpUtils::instance().setString(AboutViewModel::getKey(), u"[\"not a record\"]"_s);
-        AboutViewModel model(m_http.get(), AppConfigs::instance(), Session::instance(), m_network.get(),
+        AboutViewModel model(m_http.get(), m_configs, Session::instance(), m_network.get(),
                              SpUtils::instance());
         QVERIFY(!model.setAboutCacheData());
         QCOMPARE(model.aboutEntity(), AboutEntity());

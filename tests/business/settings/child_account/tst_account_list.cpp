@@ -74,9 +74,11 @@ QStringList rowsOf(const AccountListViewModel &model)
 class TestAccountList : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The HTTP client the code under test is handed, a new one per test.
-    TestHttp m_http;
+    TestHttp m_http{m_configs};
 
     // The main window the title bars made here act on.
     WindowManager m_windows;
@@ -112,7 +114,7 @@ class TestAccountList : public QObject
         user().password = kPassword;
         user().hostUrl = m_sim->host();
         m_business->setConnectionStatus(m_context.connectionStatus);
-        m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get(), AppConfigs::instance(),
+        m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get(), m_configs,
                              SpUtils::instance());
         KorrinClientAPI *api = m_business->api();
         QVERIFY(api);
@@ -180,7 +182,7 @@ private Q_SLOTS:
         m_context.http = &m_http.get();
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
-        m_context.configs = &AppConfigs::instance();
+        m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         BusinessMsgHandler::install(*m_context.business, m_context.quotes, *m_context.configs, m_context.app);
         m_toasts.clear();

@@ -49,6 +49,8 @@ UserInfo &user()
 class TestChangePassword : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     QuoteHub m_quotes;
@@ -84,7 +86,7 @@ class TestChangePassword : public QObject
         user().hostUrl = m_sim->host();
         user().wlHost = m_sim->host();
         m_business->setConnectionStatus(m_connection);
-        m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), *m_http, AppConfigs::instance(),
+        m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), *m_http, m_configs,
                              SpUtils::instance());
         KorrinClientAPI *api = m_business->api();
         QVERIFY(api);
@@ -94,7 +96,7 @@ class TestChangePassword : public QObject
         QVERIFY(QCoro::waitFor(api->loginSuccessAndInitWS(rest)).success);
         // Requests go out once the login sequence is done.
         QTRY_VERIFY_WITH_TIMEOUT(m_business->canExecuteCommands(), 15000);
-        if (AppConfigs::instance().serverVersion <= 0) {
+        if (m_configs.serverVersion <= 0) {
             const SignInBOResult bo =
                 QCoro::waitFor(SignInHelper::signInToBO(*m_http, account, nullptr, m_sim->host(), kPassword));
             QVERIFY(bo.value);
@@ -129,9 +131,9 @@ private Q_SLOTS:
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         m_http = std::make_unique<HttpUtils>();
         Message::instance().setLocale(u"en"_s, u"US"_s);
-        BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), m_appUtils);
-        m_model = std::make_unique<SecurityChangePasswordViewModel>(
-            m_business.get(), *m_http, AppConfigs::instance(), Session::instance());
+        BusinessMsgHandler::install(*m_business, m_quotes, m_configs, m_appUtils);
+        m_model = std::make_unique<SecurityChangePasswordViewModel>(m_business.get(), *m_http, m_configs,
+                                                                    Session::instance());
         connect(m_model.get(), &SecurityChangePasswordViewModel::alert, this,
                 [this](const QString &text) { m_alerts << text; });
         connect(m_model.get(), &SecurityChangePasswordViewModel::toast, this,
@@ -155,7 +157,7 @@ private Q_SLOTS:
         m_business->clear();
         SignInHelper::resetForTest();
         businessEventBus().resetForTest();
-        AppConfigs::instance().serverVersion = 0;
+        m_configs.serverVersion = 0;
         AppClock::install(nullptr);
         // Requests still out end as cancelled, so no caller waits for them for good.
         HttpClient::cancelAll();
@@ -306,7 +308,7 @@ private Q_SLOTS:
     // MT gateway: "ChgPwd", the pushed answer, the trading server's login again.
     void mtChangesAndSignsInAgain()
     {
-        AppConfigs::instance().serverVersion = 5;
+        m_configs.serverVersion = 5;
         signIn(kMtAccount);
         const QString oldToken = user().token;
         fill(kPassword, kNewPassword, kNewPassword);
@@ -324,7 +326,7 @@ private Q_SLOTS:
     // A wrong current password, then a second try on the same listener.
     void mtWrongCurrentPasswordThenRight()
     {
-        AppConfigs::instance().serverVersion = 5;
+        m_configs.serverVersion = 5;
         signIn(kMtAccount);
         fill(u"Wrong#pass1"_s, kNewPassword, kNewPassword);
         start();
@@ -344,7 +346,7 @@ private Q_SLOTS:
     // No answer: the time-out after exactly 30 s; a late answer is not handled.
     void mtTimeout()
     {
-        AppConfigs::instance().serverVersion = 5;
+        m_configs.serverVersion = 5;
         signIn(kMtAccount);
         // The gateway takes the request and never answers it.
         m_sim->tradingServer().addRoute(u"ChgPwd"_s,
@@ -379,7 +381,7 @@ private Q_SLOTS:
     // information counts as a refusal.
     void mtWithoutClientAndAnswerWithoutErrorInformation()
     {
-        AppConfigs::instance().serverVersion = 5;
+        m_configs.serverVersion = 5;
         fill(kPassword, kNewPassword, kNewPassword);
         ManualClock clock(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(&clock);

@@ -57,6 +57,8 @@ struct BusRecord
 class TestSettingsViewModel : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The signed-in account's preferences, made fresh for each test and handed
     // to the features through the context.
@@ -136,19 +138,19 @@ private Q_SLOTS:
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'l')),
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
         QCoro::waitFor(SpUtils::instance().init());
-        AppConfigs::instance().whiteLabelConfigs.initCfg();
+        m_configs.whiteLabelConfigs.initCfg();
         m_http = std::make_unique<HttpUtils>();
         m_context.http = m_http.get();
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
-        m_context.configs = &AppConfigs::instance();
+        m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_toasts.clear();
         m_http->hooks().showToast = [this](const QString &text) {
             m_toasts << text;
         };
         SettingsRegistration::install(m_context);
-        AppConfigs::instance().isDark = true;
+        m_configs.isDark = true;
         SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"en"_s, u"US"_s});
         Message::instance().setLocale(u"en"_s, u"US"_s);
 
@@ -184,7 +186,7 @@ private Q_SLOTS:
         HttpClient::cancelAll();
         m_context.http = nullptr;
         m_http.reset();
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         SpUtils::instance().sync();
         Session::resetForTest();
         SpUtils::resetForTest();
@@ -224,7 +226,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!model.change(), 15000);
         QTRY_COMPARE(m_bus.all.size(), 2);
         QCOMPARE(m_bus.all, QStringList({u"#11"_s, SettingsEvent::settingsChartValueChanged}));
-        QVERIFY(!AppConfigs::instance().isDark);
+        QVERIFY(!m_configs.isDark);
         QCOMPARE(stored().value("night_mode"_L1).toString(), u"0"_s);
         // The keys no panel edits keep what the settings hold.
         QCOMPARE(stored().value("timeZone"_L1).toString(), u"JST"_s);
@@ -462,7 +464,7 @@ private Q_SLOTS:
     // announces it, and lots stay on.
     void mtTradeByLot()
     {
-        AppConfigs::instance().serverVersion = 5;
+        m_configs.serverVersion = 5;
         SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
                                 *m_context.configs, *m_context.accountSettings);
         QVERIFY(model.tradeByLot());
@@ -503,7 +505,7 @@ private Q_SLOTS:
     void restoreMarksWhatDiffers()
     {
         m_accountSettings->showTradeLevels.reset();
-        AppConfigs::instance().isDark = false;
+        m_configs.isDark = false;
         SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
                                 *m_context.configs, *m_context.accountSettings);
         model.restoreAction();
@@ -520,7 +522,7 @@ private Q_SLOTS:
     void unknownLanguageKeepsTheCurrentOne()
     {
         SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"de"_s, u"DE"_s});
-        AppConfigs::instance().language = MultiLanguage::jaJP;
+        m_configs.language = MultiLanguage::jaJP;
         SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
                                 *m_context.configs, *m_context.accountSettings);
         QCOMPARE(model.languageIndex(), -1);

@@ -89,12 +89,14 @@ Q_DECLARE_METATYPE(LogoutAnswer)
 class TestMenuSettings : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The market watch's tabs and symbol lists the market watch's
     // registration is handed, kept as long as the context's hooks.
     // The holder of the trading-server client, emptied after every test function.
     // First, so it outlives what each case hands it to; a new one per case.
-    TestHttp m_http;
+    TestHttp m_http{m_configs};
     BusinessManager m_business;
     // Made per case, with that case's client.
     std::unique_ptr<TradeManager> m_trades;
@@ -180,7 +182,7 @@ private Q_SLOTS:
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'l')),
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
         QCoro::waitFor(SpUtils::instance().init());
-        AppConfigs::instance().whiteLabelConfigs.initCfg();
+        m_configs.whiteLabelConfigs.initCfg();
         // A fresh client (no reused connections, no hooks) and the trade
         // manager that asks through it.
         m_trades.reset();
@@ -219,16 +221,16 @@ private Q_SLOTS:
         });
         m_context.business = &m_business;
         m_context.business->setMsgHandlerFactory(
-            BusinessMsgHandler::factory(*m_context.business, m_context.quotes, AppConfigs::instance()));
+            BusinessMsgHandler::factory(*m_context.business, m_context.quotes, m_configs));
         m_context.network = &m_network;
         m_context.appState = &m_appState;
         m_context.http = &m_http.get();
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
-        m_context.configs = &AppConfigs::instance();
+        m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         SettingsRegistration::install(m_context);
-        AppConfigs::instance().isDark = true;
+        m_configs.isDark = true;
         SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"en"_s, u"US"_s});
         Message::instance().setLocale(u"en"_s, u"US"_s);
     }
@@ -263,7 +265,7 @@ private Q_SLOTS:
         HttpClient::cancelAll();
         // It holds the signed-in state and the store, which go next.
         m_trades.reset();
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         SpUtils::instance().sync();
         Session::resetForTest();
         SpUtils::resetForTest();
@@ -429,7 +431,7 @@ private Q_SLOTS:
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
         Session::instance().signInCompleted = true;
-        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get(), AppConfigs::instance(),
+        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get(), m_configs,
                             SpUtils::instance());
         QVERIFY(m_business.client());
         PFXFileViewModel::setPFXData(QByteArrayLiteral("pfx-bytes"), kAccount, m_sim->host());
@@ -752,11 +754,11 @@ private Q_SLOTS:
         const auto settings = controller();
         QSignalSpy darkMode(settings.get(), &MenuSettingsViewModel::isDarkModeChanged);
         QTRY_COMPARE_WITH_TIMEOUT(LanguageUtils::getSaveLanguageStr(), u"ja_JP"_s, 15000);
-        QVERIFY(!AppConfigs::instance().isDark);
+        QVERIFY(!m_configs.isDark);
         QVERIFY(!SpUtils::instance().getBool(QString(PreferenceKeys::theme), true));
         QVERIFY(!settings->isDarkMode());
         QCOMPARE(darkMode.size(), 1);
-        QCOMPARE(int(AppConfigs::instance().language), int(MultiLanguage::jaJP));
+        QCOMPARE(int(m_configs.language), int(MultiLanguage::jaJP));
     }
 
     // New process: the record of the account information is applied 500 ms
@@ -768,7 +770,7 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         user().defaultAccount = kAccount;
         user().account = kAccount;
-        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get(), AppConfigs::instance(),
+        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get(), m_configs,
                             SpUtils::instance());
         const auto information = [](const QString &login, const QString &depth) {
             auto info = std::make_shared<AccountInfo>();
@@ -827,7 +829,7 @@ private Q_SLOTS:
         m_sim->backOffice().setAccountPreference(kAccount, record);
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
-        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get(), AppConfigs::instance(),
+        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get(), m_configs,
                             SpUtils::instance());
         auto info = std::make_shared<AccountInfo>();
         info->login = kAccount;
@@ -1038,7 +1040,7 @@ private Q_SLOTS:
         QCOMPARE(value("toast_transparency"), u"20"_s);
         // On an MT gateway the record says lots, whatever was chosen.
         m_accountSettings->setTradeByLot(false);
-        AppConfigs::instance().serverVersion = 5;
+        m_configs.serverVersion = 5;
         QCOMPARE(controller()->getCurrentSettingsPreEntity().lotTrading, std::optional(u"1"_s));
     }
 
@@ -1210,7 +1212,7 @@ private Q_SLOTS:
         const auto settings = controller();
         QSignalSpy darkMode(settings.get(), &MenuSettingsViewModel::isDarkModeChanged);
         MenuSettingsViewModelInterface::of(settings)->chooseThemeAction(false);
-        QVERIFY(!AppConfigs::instance().isDark);
+        QVERIFY(!m_configs.isDark);
         QVERIFY(!SpUtils::instance().getBool(QString(PreferenceKeys::theme), true));
         QCOMPARE(darkMode.size(), 1);
         QCOMPARE(settings->getCurrentSettingsPreEntity().nightMode, std::optional(u"0"_s));

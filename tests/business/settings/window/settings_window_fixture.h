@@ -48,13 +48,13 @@ class Fixture
 {
 public:
     Fixture()
-        : app(std::make_unique<SimAppFixture>(context.quotes, context.connectionStatus, context.app))
+        : app(std::make_unique<SimAppFixture>(context.quotes, context.connectionStatus, context.app, configs))
     {
         context.business = &app->business();
         context.http = &app->http();
         context.session = &Session::instance();
         context.preferencesStore = &SpUtils::instance();
-        context.configs = &AppConfigs::instance();
+        context.configs = &configs;
         context.accountSettings = &accountSettings.emplace(*context.configs, *context.session);
     }
 
@@ -92,7 +92,7 @@ public:
         }
         settings->setAccountPreForEach(settings->getCurrentSettingsPreEntity());
 
-        SharedViews::install(context.loadingOverlay, app->http().hooks(), AppConfigs::instance());
+        SharedViews::install(context.loadingOverlay, app->http().hooks(), configs);
         navigator = std::make_unique<PageNavigator>();
         page = new QLabel(QStringLiteral("main page"));
         navigator->push(page);
@@ -131,6 +131,9 @@ public:
     }
 
     // Declared first, so it outlives what the application made with it.
+    // The run's configuration the window and the client read, handed to
+    // the window through the context.
+    AppConfigs configs;
     SessionContext context;
     // The signed-in account's preferences, handed to the window through the context.
     std::optional<SettingsDataManager> accountSettings;

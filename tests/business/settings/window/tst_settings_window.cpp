@@ -116,7 +116,7 @@ private Q_SLOTS:
         QFETCH(bool, investor);
         QFETCH(QStringList, keys);
         PFXFileViewModel::setLoggedInWithCertificate(certificate);
-        AppConfigs::instance().serverVersion = serverVersion;
+        m_f->configs.serverVersion = serverVersion;
         user().isInvestor = investor;
         SettingsPage *page = open();
         QVERIFY(page);
@@ -408,7 +408,7 @@ private Q_SLOTS:
         QFETCH(bool, lotsAllowed);
         QFETCH(int, rows);
         Session::instance().setExecutionMode(mode);
-        AppConfigs::instance().serverVersion = serverVersion;
+        m_f->configs.serverVersion = serverVersion;
         user().enableLotTrading = lotsAllowed;
         SettingsPage *page = open(UserSettings::order);
         auto *order = qobject_cast<SettingsOrderEntryWidget *>(page->currentPanel());
@@ -588,7 +588,7 @@ private Q_SLOTS:
         QVERIFY(page->model()->themeChanged());
         theme->dropDown()->pick(1);
         QCOMPARE(theme->dropDown()->fieldText(), u"Light"_s);
-        QVERIFY(AppConfigs::instance().isDark);
+        QVERIFY(m_f->configs.isDark);
     }
     void languageListShowsWhole_data()
     {

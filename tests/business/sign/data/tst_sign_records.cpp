@@ -26,11 +26,13 @@ QVariantMap object(const char *json)
 class TestSignRecords : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
 private Q_SLOTS:
     void init()
     {
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         JsonConvert::resetForTest();
         SignJsonConverters::registerAll();
     }

@@ -32,9 +32,8 @@ struct Applied
     bool showBuyingPower = true;
     bool showLeverageRatio = true;
 
-    static Applied current()
+    static Applied current(const AppConfigs &configs)
     {
-        const AppConfigs &configs = AppConfigs::instance();
         const Session &session = Session::instance();
         return {configs.serverVersion,     configs.quoteThrottleMs, configs.enableDemoStatus,
                 session.acctValueDecimals, configs.enableL2,        session.showBuyingPower,
@@ -55,9 +54,8 @@ char *toString(const Applied &a)
 }
 
 // Values no default has, so a row shows that every member was written.
-void scramble()
+void scramble(AppConfigs &configs)
 {
-    AppConfigs &configs = AppConfigs::instance();
     configs.serverVersion = 9;
     configs.quoteThrottleMs = 777;
     configs.enableDemoStatus = true;
@@ -75,6 +73,8 @@ Q_DECLARE_METATYPE(Applied)
 class TestWhiteLabelSettings : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
 
@@ -91,9 +91,9 @@ private Q_SLOTS:
 
     void init()
     {
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         AFUrl::resetForTest();
-        AppConfigs::instance().whiteLabelConfigs.wlHost = u"wl.example:9443"_s;
+        m_configs.whiteLabelConfigs.wlHost = u"wl.example:9443"_s;
     }
 
     void applyClampsAndDefaults_data()
@@ -146,40 +146,39 @@ private Q_SLOTS:
         QFETCH(QByteArray, settings);
         QFETCH(Applied, applied);
 
-        scramble();
-        QVERIFY(WlSettings::wlInfoConfig(WlSettings::fromJson(object(settings)), AppConfigs::instance(),
-                                         Session::instance()));
-        QCOMPARE(Applied::current(), applied);
+        scramble(m_configs);
+        QVERIFY(
+            WlSettings::wlInfoConfig(WlSettings::fromJson(object(settings)), m_configs, Session::instance()));
+        QCOMPARE(Applied::current(m_configs), applied);
 
-        scramble();
-        QVERIFY(WlSettings::wlInfoConfig(std::nullopt, AppConfigs::instance(), Session::instance()));
-        QCOMPARE(Applied::current(), Applied());
+        scramble(m_configs);
+        QVERIFY(WlSettings::wlInfoConfig(std::nullopt, m_configs, Session::instance()));
+        QCOMPARE(Applied::current(m_configs), Applied());
     }
 
     void chartStorageAddressFollowsSignIns()
     {
         const QString builtIn = u"https://wl.example:9443/settings"_s;
-        QCOMPARE(AFUrl::chartStorageApi(AppConfigs::instance()), builtIn);
+        QCOMPARE(AFUrl::chartStorageApi(m_configs), builtIn);
 
         WlSettings::wlInfoConfig(WlSettings::fromJson(object("{\"ChartSettingsDNS\":\"https:/"
                                                              "/charts.one/x\"}")),
-                                 AppConfigs::instance(), Session::instance());
-        QCOMPARE(AFUrl::chartStorageApi(AppConfigs::instance()), u"https://charts.one/x"_s);
+                                 m_configs, Session::instance());
+        QCOMPARE(AFUrl::chartStorageApi(m_configs), u"https://charts.one/x"_s);
         // Settings without an address, or with an empty one, leave it as the last sign-in left it.
-        WlSettings::wlInfoConfig(WlSettings::fromJson(object(R"({"EnableL2":true})")), AppConfigs::instance(),
+        WlSettings::wlInfoConfig(WlSettings::fromJson(object(R"({"EnableL2":true})")), m_configs,
                                  Session::instance());
-        QCOMPARE(AFUrl::chartStorageApi(AppConfigs::instance()), u"https://charts.one/x"_s);
-        WlSettings::wlInfoConfig(WlSettings::fromJson(object(R"({"ChartSettingsDNS":""})")),
-                                 AppConfigs::instance(), Session::instance());
-        QCOMPARE(AFUrl::chartStorageApi(AppConfigs::instance()), u"https://charts.one/x"_s);
+        QCOMPARE(AFUrl::chartStorageApi(m_configs), u"https://charts.one/x"_s);
+        WlSettings::wlInfoConfig(WlSettings::fromJson(object(R"({"ChartSettingsDNS":""})")), m_configs,
+                                 Session::instance());
+        QCOMPARE(AFUrl::chartStorageApi(m_configs), u"https://charts.one/x"_s);
         // Only the defaults put the built-in address back.
-        WlSettings::useDefaultSettings(AppConfigs::instance(), Session::instance());
-        QCOMPARE(AFUrl::chartStorageApi(AppConfigs::instance()), builtIn);
+        WlSettings::useDefaultSettings(m_configs, Session::instance());
+        QCOMPARE(AFUrl::chartStorageApi(m_configs), builtIn);
 
-        AppConfigs::instance().whiteLabelConfigs.record.insert(u"wl_chart_settings_host"_s,
-                                                               u"charts.belmor"_s);
-        WlSettings::useDefaultSettings(AppConfigs::instance(), Session::instance());
-        QCOMPARE(AFUrl::chartStorageApi(AppConfigs::instance()), u"https://charts.belmor/settings"_s);
+        m_configs.whiteLabelConfigs.record.insert(u"wl_chart_settings_host"_s, u"charts.belmor"_s);
+        WlSettings::useDefaultSettings(m_configs, Session::instance());
+        QCOMPARE(AFUrl::chartStorageApi(m_configs), u"https://charts.belmor/settings"_s);
     }
 
     void settingsWriteEveryKeyInOrder_data()

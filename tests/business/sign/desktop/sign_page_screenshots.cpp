@@ -37,13 +37,13 @@ namespace {
 
 // A fresh start in the theme and language: preferences, white label, the
 // version in app.
-void prepare(bool dark, const MultiLanguage &language, AppUtils &app)
+void prepare(AppConfigs &configs, bool dark, const MultiLanguage &language, AppUtils &app)
 {
     Session::resetForTest();
     SpUtils::resetForTest();
     QCoro::waitFor(SpUtils::instance().init());
-    AppConfigs::instance().whiteLabelConfigs.initCfg();
-    AppConfigs::instance().isDark = dark;
+    configs.whiteLabelConfigs.initCfg();
+    configs.isDark = dark;
     PackageInfo package;
     package.version = QStringLiteral("1.4.2");
     package.buildNumber = QStringLiteral("87");
@@ -51,17 +51,16 @@ void prepare(bool dark, const MultiLanguage &language, AppUtils &app)
     SpUtils::instance().setListString(QString(PreferenceKeys::language),
                                       {language.languageCode(), language.countryCode()});
     Message::instance().setLocale(language.languageCode(), language.countryCode());
-    Message::instance().useLanguage(language, AppConfigs::instance().language,
-                                    AppConfigs::instance().directionMode);
+    Message::instance().useLanguage(language, configs.language, configs.directionMode);
     CurrentTheme::instance().show(dark);
-    ThemesUtils::configLoadingByTheme(AppConfigs::instance());
+    ThemesUtils::configLoadingByTheme(configs);
     Session::instance().userInfo().isSaveUserInfo = false;
 }
 
-void renderAll(const QString &folder, bool dark, bool arabic)
+void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabic)
 {
     AppUtils app;
-    prepare(dark, arabic ? MultiLanguage::arAE : MultiLanguage::enUS, app);
+    prepare(configs, dark, arabic ? MultiLanguage::arAE : MultiLanguage::enUS, app);
     const QString suffix = QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");
@@ -72,8 +71,8 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     HttpUtils http;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows, overlay, business, http, app, AppConfigs::instance(),
-                                Session::instance(), SpUtils::instance(), nullptr, nullptr);
+    auto *page = new SignInPage(windows, overlay, business, http, app, configs, Session::instance(),
+                                SpUtils::instance(), nullptr, nullptr);
     navigator.push(page);
     navigator.resize(1600, 1000);
     navigator.show();
@@ -113,10 +112,10 @@ void renderAll(const QString &folder, bool dark, bool arabic)
 
 // The refused sign-in at the window's default size (1280 x 800), in a
 // language with tall script as well: the form must fit without scrolling.
-void renderDefaultSize(const QString &folder, const MultiLanguage &language)
+void renderDefaultSize(AppConfigs &configs, const QString &folder, const MultiLanguage &language)
 {
     AppUtils app;
-    prepare(false, language, app);
+    prepare(configs, false, language, app);
 
     BusinessManager business;
     WindowManager windows;
@@ -124,8 +123,8 @@ void renderDefaultSize(const QString &folder, const MultiLanguage &language)
     HttpUtils http;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows, overlay, business, http, app, AppConfigs::instance(),
-                                Session::instance(), SpUtils::instance(), nullptr, nullptr);
+    auto *page = new SignInPage(windows, overlay, business, http, app, configs, Session::instance(),
+                                SpUtils::instance(), nullptr, nullptr);
     navigator.push(page);
     navigator.resize(1280, 800);
     navigator.show();
@@ -150,14 +149,14 @@ void renderDefaultSize(const QString &folder, const MultiLanguage &language)
 int main(int argc, char *argv[])
 {
     bool defaultSizeDone = false;
-    return Gallery::run(argc, argv, QStringLiteral("sign_page_screenshots"),
-                        {{true, false}, {false, false}, {true, true}},
-                        [&defaultSizeDone](const QString &folder, bool dark, bool arabic) {
-                            renderAll(folder, dark, arabic);
-                            if (!defaultSizeDone) {
-                                defaultSizeDone = true;
-                                renderDefaultSize(folder, MultiLanguage::enUS);
-                                renderDefaultSize(folder, MultiLanguage::thTH);
-                            }
-                        });
+    return Gallery::run(
+        argc, argv, QStringLiteral("sign_page_screenshots"), {{true, false}, {false, false}, {true, true}},
+        [&defaultSizeDone](AppConfigs &configs, const QString &folder, bool dark, bool arabic) {
+            renderAll(configs, folder, dark, arabic);
+            if (!defaultSizeDone) {
+                defaultSizeDone = true;
+                renderDefaultSize(configs, folder, MultiLanguage::enUS);
+                renderDefaultSize(configs, folder, MultiLanguage::thTH);
+            }
+        });
 }

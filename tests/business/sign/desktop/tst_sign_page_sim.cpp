@@ -172,7 +172,7 @@ private Q_SLOTS:
         m_context.appState = &m_appState;
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
-        m_context.configs = &AppConfigs::instance();
+        m_context.configs = &m_sim.configs();
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_context.globalData.setAccessServerMaker([this] {
             return std::make_shared<AccessServerViewModel>(m_appState, m_sim.http(), Session::instance());
@@ -195,7 +195,7 @@ private Q_SLOTS:
         // Each test's: the previous test's ended with the application state.
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
-        m_context.configs = &AppConfigs::instance();
+        m_context.configs = &m_sim.configs();
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         QVERIFY(DatabaseManager::initDatabase(QStringLiteral("SignPageSim")));
         QVERIFY(PFXModelAdapter::registerWithStore());
@@ -552,7 +552,7 @@ private Q_SLOTS:
         QCOMPARE(m_page->errorLine()->message().message, Message::text(QStringLiteral("user_pwd_changed")));
         const QString english = m_page->errorLine()->message().message;
         m_page->header()->showLanguageMenu();
-        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(), 8, false);
+        MessagesController::changeLanguageToUse(m_sim.configs(), SpUtils::instance(), 8, false);
         m_page->header()->hideLanguageMenu();
         m_page->onLanguageChanged();
         QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);

@@ -73,6 +73,8 @@ void pasteWithMouse(QLineEdit *edit, const QString &text)
 class TestSignPageViews : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
     std::unique_ptr<ManualClock> m_clock;
@@ -192,7 +194,7 @@ private Q_SLOTS:
     void loadingPanelClimbsTick()
     {
         const AppUtils app;
-        SignLoadingWidget panel(nullptr, app, AppConfigs::instance(), 0.1, [] {});
+        SignLoadingWidget panel(nullptr, app, m_configs, 0.1, [] {});
         QCOMPARE(panel.shownProgress(), 0.0);
         QVERIFY(panel.tickRunning());
         m_clock->advance(10 * SignLoadingWidget::kTickMs);
@@ -224,7 +226,7 @@ private Q_SLOTS:
     {
         int cancels = 0;
         AppUtils app;
-        SignLoadingWidget panel(nullptr, app, AppConfigs::instance(), 0.5, [&] { ++cancels; });
+        SignLoadingWidget panel(nullptr, app, m_configs, 0.5, [&] { ++cancels; });
         QCOMPARE(panel.loadingLabel()->text(), Message::text(QStringLiteral("pf_loading")));
         // Start-up has not loaded the package information: no version.
         QCOMPARE(panel.versionLabel()->text(), QString());
@@ -237,7 +239,7 @@ private Q_SLOTS:
         package.version = QStringLiteral("1.4.2");
         package.buildNumber = QStringLiteral("87");
         app.updatePackageInfo(package);
-        SignLoadingWidget loaded(nullptr, app, AppConfigs::instance(), 0.5, [] {});
+        SignLoadingWidget loaded(nullptr, app, m_configs, 0.5, [] {});
         QCOMPARE(loaded.versionLabel()->text(), QStringLiteral("v1.4.2.87"));
     }
 
@@ -308,7 +310,7 @@ private Q_SLOTS:
         if (fixedLtr) {
             message.direction = Qt::LeftToRight;
         }
-        SignErrorInfoWidget line(AppConfigs::instance(), message);
+        SignErrorInfoWidget line(m_configs, message);
         QCOMPARE(int(line.messageLabel()->alignment() & Qt::AlignHorizontal_Mask) & ~int(Qt::AlignAbsolute),
                  alignment);
         QCOMPARE(int(line.messageLabel()->layoutDirection()), direction);
@@ -345,7 +347,7 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(MasterKeyStore::load()));
         QCOMPARE(MasterKeyStore::canRememberSecrets(), credentialStore);
         AppFonts::registerApplicationFonts();
-        AppConfigs::instance().whiteLabelConfigs.initCfg();
+        m_configs.whiteLabelConfigs.initCfg();
         const MultiLanguage chosen = MultiLanguage::fromShortName(language);
         Message::instance().setLocale(chosen.languageCode(), chosen.countryCode());
         BusinessManager business;
@@ -354,8 +356,8 @@ private Q_SLOTS:
         HttpUtils http;
         AppUtils app;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, business, http, app, AppConfigs::instance(),
-                                    Session::instance(), SpUtils::instance(), nullptr, nullptr);
+        auto *page = new SignInPage(windows, overlay, business, http, app, m_configs, Session::instance(),
+                                    SpUtils::instance(), nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();
@@ -410,7 +412,7 @@ private Q_SLOTS:
                                         : std::make_unique<FakeKeyBackend>(Status::unavailable),
                                     std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'f')));
         QVERIFY(QCoro::waitFor(MasterKeyStore::load()));
-        AppConfigs::instance().whiteLabelConfigs.initCfg();
+        m_configs.whiteLabelConfigs.initCfg();
         // As a log-out leaves the session: the login and its password in memory.
         UserInfo &user = Session::instance().userInfo();
         user.isSaveUserInfo = true;
@@ -422,8 +424,8 @@ private Q_SLOTS:
         HttpUtils http;
         AppUtils app;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, business, http, app, AppConfigs::instance(),
-                                    Session::instance(), SpUtils::instance(), nullptr, nullptr);
+        auto *page = new SignInPage(windows, overlay, business, http, app, m_configs, Session::instance(),
+                                    SpUtils::instance(), nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();
@@ -489,7 +491,7 @@ private Q_SLOTS:
         int callbacks = 0;
         SignHeaderWidget *header = nullptr;
         header = new SignHeaderWidget(
-            AppConfigs::instance(), Session::instance(), SpUtils::instance(),
+            m_configs, Session::instance(), SpUtils::instance(),
             [&] {
                 ++callbacks;
                 menuOpenAtCallback = header->isMenuOpen() || header->menuEntry();

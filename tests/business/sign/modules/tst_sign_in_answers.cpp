@@ -63,6 +63,8 @@ void verifyText(const QString &actual, const QString &expected)
 class TestSignInAnswers : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     std::unique_ptr<SimBroker> m_sim;
     QStringList m_simLog;
@@ -108,8 +110,8 @@ private Q_SLOTS:
         connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         Session::instance().userInfo().wlHost = m_sim->host();
-        m_vm = std::make_unique<SignInViewModel>(*m_business, *m_http, AppConfigs::instance(),
-                                                 Session::instance(), SpUtils::instance(), nullptr, nullptr);
+        m_vm = std::make_unique<SignInViewModel>(*m_business, *m_http, m_configs, Session::instance(),
+                                                 SpUtils::instance(), nullptr, nullptr);
         m_vm->signInForm()->account = QStringLiteral("10001");
         m_vm->signInForm()->password = QStringLiteral("SimDemo#1");
         m_vm->signInForm()->host = m_sim->host();

@@ -60,12 +60,11 @@ const QString kLessAckAccount = QStringLiteral("10005");
 class FakePage final : public QObject, public SignInPageHost
 {
 public:
-    FakePage(BusinessManager &business, HttpUtils &http, NetWorkUtils &network)
-        : vm(std::make_shared<SignInViewModel>(business, http, AppConfigs::instance(), Session::instance(),
+    FakePage(BusinessManager &business, HttpUtils &http, NetWorkUtils &network, AppConfigs &configs)
+        : vm(std::make_shared<SignInViewModel>(business, http, configs, Session::instance(),
                                                SpUtils::instance(), &network, nullptr))
     {
-        steps =
-            std::make_shared<SignInPageSteps>(vm.get(), this, AppConfigs::instance(), Session::instance());
+        steps = std::make_shared<SignInPageSteps>(vm.get(), this, configs, Session::instance());
         vm->setSignInForm(form);
         businessEventBus().on<QString>(QStringLiteral("FakePage"), this, [this](const QString &event) {
             if (event == BusinessEventText::kToLoginOnLoginPage) {
@@ -275,7 +274,7 @@ private Q_SLOTS:
     void init()
     {
         m_sim.beginTest();
-        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network());
+        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network(), m_sim.configs());
     }
 
     void cleanup()
@@ -336,7 +335,7 @@ private Q_SLOTS:
 
         // Again: no first login on a host marked old.
         m_sim.clearLog();
-        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network());
+        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network(), m_sim.configs());
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
@@ -352,7 +351,7 @@ private Q_SLOTS:
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
         verifySignedIn(QStringLiteral("50001"));
-        QCOMPARE(AppConfigs::instance().serverVersion, 5);
+        QCOMPARE(m_sim.configs().serverVersion, 5);
         QCOMPARE(m_sim.business().client()->basicBiz()->mtVer, 5);
         QCOMPARE(Session::instance().executionMode(), QStringLiteral("ticket"));
         QVERIFY(!Session::instance().isViewOnly());
@@ -650,7 +649,7 @@ private Q_SLOTS:
         const QString stored = Session::instance().loadWLInfo(host());
         QVERIFY(!stored.isEmpty());
 
-        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network());
+        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network(), m_sim.configs());
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);

@@ -43,6 +43,8 @@ using LoginPairs = QList<std::pair<QString, QString>>;
 class TestSignInUnits : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
@@ -59,9 +61,8 @@ class TestSignInUnits : public QObject
     std::unique_ptr<SignInViewModel> viewModel(const QString &account = QStringLiteral("10001"),
                                                const QString &host = QStringLiteral("wl.example"))
     {
-        auto vm =
-            std::make_unique<SignInViewModel>(*m_business, m_http, AppConfigs::instance(),
-                                              Session::instance(), SpUtils::instance(), nullptr, nullptr);
+        auto vm = std::make_unique<SignInViewModel>(*m_business, m_http, m_configs, Session::instance(),
+                                                    SpUtils::instance(), nullptr, nullptr);
         vm->signInForm()->account = account;
         vm->signInForm()->password = QStringLiteral("secret");
         vm->signInForm()->host = host;
@@ -507,9 +508,9 @@ private Q_SLOTS:
         QFETCH(bool, sessionViewOnly);
         QFETCH(QStringList, accessServers);
         m_business->setMsgHandlerFactory(
-            BusinessMsgHandler::factory(*m_business, m_context.quotes, AppConfigs::instance()));
+            BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs));
         m_business->setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("wl.example/WEBTRADER"), m_http,
-                             AppConfigs::instance(), SpUtils::instance());
+                             m_configs, SpUtils::instance());
         QVERIFY(m_business->client());
         m_business->client()->basicBiz()->execModeKnown = true;
         user().accessServers = {AccessServer{QStringLiteral("Kept"), QStringLiteral("localhost:9")}};

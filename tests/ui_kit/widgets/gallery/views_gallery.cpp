@@ -103,7 +103,7 @@ bool save(QWidget *widget, const QString &file)
 }
 
 // The caption of a window: logo, a title, the window buttons; the pointer on close.
-QWidget *windowCaption(WindowManager &windows)
+QWidget *windowCaption(WindowManager &windows, const AppConfigs &configs)
 {
     auto *bar = new QWidget;
     bar->setFixedHeight(40);
@@ -114,7 +114,7 @@ QWidget *windowCaption(WindowManager &windows)
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(CommonTopBar::wlIconWidget(AppConfigs::instance()));
+    row->addWidget(CommonTopBar::wlIconWidget(configs));
     row->addWidget(caption(QStringLiteral("Drag area: move, double click to maximise")), 1);
     WindowToolbar *toolbar = CommonTopBar::windowToolbar(windows);
     row->addWidget(toolbar);
@@ -122,13 +122,13 @@ QWidget *windowCaption(WindowManager &windows)
     return area;
 }
 
-QWidget *controlsSheet(WindowManager &windows)
+QWidget *controlsSheet(WindowManager &windows, const AppConfigs &configs)
 {
     auto *page = new Page;
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 20);
     column->setSpacing(14);
-    QWidget *captionBar = windowCaption(windows);
+    QWidget *captionBar = windowCaption(windows, configs);
     column->addWidget(captionBar);
 
     auto *grid = new QGridLayout;
@@ -274,21 +274,20 @@ PageNavigator *frame()
     return navigator;
 }
 
-void renderAll(const QString &folder, bool dark, bool arabic, LoadingOverlay &overlay)
+void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabic, LoadingOverlay &overlay)
 {
-    AppConfigs::instance().isDark = dark;
+    configs.isDark = dark;
     CurrentTheme::instance().show(dark);
-    ThemesUtils::configLoadingByTheme(AppConfigs::instance());
+    ThemesUtils::configLoadingByTheme(configs);
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
-    Message::instance().useLanguage(language, AppConfigs::instance().language,
-                                    AppConfigs::instance().directionMode);
+    Message::instance().useLanguage(language, configs.language, configs.directionMode);
     const QString suffix = QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral(".png");
 
     WindowManager windows;
-    std::unique_ptr<QWidget> controls(controlsSheet(windows));
+    std::unique_ptr<QWidget> controls(controlsSheet(windows, configs));
     save(controls.get(), folder + QStringLiteral("/controls") + suffix);
     controls.reset();
 

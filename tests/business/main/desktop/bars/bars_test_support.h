@@ -165,7 +165,7 @@ public:
         user.wlHost = QStringLiteral("demo.zendra.test");
         user.hostUrl = QStringLiteral("demo.zendra.test");
         CurrentTheme::instance().show(true);
-        AppConfigs::instance().isDark = true;
+        configs.isDark = true;
     }
 
     ~Environment()
@@ -187,8 +187,11 @@ public:
 
     IsolatedTestEnvironment env;
     ManualClock clock;
+    // The run's configuration the bars, the probers and the HTTP client made
+    // here read, fresh for each environment.
+    AppConfigs configs;
     // The HTTP client the probers and the views made here ask through.
-    TestHttp http;
+    TestHttp http{configs};
     // What the title bar made here opens; the test fills in what it needs.
     TitleBarHooks titleBar;
     // Whether the program is in the foreground, for the bars and probers made here.
@@ -199,9 +202,7 @@ public:
     ConnectedStatusCode connection;
     // The main window the title bar's window buttons act on.
     WindowManager windows;
-    // The run's configuration and the account's preferences the bars made here read,
-    // the latter made on the fresh stores.
-    AppConfigs &configs = AppConfigs::instance();
+    // The account's preferences the bars made here read, made on the fresh stores.
     SettingsDataManager accountSettings{configs, freshSession(clock)};
     std::shared_ptr<IdleClient> client;
     std::shared_ptr<FakeMenuSettings> settings;
@@ -209,8 +210,7 @@ public:
 
 private:
     // The clock standing still at its start and a fresh store in this test's
-    // folder: the signed-in state, the texts and the configuration as a new
-    // run finds them.
+    // folder: the signed-in state and the texts as a new run finds them.
     static Session &freshSession(ManualClock &clock)
     {
         AppClock::install(&clock);
@@ -223,7 +223,6 @@ private:
         TimeUtils::resetForTest();
         Message::resetForTest();
         Session::resetForTest();
-        AppConfigs::resetForTest();
         return Session::instance();
     }
 };

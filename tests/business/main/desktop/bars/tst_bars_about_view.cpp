@@ -84,8 +84,8 @@ class TestBarsAboutView : public QObject
     SettingsAboutWidget *open(Frame &frame)
     {
         OverlayLayer *layer =
-            SettingsAboutWidget::show(frame.navigator.get(), m_env->http.get(), &m_network, m_app,
-                                      AppConfigs::instance(), Session::instance(), SpUtils::instance());
+            SettingsAboutWidget ::show(frame.navigator.get(), m_env->http.get(), &m_network, m_app,
+                                       m_env->configs, Session ::instance(), SpUtils ::instance());
         return layer ? qobject_cast<SettingsAboutWidget *>(layer->content()) : nullptr;
     }
 
@@ -274,7 +274,7 @@ private Q_SLOTS:
         SettingsAboutWidget *view = open(frame);
         auto *logo = view->findChild<CustomWlImage *>(QStringLiteral("aboutLogo"));
         QVERIFY(logo);
-        QCOMPARE(logo->args().path, WhiteLabelImages::signLogo(AppConfigs::instance()));
+        QCOMPARE(logo->args().path, WhiteLabelImages::signLogo(m_env->configs));
         QVERIFY(!logo->args().color);
         click(view->okButton());
         Frame::settle();
@@ -286,7 +286,7 @@ private Q_SLOTS:
         auto *webLogo = view->findChild<CustomNetworkImage *>(QStringLiteral("aboutLogo"));
         QVERIFY(webLogo);
         QVERIFY(webLogo->placeholder());
-        QCOMPARE(webLogo->placeholder()->args().path, WhiteLabelImages::signLogo(AppConfigs::instance()));
+        QCOMPARE(webLogo->placeholder()->args().path, WhiteLabelImages::signLogo(m_env->configs));
         QVERIFY(!webLogo->placeholder()->args().color);
     }
 

@@ -648,7 +648,7 @@ private Q_SLOTS:
 
     void badge()
     {
-        AppConfigs::instance().enableDemoStatus = true;
+        m_env->configs.enableDemoStatus = true;
         Session::instance().userInfo().hostType = false;
         makeBar();
         auto *badge = qobject_cast<HostLiveOrDemoView *>(m_bar->badge());
@@ -680,7 +680,7 @@ private Q_SLOTS:
         m_frame.reset();
 
         // On an MT server the MT strip shows whatever the switch says.
-        AppConfigs::instance().serverVersion = 5;
+        m_env->configs.serverVersion = 5;
         m_env->accountPage->summary = false;
         m_strips.clear();
         makeBar();

@@ -146,6 +146,8 @@ Record record(const QString &name)
 class TestMainDataModel : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The hooks the models made here are handed, as the main window hands the session's.
     MainChartHooks m_hooks;
@@ -173,9 +175,9 @@ class TestMainDataModel : public QObject
     void makeManager(const QString &symbol, const QStringList &tabs, int selected, bool queryChart = true)
     {
         user().chartIndexInSymbols = selected;
-        m_manager = std::make_unique<MainDataManager>(m_hooks, AppConfigs::instance(), *m_accountSettings,
-                                                      Session::instance(), SpUtils::instance(), symbol,
-                                                      queryChart, tabs);
+        m_manager =
+            std::make_unique<MainDataManager>(m_hooks, m_configs, *m_accountSettings, Session::instance(),
+                                              SpUtils::instance(), symbol, queryChart, tabs);
         Session::instance().mainTabTag = m_manager->observerTag();
         m_chart->calls.clear();
     }
@@ -191,7 +193,7 @@ private Q_SLOTS:
         AppClock::install(m_clock.get());
         user().hostUrl = kHost;
         user().account = QStringLiteral("10001");
-        m_accountSettings.emplace(AppConfigs::instance(), Session::instance());
+        m_accountSettings.emplace(m_configs, Session::instance());
         m_chart = std::make_shared<ChartLog>();
         m_interests.clear();
         m_dictionary = {{kEur, symbol(kEur, 1.1)}, {kGbp, symbol(kGbp, 1.3)}, {kGold, symbol(kGold, 2300)}};
@@ -234,7 +236,7 @@ private Q_SLOTS:
         m_hooks = {};
         MessagesController::resetForTest();
         settingsChangedEventBus().resetForTest();
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         AppClock::install(nullptr);
         m_clock.reset();
         SpUtils::instance().sync();
@@ -247,9 +249,9 @@ private Q_SLOTS:
     void managerMakesAndRegistersTheMainModel()
     {
         user().chartIndexInSymbols = 1;
-        m_manager = std::make_unique<MainDataManager>(m_hooks, AppConfigs::instance(), *m_accountSettings,
-                                                      Session::instance(), SpUtils::instance(), kGbp, true,
-                                                      QStringList{kEur, kGbp});
+        m_manager =
+            std::make_unique<MainDataManager>(m_hooks, m_configs, *m_accountSettings, Session::instance(),
+                                              SpUtils::instance(), kGbp, true, QStringList{kEur, kGbp});
         QVERIFY(m_manager->observerTag().startsWith(QStringLiteral("_mainDataModel") + kGbp));
         QCOMPARE(m_manager->activeModel().get(), m_manager->dataManager());
         QCOMPARE(model().title(), kGbp);
@@ -263,7 +265,7 @@ private Q_SLOTS:
 
         // The order-entry window's manager: same symbol, same moment, its own tag, no query.
         m_chart->calls.clear();
-        MainDataManager second(m_hooks, AppConfigs::instance(), *m_accountSettings, Session::instance(),
+        MainDataManager second(m_hooks, m_configs, *m_accountSettings, Session::instance(),
                                SpUtils::instance(), kGbp, false);
         QVERIFY(second.observerTag() != m_manager->observerTag());
         QCOMPARE(m_chart->calls, QStringList());
@@ -696,9 +698,9 @@ private Q_SLOTS:
     void chartPassThrough()
     {
         makeManager(kEur, {kEur}, 0);
-        AppConfigs::instance().isDark = false;
+        m_configs.isDark = false;
         model().onThemeModeChanged();
-        AppConfigs::instance().language = MultiLanguage::arAE;
+        m_configs.language = MultiLanguage::arAE;
         model().onLanguageChanged();
         // The time zone goes only when it differs from the chart's.
         m_hooks.serverTimeZone = [] {
@@ -710,7 +712,7 @@ private Q_SLOTS:
                                               QStringLiteral("timezone 120")}));
         // A language switch reaches the model of the latest manager.
         m_chart->calls.clear();
-        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(), 0);
+        MessagesController::changeLanguageToUse(m_configs, SpUtils::instance(), 0);
         QCOMPARE(m_chart->calls, QStringList{QStringLiteral("language en_US")});
     }
 

@@ -57,7 +57,7 @@ int main(int argc, char *argv[])
     int exitCode = 0;
     QTimer::singleShot(1000, &app, [&] { ScreenSession::signIn(sim, account); });
     QTimer::singleShot(6000, &app, [&] {
-        ScreenSession::applyLook(context.globalData, look);
+        ScreenSession::applyLook(context, look);
         if (const auto &interest = context.mainChart.addChartInterest) {
             interest(QStringLiteral("EUR/USD"));
         }

@@ -86,6 +86,8 @@ int watchdogQueries(const ChartLog &log)
 class TestMainWindow : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
@@ -131,7 +133,7 @@ private Q_SLOTS:
         m_context.http = &m_http;
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
-        m_context.configs = &AppConfigs::instance();
+        m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_env = std::make_unique<IsolatedTestEnvironment>();
         m_clock = std::make_unique<ManualClock>();
@@ -143,12 +145,12 @@ private Q_SLOTS:
         SpUtils::resetForTest();
         QCoro::waitFor(SpUtils::instance().init());
         Message::resetForTest();
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         m_context.connectionStatus.setValue(ConnectedStatusCode::connected);
         m_context.appState = &m_appState;
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();
-        m_context.configs = &AppConfigs::instance();
+        m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_context.globalData.setAccessServerMaker([this] {
             return std::make_shared<AccessServerViewModel>(m_appState, m_http, Session::instance());
@@ -531,7 +533,7 @@ private Q_SLOTS:
             context->appState = &m_appState;
             context->session = &Session::instance();
             context->preferencesStore = &SpUtils::instance();
-            context->configs = &AppConfigs::instance();
+            context->configs = &m_configs;
             context->accountSettings = &*m_accountSettings;
             MainWindowRegistration::install(*context, m_windows, m_business);
             MainState::ClientLink::install(m_client);

@@ -73,7 +73,6 @@ void settle()
 class TestScreensFitSim : public QObject
 {
     Q_OBJECT
-
     // The session the terminal started here is handed; the test reaches its hooks.
     SessionContext m_context;
 
@@ -120,7 +119,7 @@ class TestScreensFitSim : public QObject
         if (!QTest::qWaitFor([&page] { return !page; }, 10000)) {
             qWarning() << "the main window outlived the log-out";
         }
-        MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
+        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(),
                                                 int(MultiLanguage::enUS), false);
     }
 
@@ -260,11 +259,11 @@ private Q_SLOTS:
         top->resize(window);
 
         // Long figures: a large trade that loses, and an order far off the market.
-        QVERIFY(BooksSimSteps::market(m_context.orderRequests, account, OrderSide::buy, BooksSimSteps::kEur,
-                                      1'000'000));
+        QVERIFY(BooksSimSteps::market(m_context.orderRequests, *m_context.configs, account, OrderSide::buy,
+                                      BooksSimSteps::kEur, 1'000'000));
         m_sim->setPrice(BooksSimSteps::kEur, 1.03171, 1.03183);
-        QVERIFY(!BooksSimSteps::placeLimit(m_context.orderRequests, account, OrderSide::buy,
-                                           BooksSimSteps::kGbp, 500'000, 1.1)
+        QVERIFY(!BooksSimSteps::placeLimit(m_context.orderRequests, *m_context.configs, account,
+                                           OrderSide::buy, BooksSimSteps::kGbp, 500'000, 1.1)
                      .isEmpty());
         if (MenuSettingsViewModelInterface *settings =
                 MenuSettingsViewModelInterface::of(m_context.globalData.menuSettingsViewModel())) {
@@ -275,8 +274,8 @@ private Q_SLOTS:
         QVERIFY(panel);
         QStringList faults;
         for (const MultiLanguage language : MultiLanguage::values()) {
-            MessagesController::changeLanguageToUse(AppConfigs::instance(), SpUtils::instance(),
-                                                    language.index(), false);
+            MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(), language.index(),
+                                                    false);
             settle();
             for (int tab = 0; tab < panel->titleTypes().size(); ++tab) {
                 panel->selectTab(tab);

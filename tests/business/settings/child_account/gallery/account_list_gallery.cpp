@@ -23,15 +23,14 @@ void save(QWidget *widget, const QString &file)
     Gallery::save(widget, file);
 }
 
-void renderAll(const QString &folder, bool dark, bool arabic, LoadingOverlay &overlay)
+void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabic, LoadingOverlay &overlay)
 {
-    AppConfigs::instance().isDark = dark;
+    configs.isDark = dark;
     CurrentTheme::instance().show(dark);
-    ThemesUtils::configLoadingByTheme(AppConfigs::instance());
+    ThemesUtils::configLoadingByTheme(configs);
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
-    Message::instance().useLanguage(language, AppConfigs::instance().language,
-                                    AppConfigs::instance().directionMode);
+    Message::instance().useLanguage(language, configs.language, configs.directionMode);
     QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
     UserInfo &user = Session::instance().userInfo();
     user.account = QStringLiteral("10001");
@@ -67,13 +66,14 @@ void renderAll(const QString &folder, bool dark, bool arabic, LoadingOverlay &ov
 
 int main(int argc, char *argv[])
 {
-    return Gallery::run(argc, argv, QStringLiteral("account_list_gallery"), Gallery::allLooks(),
-                        [](const QString &folder, bool dark, bool arabic, LoadingOverlay &overlay) {
-                            static bool ready = false;
-                            if (!ready) {
-                                ready = true;
-                                QCoro::waitFor(SpUtils::instance().init());
-                            }
-                            renderAll(folder, dark, arabic, overlay);
-                        });
+    return Gallery::run(
+        argc, argv, QStringLiteral("account_list_gallery"), Gallery::allLooks(),
+        [](AppConfigs &configs, const QString &folder, bool dark, bool arabic, LoadingOverlay &overlay) {
+            static bool ready = false;
+            if (!ready) {
+                ready = true;
+                QCoro::waitFor(SpUtils::instance().init());
+            }
+            renderAll(configs, folder, dark, arabic, overlay);
+        });
 }

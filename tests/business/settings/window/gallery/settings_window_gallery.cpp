@@ -44,20 +44,19 @@ void installMarketWatch(MarketWatchPort &port)
     };
 }
 
-void renderAll(const MarketWatchPort &marketWatch, LoadingOverlay &overlay, const QString &folder, bool dark,
-               bool arabic)
+void renderAll(AppConfigs &configs, const MarketWatchPort &marketWatch, LoadingOverlay &overlay,
+               const QString &folder, bool dark, bool arabic)
 {
     // The panels only show themselves here: no request of theirs goes out.
     HttpUtils http;
     // Nothing fetched: every preference reads as unset.
-    SettingsDataManager accountSettings(AppConfigs::instance(), Session::instance());
-    AppConfigs::instance().isDark = dark;
+    SettingsDataManager accountSettings(configs, Session::instance());
+    configs.isDark = dark;
     CurrentTheme::instance().show(dark);
-    ThemesUtils::configLoadingByTheme(AppConfigs::instance());
+    ThemesUtils::configLoadingByTheme(configs);
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
-    Message::instance().useLanguage(language, AppConfigs::instance().language,
-                                    AppConfigs::instance().directionMode);
+    Message::instance().useLanguage(language, configs.language, configs.directionMode);
     QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
     const QString look = (dark ? QStringLiteral("dark") : QStringLiteral("light")) + QLatin1Char('_') +
                          (arabic ? QStringLiteral("ar") : QStringLiteral("en"));
@@ -78,8 +77,8 @@ void renderAll(const MarketWatchPort &marketWatch, LoadingOverlay &overlay, cons
     for (const auto &[item, name] : panels) {
         QWidget host;
         host.resize(900, 640);
-        auto *page = new SettingsPage(global, marketWatch, nullptr, overlay, http, AppConfigs::instance(),
-                                      accountSettings, Session::instance(), item, &host, &host);
+        auto *page = new SettingsPage(global, marketWatch, nullptr, overlay, http, configs, accountSettings,
+                                      Session::instance(), item, &host, &host);
         page->resize(host.size());
         host.show();
         QCoreApplication::processEvents();
@@ -93,7 +92,7 @@ void renderAll(const MarketWatchPort &marketWatch, LoadingOverlay &overlay, cons
     {
         QWidget host;
         host.resize(900, 640);
-        auto *popup = new SettingsResetPasswordPopup(overlay, &host, nullptr, http, AppConfigs::instance(),
+        auto *popup = new SettingsResetPasswordPopup(overlay, &host, nullptr, http, configs,
                                                      Session::instance(), &host);
         popup->resize(host.size());
         host.show();
@@ -106,29 +105,30 @@ void renderAll(const MarketWatchPort &marketWatch, LoadingOverlay &overlay, cons
 
 int main(int argc, char *argv[])
 {
-    return Gallery::run(argc, argv, QStringLiteral("settings_window_gallery"), Gallery::allLooks(),
-                        [](const QString &folder, bool dark, bool arabic, LoadingOverlay &overlay) {
-                            static bool ready = false;
-                            static MarketWatchPort marketWatch;
-                            if (!ready) {
-                                ready = true;
-                                QCoro::waitFor(SpUtils::instance().init());
-                                installMarketWatch(marketWatch);
-                                UserInfo &user = Session::instance().userInfo();
-                                user.account = QStringLiteral("10001");
-                                user.defaultAccount = QStringLiteral("10001");
-                                user.wlHost = QStringLiteral("demo.zendra.example");
-                                Session::instance().setExecutionMode(QStringLiteral("ticket"));
-                                PFXFileViewModel::setLoggedInWithCertificate(true);
-                                if (DatabaseManager::initDatabase(QStringLiteral("Zendra Gallery")) &&
-                                    PFXModelAdapter::registerWithStore()) {
-                                    PFXModel model;
-                                    model.host = user.wlHost;
-                                    model.account = user.defaultAccount;
-                                    model.pfxData = QByteArray("placeholder certificate bytes");
-                                    QCoro::waitFor(PFXModelDao::insertOne(model));
-                                }
-                            }
-                            renderAll(marketWatch, overlay, folder, dark, arabic);
-                        });
+    return Gallery::run(
+        argc, argv, QStringLiteral("settings_window_gallery"), Gallery::allLooks(),
+        [](AppConfigs &configs, const QString &folder, bool dark, bool arabic, LoadingOverlay &overlay) {
+            static bool ready = false;
+            static MarketWatchPort marketWatch;
+            if (!ready) {
+                ready = true;
+                QCoro::waitFor(SpUtils::instance().init());
+                installMarketWatch(marketWatch);
+                UserInfo &user = Session::instance().userInfo();
+                user.account = QStringLiteral("10001");
+                user.defaultAccount = QStringLiteral("10001");
+                user.wlHost = QStringLiteral("demo.zendra.example");
+                Session::instance().setExecutionMode(QStringLiteral("ticket"));
+                PFXFileViewModel::setLoggedInWithCertificate(true);
+                if (DatabaseManager::initDatabase(QStringLiteral("Zendra Gallery")) &&
+                    PFXModelAdapter::registerWithStore()) {
+                    PFXModel model;
+                    model.host = user.wlHost;
+                    model.account = user.defaultAccount;
+                    model.pfxData = QByteArray("placeholder certificate bytes");
+                    QCoro::waitFor(PFXModelDao::insertOne(model));
+                }
+            }
+            renderAll(configs, marketWatch, overlay, folder, dark, arabic);
+        });
 }

@@ -50,7 +50,7 @@ public:
         CurrentTheme::instance().show(dark);
         Message::instance().setLocale(language, country);
         overlay = std::make_unique<LoadingOverlay>();
-        SharedViews::install(*overlay, http.hooks(), AppConfigs::instance());
+        SharedViews::install(*overlay, http.hooks(), configs);
         navigator = std::make_unique<PageNavigator>();
         page = new QLabel(QStringLiteral("sign-in page"));
         navigator->push(page);
@@ -118,6 +118,8 @@ public:
         }
     }
 
+    // The run's configuration the shared views read, a fresh one per frame.
+    AppConfigs configs;
     // The HTTP layer's toast switch of the installed presenter, which goes before it.
     NetWorkUtils network;
     // The HTTP client of the pages under test, whose loading hooks show the

@@ -62,7 +62,7 @@ class TestForgotPassword : public QObject
 
     void pushPage(const SignIn &form)
     {
-        m_page = new ForgetPasswordPage(m_windows, m_frame->http, AppConfigs::instance(), Session::instance(),
+        m_page = new ForgetPasswordPage(m_windows, m_frame->http, m_frame->configs, Session::instance(),
                                         SpUtils::instance(), form);
         m_frame->navigator->push(m_page);
         Frame::settle();

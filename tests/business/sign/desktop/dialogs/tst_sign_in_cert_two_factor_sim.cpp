@@ -57,15 +57,14 @@ class Page final : public QObject, public SignInPageHost
 {
 public:
     Page(PageNavigator *navigator, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
-         NetWorkUtils &network)
+         NetWorkUtils &network, AppConfigs &configs)
         : navigator(navigator)
         , overlay(overlay)
         , http(http)
-        , vm(std::make_shared<SignInViewModel>(business, http, AppConfigs::instance(), Session::instance(),
+        , vm(std::make_shared<SignInViewModel>(business, http, configs, Session::instance(),
                                                SpUtils::instance(), &network, nullptr))
     {
-        steps =
-            std::make_shared<SignInPageSteps>(vm.get(), this, AppConfigs::instance(), Session::instance());
+        steps = std::make_shared<SignInPageSteps>(vm.get(), this, configs, Session::instance());
         vm->setSignInForm(form);
         QPointer<Page> guard(this);
         PFXFileImportDialogs::onReady(navigator->currentPage(), overlay, business,
@@ -120,10 +119,12 @@ public:
 class TestSignInCertTwoFactorSim : public QObject
 {
     Q_OBJECT
+    // The run's configuration this test's objects read.
+    AppConfigs m_configs;
 
     // What the features installed here are handed, as start-up hands the terminal's.
     // First, so it outlives what the registration made with it.
-    TestHttp m_http;
+    TestHttp m_http{m_configs};
     NetWorkUtils m_network;
     SessionContext m_context;
 
@@ -170,13 +171,13 @@ private Q_SLOTS:
         SignInRegistration::install(m_context, *m_business, m_http.get());
         // One overlay, the context's, as start-up has it: the presenter the
         // registration installed and the HTTP layer's requests show it.
-        SharedViews::install(m_context.loadingOverlay, m_http.get().hooks(), AppConfigs::instance());
+        SharedViews::install(m_context.loadingOverlay, m_http.get().hooks(), m_configs);
         m_business->setMsgHandlerFactory(
-            BusinessMsgHandler::factory(*m_business, m_context.quotes, AppConfigs::instance()));
+            BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs));
         m_sim->faults().clear();
         m_sim->scenario().secondFactorConfirmed.clear();
         m_page = std::make_unique<Page>(m_frame->navigator.get(), m_context.loadingOverlay, *m_business,
-                                        m_http.get(), m_network);
+                                        m_http.get(), m_network, m_configs);
     }
 
     void cleanup()
@@ -198,7 +199,7 @@ private Q_SLOTS:
         PFXFileViewModel::resetForTest();
         m_context.globalData.pageModels.clear();
         businessEventBus().resetForTest();
-        AppConfigs::resetForTest();
+        m_configs = AppConfigs();
         // Requests still out end as cancelled, so no caller waits for them for good.
         HttpClient::cancelAll();
         m_frame.reset();

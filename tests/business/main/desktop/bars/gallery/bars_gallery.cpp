@@ -91,8 +91,9 @@ struct Window
     std::unique_ptr<PageNavigator> navigator;
 };
 
-Window makeWindow(const TitleBarHooks &hooks, GlobalDataManager &global, SettingsDataManager &accountSettings,
-                  const ConnectedStatusCode &connection, AppStateUtils &appState, WindowManager &windows)
+Window makeWindow(const TitleBarHooks &hooks, GlobalDataManager &global, AppConfigs &configs,
+                  SettingsDataManager &accountSettings, const ConnectedStatusCode &connection,
+                  AppStateUtils &appState, WindowManager &windows)
 {
     Window window;
     window.navigator = std::make_unique<PageNavigator>();
@@ -100,8 +101,8 @@ Window makeWindow(const TitleBarHooks &hooks, GlobalDataManager &global, Setting
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    window.title = new TopTitleBarWidget(hooks, global, windows, AppConfigs::instance(), accountSettings,
-                                         Session::instance(), nullptr);
+    window.title =
+        new TopTitleBarWidget(hooks, global, windows, configs, accountSettings, Session::instance(), nullptr);
     window.status = new BottomStatusBarWidget(global, accountSettings, Session::instance(), connection,
                                               appState, [] { return std::optional<int>(330); });
     column->addWidget(window.title);
@@ -115,11 +116,13 @@ Window makeWindow(const TitleBarHooks &hooks, GlobalDataManager &global, Setting
     return window;
 }
 
-void renderAll(const QString &folder, bool dark, bool arabic)
+void renderAll(AppConfigs &sharedConfigs, const QString &folder, bool dark, bool arabic)
 {
     Environment env(QDateTime(QDate(2024, 7, 15), QTime(9, 41, 0), Qt::UTC).toMSecsSinceEpoch());
-    AppConfigs::instance().isDark = dark;
-    AppConfigs::instance().enableDemoStatus = true;
+    // The bars read the environment's configuration; the shared views get its look too.
+    AppConfigs &configs = env.configs;
+    configs.isDark = dark;
+    configs.enableDemoStatus = true;
     PackageInfo package;
     package.version = QStringLiteral("1.4.2");
     package.buildNumber = QStringLiteral("87");
@@ -127,11 +130,11 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     AppUtils app;
     app.updatePackageInfo(package);
     CurrentTheme::instance().show(dark);
-    ThemesUtils::configLoadingByTheme(AppConfigs::instance());
+    ThemesUtils::configLoadingByTheme(configs);
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
-    Message::instance().useLanguage(language, AppConfigs::instance().language,
-                                    AppConfigs::instance().directionMode);
+    Message::instance().useLanguage(language, configs.language, configs.directionMode);
+    sharedConfigs = configs;
     SpUtils::instance().setListString(QString(PreferenceKeys::language),
                                       {language.languageCode(), language.countryCode()});
     UserInfo &user = Session::instance().userInfo();
@@ -167,8 +170,8 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     const QString suffix = QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral(".png");
-    Window window =
-        makeWindow(env.titleBar, env.global, env.accountSettings, env.connection, env.appState, env.windows);
+    Window window = makeWindow(env.titleBar, env.global, configs, env.accountSettings, env.connection,
+                               env.appState, env.windows);
 
     // The settings menu with its language sub-menu, the lock under the pointer.
     enter(window.title->lockButton());
@@ -206,7 +209,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
 
     // The about view; its refresh is refused at once, so the cached record stays.
     user.hostUrl = QStringLiteral("127.0.0.1:1");
-    SettingsAboutWidget::show(window.navigator.get(), env.http.get(), nullptr, app, AppConfigs::instance(),
+    SettingsAboutWidget::show(window.navigator.get(), env.http.get(), nullptr, app, configs,
                               Session::instance(), SpUtils::instance());
     save(window.navigator.get(), folder + QStringLiteral("/bars_about") + suffix);
     user.hostUrl = QStringLiteral("demo.zendra.test");

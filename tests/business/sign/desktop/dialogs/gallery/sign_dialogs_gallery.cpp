@@ -37,15 +37,14 @@
 
 namespace {
 
-void renderAll(const QString &folder, bool dark, bool arabic, LoadingOverlay &overlay)
+void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabic, LoadingOverlay &overlay)
 {
-    AppConfigs::instance().isDark = dark;
+    configs.isDark = dark;
     CurrentTheme::instance().show(dark);
-    ThemesUtils::configLoadingByTheme(AppConfigs::instance());
+    ThemesUtils::configLoadingByTheme(configs);
     const MultiLanguage language = arabic ? MultiLanguage::arAE : MultiLanguage::enUS;
     Message::instance().setLocale(language.languageCode(), language.countryCode());
-    Message::instance().useLanguage(language, AppConfigs::instance().language,
-                                    AppConfigs::instance().directionMode);
+    Message::instance().useLanguage(language, configs.language, configs.directionMode);
     const QString suffix = QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral(".png");
@@ -84,7 +83,7 @@ void renderAll(const QString &folder, bool dark, bool arabic, LoadingOverlay &ov
 
     Session::instance().userInfo().wlHost = QStringLiteral("demo.example.com");
     auto *forgot = new ForgetPasswordPage(
-        windows, http, AppConfigs::instance(), Session::instance(), SpUtils::instance(),
+        windows, http, configs, Session::instance(), SpUtils::instance(),
         SignIn{QStringLiteral("10001"), QString(), QStringLiteral("demo.example.com"), std::nullopt});
     navigator->push(forgot);
     Gallery::save(navigator.get(), folder + QStringLiteral("/forgot_password") + suffix);
