@@ -141,8 +141,8 @@ private Q_SLOTS:
         m_global.setFactory(GlobalDataManager::Item::menuSettingsViewModel,
                             [held = m_settings] { return held; });
         m_global.setFactory(GlobalDataManager::Item::accountPageDataManager, [this, port = m_port] {
-            auto made = std ::make_shared<AccountPageDataManager>(m_global, m_quotes, port, m_configs,
-                                                                  *m_accountSettings, Session ::instance());
+            auto made = std::make_shared<AccountPageDataManager>(m_global, m_quotes, port, m_configs,
+                                                                 *m_accountSettings, Session::instance());
             made->onInit();
             return made;
         });

@@ -447,8 +447,8 @@ private Q_SLOTS:
         QTEST(m_pageModels->isRegistered<FakeHistoryRequestViewModel>(tag), "registered");
 
         // One is enough: a second account page finds it.
-        auto second = std ::make_shared<AssetViewModel>(*m_pageModels, m_quotes, m_port, m_configs,
-                                                        *m_accountSettings, Session ::instance());
+        auto second = std::make_shared<AssetViewModel>(*m_pageModels, m_quotes, m_port, m_configs,
+                                                       *m_accountSettings, Session::instance());
         second->subscribe();
         QCOMPARE(made, serverVersion > 0 ? 1 : 0);
         second->unsubscribe();

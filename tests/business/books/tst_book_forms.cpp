@@ -492,7 +492,7 @@ private Q_SLOTS:
             held->sl = 1.05;
             auto *ticketPanel =
                 new TicketOperatePanelWidget(*m_requests, m_quotes, m_configs, *m_accountSettings,
-                                             Session ::instance(), *held, form.endsWith(u "close") ? 1 : 0);
+                                             Session::instance(), *held, form.endsWith(u"close") ? 1 : 0);
             panel.reset(ticketPanel);
             if (form.endsWith(u"close")) {
                 closeParts(ticketPanel->closeForm());
@@ -511,8 +511,8 @@ private Q_SLOTS:
             Order working = order(QStringLiteral("11"), OrderSide::buy, type, eur, 100'000, 1.07);
             working.px2 = 1.06;
             auto *orderPanel = new OrderOperatePanelWidget(*m_requests, m_quotes, m_http, m_configs,
-                                                           *m_accountSettings, Session ::instance(), working,
-                                                           OrderOperatePanelTabs ::startIndex(working));
+                                                           *m_accountSettings, Session::instance(), working,
+                                                           OrderOperatePanelTabs::startIndex(working));
             panel.reset(orderPanel);
             OrderModifyFormWidget *modify = orderPanel->currentForm();
             shown = modify;

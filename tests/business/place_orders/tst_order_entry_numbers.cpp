@@ -222,7 +222,7 @@ class TestOrderEntryNumbers : public QObject
                 return false;
             }
             symbolMap().insert(
-                name, SymbolModel ::fromSym(ams()->findSymbolByName(name), m_configs, Session ::instance()));
+                name, SymbolModel::fromSym(ams()->findSymbolByName(name), m_configs, Session::instance()));
         }
         m_window = std::make_unique<QWidget>();
         m_window->resize(1200, 1000);

@@ -307,8 +307,8 @@ private Q_SLOTS:
 
     void limitPriceBySlippage()
     {
-        const SymbolModelPtr model = SymbolModel ::fromSym(
-            makeSymbol(QStringLiteral("EUR/USD"), 1.1000, 1.1002), m_configs, Session ::instance());
+        const SymbolModelPtr model = SymbolModel::fromSym(
+            makeSymbol(QStringLiteral("EUR/USD"), 1.1000, 1.1002), m_configs, Session::instance());
         QCOMPARE(model->getBodLimitPriceBySlippage(3, OrderSide::buy), 1.1005);
         QCOMPARE(model->getBodLimitPriceBySlippage(3, OrderSide::sell), 1.0997);
         QCOMPARE(model->getBodLimitPriceBySlippage(3, OrderSide::na), 1.0997);

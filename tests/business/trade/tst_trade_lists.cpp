@@ -884,8 +884,8 @@ private Q_SLOTS:
     {
         Session::instance().isNewLoginProcess = true;
         m_port->profileJson = listJson({{"3FX", QVariantList{kEurUsd, "GBP/USD"}}}, {kEurUsd});
-        auto lists = std ::make_unique<TradeListViewModel>(nullptr, m_symbolChanges, m_quotes, manager(),
-                                                           m_connection, m_configs, Session ::instance());
+        auto lists = std::make_unique<TradeListViewModel>(nullptr, m_symbolChanges, m_quotes, manager(),
+                                                          m_connection, m_configs, Session::instance());
         lists->start();
         lists->onSymbolList(dictionary());
         QCOMPARE(tabsOf(lists->usedTabs).value("Forex"), (QStringList{kEurUsd, "GBP/USD"}));
@@ -1173,8 +1173,8 @@ private Q_SLOTS:
         manager().setRemoteListKnown(true);
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
-        auto controller = std ::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(),
-                                                            m_connection, m_configs, Session ::instance());
+        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(),
+                                                           m_connection, m_configs, Session::instance());
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
         QTRY_COMPARE(Session::instance().userInfo().chartIndexInSymbols, 0); // one chart symbol, EUR/USD
@@ -1198,8 +1198,8 @@ private Q_SLOTS:
         manager().setRemoteListKnown(true);
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
-        auto controller = std ::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(),
-                                                            m_connection, m_configs, Session ::instance());
+        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(),
+                                                           m_connection, m_configs, Session::instance());
         QSignalSpy updates(controller.get(), &TradeViewModel::updated);
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
@@ -1281,8 +1281,8 @@ private Q_SLOTS:
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD"}}})},
                                     {0, listJson({{"7", QVariantList{"US30"}}})}};
-        auto controller = std ::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(),
-                                                            m_connection, m_configs, Session ::instance());
+        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(),
+                                                           m_connection, m_configs, Session::instance());
         controller->onReady();
         // Without EUR/USD shown, the first symbol of the first shown tab.
         QTRY_VERIFY(controller->selectedSymbol());

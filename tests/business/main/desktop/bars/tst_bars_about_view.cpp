@@ -84,8 +84,8 @@ class TestBarsAboutView : public QObject
     SettingsAboutWidget *open(Frame &frame)
     {
         OverlayLayer *layer =
-            SettingsAboutWidget ::show(frame.navigator.get(), m_env->http.get(), &m_network, m_app,
-                                       m_env->configs, Session ::instance(), SpUtils ::instance());
+            SettingsAboutWidget::show(frame.navigator.get(), m_env->http.get(), &m_network, m_app,
+                                      m_env->configs, Session::instance(), SpUtils::instance());
         return layer ? qobject_cast<SettingsAboutWidget *>(layer->content()) : nullptr;
     }
 
