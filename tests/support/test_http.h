@@ -3,17 +3,18 @@
 #include "app/global/app_configs.h"
 #include "core/network/http_client.h"
 #include "core/network/http_utils.h"
+#include "core/storage/session.h"
 
 #include <memory>
 
 // A test's own HTTP client, naming the edition of the run's configuration in
-// its error texts. Whatever is still in flight ends, cancelled,
-// before the client goes, so a late answer never reaches a destroyed client.
+// its error texts and reading the signed-in state the tests keep global. Whatever is still in flight ends,
+// cancelled, before the client goes, so a late answer never reaches a destroyed client.
 class TestHttp
 {
 public:
     TestHttp()
-        : m_http(std::make_unique<HttpUtils>(AppConfigs::instance()))
+        : m_http(std::make_unique<HttpUtils>(AppConfigs::instance(), Session::instance))
     {}
     TestHttp(const TestHttp &) = delete;
     TestHttp &operator=(const TestHttp &) = delete;
@@ -28,7 +29,7 @@ public:
     void renew()
     {
         drop();
-        m_http = std::make_unique<HttpUtils>(AppConfigs::instance());
+        m_http = std::make_unique<HttpUtils>(AppConfigs::instance(), Session::instance);
     }
 
 private:

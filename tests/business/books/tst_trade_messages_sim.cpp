@@ -84,7 +84,7 @@ class TestTradeMessagesSim : public QObject
     Q_OBJECT
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<SimAppFixture> m_app;
@@ -252,9 +252,9 @@ private Q_SLOTS:
         user().account = kMtAccount;
         user().defaultAccount = kMtAccount;
         BusinessMsgHandler::install(m_app->business(), m_app->quotes(), AppConfigs::instance(),
-                                    m_app->appUtils());
+                                    Session::instance(), m_app->appUtils());
         m_app->business().setupBiz(kMtAccount, nullptr, m_sim->tradingAddress(), m_http,
-                                   AppConfigs::instance(), SpUtils::instance());
+                                   AppConfigs::instance(), SpUtils::instance(), Session::instance());
         m_sim->setPrice(QStringLiteral("EUR/USD"), 1.0850, 1.0852);
         QVERIFY(login(kMtAccount));
         ZendraAMS *ams = m_app->business().ams();

@@ -61,7 +61,7 @@ class TestOrderEntrySim : public QObject
     Q_OBJECT
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     // The main window the title bars made here act on.
     WindowManager m_windows;
@@ -94,10 +94,11 @@ class TestOrderEntrySim : public QObject
         user().defaultAccount = account;
         m_context.business = m_business.get();
         m_context.orderRequests.setBusiness(*m_business);
-        BusinessMsgHandler::install(*m_business, m_context.quotes, AppConfigs::instance(), m_context.app);
+        BusinessMsgHandler::install(*m_business, m_context.quotes, AppConfigs::instance(),
+                                    Session::instance(), m_context.app);
         m_business->setConnectionStatus(m_context.connectionStatus);
         m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http, AppConfigs::instance(),
-                             SpUtils::instance());
+                             SpUtils::instance(), Session::instance());
         if (!client()) {
             return false;
         }

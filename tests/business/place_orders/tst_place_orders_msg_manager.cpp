@@ -102,7 +102,7 @@ class TestPlaceOrdersMsgManager : public QObject
     Q_OBJECT
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     std::unique_ptr<SessionStoreFixture> m_store;
     // The signed-in account's preferences, made fresh for each test.
@@ -152,7 +152,7 @@ class TestPlaceOrdersMsgManager : public QObject
         user().token = QStringLiteral("token");
         user().boToken = QStringLiteral("bo");
         m_business->setupBiz(kAccount, nullptr, QStringLiteral("localhost:1"), m_http, AppConfigs::instance(),
-                             SpUtils::instance());
+                             SpUtils::instance(), Session::instance());
         auto symbol = std::make_shared<Symbol>();
         symbol->sym = QStringLiteral("EURUSD");
         symbol->dec = 5;
@@ -188,7 +188,8 @@ private Q_SLOTS:
         m_presenter = RecordingTradeNoticePresenter::install();
         m_messages = std::make_shared<TradeMessageManager>(m_business.get(), m_appUtils, *m_accountSettings);
         TradeMessageSink::install(m_messages);
-        BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), m_appUtils);
+        BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), Session::instance(),
+                                    m_appUtils);
         Session::instance().setSvrAddress(QStringLiteral("localhost:1"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         signIn(0);

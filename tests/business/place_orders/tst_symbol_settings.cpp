@@ -36,7 +36,7 @@ class TestSymbolSettings : public QObject
     Q_OBJECT
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     std::unique_ptr<SessionStoreFixture> m_store;
 

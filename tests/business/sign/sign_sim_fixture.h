@@ -120,8 +120,8 @@ public:
         m_context.session = &Session::instance();
         m_business = std::make_unique<BusinessManager>();
         SignInRegistration::install(m_context, *m_business, m_http.get());
-        m_business->setMsgHandlerFactory(
-            BusinessMsgHandler::factory(*m_business, m_context.quotes, AppConfigs::instance()));
+        m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(
+            *m_business, m_context.quotes, AppConfigs::instance(), Session::instance()));
         m_business->setConnectionStatus(m_context.connectionStatus);
         m_sim->faults().clear();
         m_sim->scenario().legacyLoginReply = false;

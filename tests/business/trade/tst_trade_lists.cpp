@@ -113,7 +113,7 @@ class TestTradeLists : public QObject
     Q_OBJECT
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     // The session's shared managers what the test makes reads.
     QuoteHub m_quotes;

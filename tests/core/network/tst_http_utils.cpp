@@ -70,7 +70,7 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<IsolatedTestEnvironment>();
-        m_http = std::make_unique<HttpUtils>(AppConfigs::instance());
+        m_http = std::make_unique<HttpUtils>(AppConfigs::instance(), Session::instance);
         Session::resetForTest();
         m_server = std::make_unique<HttpsTestServer>();
         m_toasts.clear();
@@ -146,7 +146,7 @@ private Q_SLOTS:
     {
         AppUtils app;
         app.appInfo.osVersion = QStringLiteral("10 (22H2)");
-        HttpUtils stamped(app, AppConfigs::instance());
+        HttpUtils stamped(app, AppConfigs::instance(), Session::instance());
         PackageInfo package;
         package.version = QStringLiteral("2.0.1");
         app.updatePackageInfo(package);

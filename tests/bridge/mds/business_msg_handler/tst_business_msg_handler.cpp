@@ -141,7 +141,8 @@ private Q_SLOTS:
             [this](QWidget *, const MovableAlert &alert) { m_alerts << alert.message; });
 
         m_bus = std::make_unique<BusRecorder>();
-        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, AppConfigs::instance());
+        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, AppConfigs::instance(),
+                                                         Session::instance());
     }
 
     void cleanup()
@@ -471,7 +472,7 @@ private Q_SLOTS:
         QCOMPARE(m_port->calls, QStringList());
         QCOMPARE(Session::instance().allSymbolInfos<QList<SymbolPtr>>()->size(), 2);
 
-        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, AppConfigs::instance());
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, AppConfigs::instance(), Session::instance());
         QVERIFY(Session::instance().mainPageReady);
         QCOMPARE(m_bus->take(), QStringList{QStringLiteral("symbols:2")});
         QTEST(m_port->calls, "queries");
@@ -490,7 +491,7 @@ private Q_SLOTS:
         user().token.clear();
         m_handler->onSymbolInfo({symbol(QStringLiteral("EUR/USD"))});
         QVERIFY(!Session::instance().hasAllSymbolInfos());
-        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, AppConfigs::instance());
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, AppConfigs::instance(), Session::instance());
         QCOMPARE(m_bus->take(), QStringList());
         QCOMPARE(m_port->calls, QStringList());
 
@@ -499,7 +500,7 @@ private Q_SLOTS:
         user().token = QStringLiteral("trading-token");
         m_handler->onSymbolInfo({symbol(QStringLiteral("EUR/USD"))});
         m_port->clientHeld = false;
-        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, AppConfigs::instance());
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, AppConfigs::instance(), Session::instance());
         QCOMPARE(m_bus->take(), QStringList());
         QVERIFY(Session::instance().hasAllSymbolInfos());
     }

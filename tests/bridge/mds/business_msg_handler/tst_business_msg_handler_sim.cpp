@@ -45,7 +45,7 @@ class TestBusinessMsgHandlerSim : public QObject
     Q_OBJECT
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
@@ -172,9 +172,10 @@ private Q_SLOTS:
         m_bus = std::make_unique<BusRecorder>();
 
         m_business = std::make_unique<BusinessManager>();
-        BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), m_appUtils);
+        BusinessMsgHandler::install(*m_business, m_quotes, AppConfigs::instance(), Session::instance(),
+                                    m_appUtils);
         m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http, AppConfigs::instance(),
-                             SpUtils::instance());
+                             SpUtils::instance(), Session::instance());
         QVERIFY(client());
     }
 
@@ -217,7 +218,7 @@ private Q_SLOTS:
 
         m_bus->texts.clear();
         BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(m_business.get()),
-                                            AppConfigs::instance());
+                                            AppConfigs::instance(), Session::instance());
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("positions:0")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("orders:0")), 10000);
         QCOMPARE(m_bus->texts.first(), QStringLiteral("symbols:6"));
@@ -253,7 +254,7 @@ private Q_SLOTS:
         QVERIFY(login());
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("LoginInitSequences.InitDone")), 10000);
         BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(m_business.get()),
-                                            AppConfigs::instance());
+                                            AppConfigs::instance(), Session::instance());
         QVERIFY(driveUntil([this] { return !serverPools().isEmpty() && clientPools() == serverPools(); }));
         const QSet<QString> before = clientPools();
 
@@ -349,7 +350,7 @@ private Q_SLOTS:
         m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("OpenOrdReq"), 13,
                                     QStringLiteral("The password of this user has been changed."));
         BusinessMsgHandler handler(m_quotes, BusinessClientPort::over(m_business.get()),
-                                   AppConfigs::instance());
+                                   AppConfigs::instance(), Session::instance());
         handler.onRequestOrder();
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("end:userPwdChanged:13")), 10000);
     }

@@ -217,8 +217,8 @@ private Q_SLOTS:
             return page;
         });
         m_context.business = &m_business;
-        m_context.business->setMsgHandlerFactory(
-            BusinessMsgHandler::factory(*m_context.business, m_context.quotes, AppConfigs::instance()));
+        m_context.business->setMsgHandlerFactory(BusinessMsgHandler::factory(
+            *m_context.business, m_context.quotes, AppConfigs::instance(), Session::instance()));
         m_context.network = &m_network;
         m_context.appState = &m_appState;
         m_context.http = &m_http.get();
@@ -427,7 +427,7 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         Session::instance().signInCompleted = true;
         m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get(), AppConfigs::instance(),
-                            SpUtils::instance());
+                            SpUtils::instance(), Session::instance());
         QVERIFY(m_business.client());
         PFXFileViewModel::setPFXData(QByteArrayLiteral("pfx-bytes"), kAccount, m_sim->host());
         PFXFileViewModel::setPFXFilePwd(u"pfx-password"_s, kAccount, m_sim->host());
@@ -766,7 +766,7 @@ private Q_SLOTS:
         user().defaultAccount = kAccount;
         user().account = kAccount;
         m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get(), AppConfigs::instance(),
-                            SpUtils::instance());
+                            SpUtils::instance(), Session::instance());
         const auto information = [](const QString &login, const QString &depth) {
             auto info = std::make_shared<AccountInfo>();
             info->login = login;
@@ -825,7 +825,7 @@ private Q_SLOTS:
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
         m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get(), AppConfigs::instance(),
-                            SpUtils::instance());
+                            SpUtils::instance(), Session::instance());
         auto info = std::make_shared<AccountInfo>();
         info->login = kAccount;
         if (informationAtStart) {

@@ -69,7 +69,7 @@ void renderAll(const QString &folder, bool dark, bool arabic)
     BusinessManager business;
     WindowManager windows;
     LoadingOverlay overlay;
-    HttpUtils http;
+    HttpUtils http{Session::instance};
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
     auto *page = new SignInPage(windows, overlay, business, http, app, AppConfigs::instance(),
@@ -121,7 +121,7 @@ void renderDefaultSize(const QString &folder, const MultiLanguage &language)
     BusinessManager business;
     WindowManager windows;
     LoadingOverlay overlay;
-    HttpUtils http;
+    HttpUtils http{Session::instance};
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
     auto *page = new SignInPage(windows, overlay, business, http, app, AppConfigs::instance(),

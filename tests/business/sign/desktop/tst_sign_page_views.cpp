@@ -351,7 +351,7 @@ private Q_SLOTS:
         BusinessManager business;
         WindowManager windows;
         LoadingOverlay overlay;
-        HttpUtils http;
+        HttpUtils http{Session::instance};
         AppUtils app;
         PageNavigator navigator;
         auto *page = new SignInPage(windows, overlay, business, http, app, AppConfigs::instance(),
@@ -419,7 +419,7 @@ private Q_SLOTS:
         BusinessManager business;
         WindowManager windows;
         LoadingOverlay overlay;
-        HttpUtils http;
+        HttpUtils http{Session::instance};
         AppUtils app;
         PageNavigator navigator;
         auto *page = new SignInPage(windows, overlay, business, http, app, AppConfigs::instance(),

@@ -45,7 +45,7 @@ class TestSignInUnits : public QObject
     Q_OBJECT
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
@@ -506,10 +506,10 @@ private Q_SLOTS:
         QFETCH(bool, viewOnly);
         QFETCH(bool, sessionViewOnly);
         QFETCH(QStringList, accessServers);
-        m_business->setMsgHandlerFactory(
-            BusinessMsgHandler::factory(*m_business, m_context.quotes, AppConfigs::instance()));
+        m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(
+            *m_business, m_context.quotes, AppConfigs::instance(), Session::instance()));
         m_business->setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("wl.example/WEBTRADER"), m_http,
-                             AppConfigs::instance(), SpUtils::instance());
+                             AppConfigs::instance(), SpUtils::instance(), Session::instance());
         QVERIFY(m_business->client());
         m_business->client()->basicBiz()->execModeKnown = true;
         user().accessServers = {AccessServer{QStringLiteral("Kept"), QStringLiteral("localhost:9")}};

@@ -88,7 +88,7 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     // The main window the title bars made here act on.
     WindowManager m_windows;

@@ -48,7 +48,7 @@ void renderAll(const MarketWatchPort &marketWatch, LoadingOverlay &overlay, cons
                bool arabic)
 {
     // The panels only show themselves here: no request of theirs goes out.
-    HttpUtils http;
+    HttpUtils http{Session::instance};
     // Nothing fetched: every preference reads as unset.
     SettingsDataManager accountSettings(AppConfigs::instance(), Session::instance());
     AppConfigs::instance().isDark = dark;

@@ -171,8 +171,8 @@ private Q_SLOTS:
         // One overlay, the context's, as start-up has it: the presenter the
         // registration installed and the HTTP layer's requests show it.
         SharedViews::install(m_context.loadingOverlay, m_http.get().hooks(), AppConfigs::instance());
-        m_business->setMsgHandlerFactory(
-            BusinessMsgHandler::factory(*m_business, m_context.quotes, AppConfigs::instance()));
+        m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(
+            *m_business, m_context.quotes, AppConfigs::instance(), Session::instance()));
         m_sim->faults().clear();
         m_sim->scenario().secondFactorConfirmed.clear();
         m_page = std::make_unique<Page>(m_frame->navigator.get(), m_context.loadingOverlay, *m_business,
