@@ -165,6 +165,26 @@ private Q_SLOTS:
         HttpClient::cancelAll();
     }
 
+    // The token is that of the signed-in state the client was handed: a
+    // client handed none, or whose state has gone since, sends none.
+    void tokenComesFromTheClientsSignedInState()
+    {
+        AppUtils app;
+        HttpUtils handed(app, AppConfigs::instance(), Session::instance());
+        HttpUtils without;
+        const QString path = QStringLiteral("/BOAPI/v1/x");
+        QCOMPARE(finish(AF::get(handed, m_server->url(path))).statusCode, std::optional<int>(200));
+        QCOMPARE(finish(AF::get(without, m_server->url(path))).statusCode, std::optional<int>(200));
+        Session::resetForTest();
+        QVERIFY(!handed.session());
+        QCOMPARE(finish(AF::get(handed, m_server->url(path))).statusCode, std::optional<int>(200));
+        QCOMPARE(m_server->requests().size(), 3);
+        QCOMPARE(m_server->requests().at(0).headers.value("authorization"), QByteArray("bo-token-1"));
+        QVERIFY(!m_server->requests().at(1).headers.contains("authorization"));
+        QVERIFY(!m_server->requests().at(2).headers.contains("authorization"));
+        HttpClient::cancelAll();
+    }
+
     void getSendsQueryParameters()
     {
         finish(AF::get(http(), m_server->url(QStringLiteral("/BOAPI/v1/users/accountPreference")),
