@@ -257,7 +257,7 @@ int main(int argc, char *argv[])
     }
 
     // The HTTP client of the back office and the client's REST posts (none go out here).
-    HttpUtils http;
+    HttpUtils http{Session::instance};
     // The holder of a trading-server client; the lists read the bench's own
     // client through a fake port instead.
     BusinessManager business;

@@ -3,18 +3,19 @@
 #include "app/global/app_configs.h"
 #include "core/network/http_client.h"
 #include "core/network/http_utils.h"
+#include "core/storage/session.h"
 
 #include <memory>
 
 // A test's own HTTP client, naming the edition of the test's configuration
-// (which outlives it) in its error texts. Whatever is still in flight ends, cancelled,
-// before the client goes, so a late answer never reaches a destroyed client.
+// (which outlives it) in its error texts and reading the signed-in state the tests keep global. Whatever is
+// still in flight ends, cancelled, before the client goes, so a late answer never reaches a destroyed client.
 class TestHttp
 {
 public:
     explicit TestHttp(const AppConfigs &configs)
         : m_configs(configs)
-        , m_http(std::make_unique<HttpUtils>(configs))
+        , m_http(std::make_unique<HttpUtils>(configs, Session::instance))
     {}
     TestHttp(const TestHttp &) = delete;
     TestHttp &operator=(const TestHttp &) = delete;
@@ -29,7 +30,7 @@ public:
     void renew()
     {
         drop();
-        m_http = std::make_unique<HttpUtils>(m_configs);
+        m_http = std::make_unique<HttpUtils>(m_configs, Session::instance);
     }
 
 private:

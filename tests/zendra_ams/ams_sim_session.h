@@ -2,6 +2,7 @@
 
 #include "core/network/http_utils.h"
 #include "core/network/http_utils_mds.h"
+#include "core/storage/session.h"
 #include "feed_recorder.h"
 
 #include "core/utils/app_clock.h"
@@ -26,7 +27,7 @@ public:
     std::unique_ptr<SimBroker> sim;
     std::shared_ptr<Recorder> handler;
     // The client's REST posts go through it; it outlives the client.
-    HttpUtils http;
+    HttpUtils http{Session::instance};
     std::unique_ptr<ZendraClientBiz> client;
     ZendraAMS *ams = nullptr;
     QString login;

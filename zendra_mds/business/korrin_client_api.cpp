@@ -181,13 +181,14 @@ QCoro::Task<BizApiRet3> KorrinClientAPI::postRequest(QByteArray body, QString fr
     if (requiresLoginFirst) {
         const ConnectionStatus state = m_basicBiz->loginStatus;
         // Developers see the refused request, masked as the logs are: it may
-        // carry a password, a token or a certificate.
+        // carry a password, a token or a certificate. Without a poster there
+        // is no signed-in state to mask: the login's own secrets still are.
         const HttpUtilsMds *poster = m_clientComm->httpPoster();
-        const QString detail = devMode
-                                   ? loginInfo.getProtectedLog(
-                                         poster ? poster->protectedLog(bodyText)
-                                                : HttpLogInterceptor::getProtectedLog(bodyText, HttpHooks()))
-                                   : QString();
+        const QString detail =
+            devMode ? loginInfo.getProtectedLog(
+                          poster ? poster->protectedLog(bodyText)
+                                 : HttpLogInterceptor::getProtectedLog(bodyText, HttpHooks(), nullptr))
+                    : QString();
         if (state == ConnectionStatus::disconnected || state == ConnectionStatus::loginOut) {
             co_return BizApiRet3{false, QStringLiteral("Requires to login first") + detail, {}};
         }

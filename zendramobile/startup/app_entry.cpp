@@ -88,10 +88,11 @@ AppStateUtils &foregroundState()
 // and never ended, as the trade manager, the view models and the requests
 // that hold it may end as late as the exit; the shut-down cancels what it
 // still has out and deletes its connection manager. Its requests carry the
-// application information of `app`, its error texts the company of `configs`.
-HttpUtils &httpClient(const AppUtils &app, const AppConfigs &configs)
+// application information of `app` and the back-office token of `session`,
+// its error texts the company of `configs`.
+HttpUtils &httpClient(const AppUtils &app, const AppConfigs &configs, Session &session)
 {
-    static auto *const http = new HttpUtils(app, configs);
+    static auto *const http = new HttpUtils(app, configs, session);
     return *http;
 }
 
@@ -203,7 +204,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // to the sign-in, the trade manager's back office and, through the
     // context, to the features; its hooks are filled in by the sign-in, the
     // application root and the shared views.
-    HttpUtils &http = httpClient(context.app, *context.configs);
+    HttpUtils &http = httpClient(context.app, *context.configs, *context.session);
     context.http = &http;
     HttpHooks &httpHooks = http.hooks();
     // Each sign-in's access-server prober, held by the main window's shared

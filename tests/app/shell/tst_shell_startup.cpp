@@ -49,7 +49,7 @@ public:
     bool hasSymbols() const override { return true; }
     bool websocketClosed() const override { return closed; }
     bool canExecuteCommands() const override { return false; }
-    void onAppForegroundChanged(bool foreground, bool, int delay) override
+    void onAppForegroundChanged(bool foreground, int delay) override
     {
         calls.append(QStringLiteral("foreground %1 %2").arg(foreground).arg(delay));
     }
@@ -119,7 +119,7 @@ class TestShellStartup : public QObject
     Q_OBJECT
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
 private:
     // The main window and the context the start-up here is handed.
@@ -325,7 +325,7 @@ private Q_SLOTS:
         QVERIFY(m_context.loadingOverlay.layer());
         // A trading-server client of the signed-in account.
         m_context.business->setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("localhost:1"), m_http,
-                                     *m_context.configs, SpUtils::instance());
+                                     *m_context.configs, SpUtils::instance(), Session::instance());
         QVERIFY(m_context.business->client());
         QTimer::singleShot(0, [this] { m_windows.close(); });
         // A close that does not end the loop fails here instead of hanging.

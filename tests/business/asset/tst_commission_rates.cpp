@@ -324,8 +324,8 @@ private Q_SLOTS:
                                  {QStringLiteral("idno_s"), QStringLiteral("X1234567")},
                                  {QStringLiteral("statement_password"), QStringLiteral("secret")},
                                  {QStringLiteral("fxperunitfee"), QStringLiteral("3")}};
-        const QString logged =
-            HttpLogInterceptor::parseDynamic(QVariantMap{{QStringLiteral("data"), record}}, HttpHooks());
+        const QString logged = HttpLogInterceptor::parseDynamic(QVariantMap{{QStringLiteral("data"), record}},
+                                                                HttpHooks(), nullptr);
         for (const char *value : {"Avery", "1980-02-29", "000-00-0000", "a@example.test", "Sample Street",
                                   "X1234567", "secret"}) {
             QVERIFY2(!logged.contains(QLatin1String(value)), value);

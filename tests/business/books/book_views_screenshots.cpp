@@ -56,7 +56,7 @@ void render(AppConfigs &configs, const QString &folder, bool dark, bool arabic)
     Session::instance().setSvrAddress(QStringLiteral("books.screens"));
     Session::instance().setExecutionMode(QStringLiteral("ticket"));
     Session::instance().userInfo().account = QStringLiteral("10001");
-    static HttpUtils http;
+    static HttpUtils http{Session::instance};
     // One for every look, as the run has one.
     static SettingsDataManager accountSettings(configs, Session::instance());
     static SessionContext context;

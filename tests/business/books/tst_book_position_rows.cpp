@@ -78,7 +78,7 @@ class TestBookPositionRows : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     // The signed-in account's preferences, made fresh for each test and handed
     // to the features through the context.

@@ -65,7 +65,7 @@ class TestBookSymbolDrag : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     // The chart hooks the main models made here are handed.
     MainChartHooks m_chartHooks;

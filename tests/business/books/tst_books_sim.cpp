@@ -70,7 +70,7 @@ class TestBooksSim : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     // The session's quotes, which the client posts to and the books hear.
     QuoteHub m_quotes;

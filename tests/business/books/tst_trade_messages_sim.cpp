@@ -86,7 +86,7 @@ class TestTradeMessagesSim : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<SimAppFixture> m_app;
@@ -253,9 +253,10 @@ private Q_SLOTS:
         m_configs.serverVersion = 5;
         user().account = kMtAccount;
         user().defaultAccount = kMtAccount;
-        BusinessMsgHandler::install(m_app->business(), m_app->quotes(), m_configs, m_app->appUtils());
+        BusinessMsgHandler::install(m_app->business(), m_app->quotes(), m_configs, Session::instance(),
+                                    m_app->appUtils());
         m_app->business().setupBiz(kMtAccount, nullptr, m_sim->tradingAddress(), m_http, m_configs,
-                                   SpUtils::instance());
+                                   SpUtils::instance(), Session::instance());
         m_sim->setPrice(QStringLiteral("EUR/USD"), 1.0850, 1.0852);
         QVERIFY(login(kMtAccount));
         ZendraAMS *ams = m_app->business().ams();

@@ -46,7 +46,7 @@ class TestChartSim : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     QTemporaryDir m_assets;
     // The foreground state the chart server reports focus and blur to.
@@ -139,9 +139,10 @@ void TestChartSim::historyAndLiveBars()
     user.password = kPassword;
     m_accountSettings.emplace(m_configs, Session::instance());
     m_business = std::make_unique<BusinessManager>();
-    BusinessMsgHandler::install(*m_business, m_quotes, m_configs, m_app);
+    BusinessMsgHandler::install(*m_business, m_quotes, m_configs, Session::instance(), m_app);
     m_business->setConnectionStatus(m_connection);
-    m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http, m_configs, SpUtils::instance());
+    m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http, m_configs, SpUtils::instance(),
+                         Session::instance());
     QVERIFY(client());
     QVERIFY(login(account));
     QTRY_VERIFY_WITH_TIMEOUT(m_business->canExecuteCommands(), 10000);

@@ -11,6 +11,7 @@
 #include "business/trade/symbol_map.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_utils.h"
+#include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "res/colors/book_colors.h"
 #include "support/app/app_state_reset.h"
@@ -106,7 +107,7 @@ class TestHistoryRecords : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     std::unique_ptr<SessionStoreFixture> m_store;
     // The signed-in account's preferences, made fresh for each test.
@@ -299,7 +300,7 @@ private Q_SLOTS:
 
     void movementAndTradeCells()
     {
-        HistoryTabModel model(nullptr, *m_accountSettings);
+        HistoryTabModel model(nullptr, *m_accountSettings, Session::instance());
         model.setupTitles(false);
         QVERIFY(!model.columns().contains(T::lots));
         HistoryDepositWithdrawModel withdrawal;
@@ -355,7 +356,7 @@ private Q_SLOTS:
             return row;
         };
 
-        HistoryTabModel model(nullptr, *m_accountSettings);
+        HistoryTabModel model(nullptr, *m_accountSettings, Session::instance());
         model.setupTitles(true);
         // A symbol the market watch does not know: 6 decimals.
         model.setHistoryValue({movement(QStringLiteral("OTHER"))}, {false, true});
@@ -375,7 +376,7 @@ private Q_SLOTS:
 
     void commentWidensTheColumnForOneRebuild()
     {
-        HistoryTabModel model(nullptr, *m_accountSettings);
+        HistoryTabModel model(nullptr, *m_accountSettings, Session::instance());
         model.setupTitles(false);
         const qsizetype comment = model.columns().indexOf(T::comment);
         HistoryDepositWithdrawModel movement;
@@ -439,7 +440,7 @@ private Q_SLOTS:
 
     void mtBalanceDealCells()
     {
-        HistoryTabModel model(nullptr, *m_accountSettings);
+        HistoryTabModel model(nullptr, *m_accountSettings, Session::instance());
         model.setupTitles(false);
         MessageHistoryModel balance;
         balance.side = HistoryOrderSide::balance;
@@ -474,7 +475,7 @@ private Q_SLOTS:
 
     void weekRangeOfTheDateInputs()
     {
-        HistoryTabModel model(nullptr, *m_accountSettings);
+        HistoryTabModel model(nullptr, *m_accountSettings, Session::instance());
         const QDateTime now = AppClock::current().currentDateTime();
         model.setupDate(DateRangeType::week, now, 0);
         QCOMPARE(model.rangeLabel, QStringLiteral("order_time_menu_last_week"));
@@ -491,7 +492,7 @@ private Q_SLOTS:
     void requestRangesAndDebounce()
     {
         m_configs.serverVersion = 5;
-        HistoryRequestViewModel model(nullptr, m_http, m_configs);
+        HistoryRequestViewModel model(nullptr, m_http, m_configs, Session::instance(), SpUtils::instance());
         QList<TradeHistoryRequest> sent;
         model.setMtQuery([&sent](const TradeHistoryRequest &request) { sent.append(request); });
         const QDate today = AppClock::current().currentDateTime().date();

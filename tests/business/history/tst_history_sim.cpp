@@ -16,6 +16,7 @@
 #include "core/languages/message_utils.h"
 #include "core/network/http_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/string_utils.h"
 #include "res/current_theme.h"
 #include "sim_broker.h"
@@ -104,7 +105,7 @@ class TestHistorySim : public QObject
     {
         m_page = std::make_unique<HistoryPageView>(m_global, &m_app->business(), m_app->appUtils(),
                                                    m_app->http(), m_configs, *m_accountSettings,
-                                                   Session::instance(), nullptr, panel);
+                                                   Session::instance(), SpUtils::instance(), nullptr, panel);
         m_page->resize(1400, 500);
         connect(m_page->manager(), &HistoryPageDataManager::toastRequested, this,
                 [this](const QString &text) { m_toasts << text; });

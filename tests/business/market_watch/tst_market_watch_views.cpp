@@ -139,7 +139,7 @@ class TestMarketWatchViews : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     // The depth views' subscription, kept for every test as start-up keeps the terminal's.
     BusinessManager m_business;

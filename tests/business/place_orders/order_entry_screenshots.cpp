@@ -52,7 +52,7 @@ void render(AppConfigs &configs, const QString &folder, bool dark, bool arabic)
     const QString suffix = QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");
-    HttpUtils http;
+    HttpUtils http{Session::instance};
     // One for every look, as the run has one.
     static SettingsDataManager accountSettings(configs, Session::instance());
     SessionContext context;

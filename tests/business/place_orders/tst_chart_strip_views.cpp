@@ -71,7 +71,7 @@ class TestChartStripViews : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the settings' pages are handed; none of these tests sends a request.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
     // The signed-in account's preferences, made fresh for each test and handed
     // to the features through the context.
     std::optional<SettingsDataManager> m_accountSettings;

@@ -166,7 +166,7 @@ class TestOrderEntryNumbers : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     std::unique_ptr<SimAppFixture> m_app;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;

@@ -63,7 +63,7 @@ class TestOrderEntrySim : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     // The main window the title bars made here act on.
     WindowManager m_windows;
@@ -97,10 +97,11 @@ class TestOrderEntrySim : public QObject
         m_context.business = m_business.get();
         m_context.orderRequests.setBusiness(*m_business);
         m_context.orderRequests.setSession(Session::instance());
-        BusinessMsgHandler::install(*m_business, m_context.quotes, m_configs, m_context.app);
+        BusinessMsgHandler::install(*m_business, m_context.quotes, m_configs, Session::instance(),
+                                    m_context.app);
         m_business->setConnectionStatus(m_context.connectionStatus);
         m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http, m_configs,
-                             SpUtils::instance());
+                             SpUtils::instance(), Session::instance());
         if (!client()) {
             return false;
         }

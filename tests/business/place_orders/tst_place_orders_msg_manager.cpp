@@ -104,7 +104,7 @@ class TestPlaceOrdersMsgManager : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     std::unique_ptr<SessionStoreFixture> m_store;
     // The signed-in account's preferences, made fresh for each test.
@@ -154,7 +154,7 @@ class TestPlaceOrdersMsgManager : public QObject
         user().token = QStringLiteral("token");
         user().boToken = QStringLiteral("bo");
         m_business->setupBiz(kAccount, nullptr, QStringLiteral("localhost:1"), m_http, m_configs,
-                             SpUtils::instance());
+                             SpUtils::instance(), Session::instance());
         auto symbol = std::make_shared<Symbol>();
         symbol->sym = QStringLiteral("EURUSD");
         symbol->dec = 5;
@@ -192,7 +192,7 @@ private Q_SLOTS:
         m_messages = std::make_shared<TradeMessageManager>(m_business.get(), m_appUtils, *m_accountSettings,
                                                            Session::instance());
         TradeMessageSink::install(m_messages);
-        BusinessMsgHandler::install(*m_business, m_quotes, m_configs, m_appUtils);
+        BusinessMsgHandler::install(*m_business, m_quotes, m_configs, Session::instance(), m_appUtils);
         Session::instance().setSvrAddress(QStringLiteral("localhost:1"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         signIn(0);

@@ -38,7 +38,7 @@ class TestSymbolSettings : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     std::unique_ptr<SessionStoreFixture> m_store;
 

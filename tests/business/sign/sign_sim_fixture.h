@@ -125,7 +125,7 @@ public:
         m_business = std::make_unique<BusinessManager>();
         SignInRegistration::install(m_context, *m_business, m_http.get());
         m_business->setMsgHandlerFactory(
-            BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs));
+            BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs, Session::instance()));
         m_business->setConnectionStatus(m_context.connectionStatus);
         m_sim->faults().clear();
         m_sim->scenario().legacyLoginReply = false;

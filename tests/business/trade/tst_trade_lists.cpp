@@ -115,7 +115,7 @@ class TestTradeLists : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     // The session's shared managers what the test makes reads.
     QuoteHub m_quotes;

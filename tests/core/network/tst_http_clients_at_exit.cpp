@@ -12,6 +12,7 @@
 #include "core/network/http_client.h"
 #include "core/network/http_utils.h"
 #include "core/network/http_utils_mds.h"
+#include "core/storage/session.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
 #include "support/threads_named.h"
@@ -45,7 +46,7 @@ int main(int argc, char *argv[])
         });
 
         // One streamed request answered: its client is let go to the event loop.
-        HttpUtils http;
+        HttpUtils http{Session::instance};
         HttpUtilsMds poster(http);
         auto answered = poster.post(server.url(QStringLiteral("/WEBTRADER/answered")), nullptr, {},
                                     QStringLiteral("{}"), HttpResponseType::stream);

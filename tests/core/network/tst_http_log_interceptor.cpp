@@ -74,7 +74,7 @@ private Q_SLOTS:
         HttpRequest request = loginRequest();
         request.queryParameters = {{QStringLiteral("account"), QStringLiteral("9 1")},
                                    {QStringLiteral("pwd"), QStringLiteral("q")}};
-        QCOMPARE(HttpLogInterceptor::requestEntry(request, m_hooks),
+        QCOMPARE(HttpLogInterceptor::requestEntry(request, m_hooks, &Session::instance()),
                  QStringLiteral("==================== Request ===========================\n"
                                 "- URL: https://bo.example.com/BOAPI/login\n"
                                 "- METHOD: POST\n"
@@ -104,7 +104,7 @@ private Q_SLOTS:
         response.data = QVariantMap{
             {QStringLiteral("ok"), true},
             {QStringLiteral("data"), QVariantMap{{QStringLiteral("token"), QStringLiteral("t")}}}};
-        QCOMPARE(HttpLogInterceptor::responseEntry(response, m_hooks),
+        QCOMPARE(HttpLogInterceptor::responseEntry(response, m_hooks, &Session::instance()),
                  QStringLiteral("==================== Response ===========================\n"
                                 "- URL: https://bo.example.com/BOAPI/login?a=1\n"
                                 "- HEADER:\n"
@@ -128,7 +128,7 @@ private Q_SLOTS:
     {
         HttpException failure{
             HttpExceptionType::connectionTimeout, QStringLiteral("timed out"), loginRequest(), {}};
-        QCOMPARE(HttpLogInterceptor::errorEntry(failure, m_hooks),
+        QCOMPARE(HttpLogInterceptor::errorEntry(failure, m_hooks, &Session::instance()),
                  QStringLiteral("==================== Response =================================\n"
                                 "- URL: https://bo.example.com/BOAPI/login\n"
                                 "- METHOD: POST\n"
@@ -153,7 +153,7 @@ private Q_SLOTS:
         HttpRequest request = loginRequest();
         request.body = QVariant();
         HttpException failure{HttpExceptionType::badResponse, QStringLiteral("status 500"), request, reply};
-        const QString entry = HttpLogInterceptor::errorEntry(failure, m_hooks);
+        const QString entry = HttpLogInterceptor::errorEntry(failure, m_hooks, &Session::instance());
         QVERIFY(entry.contains(QStringLiteral("- HEADER:\n{\n  \"content-type\" : ")));
         QVERIFY(!entry.contains(QStringLiteral("- BODY_REQ:")));
         QVERIFY(entry.contains(
@@ -167,7 +167,7 @@ private Q_SLOTS:
         const QString body =
             QStringLiteral("{\"MT\":\"SignedReq\",\"signerId\":\"9001\",\"rawReq\":\"{\\\"MT\\\":"
                            "\\\"Login\\\",\\\"Pwd\\\":\\\"pw-2\\\"}\",\"signature\":\"c2ln\"}");
-        const QString shown = HttpLogInterceptor::parseDynamic(body, m_hooks);
+        const QString shown = HttpLogInterceptor::parseDynamic(body, m_hooks, &Session::instance());
         QVERIFY(!shown.contains(QStringLiteral("pw-2")));
         QVERIFY(!shown.contains(QStringLiteral("c2ln")));
         QVERIFY(shown.contains(QStringLiteral("\"MT\" : \"SignedReq\"")));
@@ -175,10 +175,12 @@ private Q_SLOTS:
                 shown.contains(QStringLiteral("\"Pwd\":\"***\"")));
 
         const QVariantList list{QVariantMap{{QStringLiteral("Tok"), QStringLiteral("abc-tok")}}};
-        QVERIFY(!HttpLogInterceptor::parseDynamic(list, m_hooks).contains(QStringLiteral("abc-tok")));
-        QCOMPARE(HttpLogInterceptor::parseDynamic(QVariant(), m_hooks), QString());
-        QCOMPARE(HttpLogInterceptor::parseDynamic(QStringLiteral("plain text"), m_hooks),
-                 QStringLiteral("plain text"));
+        QVERIFY(!HttpLogInterceptor::parseDynamic(list, m_hooks, &Session::instance())
+                     .contains(QStringLiteral("abc-tok")));
+        QCOMPARE(HttpLogInterceptor::parseDynamic(QVariant(), m_hooks, &Session::instance()), QString());
+        QCOMPARE(
+            HttpLogInterceptor::parseDynamic(QStringLiteral("plain text"), m_hooks, &Session::instance()),
+            QStringLiteral("plain text"));
     }
 
     void loginAndTokensAreReplacedEverywhere()
@@ -189,17 +191,25 @@ private Q_SLOTS:
                 {QStringLiteral("77001"), QStringLiteral("secret-pw"), QStringLiteral("a1b2c3")});
         };
         QCOMPARE(HttpLogInterceptor::getProtectedLog(
-                     QStringLiteral("user 77001 pw secret-pw hash a1b2c3 token trade-tok-5"), m_hooks),
+                     QStringLiteral("user 77001 pw secret-pw hash a1b2c3 token trade-tok-5"), m_hooks,
+                     &Session::instance()),
                  QStringLiteral("user *** pw *** hash *** token ***"));
-        QCOMPARE(HttpLogInterceptor::getProtectedLog(QString(), m_hooks), QString());
+        QCOMPARE(HttpLogInterceptor::getProtectedLog(QString(), m_hooks, &Session::instance()), QString());
+        // The tokens are those of the writing client's signed-in state: a
+        // client without one still masks the login.
+        QCOMPARE(HttpLogInterceptor::getProtectedLog(QStringLiteral("user 77001 token trade-tok-5"), m_hooks,
+                                                     nullptr),
+                 QStringLiteral("user *** token trade-tok-5"));
     }
 
     void echoIsLeftOut()
     {
         HttpRequest request = loginRequest();
         request.body = QStringLiteral("{\"MT\":\"Echo\",\"Tok\":\"x\"}");
-        QVERIFY(HttpLogInterceptor::onBlackList(HttpLogInterceptor::requestEntry(request, m_hooks)));
-        QVERIFY(!HttpLogInterceptor::onBlackList(HttpLogInterceptor::requestEntry(loginRequest(), m_hooks)));
+        QVERIFY(HttpLogInterceptor::onBlackList(
+            HttpLogInterceptor::requestEntry(request, m_hooks, &Session::instance())));
+        QVERIFY(!HttpLogInterceptor::onBlackList(
+            HttpLogInterceptor::requestEntry(loginRequest(), m_hooks, &Session::instance())));
     }
 
 private:

@@ -72,7 +72,7 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<IsolatedTestEnvironment>();
-        m_http = std::make_unique<HttpUtils>(m_configs);
+        m_http = std::make_unique<HttpUtils>(m_configs, Session::instance);
         Session::resetForTest();
         m_server = std::make_unique<HttpsTestServer>();
         m_toasts.clear();
@@ -148,7 +148,7 @@ private Q_SLOTS:
     {
         AppUtils app;
         app.appInfo.osVersion = QStringLiteral("10 (22H2)");
-        HttpUtils stamped(app, m_configs);
+        HttpUtils stamped(app, m_configs, Session::instance());
         PackageInfo package;
         package.version = QStringLiteral("2.0.1");
         app.updatePackageInfo(package);
@@ -164,6 +164,26 @@ private Q_SLOTS:
         QCOMPARE(unloaded.headers.value("os"),
                  QUrl::toPercentEncoding(QStringLiteral("windows ") + ZendraAppInfo::defaultOsVersion(),
                                          QByteArrayLiteral("!~*'()")));
+        HttpClient::cancelAll();
+    }
+
+    // The token is that of the signed-in state the client was handed: a
+    // client handed none, or whose state has gone since, sends none.
+    void tokenComesFromTheClientsSignedInState()
+    {
+        AppUtils app;
+        HttpUtils handed(app, AppConfigs::instance(), Session::instance());
+        HttpUtils without;
+        const QString path = QStringLiteral("/BOAPI/v1/x");
+        QCOMPARE(finish(AF::get(handed, m_server->url(path))).statusCode, std::optional<int>(200));
+        QCOMPARE(finish(AF::get(without, m_server->url(path))).statusCode, std::optional<int>(200));
+        Session::resetForTest();
+        QVERIFY(!handed.session());
+        QCOMPARE(finish(AF::get(handed, m_server->url(path))).statusCode, std::optional<int>(200));
+        QCOMPARE(m_server->requests().size(), 3);
+        QCOMPARE(m_server->requests().at(0).headers.value("authorization"), QByteArray("bo-token-1"));
+        QVERIFY(!m_server->requests().at(1).headers.contains("authorization"));
+        QVERIFY(!m_server->requests().at(2).headers.contains("authorization"));
         HttpClient::cancelAll();
     }
 

@@ -75,9 +75,9 @@ public:
     bool hasSymbols() const override { return symbols; }
     bool websocketClosed() const override { return closed; }
     bool canExecuteCommands() const override { return false; }
-    void onAppForegroundChanged(bool foreground, bool isLogin, int delay) override
+    void onAppForegroundChanged(bool foreground, int delay) override
     {
-        calls.append(QStringLiteral("foreground %1 %2 %3").arg(foreground).arg(isLogin).arg(delay));
+        calls.append(QStringLiteral("foreground %1 %2").arg(foreground).arg(delay));
     }
     void onWebsocketDisconnected(const QString &reason) override
     {
@@ -200,7 +200,7 @@ private Q_SLOTS:
         client->symbols = false;
         state.onAppForegroundChanged(true);
         QCOMPARE(client->calls,
-                 (QStringList{QStringLiteral("foreground 0 0 4"), QStringLiteral("foreground 1 0 10")}));
+                 (QStringList{QStringLiteral("foreground 0 4"), QStringLiteral("foreground 1 10")}));
 
         client->calls.clear();
         client->client = false;

@@ -9,6 +9,7 @@
 
 #include "core/network/http_utils.h"
 #include "core/network/http_utils_mds.h"
+#include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
@@ -41,7 +42,7 @@ class TestClientSim : public QObject
     QStringList m_simLog;
     std::shared_ptr<RecordingBizMsgHandler> m_handler;
     // The clients' REST posts go through it; it outlives them.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
     std::unique_ptr<ZendraClientBiz> m_client;
 
     int simLogCount(const QString &part) const

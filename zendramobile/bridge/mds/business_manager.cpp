@@ -41,10 +41,12 @@ public:
         return client && client->comm()->closeCode().has_value();
     }
     bool canExecuteCommands() const override { return m_manager.canExecuteCommands(); }
-    void onAppForegroundChanged(bool foreground, bool isLogin, int reconnectDelaySeconds) override
+    void onAppForegroundChanged(bool foreground, int reconnectDelaySeconds) override
     {
         if (ZendraClientBiz *client = currentClient()) {
-            client->comm()->onAppForegroundChanged(foreground, isLogin, reconnectDelaySeconds);
+            const Session *session = m_manager.session();
+            client->comm()->onAppForegroundChanged(foreground, session && session->userInfo().isLogin(),
+                                                   reconnectDelaySeconds);
         }
     }
     void onWebsocketDisconnected(const QString &reason) override
@@ -93,13 +95,13 @@ BusinessManager::~BusinessManager()
 
 void BusinessManager::setupBiz(const QString &account, std::shared_ptr<MsgEncryptor> signer,
                                const QString &address, HttpUtils &http, const AppConfigs &configs,
-                               const SpUtils &preferences)
+                               const SpUtils &preferences, Session &session)
 {
-    Session &session = Session::instance();
     if (session.enableSaveLog() && !m_statistics) {
         m_statistics = std::make_shared<Statistics>();
     }
     dropClient();
+    m_session = &session;
 
     if (!m_msgHandlerFactory) {
         Log::e(QStringLiteral("BusinessManager.setupBiz: no message handler is installed"));
@@ -144,6 +146,12 @@ void BusinessManager::dropClient()
         client->deleteLater();
     }
     m_msgHandler.reset();
+    m_session = nullptr;
+}
+
+Session *BusinessManager::session() const
+{
+    return m_session;
 }
 
 bool BusinessManager::canExecuteCommands() const

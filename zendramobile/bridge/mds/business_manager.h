@@ -21,6 +21,7 @@ class Statistics;
 class SymbolDict;
 class ZendraAMS;
 class HttpUtils;
+class Session;
 class SpUtils;
 
 // The owner of the trading-server client: one fresh client per sign-in
@@ -60,9 +61,10 @@ public:
     // client certificate. The client's REST posts go through http, which
     // outlives the client; its level-2, server-version and quote-throttle
     // options are those of `configs` now, its developer mode that stored in
-    // `preferences`.
+    // `preferences`; whether its execution mode is known and whether it keeps
+    // statistics (the "save logs" switch) come from `session`.
     void setupBiz(const QString &account, std::shared_ptr<MsgEncryptor> signer, const QString &address,
-                  HttpUtils &http, const AppConfigs &configs, const SpUtils &preferences);
+                  HttpUtils &http, const AppConfigs &configs, const SpUtils &preferences, Session &session);
     // Stops and drops the client.
     void clear();
 
@@ -82,6 +84,9 @@ public:
     // The receiver of the held client's callbacks.
     std::shared_ptr<BizMsgHandler> msgHandler() const { return m_msgHandler; }
     std::shared_ptr<Statistics> statistics() const { return m_statistics; }
+    // The signed-in state handed to the held client's setupBiz; none while no
+    // client is held (or once that state is gone).
+    Session *session() const;
 
 Q_SIGNALS:
     // A client was set up or dropped.
@@ -99,4 +104,5 @@ private:
     MsgHandlerFactory m_msgHandlerFactory;
     SymbolMapLookup m_symbolMapLookup;
     QPointer<const ConnectedStatusCode> m_connection;
+    QPointer<Session> m_session;
 };

@@ -32,19 +32,9 @@
 
 namespace {
 
-Session &session()
+bool inExecutionMode(Session &session, ExecutionMode mode)
 {
-    return Session::instance();
-}
-
-UserInfo &user()
-{
-    return Session::instance().userInfo();
-}
-
-bool inExecutionMode(ExecutionMode mode)
-{
-    return session().executionMode() == enumName(mode);
+    return session.executionMode() == enumName(mode);
 }
 
 // The distinct symbol names of records, in the order they first appear.
@@ -89,18 +79,24 @@ QString codeText(int code)
 } // namespace
 
 BusinessMsgHandler::BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port,
-                                       const AppConfigs &configs)
+                                       const AppConfigs &configs, Session &session)
     : m_quotes(quotes)
     , m_port(std::move(port))
     , m_configs(configs)
+    , m_session(session)
 {}
 
 BusinessMsgHandler::~BusinessMsgHandler() = default;
 
-void BusinessMsgHandler::install(BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs,
-                                 AppUtils &app)
+UserInfo &BusinessMsgHandler::user() const
 {
-    manager.setMsgHandlerFactory(factory(manager, quotes, configs));
+    return m_session.userInfo();
+}
+
+void BusinessMsgHandler::install(BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs,
+                                 Session &session, AppUtils &app)
+{
+    manager.setMsgHandlerFactory(factory(manager, quotes, configs, session));
     followServerTimeZone(manager, app);
 }
 
@@ -116,26 +112,29 @@ void BusinessMsgHandler::followServerTimeZone(BusinessManager &manager, AppUtils
     });
 }
 
-std::function<std::shared_ptr<BizMsgHandler>()>
-BusinessMsgHandler::factory(const BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs)
+std::function<std::shared_ptr<BizMsgHandler>()> BusinessMsgHandler::factory(const BusinessManager &manager,
+                                                                            QuoteHub &quotes,
+                                                                            const AppConfigs &configs,
+                                                                            Session &session)
 {
-    return [&manager, &quotes, &configs] {
-        return std::make_shared<BusinessMsgHandler>(quotes, BusinessClientPort::over(&manager), configs);
+    return [&manager, &quotes, &configs, &session] {
+        return std::make_shared<BusinessMsgHandler>(quotes, BusinessClientPort::over(&manager), configs,
+                                                    session);
     };
 }
 
 void BusinessMsgHandler::onMainPageReady(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port,
-                                         const AppConfigs &configs)
+                                         const AppConfigs &configs, Session &session)
 {
-    session().mainPageReady = true;
-    const auto held = session().allSymbolInfos<QList<SymbolPtr>>();
+    session.mainPageReady = true;
+    const auto held = session.allSymbolInfos<QList<SymbolPtr>>();
     if (!held || held->isEmpty()) {
         return;
     }
     if (!port || !port->hasClient()) {
         return;
     }
-    BusinessMsgHandler handler(quotes, std::move(port), configs);
+    BusinessMsgHandler handler(quotes, std::move(port), configs, session);
     // A copy: applying the list forgets (and empties) the one Session holds.
     const QList<SymbolPtr> symbols = *held;
     handler.onSymbolInfo(symbols);
@@ -180,7 +179,7 @@ void BusinessMsgHandler::onReLoginToREST(const QString &token)
         return;
     }
     user().token = token;
-    session().saveUserInfo({.newTok = true});
+    m_session.saveUserInfo({.newTok = true});
 }
 
 void BusinessMsgHandler::onReconnectingWebsocket()
@@ -213,10 +212,10 @@ void BusinessMsgHandler::onServerStatus(const std::optional<QString> &quote,
                                         const std::optional<QString> &trade)
 {
     if (const std::optional<bool> connected = serverStatusFlag(quote)) {
-        session().setQuoteServerConnected(*connected);
+        m_session.setQuoteServerConnected(*connected);
     }
     if (const std::optional<bool> connected = serverStatusFlag(trade)) {
-        session().setTradeServerConnected(*connected);
+        m_session.setTradeServerConnected(*connected);
     }
 }
 
@@ -224,7 +223,7 @@ void BusinessMsgHandler::onServerStatus(const std::optional<QString> &quote,
 
 void BusinessMsgHandler::onServerInfo(const ServerInfo &info)
 {
-    session().setExecutionMode(enumName(info.srvExecMode));
+    m_session.setExecutionMode(enumName(info.srvExecMode));
     businessEventBus().fire(info);
 }
 
@@ -241,12 +240,12 @@ void BusinessMsgHandler::onAccountInfo(const AccountInfoPtr &info, bool isReques
         user().hostType = !*info->setting.demo;
     }
     if (isCurrent || mt) {
-        const bool viewOnlyBefore = session().isViewOnly();
-        session().setCurrentAccountInfo(std::make_shared<SessionAccountInfoAdapter>(info));
+        const bool viewOnlyBefore = m_session.isViewOnly();
+        m_session.setCurrentAccountInfo(std::make_shared<SessionAccountInfoAdapter>(info));
         user().isInvestor = info->isInverstor;
         const std::optional<bool> viewOnly = info->setting.viewonly;
         if (viewOnly && *viewOnly != viewOnlyBefore) {
-            session().setIsViewOnly(*viewOnly);
+            m_session.setIsViewOnly(*viewOnly);
             setAccountPageViewOnly(*viewOnly ? true : user().viewOnlyPassword);
         }
         if (mt) {
@@ -254,8 +253,8 @@ void BusinessMsgHandler::onAccountInfo(const AccountInfoPtr &info, bool isReques
         }
     }
     if (isSignedIn && isRequest) {
-        session().setDefaultAccountInfo(std::make_shared<SessionAccountInfoAdapter>(info));
-        session().setIfEnableLotTrading(m_port->serverEnableLotTrading());
+        m_session.setDefaultAccountInfo(std::make_shared<SessionAccountInfoAdapter>(info));
+        m_session.setIfEnableLotTrading(m_port->serverEnableLotTrading());
     }
     if (isCurrent || mt) {
         businessEventBus().fire(info);
@@ -270,7 +269,7 @@ void BusinessMsgHandler::onRequestOrder()
 void BusinessMsgHandler::requestOrderInfo()
 {
     const QString account = user().account;
-    if (inExecutionMode(ExecutionMode::ticket) && m_port->hasClient()) {
+    if (inExecutionMode(m_session, ExecutionMode::ticket) && m_port->hasClient()) {
         m_port->queryTickets(account, TimeUtils::getFormatDate(AppClock::current().currentDateTime(),
                                                                QStringLiteral("yyyy/MM/dd")));
     }
@@ -290,13 +289,13 @@ void BusinessMsgHandler::onSymbolInfo(const QList<SymbolPtr> &symbols)
 {
     // Updates of the previous list's symbols are of no use now.
     m_quotes.clearPending();
-    if (session().mainPageReady) {
-        session().setAllSymbolInfos(std::shared_ptr<QList<SymbolPtr>>());
+    if (m_session.mainPageReady) {
+        m_session.setAllSymbolInfos(std::shared_ptr<QList<SymbolPtr>>());
         requestOrderInfo();
         businessEventBus().fire(symbols);
     } else if (!user().token.isEmpty()) {
         // The main window applies it after its first frame.
-        session().setAllSymbolInfos(std::make_shared<QList<SymbolPtr>>(symbols));
+        m_session.setAllSymbolInfos(std::make_shared<QList<SymbolPtr>>(symbols));
     }
     Log::d(QStringLiteral("=========The length of the symbol list returned from korrin is ") +
            NumberFormat::integer(symbols.size()) + QLatin1Char('.'));
@@ -337,7 +336,7 @@ void BusinessMsgHandler::onOpenOrder(const QList<Order> &orders, bool isRequest,
 
 void BusinessMsgHandler::onTicket(const QList<Ticket> &tickets, bool isRequest)
 {
-    if (inExecutionMode(ExecutionMode::position)) {
+    if (inExecutionMode(m_session, ExecutionMode::position)) {
         return;
     }
     const bool mt = m_configs.serverVersion > 0;
@@ -430,7 +429,7 @@ void BusinessMsgHandler::onCertRejectData(const KorrinErrInfo &errInfo,
 {
     switch (korrin6ErrCodeFrom(errInfo.code)) {
     case Korrin6ErrCode::signatureRequired:
-        if (session().signInCompleted) {
+        if (m_session.signInCompleted) {
             importCertificateAfterSignIn(errInfo);
         } else if (importCertFromKorrin.value_or(false)) {
             businessEventBus().fire(BusinessEventText::certificateRequiredFromKorrin);
@@ -531,6 +530,8 @@ QCoro::Task<bool> BusinessMsgHandler::onLoginToBO()
     const QString password = user().password;
     const QString host = user().hostUrl;
     QPointer<BusinessMsgHandler> self(this);
+    // The signed-in state takes the new token even when this handler ends meanwhile.
+    const QPointer<Session> session(&m_session);
     const AccessServerBoSignInResult result = co_await signIn->signInToBO(account, host, password);
     const QVariantMap data = result.data.toMap();
     const QString token = data.value(QStringLiteral("token")).toString();
@@ -538,9 +539,9 @@ QCoro::Task<bool> BusinessMsgHandler::onLoginToBO()
         Log::e(QStringLiteral("onLoginToBO: the back-office sign-in failed"));
         co_return false;
     }
-    if (user().isLogin()) {
-        user().boToken = token;
-        session().saveUserInfo({.newBOTok = true});
+    if (session && session->userInfo().isLogin()) {
+        session->userInfo().boToken = token;
+        session->saveUserInfo({.newBOTok = true});
         if (self) {
             self->m_port->reconnectWebsocket();
         }

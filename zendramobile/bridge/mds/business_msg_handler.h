@@ -12,9 +12,11 @@ class AppConfigs;
 class AppUtils;
 class BusinessManager;
 class QuoteHub;
+class Session;
+class UserInfo;
 
 // The application's receiver of everything the trading-server client learns:
-// each callback updates Session and UserInfo, keeps the quote subscription of
+// each callback updates the signed-in state and its login record, keeps the quote subscription of
 // the symbols the account holds, starts the follow-up queries of a login,
 // hands certificate, back-office and execution work to the modules that own
 // it, and publishes the event on businessEventBus (see business_event_bus.h
@@ -31,28 +33,31 @@ public:
     // quotes: where the client's quotes are posted; it outlives the handler.
     // port: the held client as the handler sees it (tests give a fake).
     // configs: the run's configuration (the server's kind); it outlives the handler.
-    BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port, const AppConfigs &configs);
+    // session: the signed-in state the callbacks update; it outlives the handler.
+    BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port, const AppConfigs &configs,
+                       Session &session);
     ~BusinessMsgHandler() override;
 
     // Makes `manager` give every new client a handler of this kind posting
     // to `quotes`, and the time zone of `app` follow the server of the client
     // it holds (start-up). The manager outlives `app`; the handlers read the
-    // server's kind from `configs`, which outlives them.
-    static void install(BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs, AppUtils &app);
+    // server's kind from `configs` and update `session`, which outlive them.
+    static void install(BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs,
+                        Session &session, AppUtils &app);
     // Makes the time zone of `app` follow the server of the client `manager`
     // holds; the manager outlives `app`.
     static void followServerTimeZone(BusinessManager &manager, AppUtils &app);
-    // What makes a handler posting to `quotes`, for the clients of `manager`
-    // (which outlives the handlers).
+    // What makes a handler posting to `quotes` and updating `session`, for
+    // the clients of `manager` (all outlive the handlers).
     static std::function<std::shared_ptr<BizMsgHandler>()>
-    factory(const BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs);
+    factory(const BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs, Session &session);
 
-    // The main window's first frame: marks the main page ready and, when a
-    // symbol list waits in Session and `port` holds a client, applies a copy
+    // The main window's first frame: marks the main page of `session` ready
+    // and, when a symbol list waits in it and `port` holds a client, applies a copy
     // of it (dropping the quotes of `quotes` still pending for the previous
     // list), for the server kind of `configs`.
     static void onMainPageReady(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port,
-                                const AppConfigs &configs);
+                                const AppConfigs &configs, Session &session);
 
     // ---- login and connection ------------------------------------------------
     void onLoginInitSequence(LoginInitSequences step) override;
@@ -105,8 +110,10 @@ private:
     // The certificate of the current sign-in is no longer used.
     void dropCertificate();
     void importCertificateAfterSignIn(const KorrinErrInfo &errInfo);
+    UserInfo &user() const;
 
     QuoteHub &m_quotes;
     std::shared_ptr<BusinessClientPort> m_port;
     const AppConfigs &m_configs;
+    Session &m_session;
 };

@@ -36,7 +36,9 @@ const QString kDateFormat = QStringLiteral("yyyy/MM/dd HH:mm:ss");
 HistoryPageDataManager::HistoryPageDataManager(ViewModelRegistry &pageModels, BusinessManager *business,
                                                const AppUtils &app, HttpUtils &http,
                                                const AppConfigs &configs,
-                                               const SettingsDataManager &accountSettings, QObject *parent)
+                                               const SettingsDataManager &accountSettings,
+                                               const Session &session, const SpUtils &preferences,
+                                               QObject *parent)
     : QObject(parent)
     , m_pageModels(pageModels)
     , m_business(business)
@@ -44,6 +46,8 @@ HistoryPageDataManager::HistoryPageDataManager(ViewModelRegistry &pageModels, Bu
     , m_http(http)
     , m_configs(configs)
     , m_accountSettings(accountSettings)
+    , m_session(session)
+    , m_preferences(preferences)
     , m_key(QStringLiteral("HistoryPageDataManager@") + QString::number(quintptr(this), 16))
 {
     initManager();
@@ -72,8 +76,9 @@ void HistoryPageDataManager::initManager()
     ViewModelRegistry &registry = m_pageModels;
     m_viewModel = registry.find<HistoryTabModel>(HistoryTabModel::tag);
     if (!m_viewModel) {
-        m_viewModel = registry.put(std::make_shared<HistoryTabModel>(m_business, m_accountSettings),
-                                   HistoryTabModel::tag);
+        m_viewModel =
+            registry.put(std::make_shared<HistoryTabModel>(m_business, m_accountSettings, m_session),
+                         HistoryTabModel::tag);
         m_viewModel->setupTitles(m_accountSettings.isTradeByLots());
         m_viewModel->setupDate(DateRangeType::day, AppClock::current().currentDateTime(), m_app.timezone());
         m_viewModel->initFilterSymbols();
@@ -92,8 +97,9 @@ void HistoryPageDataManager::initManager()
             finishLoading();
         }
     } else {
-        m_historyViewModel = registry.put(
-            std::make_shared<HistoryRequestViewModel>(m_business, m_http, m_configs), requestTag);
+        m_historyViewModel = registry.put(std::make_shared<HistoryRequestViewModel>(
+                                              m_business, m_http, m_configs, m_session, m_preferences),
+                                          requestTag);
         m_historyViewModel->onComplete = complete;
         m_historyViewModel->onReady();
     }
@@ -195,7 +201,7 @@ QCoro::Task<> HistoryPageDataManager::downLoadHistoryDataToExcelByRequest()
     HttpRequest http;
     http.address = AFUrl::closedTicketsExcel(Session::instance());
     http.method = QStringLiteral("GET");
-    http.headers.set(QStringLiteral("authorization"), Session::instance().userInfo().boToken);
+    http.headers.set(QStringLiteral("authorization"), m_session.userInfo().boToken);
     http.queryParameters = params;
     http.responseType = HttpResponseType::bytes;
     if (!m_downloadClient) {
@@ -232,7 +238,7 @@ QVariantMap HistoryPageDataManager::workbookParameters() const
     // The range of the date inputs, as the trader sees it: in the trading
     // server's clock, Today included. A custom range is picked in local
     // dates and moved to the server's clock here.
-    QVariantMap params{{QStringLiteral("account"), Session::instance().userInfo().account}};
+    QVariantMap params{{QStringLiteral("account"), m_session.userInfo().account}};
     if (!m_viewModel->startDate || !m_viewModel->endDate) {
         return params;
     }

@@ -18,7 +18,9 @@ class AppUtils;
 class BusinessManager;
 class HttpUtils;
 class QNetworkAccessManager;
+class Session;
 class SettingsDataManager;
+class SpUtils;
 class ViewModelRegistry;
 
 // The History tab's data side: finds or makes the table model and the
@@ -39,11 +41,14 @@ public:
     // models the manager makes; their history reads go through http. app:
     // the session's, which tells the time zone of the date ranges. configs
     // and accountSettings: the session's configuration (an MT gateway or the
-    // own server) and account preferences (lots or quantity). All outlive the
-    // manager.
+    // own server) and account preferences (lots or quantity). session and
+    // preferences: the signed-in state (the shown account, the back-office
+    // token) and the preferences store, handed to the models the manager
+    // makes. All outlive the manager.
     HistoryPageDataManager(ViewModelRegistry &pageModels, BusinessManager *business, const AppUtils &app,
                            HttpUtils &http, const AppConfigs &configs,
-                           const SettingsDataManager &accountSettings, QObject *parent = nullptr);
+                           const SettingsDataManager &accountSettings, const Session &session,
+                           const SpUtils &preferences, QObject *parent = nullptr);
     ~HistoryPageDataManager() override;
 
     void initManager();
@@ -87,6 +92,8 @@ private:
     HttpUtils &m_http;
     const AppConfigs &m_configs;
     const SettingsDataManager &m_accountSettings;
+    const Session &m_session;
+    const SpUtils &m_preferences;
     QString m_key;
     std::shared_ptr<HistoryTabModel> m_viewModel;
     std::shared_ptr<HistoryRequestViewModel> m_historyViewModel;

@@ -86,11 +86,14 @@ HistoryOrderSide sideOfDeal(const Ticket &deal)
 } // namespace
 
 HistoryRequestViewModel::HistoryRequestViewModel(BusinessManager *business, HttpUtils &http,
-                                                 const AppConfigs &configs, QObject *parent)
+                                                 const AppConfigs &configs, const Session &session,
+                                                 const SpUtils &preferences, QObject *parent)
     : QObject(parent)
     , m_business(business)
     , m_http(http)
     , m_configs(configs)
+    , m_session(session)
+    , m_preferences(preferences)
     , m_busKey(QStringLiteral("HistoryRequestViewModel@") + QString::number(quintptr(this), 16))
     , m_refreshTimer(new AppTimer(this))
     , m_mtTimeout(new AppTimer(this))
@@ -98,8 +101,8 @@ HistoryRequestViewModel::HistoryRequestViewModel(BusinessManager *business, Http
     m_refreshTimer->setSingleShot(true);
     m_mtTimeout->setSingleShot(true);
     connect(m_refreshTimer, &AppTimer::timeout, this, [this] {
-        queryDataByDate(SpUtils::instance().getBool(devModeKey), m_rangeType, m_startDate, m_endDate,
-                        std::nullopt, {});
+        queryDataByDate(m_preferences.getBool(devModeKey), m_rangeType, m_startDate, m_endDate, std::nullopt,
+                        {});
     });
     connect(m_mtTimeout, &AppTimer::timeout, this, [this] {
         if (m_isLoading) {
@@ -226,7 +229,7 @@ QCoro::Task<> HistoryRequestViewModel::requestBackOffice(quint64 attempt, bool s
     m_cancelToken = CancelToken::create();
     const CancelTokenPtr token = m_cancelToken;
     QVariantMap params{
-        {QStringLiteral("account"), Session::instance().userInfo().account},
+        {QStringLiteral("account"), m_session.userInfo().account},
         {QStringLiteral("pagenum"), QString::number(m_requestPage)},
         {QStringLiteral("pagesize"), QString::number(kPageSize)},
         {QStringLiteral("symbol"), symbol.value_or(QString())},
@@ -404,7 +407,7 @@ MessageHistoryModel HistoryRequestViewModel::tradeRow(const BusinessManager *bus
 void HistoryRequestViewModel::requestDataFromMT(const QDateTime &start, const QDateTime &end, int fetchOffset)
 {
     TradeHistoryRequest request;
-    request.acctList = QStringList{Session::instance().userInfo().account};
+    request.acctList = QStringList{m_session.userInfo().account};
     request.startTime = start;
     request.endTime = end;
     request.fetchOffset = fetchOffset;

@@ -20,6 +20,8 @@ class AppConfigs;
 class AppTimer;
 class BusinessManager;
 class HttpUtils;
+class Session;
+class SpUtils;
 struct HttpResponse;
 struct MtTradeHistory;
 
@@ -50,9 +52,11 @@ public:
     // requests); the session's, it outlives the model (may be null). The
     // back-office reads go through http, which outlives the model too, as
     // does the run's configuration, which tells an MT gateway from the own
-    // server.
+    // server, the signed-in state, whose shown account the requests ask for,
+    // and the preferences store, whose developer switch shows the refresh's
+    // toasts.
     HistoryRequestViewModel(BusinessManager *business, HttpUtils &http, const AppConfigs &configs,
-                            QObject *parent = nullptr);
+                            const Session &session, const SpUtils &preferences, QObject *parent = nullptr);
     ~HistoryRequestViewModel() override;
 
     // First request (day range, no toast) and the bus subscriptions.
@@ -111,6 +115,8 @@ private:
     BusinessManager *m_business = nullptr;
     HttpUtils &m_http;
     const AppConfigs &m_configs;
+    const Session &m_session;
+    const SpUtils &m_preferences;
     QString m_busKey;
     QList<HistoryRow> m_rows;
     std::optional<HistoryTotalModel> m_totals;

@@ -61,9 +61,10 @@ bool isTradeSide(HistoryOrderSide side)
 } // namespace
 
 HistoryTabModel::HistoryTabModel(BusinessManager *business, const SettingsDataManager &accountSettings,
-                                 QObject *parent)
+                                 const Session &session, QObject *parent)
     : MsgHistoryDataManager(business, parent)
     , m_accountSettings(accountSettings)
+    , m_session(session)
 {}
 
 void HistoryTabModel::setupTitles(bool tradeByLot)
@@ -322,8 +323,7 @@ BookRow HistoryTabModel::movementCells(const HistoryDepositWithdrawModel &row, c
     const QString dividendSymbol = dividend ? dividend->symbol().value_or(QString()) : QString();
     if (const SymbolModelPtr model = symbolMap().value(dividendSymbol); model && model->symbol()) {
         m_lotsDecimals =
-            LotsQtyEditorDataModel::fromSym(*model->symbol(), m_accountSettings, Session::instance())
-                ->decimals;
+            LotsQtyEditorDataModel::fromSym(*model->symbol(), m_accountSettings, m_session)->decimals;
     }
     double amount = row.amount.value_or(0);
     if (amount > 0 && row.type.value_or(QString()) != QLatin1String("Deposit")) {

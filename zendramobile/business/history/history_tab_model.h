@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class Session;
 class SettingsDataManager;
 
 // The three parts of a closed trade's stop-loss/take-profit cell; a marked
@@ -40,10 +41,11 @@ public:
     static inline const QString tag = QStringLiteral("_historyPageDataManager");
     static constexpr double kMinCommentWidth = 60;
 
-    // `accountSettings` (the session's, outliving the model) gives the lots
-    // editor's decimals of a dividend's symbol.
+    // `accountSettings` and `session` (the session's account preferences and
+    // signed-in state, outliving the model) give the lots editor's decimals
+    // of a dividend's symbol.
     HistoryTabModel(BusinessManager *business, const SettingsDataManager &accountSettings,
-                    QObject *parent = nullptr);
+                    const Session &session, QObject *parent = nullptr);
 
     // Columns (the lots column only when trading by lots), their widths and
     // sort models (none: the rows keep the order of the request).
@@ -85,6 +87,7 @@ private:
     QString lotsOf(const QString &quantity, const QString &symbol) const;
 
     const SettingsDataManager &m_accountSettings;
+    const Session &m_session;
     QList<BookTableTitleType> m_columns;
     QList<double> m_columnWidths;
     QList<ColumnSortModel> m_sortModels;

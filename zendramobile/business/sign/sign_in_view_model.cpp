@@ -218,7 +218,7 @@ void SignInViewModel::setupClient(const AttemptPtr &attempt, std::shared_ptr<Msg
 {
     m_session.setSvrAddress(formHost() + kTradingPath);
     m_business.setupBiz(formAccount(), std::move(signer), formHost() + kTradingPath, m_http, m_configs,
-                        m_preferences);
+                        m_preferences, m_session);
     attempt->client = m_business.client();
     attempt->business = &m_business;
 }

@@ -43,9 +43,9 @@ std::optional<qint64> integerMember(const QVariantMap &map, const QString &key)
 }
 
 // The host (and port, when given) of the signed-in back-office host.
-QUrl signedInHost()
+QUrl signedInHost(const Session &session)
 {
-    const QString hostUrl = Session::instance().userInfo().hostUrl.trimmed();
+    const QString hostUrl = session.userInfo().hostUrl.trimmed();
     if (hostUrl.isEmpty()) {
         return {};
     }
@@ -64,20 +64,20 @@ bool HttpInterceptor::onList(const QString &path)
     return false;
 }
 
-bool HttpInterceptor::mayCarryToken(const HttpRequest &request)
+bool HttpInterceptor::mayCarryToken(const HttpRequest &request, const Session &session)
 {
     const QUrl url(request.address);
     const QString path = url.path();
-    if (Session::instance().userInfo().boToken.isEmpty() || onList(path) ||
-        path.endsWith(QLatin1String("/rest")) || url.scheme() != QLatin1String("https")) {
+    if (session.userInfo().boToken.isEmpty() || onList(path) || path.endsWith(QLatin1String("/rest")) ||
+        url.scheme() != QLatin1String("https")) {
         return false;
     }
-    const QUrl issuer = signedInHost();
+    const QUrl issuer = signedInHost(session);
     return issuer.isValid() && !issuer.host().isEmpty() &&
            url.host().compare(issuer.host(), Qt::CaseInsensitive) == 0 && url.port(443) == issuer.port(443);
 }
 
-void HttpInterceptor::onRequest(HttpRequest &request, const AppUtils &app)
+void HttpInterceptor::onRequest(HttpRequest &request, const AppUtils &app, const Session *session)
 {
     HttpHeaders &headers = request.headers;
     // Percent-encoded as a URI component.
@@ -88,8 +88,8 @@ void HttpInterceptor::onRequest(HttpRequest &request, const AppUtils &app)
     // Bodies go out uncompressed, so no "content-encoding" is claimed for them.
     headers.set(QStringLiteral("accept-encoding"), QStringLiteral("gzip"));
     headers.set(QStringLiteral("Access-Point"), QStringLiteral("https://") + request.host());
-    if (mayCarryToken(request)) {
-        headers.set(QStringLiteral("authorization"), Session::instance().userInfo().boToken);
+    if (session && mayCarryToken(request, *session)) {
+        headers.set(QStringLiteral("authorization"), session->userInfo().boToken);
     }
 }
 
@@ -108,17 +108,18 @@ QCoro::Task<HttpInterceptor::ResponseDecision> HttpInterceptor::onResponse(HttpU
     const QString message = body.value(QStringLiteral("message")).toString();
     const QString path = response.request.path();
 
-    Session &session = Session::instance();
-    if ((code == 401 || code == 404) && session.signInCompleted && !response.request.isReplay &&
+    const Session *session = client.session();
+    if ((code == 401 || code == 404) && session && session->signInCompleted && !response.request.isReplay &&
         !path.contains(QLatin1String("/rest")) && !path.endsWith(QLatin1String("/login")) &&
         !path.endsWith(QLatin1String("/loginsigned"))) {
-        const QString token = co_await signInBO(client.hooks());
-        UserInfo &user = Session::instance().userInfo();
-        if (token != user.boToken) {
+        const QString token = co_await signInBO(client.hooks(), client.session());
+        // The state as it is after the sign-in (a test may have made another).
+        Session *current = client.session();
+        if (current && token != current->userInfo().boToken) {
             Log::e(QStringLiteral("====handler.BOTokenError, Code=") + NumberFormat::integer(code) +
                    QStringLiteral("==== BO-path:") + path);
-            user.boToken = token;
-            Session::instance().saveUserInfo({.newBOTok = true});
+            current->userInfo().boToken = token;
+            current->saveUserInfo({.newBOTok = true});
             HttpOutcome replayed = co_await reRequest(client, std::move(response));
             co_return ResponseDecision{std::move(replayed), true};
         }
@@ -157,9 +158,9 @@ void HttpInterceptor::onError(const HttpHooks &hooks, const HttpException &failu
     }
 }
 
-QCoro::Task<QString> HttpInterceptor::signInBO(const HttpHooks &hooks)
+QCoro::Task<QString> HttpInterceptor::signInBO(const HttpHooks &hooks, const Session *session)
 {
-    const QString current = Session::instance().userInfo().boToken;
+    const QString current = session ? session->userInfo().boToken : QString();
     const auto &signIn = hooks.signInBO;
     if (!signIn) {
         co_return current;

@@ -103,7 +103,7 @@ QString join(const QStringList &lines)
 }
 
 // The final masking of a whole entry (rules that work on the text itself).
-QString protectText(QString text, const HttpHooks &hooks)
+QString protectText(QString text, const HttpHooks &hooks, const Session *session)
 {
     if (text.isEmpty()) {
         return text;
@@ -116,8 +116,10 @@ QString protectText(QString text, const HttpHooks &hooks)
             }
         }
     }
-    const UserInfo &user = Session::instance().userInfo();
-    secrets << user.token << user.boToken << user.password << user.pfxPassword;
+    if (session) {
+        const UserInfo &user = session->userInfo();
+        secrets << user.token << user.boToken << user.password << user.pfxPassword;
+    }
     for (const QString &secret : std::as_const(secrets)) {
         if (!secret.isEmpty()) {
             text.replace(secret, HttpLogInterceptor::kMasked);
@@ -126,9 +128,9 @@ QString protectText(QString text, const HttpHooks &hooks)
     return text;
 }
 
-void write(const QString &entry, bool error, const HttpHooks &hooks)
+void write(const QString &entry, bool error, const HttpHooks &hooks, const Session *session)
 {
-    const QString masked = protectText(entry, hooks);
+    const QString masked = protectText(entry, hooks, session);
     if (HttpLogInterceptor::onBlackList(masked)) {
         return;
     }
@@ -225,7 +227,8 @@ QString HttpLogInterceptor::mapToString(const QVariantMap &map, int indentation)
     return mapToString(entriesOf(map), indentation);
 }
 
-QString HttpLogInterceptor::parseDynamic(const QVariant &value, const HttpHooks &hooks)
+QString HttpLogInterceptor::parseDynamic(const QVariant &value, const HttpHooks &hooks,
+                                         const Session *session)
 {
     if (value.isNull()) {
         return QString();
@@ -237,15 +240,16 @@ QString HttpLogInterceptor::parseDynamic(const QVariant &value, const HttpHooks 
         }
     }
     if (shown.typeId() == QMetaType::QVariantMap) {
-        return protectText(mapToString(shown.toMap()), hooks);
+        return protectText(mapToString(shown.toMap()), hooks, session);
     }
     if (isList(shown)) {
-        return protectText(listText(maskValue(shown).toList(), 2), hooks);
+        return protectText(listText(maskValue(shown).toList(), 2), hooks, session);
     }
-    return getProtectedLog(scalarText(shown), hooks);
+    return getProtectedLog(scalarText(shown), hooks, session);
 }
 
-QString HttpLogInterceptor::getProtectedLog(const QString &text, const HttpHooks &hooks)
+QString HttpLogInterceptor::getProtectedLog(const QString &text, const HttpHooks &hooks,
+                                            const Session *session)
 {
     if (text.isEmpty()) {
         return text;
@@ -254,7 +258,7 @@ QString HttpLogInterceptor::getProtectedLog(const QString &text, const HttpHooks
     if (const auto json = embeddedJson(text)) {
         masked = QString::fromUtf8(JsonVariant::write(maskValue(*json)));
     }
-    return protectText(masked, hooks);
+    return protectText(masked, hooks, session);
 }
 
 bool HttpLogInterceptor::onBlackList(const QString &entry)
@@ -262,7 +266,8 @@ bool HttpLogInterceptor::onBlackList(const QString &entry)
     return entry.contains(kBlackList);
 }
 
-QString HttpLogInterceptor::requestEntry(const HttpRequest &request, const HttpHooks &hooks)
+QString HttpLogInterceptor::requestEntry(const HttpRequest &request, const HttpHooks &hooks,
+                                         const Session *session)
 {
     QStringList lines{
         QStringLiteral("==================== Request ==========================="),
@@ -273,13 +278,14 @@ QString HttpLogInterceptor::requestEntry(const HttpRequest &request, const HttpH
         QStringLiteral("- QUERY: ") + maskedQuery(request.queryParameters),
     };
     if (request.hasBody()) {
-        lines << QStringLiteral("- BODY:") << parseDynamic(request.body, hooks);
+        lines << QStringLiteral("- BODY:") << parseDynamic(request.body, hooks, session);
     }
     lines << QStringLiteral("==================== End of Request ====================");
-    return protectText(join(lines), hooks);
+    return protectText(join(lines), hooks, session);
 }
 
-QString HttpLogInterceptor::responseEntry(const HttpResponse &response, const HttpHooks &hooks)
+QString HttpLogInterceptor::responseEntry(const HttpResponse &response, const HttpHooks &hooks,
+                                          const Session *session)
 {
     QStringList lines{
         QStringLiteral("==================== Response ==========================="),
@@ -297,13 +303,14 @@ QString HttpLogInterceptor::responseEntry(const HttpResponse &response, const Ht
     lines << QStringLiteral("- STATUS: ") +
                  (response.statusCode ? NumberFormat::integer(*response.statusCode) : QStringLiteral("null"));
     if (!response.data.isNull()) {
-        lines << QStringLiteral("- BODY:") << parseDynamic(response.data, hooks);
+        lines << QStringLiteral("- BODY:") << parseDynamic(response.data, hooks, session);
     }
     lines << QStringLiteral("==================== End of Response ====================");
-    return protectText(join(lines), hooks);
+    return protectText(join(lines), hooks, session);
 }
 
-QString HttpLogInterceptor::errorEntry(const HttpException &failure, const HttpHooks &hooks)
+QString HttpLogInterceptor::errorEntry(const HttpException &failure, const HttpHooks &hooks,
+                                       const Session *session)
 {
     QStringList lines{
         QStringLiteral("==================== Response ================================="),
@@ -313,36 +320,37 @@ QString HttpLogInterceptor::errorEntry(const HttpException &failure, const HttpH
         failure.response ? mapToString(headerEntries(failure.response->headers)) : QStringLiteral("null"),
     };
     if (failure.request.hasBody()) {
-        lines << QStringLiteral("- BODY_REQ:") << parseDynamic(failure.request.body, hooks);
+        lines << QStringLiteral("- BODY_REQ:") << parseDynamic(failure.request.body, hooks, session);
     }
     lines << QStringLiteral("- ERROR_TYPE: ") + httpExceptionTypeName(failure.type);
     if (!failure.response || failure.response->data.isNull()) {
         lines << QStringLiteral("- ERROR_MSG: ") + failure.message;
     } else {
-        lines << QStringLiteral("- ERROR_RSP:") << parseDynamic(failure.response->data, hooks);
+        lines << QStringLiteral("- ERROR_RSP:") << parseDynamic(failure.response->data, hooks, session);
     }
     lines << QStringLiteral("==================== End of Error Response ====================");
-    return protectText(join(lines), hooks);
+    return protectText(join(lines), hooks, session);
 }
 
-void HttpLogInterceptor::onRequest(const HttpRequest &request, const HttpHooks &hooks)
+void HttpLogInterceptor::onRequest(const HttpRequest &request, const HttpHooks &hooks, const Session *session)
 {
     // Entries are only worth building while the log is being saved.
     if (Log::saveEnabled()) {
-        write(requestEntry(request, hooks), false, hooks);
+        write(requestEntry(request, hooks, session), false, hooks, session);
     }
 }
 
-void HttpLogInterceptor::onResponse(const HttpResponse &response, const HttpHooks &hooks)
+void HttpLogInterceptor::onResponse(const HttpResponse &response, const HttpHooks &hooks,
+                                    const Session *session)
 {
     if (Log::saveEnabled()) {
-        write(responseEntry(response, hooks), false, hooks);
+        write(responseEntry(response, hooks, session), false, hooks, session);
     }
 }
 
-void HttpLogInterceptor::onError(const HttpException &failure, const HttpHooks &hooks)
+void HttpLogInterceptor::onError(const HttpException &failure, const HttpHooks &hooks, const Session *session)
 {
     if (Log::saveEnabled()) {
-        write(errorEntry(failure, hooks), true, hooks);
+        write(errorEntry(failure, hooks, session), true, hooks, session);
     }
 }

@@ -8,6 +8,7 @@
 
 #include <utility>
 
+class Session;
 struct HttpHooks;
 
 // Writes every request, accepted response and client failure of the HTTP layer
@@ -17,23 +18,25 @@ struct HttpHooks;
 // JSON text (also JSON held inside text members), and the trading login, its
 // password and the current tokens are replaced wherever they appear.
 // Access-server echoes are left out entirely. The trading login comes from
-// the hooks of the client whose traffic is written.
+// the hooks of the client whose traffic is written, the tokens and passwords
+// from its signed-in state `session` (none: only the login is replaced).
 class HttpLogInterceptor
 {
 public:
     static inline const QString kMasked = QStringLiteral("***");
 
-    static void onRequest(const HttpRequest &request, const HttpHooks &hooks);
-    static void onResponse(const HttpResponse &response, const HttpHooks &hooks);
-    static void onError(const HttpException &failure, const HttpHooks &hooks);
+    static void onRequest(const HttpRequest &request, const HttpHooks &hooks, const Session *session);
+    static void onResponse(const HttpResponse &response, const HttpHooks &hooks, const Session *session);
+    static void onError(const HttpException &failure, const HttpHooks &hooks, const Session *session);
 
     // The entries as written (already masked).
-    static QString requestEntry(const HttpRequest &request, const HttpHooks &hooks);
-    static QString responseEntry(const HttpResponse &response, const HttpHooks &hooks);
-    static QString errorEntry(const HttpException &failure, const HttpHooks &hooks);
+    static QString requestEntry(const HttpRequest &request, const HttpHooks &hooks, const Session *session);
+    static QString responseEntry(const HttpResponse &response, const HttpHooks &hooks,
+                                 const Session *session);
+    static QString errorEntry(const HttpException &failure, const HttpHooks &hooks, const Session *session);
 
     // Masks a text: JSON in it by member name, then the login and the tokens.
-    static QString getProtectedLog(const QString &text, const HttpHooks &hooks);
+    static QString getProtectedLog(const QString &text, const HttpHooks &hooks, const Session *session);
 
     using Entries = QList<std::pair<QString, QVariant>>;
     // The indented text of a map, members in order, sensitive values masked.
@@ -46,6 +49,6 @@ public:
     static QVariant maskValue(const QVariant &value);
     // The log text of a body or reply: maps and lists indented, JSON texts read
     // and written as maps, anything else as its text; always masked.
-    static QString parseDynamic(const QVariant &value, const HttpHooks &hooks);
+    static QString parseDynamic(const QVariant &value, const HttpHooks &hooks, const Session *session);
     static bool onBlackList(const QString &entry);
 };

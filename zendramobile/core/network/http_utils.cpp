@@ -4,11 +4,23 @@
 #include "core/network/http_interceptor.h"
 #include "core/network/http_log_interceptor.h"
 #include "core/network/zendra_http_overrides.h"
+#include "core/storage/session.h"
 #include "core/utils/log_utils.h"
 
 #include <QNetworkAccessManager>
 
 #include <exception>
+
+HttpUtils::HttpUtils(const AppUtils &app, const AppConfigs &configs, Session &session)
+    : m_app(&app)
+    , m_configs(&configs)
+    , m_session(&session)
+{}
+
+Session *HttpUtils::session() const
+{
+    return m_sessionReader ? &m_sessionReader() : m_session.data();
+}
 
 HttpUtils::~HttpUtils()
 {
@@ -41,8 +53,8 @@ void HttpUtils::endLoading()
 
 QCoro::Task<HttpOutcome> HttpUtils::dispatch(HttpRequest request)
 {
-    HttpInterceptor::onRequest(request, app());
-    HttpLogInterceptor::onRequest(request, m_hooks);
+    HttpInterceptor::onRequest(request, app(), session());
+    HttpLogInterceptor::onRequest(request, m_hooks, session());
     HttpOutcome outcome = co_await HttpClient::send(client(), request);
     if (auto *response = std::get_if<HttpResponse>(&outcome)) {
         HttpInterceptor::ResponseDecision decision =
@@ -54,9 +66,9 @@ QCoro::Task<HttpOutcome> HttpUtils::dispatch(HttpRequest request)
     }
     if (const auto *failure = std::get_if<HttpException>(&outcome)) {
         HttpInterceptor::onError(m_hooks, *failure);
-        HttpLogInterceptor::onError(*failure, m_hooks);
+        HttpLogInterceptor::onError(*failure, m_hooks, session());
     } else {
-        HttpLogInterceptor::onResponse(std::get<HttpResponse>(outcome), m_hooks);
+        HttpLogInterceptor::onResponse(std::get<HttpResponse>(outcome), m_hooks, session());
     }
     co_return outcome;
 }

@@ -14,32 +14,41 @@
 
 #include <optional>
 
+class Session;
+
 // The shared HTTP client of the back office and the web-trader endpoint.
 // Every call answers a response and never raises: a failure of a back-office
 // call has status -10000 (cancelled) or -10001 (anything else) with the kind
 // and its translated text in extra; other calls keep the failed reply's status
 // (none without a reply). Calls go through HttpInterceptor and
-// HttpLogInterceptor, and every result through HttpErrorHandler.
+// HttpLogInterceptor, and every result through HttpErrorHandler. The
+// back-office token, its host and the secrets the log masks come from the
+// signed-in state the client is handed; a client without one sends no token.
 class HttpUtils
 {
 public:
     // Results with these body codes are no errors.
     static inline const QList<qint64> nonErrorResultCodes{229};
 
+    // Where a test's client finds the signed-in state at each request: the
+    // test may drop it and make another between its cases.
+    using SessionReader = Session &(*)();
+
     // Start-up makes the one the terminal uses, with the application
-    // information its requests carry and the configuration whose edition its
-    // error texts name (start-up's, outliving it); a test makes its own, whose
-    // requests carry the information of a program that has loaded none and
-    // whose texts name the edition of `configs` (or of a configuration that
-    // has loaded none).
+    // information its requests carry, the configuration whose edition its
+    // error texts name and the signed-in state (start-up's, outliving it); a
+    // test makes its own, whose requests carry the information of a program
+    // that has loaded none and whose texts name the edition of `configs` (or
+    // of a configuration that has loaded none).
     HttpUtils() = default;
-    explicit HttpUtils(const AppConfigs &configs)
+    explicit HttpUtils(SessionReader session)
+        : m_sessionReader(session)
+    {}
+    HttpUtils(const AppConfigs &configs, SessionReader session)
         : m_configs(&configs)
+        , m_sessionReader(session)
     {}
-    HttpUtils(const AppUtils &app, const AppConfigs &configs)
-        : m_app(&app)
-        , m_configs(&configs)
-    {}
+    HttpUtils(const AppUtils &app, const AppConfigs &configs, Session &session);
     HttpUtils(const HttpUtils &) = delete;
     HttpUtils &operator=(const HttpUtils &) = delete;
     // Its connection manager goes on the event loop; the requests it still
@@ -55,6 +64,9 @@ public:
     const AppUtils &app() const { return m_app ? *m_app : m_unloadedApp; }
     // The configuration whose company the back-office error texts name.
     const AppConfigs &configs() const { return m_configs ? *m_configs : m_unloadedConfigs; }
+    // The signed-in state whose back-office token and host the requests
+    // carry; none for a client handed none. Asked again after every wait.
+    Session *session() const;
 
     // Options without a method take the wire name of method.
     QCoro::Task<HttpResponse> request(QString address, CancelTokenPtr cancelToken, QVariant body, bool isBO,
@@ -79,6 +91,9 @@ private:
     int m_loadingUsers = 0;
     const AppUtils *m_app = nullptr;
     const AppConfigs *m_configs = nullptr;
+    // Start-up's signed-in state, or a test's reader of the current one.
+    QPointer<Session> m_session;
+    SessionReader m_sessionReader = nullptr;
     // What a client made without the application information stamps.
     AppUtils m_unloadedApp;
     // Whose company a client made without a configuration names.

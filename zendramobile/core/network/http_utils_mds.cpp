@@ -14,7 +14,7 @@
 
 QString HttpUtilsMds::protectedLog(const QString &text) const
 {
-    return HttpLogInterceptor::getProtectedLog(text, m_http.hooks());
+    return HttpLogInterceptor::getProtectedLog(text, m_http.hooks(), m_http.session());
 }
 
 QCoro::Task<HttpResponse> HttpUtilsMds::post(QString address, CancelTokenPtr cancelToken, HttpHeaders headers,

@@ -29,7 +29,7 @@ QString executionModeFrom(const QString &text)
 Session &Session::instance()
 {
     if (!g_instance) {
-        g_instance = new Session;
+        g_instance = new Session(SpUtils::instance());
     }
     return *g_instance;
 }
@@ -40,7 +40,8 @@ void Session::resetForTest()
     g_instance = nullptr;
 }
 
-Session::Session()
+Session::Session(SpUtils &store)
+    : m_store(store)
 {
     loadStored();
 }
@@ -62,7 +63,7 @@ void Session::forgetStoredSecrets()
 {
     // Values sealed under a key file open for anyone who copies the folder:
     // an earlier run's password, tokens and remembered logins go.
-    SpUtils &sp = SpUtils::instance();
+    SpUtils &sp = m_store;
     QStringList keys{PreferenceKeys::loginField2, PreferenceKeys::loginField3};
     keys << sp.keysWithPrefix(PreferenceKeys::loginAccessToken)
          << sp.keysWithPrefix(PreferenceKeys::loginBoAccessToken);
@@ -73,11 +74,14 @@ void Session::forgetStoredSecrets()
 
 void Session::getUserInfo()
 {
-    SpUtils &sp = SpUtils::instance();
+    SpUtils &sp = m_store;
     if (!MasterKeyStore::canRememberSecrets()) {
         forgetStoredSecrets();
     }
+    // The sign-in under way is no stored state.
+    const bool newLoginProcess = m_userInfo.newLoginProcess;
     m_userInfo = UserInfo();
+    m_userInfo.newLoginProcess = newLoginProcess;
     m_userInfo.isSaveUserInfo = sp.getBool(PreferenceKeys::loginIsSaveUserInfo, true);
     if (m_userInfo.isSaveUserInfo) {
         m_userInfo.hostUrl = sp.getString(PreferenceKeys::loginHostUrl, true);
@@ -92,7 +96,7 @@ void Session::getUserInfo()
 
 void Session::loadUserInfo()
 {
-    const SpUtils &sp = SpUtils::instance();
+    const SpUtils &sp = m_store;
     m_userInfo.showTradeInBigChart = sp.getBool(accountKey(PreferenceKeys::showTradeInBigChart), true);
     m_userInfo.viewOnly = sp.getBool(accountKey(PreferenceKeys::viewOnlyMyAccounts), false);
     m_userInfo.enableTrading = sp.getBool(accountKey(PreferenceKeys::enableTrading), true);
@@ -106,7 +110,7 @@ void Session::loadUserInfo()
 
 void Session::saveUserInfo(SaveFlags flags)
 {
-    SpUtils &sp = SpUtils::instance();
+    SpUtils &sp = m_store;
     const UserInfo &u = m_userInfo;
     if (flags.all) {
         sp.setBool(PreferenceKeys::loginIsSaveUserInfo, u.isSaveUserInfo);
@@ -157,7 +161,7 @@ void Session::clearUserInfo()
     m_currentAccountInfo.reset();
     m_defaultAccountInfo.reset();
 
-    SpUtils &sp = SpUtils::instance();
+    SpUtils &sp = m_store;
     sp.setString(accountKey(PreferenceKeys::loginAccessToken), QString(), true);
     sp.setString(accountKey(PreferenceKeys::loginBoAccessToken), QString(), true);
     sp.setBool(PreferenceKeys::loginHostType, false);
@@ -192,7 +196,7 @@ QString Session::executionMode()
 {
     if (!m_executionMode && m_svrAddress && !m_svrAddress->isEmpty()) {
         const QString &address = *m_svrAddress;
-        const QString mode = executionModeFrom(SpUtils::instance().getString(address));
+        const QString mode = executionModeFrom(m_store.getString(address));
         m_executionMode = mode;
         if (mode == executionModeNames().first()) {
             Log::d(QStringLiteral("====== Unknown host: ") + address + QStringLiteral(", ExecutionMode.na."));
@@ -211,7 +215,7 @@ void Session::setExecutionMode(const QString &mode)
         return;
     }
     m_executionMode = name;
-    SpUtils::instance().setString(*m_svrAddress, name);
+    m_store.setString(*m_svrAddress, name);
     Log::d(QStringLiteral("====== Known host: ") + *m_svrAddress + QStringLiteral(", ") + name +
            QStringLiteral(" based."));
 }
@@ -229,7 +233,7 @@ bool Session::isViewOnly() const
     } else if (m_currentAccountInfo) {
         setting = m_currentAccountInfo->viewOnlySetting();
     } else {
-        setting = SpUtils::instance().getBool(accountKey(PreferenceKeys::viewOnlyMyAccounts));
+        setting = m_store.getBool(accountKey(PreferenceKeys::viewOnlyMyAccounts));
     }
     return setting.value_or(false) || u.viewOnlyPassword;
 }
@@ -239,14 +243,14 @@ void Session::setIsViewOnly(bool value)
     if (m_userInfo.account == m_userInfo.defaultAccount && m_userInfo.viewOnly != value) {
         m_userInfo.viewOnly = value;
     }
-    SpUtils::instance().setBool(accountKey(PreferenceKeys::viewOnlyMyAccounts), value);
+    m_store.setBool(accountKey(PreferenceKeys::viewOnlyMyAccounts), value);
 }
 
 void Session::setIsEnabledTrading(bool value)
 {
     if (m_userInfo.enableTrading != value) {
         m_userInfo.enableTrading = value;
-        SpUtils::instance().setBool(accountKey(PreferenceKeys::enableTrading), value);
+        m_store.setBool(accountKey(PreferenceKeys::enableTrading), value);
     }
 }
 
@@ -254,7 +258,7 @@ void Session::setIfEnableLotTrading(bool value)
 {
     if (m_userInfo.enableLotTrading != value) {
         m_userInfo.enableLotTrading = value;
-        SpUtils::instance().setBool(accountKey(PreferenceKeys::enableLotTrading), value);
+        m_store.setBool(accountKey(PreferenceKeys::enableLotTrading), value);
     }
 }
 
@@ -262,32 +266,32 @@ void Session::setChartIndexInSymbols(int value)
 {
     if (m_userInfo.chartIndexInSymbols != value) {
         m_userInfo.chartIndexInSymbols = value;
-        SpUtils::instance().setInt(accountKey(PreferenceKeys::chartIndexInSymbols), value);
+        m_store.setInt(accountKey(PreferenceKeys::chartIndexInSymbols), value);
     }
 }
 
 bool Session::isOneClickTradingInBigChart() const
 {
-    return SpUtils::instance().getBool(accountKey(PreferenceKeys::showTradeInBigChart), true);
+    return m_store.getBool(accountKey(PreferenceKeys::showTradeInBigChart), true);
 }
 
 void Session::setIsOneClickTradingInBigChart(bool value)
 {
     if (m_userInfo.showTradeInBigChart != value) {
         m_userInfo.showTradeInBigChart = value;
-        SpUtils::instance().setBool(accountKey(PreferenceKeys::showTradeInBigChart), value);
+        m_store.setBool(accountKey(PreferenceKeys::showTradeInBigChart), value);
     }
 }
 
 void Session::setIndicatorCfg(const QString &config)
 {
-    SpUtils::instance().setString(accountKey(PreferenceKeys::userIndicatorConfigs), config);
+    m_store.setString(accountKey(PreferenceKeys::userIndicatorConfigs), config);
 }
 
 bool Session::enableSaveLog()
 {
     if (!m_enableSaveLog) {
-        m_enableSaveLog = SpUtils::instance().getBool(PreferenceKeys::stringAppSaveLogs, false);
+        m_enableSaveLog = m_store.getBool(PreferenceKeys::stringAppSaveLogs, false);
     }
     return *m_enableSaveLog;
 }
@@ -295,18 +299,18 @@ bool Session::enableSaveLog()
 void Session::setEnableSaveLog(bool value)
 {
     m_enableSaveLog = value;
-    SpUtils::instance().setBool(PreferenceKeys::stringAppSaveLogs, value);
+    m_store.setBool(PreferenceKeys::stringAppSaveLogs, value);
     Log::setSaveEnabled(value);
 }
 
 QString Session::storageDisplayHost() const
 {
-    return SpUtils::instance().getString(PreferenceKeys::loginDisplayHostType, true);
+    return m_store.getString(PreferenceKeys::loginDisplayHostType, true);
 }
 
 void Session::setStorageDisplayHost(const QString &host)
 {
-    SpUtils::instance().setString(PreferenceKeys::loginDisplayHostType, host, true);
+    m_store.setString(PreferenceKeys::loginDisplayHostType, host, true);
 }
 
 double Session::currentAccountMinQty() const
@@ -316,36 +320,33 @@ double Session::currentAccountMinQty() const
 
 bool Session::saveLowestHost(const QString &host, const QString &address)
 {
-    return SpUtils::instance().setString(PreferenceKeys::perHost(PreferenceKeys::loginLowestHostType, host),
-                                         address, true);
+    return m_store.setString(PreferenceKeys::perHost(PreferenceKeys::loginLowestHostType, host), address,
+                             true);
 }
 
 QString Session::lowestHost(const QString &host) const
 {
-    return SpUtils::instance().getString(PreferenceKeys::perHost(PreferenceKeys::loginLowestHostType, host),
-                                         true);
+    return m_store.getString(PreferenceKeys::perHost(PreferenceKeys::loginLowestHostType, host), true);
 }
 
 bool Session::saveWLInfo(const QString &host, const QString &text)
 {
-    return SpUtils::instance().setString(PreferenceKeys::perHost(PreferenceKeys::loginWlRawInfo, host), text);
+    return m_store.setString(PreferenceKeys::perHost(PreferenceKeys::loginWlRawInfo, host), text);
 }
 
 QString Session::loadWLInfo(const QString &host) const
 {
-    return SpUtils::instance().getString(PreferenceKeys::perHost(PreferenceKeys::loginWlRawInfo, host));
+    return m_store.getString(PreferenceKeys::perHost(PreferenceKeys::loginWlRawInfo, host));
 }
 
 bool Session::saveIsOldLoginProcess(const QString &host, bool flag)
 {
-    return SpUtils::instance().setBool(PreferenceKeys::perHost(PreferenceKeys::loginIsOldProcess, host),
-                                       flag);
+    return m_store.setBool(PreferenceKeys::perHost(PreferenceKeys::loginIsOldProcess, host), flag);
 }
 
 bool Session::isOldLoginProcess(const QString &host) const
 {
-    return SpUtils::instance().getBool(PreferenceKeys::perHost(PreferenceKeys::loginIsOldProcess, host),
-                                       false);
+    return m_store.getBool(PreferenceKeys::perHost(PreferenceKeys::loginIsOldProcess, host), false);
 }
 
 void Session::emptyAllSymbolInfos()

@@ -10,11 +10,13 @@
 #include <optional>
 #include <typeinfo>
 
+class SpUtils;
+
 // The app-wide signed-in state: the login record, the shown and the signed-in
 // account's information, the trading-server address and its execution mode,
 // the symbol list, per-account switches and a few server display switches.
-// Made on first use (after SpUtils::init), it loads the remembered login from
-// the preferences store at construction.
+// It keeps its records in the preferences store it is made with, which must
+// outlive it, and loads the remembered login from it at construction.
 class Session : public QObject
 {
     Q_OBJECT
@@ -23,8 +25,10 @@ class Session : public QObject
     Q_PROPERTY(bool tradeServerConnected READ tradeServerConnected WRITE setTradeServerConnected NOTIFY
                    tradeServerConnectedChanged)
 public:
+    // The one the terminal uses, kept in the preferences store the terminal uses.
     static Session &instance();
-    // Tests only: drops the instance; the next instance() loads again from the store.
+    // Tests only: drops the instance; the next instance() loads again from the
+    // store. Tests that drop the store too drop this first, as it holds the store.
     static void resetForTest();
 
     // Reads the remembered login, the shown account's switches and the "save
@@ -132,14 +136,15 @@ public:
     bool showLeverageRatio = true;
     int acctValueDecimals = 2;
     bool signInCompleted = false;
-    bool isNewLoginProcess = false;
+    // Kept in the login record, whose isLogin() reads it.
+    bool &isNewLoginProcess = m_userInfo.newLoginProcess;
 
 Q_SIGNALS:
     void quoteServerConnectedChanged(bool connected);
     void tradeServerConnectedChanged(bool connected);
 
 private:
-    Session();
+    explicit Session(SpUtils &store);
 
     void getUserInfo();
     void loadUserInfo();
@@ -147,6 +152,7 @@ private:
     void emptyAllSymbolInfos();
     QString accountKey(QLatin1String key) const;
 
+    SpUtils &m_store;
     UserInfo m_userInfo;
     std::shared_ptr<SessionAccountInfo> m_currentAccountInfo;
     std::shared_ptr<SessionAccountInfo> m_defaultAccountInfo;

@@ -1,6 +1,5 @@
 #include "core/storage/user_info.h"
 
-#include "core/storage/session.h"
 #include "core/utils/string_utils.h"
 
 #include <utility>
@@ -31,7 +30,7 @@ bool UserInfo::isLogin() const
         return false;
     }
     const bool serverKnown = serverKindKnown() && serverKindKnown()();
-    return serverKnown || !boToken.isEmpty() || Session::instance().isNewLoginProcess;
+    return serverKnown || !boToken.isEmpty() || newLoginProcess;
 }
 
 bool UserInfo::inBlacklist() const

@@ -33,6 +33,9 @@ public:
     std::optional<bool> isInvestor;
     std::optional<bool> enableKYC;
     std::optional<bool> boSignedIn; // absent until the back-office sign-in was tried
+    // The sign-in under way went through the new login process (Session's
+    // isNewLoginProcess, which the log-out resets).
+    bool newLoginProcess = false;
 
     // The per-account preference key suffix: MD5 of hostUrl "." account,
     // recomputed at every use so it follows the shown account.

@@ -1,6 +1,5 @@
 #include "ui_kit/helpers/app_state_utils.h"
 
-#include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/date_time_extension.h"
 #include "ui_kit/helpers/trading_client_link.h"
@@ -25,8 +24,7 @@ void AppStateUtils::onAppForegroundChanged(bool foreground)
         m_reconnectDelay = kReconnectDelayWithoutSymbolsSeconds;
     }
     if (hasClient) {
-        client->onAppForegroundChanged(foreground, Session::instance().userInfo().isLogin(),
-                                       m_reconnectDelay);
+        client->onAppForegroundChanged(foreground, m_reconnectDelay);
     }
     if (foreground) {
         reportReturn();

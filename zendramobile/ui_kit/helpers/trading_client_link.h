@@ -23,9 +23,10 @@ public:
     // A client is held, it is logged in and the connection the views show is up.
     virtual bool canExecuteCommands() const = 0;
 
-    // Tells the transport of a focus change: foreground flag, signed-in flag
-    // and the delay in seconds before its heartbeat.
-    virtual void onAppForegroundChanged(bool foreground, bool isLogin, int reconnectDelaySeconds) = 0;
+    // Tells the transport of a focus change: foreground flag and the delay in
+    // seconds before its heartbeat. Whether a sign-in is held is the link's
+    // to tell the transport, from the signed-in state of the client's sign-in.
+    virtual void onAppForegroundChanged(bool foreground, int reconnectDelaySeconds) = 0;
     virtual void onWebsocketDisconnected(const QString &reason) = 0;
     // Starts a reconnection; returns at once.
     virtual void reconnect() = 0;

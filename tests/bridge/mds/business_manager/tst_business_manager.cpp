@@ -48,7 +48,7 @@ class TestBusinessManager : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
     ManualClock m_clock;
@@ -62,7 +62,8 @@ class TestBusinessManager : public QObject
     BusinessManager &manager() { return *m_business; }
     void setup(const QString &account = QStringLiteral("10001"))
     {
-        manager().setupBiz(account, nullptr, kAddress, m_http, m_configs, SpUtils::instance());
+        manager().setupBiz(account, nullptr, kAddress, m_http, m_configs, SpUtils::instance(),
+                           Session::instance());
     }
 
 private Q_SLOTS:
@@ -300,10 +301,18 @@ void TestBusinessManager::shellLinkReachesTheClient()
     manager().client()->basicBiz()->onWebsocketData(QByteArray(kSymbols));
     QVERIFY(link->hasSymbols());
 
-    link->onAppForegroundChanged(false, true, 4);
+    link->onAppForegroundChanged(false, 4);
     QVERIFY(!manager().client()->comm()->atForeground);
-    link->onAppForegroundChanged(true, true, 4);
+    link->onAppForegroundChanged(true, 4);
     QVERIFY(manager().client()->comm()->atForeground);
+    // Whether a sign-in is held comes from the state handed to the set-up;
+    // once that state is gone the link still reaches the transport.
+    QCOMPARE(manager().session(), &Session::instance());
+    Session::resetForTest();
+    QVERIFY(!manager().session());
+    link->onAppForegroundChanged(false, 4);
+    QVERIFY(!manager().client()->comm()->atForeground);
+    link->onAppForegroundChanged(true, 4);
     // Commands wait for the login the client has not done.
     QVERIFY(!link->canExecuteCommands());
     manager().client()->basicBiz()->loginStatus = ConnectionStatus::loginDone;
@@ -311,6 +320,7 @@ void TestBusinessManager::shellLinkReachesTheClient()
 
     manager().clear();
     QVERIFY(!link->hasClient());
+    QVERIFY(!manager().session());
 }
 
 void TestBusinessManager::noHandlerNoClient()

@@ -143,7 +143,7 @@ private Q_SLOTS:
             [this](QWidget *, const MovableAlert &alert) { m_alerts << alert.message; });
 
         m_bus = std::make_unique<BusRecorder>();
-        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, m_configs);
+        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, m_configs, Session::instance());
     }
 
     void cleanup()
@@ -473,7 +473,7 @@ private Q_SLOTS:
         QCOMPARE(m_port->calls, QStringList());
         QCOMPARE(Session::instance().allSymbolInfos<QList<SymbolPtr>>()->size(), 2);
 
-        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs);
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs, Session::instance());
         QVERIFY(Session::instance().mainPageReady);
         QCOMPARE(m_bus->take(), QStringList{QStringLiteral("symbols:2")});
         QTEST(m_port->calls, "queries");
@@ -492,7 +492,7 @@ private Q_SLOTS:
         user().token.clear();
         m_handler->onSymbolInfo({symbol(QStringLiteral("EUR/USD"))});
         QVERIFY(!Session::instance().hasAllSymbolInfos());
-        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs);
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs, Session::instance());
         QCOMPARE(m_bus->take(), QStringList());
         QCOMPARE(m_port->calls, QStringList());
 
@@ -501,7 +501,7 @@ private Q_SLOTS:
         user().token = QStringLiteral("trading-token");
         m_handler->onSymbolInfo({symbol(QStringLiteral("EUR/USD"))});
         m_port->clientHeld = false;
-        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs);
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs, Session::instance());
         QCOMPARE(m_bus->take(), QStringList());
         QVERIFY(Session::instance().hasAllSymbolInfos());
     }

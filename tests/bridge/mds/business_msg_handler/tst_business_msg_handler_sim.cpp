@@ -47,7 +47,7 @@ class TestBusinessMsgHandlerSim : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
@@ -174,9 +174,9 @@ private Q_SLOTS:
         m_bus = std::make_unique<BusRecorder>();
 
         m_business = std::make_unique<BusinessManager>();
-        BusinessMsgHandler::install(*m_business, m_quotes, m_configs, m_appUtils);
+        BusinessMsgHandler::install(*m_business, m_quotes, m_configs, Session::instance(), m_appUtils);
         m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http, m_configs,
-                             SpUtils::instance());
+                             SpUtils::instance(), Session::instance());
         QVERIFY(client());
     }
 
@@ -218,7 +218,8 @@ private Q_SLOTS:
         QCOMPARE(session.allSymbolInfos<QList<SymbolPtr>>()->size(), 6);
 
         m_bus->texts.clear();
-        BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(m_business.get()), m_configs);
+        BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(m_business.get()), m_configs,
+                                            Session::instance());
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("positions:0")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("orders:0")), 10000);
         QCOMPARE(m_bus->texts.first(), QStringLiteral("symbols:6"));
@@ -253,7 +254,8 @@ private Q_SLOTS:
         submit(QStringLiteral("EUR/USD"), QStringLiteral("2"), 10000, 0.5);
         QVERIFY(login());
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("LoginInitSequences.InitDone")), 10000);
-        BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(m_business.get()), m_configs);
+        BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(m_business.get()), m_configs,
+                                            Session::instance());
         QVERIFY(driveUntil([this] { return !serverPools().isEmpty() && clientPools() == serverPools(); }));
         const QSet<QString> before = clientPools();
 
@@ -348,7 +350,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("LoginInitSequences.InitDone")), 10000);
         m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("OpenOrdReq"), 13,
                                     QStringLiteral("The password of this user has been changed."));
-        BusinessMsgHandler handler(m_quotes, BusinessClientPort::over(m_business.get()), m_configs);
+        BusinessMsgHandler handler(m_quotes, BusinessClientPort::over(m_business.get()), m_configs,
+                                   Session::instance());
         handler.onRequestOrder();
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("end:userPwdChanged:13")), 10000);
     }

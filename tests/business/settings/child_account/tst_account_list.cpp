@@ -115,7 +115,7 @@ class TestAccountList : public QObject
         user().hostUrl = m_sim->host();
         m_business->setConnectionStatus(m_context.connectionStatus);
         m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get(), m_configs,
-                             SpUtils::instance());
+                             SpUtils::instance(), Session::instance());
         KorrinClientAPI *api = m_business->api();
         QVERIFY(api);
         const BizApiRet3 rest = QCoro::waitFor(api->login(kAccount, kPassword));
@@ -184,7 +184,8 @@ private Q_SLOTS:
         m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
-        BusinessMsgHandler::install(*m_context.business, m_context.quotes, *m_context.configs, m_context.app);
+        BusinessMsgHandler::install(*m_context.business, m_context.quotes, *m_context.configs,
+                                    *m_context.session, m_context.app);
         m_toasts.clear();
         m_closes = 0;
         m_accountChanges = 0;

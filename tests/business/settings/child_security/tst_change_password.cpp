@@ -87,7 +87,7 @@ class TestChangePassword : public QObject
         user().wlHost = m_sim->host();
         m_business->setConnectionStatus(m_connection);
         m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), *m_http, m_configs,
-                             SpUtils::instance());
+                             SpUtils::instance(), Session::instance());
         KorrinClientAPI *api = m_business->api();
         QVERIFY(api);
         const BizApiRet3 rest = QCoro::waitFor(api->login(account, kPassword));
@@ -129,9 +129,9 @@ private Q_SLOTS:
         m_sim->setQuoteInterval(0);
         connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
-        m_http = std::make_unique<HttpUtils>();
+        m_http = std::make_unique<HttpUtils>(Session::instance);
         Message::instance().setLocale(u"en"_s, u"US"_s);
-        BusinessMsgHandler::install(*m_business, m_quotes, m_configs, m_appUtils);
+        BusinessMsgHandler::install(*m_business, m_quotes, m_configs, Session::instance(), m_appUtils);
         m_model = std::make_unique<SecurityChangePasswordViewModel>(m_business.get(), *m_http, m_configs,
                                                                     Session::instance());
         connect(m_model.get(), &SecurityChangePasswordViewModel::alert, this,

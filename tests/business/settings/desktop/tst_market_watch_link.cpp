@@ -64,7 +64,7 @@ class TestMarketWatchLink : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     // What the features installed here are handed, as start-up hands the terminal's.
     BusinessManager m_business;

@@ -139,7 +139,7 @@ private Q_SLOTS:
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
         QCoro::waitFor(SpUtils::instance().init());
         m_configs.whiteLabelConfigs.initCfg();
-        m_http = std::make_unique<HttpUtils>();
+        m_http = std::make_unique<HttpUtils>(Session::instance);
         m_context.http = m_http.get();
         m_context.session = &Session::instance();
         m_context.preferencesStore = &SpUtils::instance();

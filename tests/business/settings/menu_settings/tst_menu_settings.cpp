@@ -220,8 +220,8 @@ private Q_SLOTS:
             return page;
         });
         m_context.business = &m_business;
-        m_context.business->setMsgHandlerFactory(
-            BusinessMsgHandler::factory(*m_context.business, m_context.quotes, m_configs));
+        m_context.business->setMsgHandlerFactory(BusinessMsgHandler::factory(
+            *m_context.business, m_context.quotes, m_configs, Session::instance()));
         m_context.network = &m_network;
         m_context.appState = &m_appState;
         m_context.http = &m_http.get();
@@ -432,7 +432,7 @@ private Q_SLOTS:
         Session::instance().isNewLoginProcess = true;
         Session::instance().signInCompleted = true;
         m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get(), m_configs,
-                            SpUtils::instance());
+                            SpUtils::instance(), Session::instance());
         QVERIFY(m_business.client());
         PFXFileViewModel::setPFXData(QByteArrayLiteral("pfx-bytes"), kAccount, m_sim->host());
         PFXFileViewModel::setPFXFilePwd(u"pfx-password"_s, kAccount, m_sim->host());
@@ -771,7 +771,7 @@ private Q_SLOTS:
         user().defaultAccount = kAccount;
         user().account = kAccount;
         m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get(), m_configs,
-                            SpUtils::instance());
+                            SpUtils::instance(), Session::instance());
         const auto information = [](const QString &login, const QString &depth) {
             auto info = std::make_shared<AccountInfo>();
             info->login = login;
@@ -830,7 +830,7 @@ private Q_SLOTS:
         signInToBackOffice();
         Session::instance().isNewLoginProcess = true;
         m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get(), m_configs,
-                            SpUtils::instance());
+                            SpUtils::instance(), Session::instance());
         auto info = std::make_shared<AccountInfo>();
         info->login = kAccount;
         if (informationAtStart) {

@@ -68,7 +68,7 @@ void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabi
     BusinessManager business;
     WindowManager windows;
     LoadingOverlay overlay;
-    HttpUtils http;
+    HttpUtils http{Session::instance};
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
     auto *page = new SignInPage(windows, overlay, business, http, app, configs, Session::instance(),
@@ -120,7 +120,7 @@ void renderDefaultSize(AppConfigs &configs, const QString &folder, const MultiLa
     BusinessManager business;
     WindowManager windows;
     LoadingOverlay overlay;
-    HttpUtils http;
+    HttpUtils http{Session::instance};
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
     auto *page = new SignInPage(windows, overlay, business, http, app, configs, Session::instance(),

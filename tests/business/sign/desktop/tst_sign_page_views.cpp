@@ -353,7 +353,7 @@ private Q_SLOTS:
         BusinessManager business;
         WindowManager windows;
         LoadingOverlay overlay;
-        HttpUtils http;
+        HttpUtils http{Session::instance};
         AppUtils app;
         PageNavigator navigator;
         auto *page = new SignInPage(windows, overlay, business, http, app, m_configs, Session::instance(),
@@ -421,7 +421,7 @@ private Q_SLOTS:
         BusinessManager business;
         WindowManager windows;
         LoadingOverlay overlay;
-        HttpUtils http;
+        HttpUtils http{Session::instance};
         AppUtils app;
         PageNavigator navigator;
         auto *page = new SignInPage(windows, overlay, business, http, app, m_configs, Session::instance(),

@@ -102,7 +102,7 @@ private Q_SLOTS:
         MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
         QCoro::waitFor(SpUtils::instance().init());
-        m_http = std::make_unique<HttpUtils>();
+        m_http = std::make_unique<HttpUtils>(Session::instance);
         // A broker of its own per test: the answers under test replace its routes.
         m_sim = std::make_unique<SimBroker>();
         m_sim->setQuoteInterval(0);

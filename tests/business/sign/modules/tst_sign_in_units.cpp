@@ -47,7 +47,7 @@ class TestSignInUnits : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
@@ -508,9 +508,9 @@ private Q_SLOTS:
         QFETCH(bool, sessionViewOnly);
         QFETCH(QStringList, accessServers);
         m_business->setMsgHandlerFactory(
-            BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs));
+            BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs, Session::instance()));
         m_business->setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("wl.example/WEBTRADER"), m_http,
-                             m_configs, SpUtils::instance());
+                             m_configs, SpUtils::instance(), Session::instance());
         QVERIFY(m_business->client());
         m_business->client()->basicBiz()->execModeKnown = true;
         user().accessServers = {AccessServer{QStringLiteral("Kept"), QStringLiteral("localhost:9")}};

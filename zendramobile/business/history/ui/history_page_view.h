@@ -23,6 +23,7 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class Session;
+class SpUtils;
 class SettingsDataManager;
 class TimeRangeInputWidget;
 
@@ -42,11 +43,13 @@ public:
     // The session's manager says whether the page's manager outlives it; the
     // holder of the trading client (may be null) is the session's too, and so
     // is `app`, which tells the time zone of the date ranges, and so are the
-    // run's configuration, the account's preferences and the signed-in state
-    // (its execution mode); the history reads go through http.
+    // run's configuration, the account's preferences, the signed-in state
+    // (its execution mode) and the preferences store; the history reads go
+    // through http.
     HistoryPageView(GlobalDataManager &global, BusinessManager *business, const AppUtils &app,
                     HttpUtils &http, const AppConfigs &configs, const SettingsDataManager &accountSettings,
-                    Session &session, QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
+                    Session &session, const SpUtils &preferences, QWidget *parent = nullptr,
+                    BookPanelViewModel *panel = nullptr);
     ~HistoryPageView() override;
 
     HistoryPageDataManager *manager() const { return m_manager.get(); }

@@ -53,8 +53,8 @@ void HistoryRegistration::install(SessionContext &context, TradeMessageManagerPt
     BookPanelPageMakers::set(
         BookPanelTitleType::history, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
             return new HistoryPageView(context.globalData, context.business, context.app, *context.http,
-                                       *context.configs, *context.accountSettings, *context.session, parent,
-                                       panel);
+                                       *context.configs, *context.accountSettings, *context.session,
+                                       *context.preferencesStore, parent, panel);
         });
     BookPanelPageMakers::set(BookPanelTitleType::message,
                              [&context, messages = std::move(messages)](QWidget *parent) -> QWidget * {
@@ -63,8 +63,8 @@ void HistoryRegistration::install(SessionContext &context, TradeMessageManagerPt
                                                             *context.session, parent);
                              });
     HistoryRequestViewModelInterface::installFactory([&context]() -> std::shared_ptr<QObject> {
-        auto model =
-            std::make_shared<HistoryRequestViewModel>(context.business, *context.http, *context.configs);
+        auto model = std::make_shared<HistoryRequestViewModel>(
+            context.business, *context.http, *context.configs, *context.session, *context.preferencesStore);
         model->onReady();
         return model;
     });

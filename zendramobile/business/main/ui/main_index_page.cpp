@@ -42,7 +42,7 @@ void crownQueryChartCommand(MainDataModel &model, const QString &source)
 } // namespace
 
 MainIndexPage::MainIndexPage(SessionContext &context, WindowManager &windows, QWidget *parent)
-    : MainState(context.business, context.quotes, *context.configs, parent)
+    : MainState(context.business, context.quotes, *context.configs, *context.session, parent)
     , m_context(context)
     , m_windows(windows)
 {

@@ -10,11 +10,13 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-MainState::MainState(BusinessManager *business, QuoteHub &quotes, const AppConfigs &configs, QWidget *parent)
+MainState::MainState(BusinessManager *business, QuoteHub &quotes, const AppConfigs &configs, Session &session,
+                     QWidget *parent)
     : QWidget(parent)
     , m_heldLink(business)
     , m_quotes(quotes)
     , m_configs(configs)
+    , m_session(session)
 {
     m_scope = new QVBoxLayout(this);
     m_scope->setContentsMargins(0, 0, 0, 0);
@@ -89,7 +91,8 @@ void MainState::runPostFrame()
     }
     // Marks the main page ready; a symbol list that waited in Session is
     // published now, once.
-    BusinessMsgHandler::onMainPageReady(m_quotes, ClientLink::installedOr(m_heldLink).port(), m_configs);
+    BusinessMsgHandler::onMainPageReady(m_quotes, ClientLink::installedOr(m_heldLink).port(), m_configs,
+                                        m_session);
     m_postFrameDone = true;
 }
 

@@ -14,6 +14,7 @@ class AppTimer;
 class BusinessManager;
 class QuoteHub;
 class QVBoxLayout;
+class Session;
 
 // The base of the main window page: the pop scope that keeps every pop
 // request from leaving the window, the work after the page's first frame
@@ -38,9 +39,10 @@ public:
     // The business manager (the session's, may be null) holds the client
     // the page asks; it outlives the page. `quotes`: the session's quotes,
     // whose pending updates of an earlier symbol list the page's first frame
-    // drops. `configs`: the run's configuration, which the message handler's
-    // main-page step reads.
-    MainState(BusinessManager *business, QuoteHub &quotes, const AppConfigs &configs,
+    // drops. `configs` and `session`: the run's configuration, which the
+    // message handler's main-page step reads, and the signed-in state, whose
+    // main page it marks ready; both outlive the page.
+    MainState(BusinessManager *business, QuoteHub &quotes, const AppConfigs &configs, Session &session,
               QWidget *parent = nullptr);
     ~MainState() override;
 
@@ -74,6 +76,7 @@ private:
     BusinessManagerLink m_heldLink;
     QuoteHub &m_quotes;
     const AppConfigs &m_configs;
+    Session &m_session;
     QVBoxLayout *m_scope = nullptr;
     QPointer<QWidget> m_body;
     AppTimer *m_symbolListTimer = nullptr;

@@ -121,7 +121,7 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
         // The client's quotes go to the latest context's hub, and the feed
         // hears them there; a bus emptied by a test gets its feed back.
         business.setMsgHandlerFactory(
-            BusinessMsgHandler::factory(business, context.quotes, *context.configs));
+            BusinessMsgHandler::factory(business, context.quotes, *context.configs, *context.session));
         // Its time zone follows the server, as the first context's does.
         BusinessMsgHandler::followServerTimeZone(business, context.app);
         if (!businessEventBus().hasListener(kFeedKey)) {
@@ -132,7 +132,7 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
         return;
     }
     g_installed = true;
-    BusinessMsgHandler::install(business, context.quotes, *context.configs, context.app);
+    BusinessMsgHandler::install(business, context.quotes, *context.configs, *context.session, context.app);
     BusinessManager::installClientLink(business);
     AccessServerClientLink::install(MainWindowClientLinks::accessServerLink(business));
     TradeNoticePresenter::install(std::make_shared<MainWindowNoticePresenter>(context.loadingOverlay));

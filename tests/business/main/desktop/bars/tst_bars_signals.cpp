@@ -49,7 +49,7 @@ public:
     bool hasSymbols() const override { return true; }
     bool websocketClosed() const override { return false; }
     bool canExecuteCommands() const override { return false; }
-    void onAppForegroundChanged(bool, bool, int) override {}
+    void onAppForegroundChanged(bool, int) override {}
     void onWebsocketDisconnected(const QString &) override {}
     void reconnect() override { ++reconnects; }
     void sendHeartPacket(int) override {}

@@ -90,7 +90,7 @@ class TestMainWindow : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http;
+    HttpUtils m_http{Session::instance};
 
     // The main window the title bars made here act on.
     WindowManager m_windows;

@@ -48,7 +48,7 @@ void renderAll(AppConfigs &configs, const MarketWatchPort &marketWatch, LoadingO
                const QString &folder, bool dark, bool arabic)
 {
     // The panels only show themselves here: no request of theirs goes out.
-    HttpUtils http;
+    HttpUtils http{Session::instance};
     // Nothing fetched: every preference reads as unset.
     SettingsDataManager accountSettings(configs, Session::instance());
     configs.isDark = dark;

@@ -124,7 +124,7 @@ public:
     NetWorkUtils network;
     // The HTTP client of the pages under test, whose loading hooks show the
     // frame's overlay.
-    HttpUtils http;
+    HttpUtils http{Session::instance};
     std::unique_ptr<ManualClock> clock;
     std::unique_ptr<IsolatedTestEnvironment> env;
     std::unique_ptr<LoadingOverlay> overlay;

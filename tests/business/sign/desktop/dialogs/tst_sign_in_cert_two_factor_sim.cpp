@@ -173,7 +173,7 @@ private Q_SLOTS:
         // registration installed and the HTTP layer's requests show it.
         SharedViews::install(m_context.loadingOverlay, m_http.get().hooks(), m_configs);
         m_business->setMsgHandlerFactory(
-            BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs));
+            BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs, Session::instance()));
         m_sim->faults().clear();
         m_sim->scenario().secondFactorConfirmed.clear();
         m_page = std::make_unique<Page>(m_frame->navigator.get(), m_context.loadingOverlay, *m_business,

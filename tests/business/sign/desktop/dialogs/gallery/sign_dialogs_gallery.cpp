@@ -51,7 +51,7 @@ void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabi
 
     WindowManager windows;
     // The pages only show themselves here: nothing goes out through it.
-    HttpUtils http;
+    HttpUtils http{Session::instance};
     auto navigator = std::make_unique<PageNavigator>();
     auto *page = new QLabel(QStringLiteral("sign-in page"));
     page->setAlignment(Qt::AlignCenter);
