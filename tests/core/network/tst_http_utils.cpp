@@ -172,7 +172,7 @@ private Q_SLOTS:
     void tokenComesFromTheClientsSignedInState()
     {
         AppUtils app;
-        HttpUtils handed(app, AppConfigs::instance(), Session::instance());
+        HttpUtils handed(app, m_configs, Session::instance());
         HttpUtils without;
         const QString path = QStringLiteral("/BOAPI/v1/x");
         QCOMPARE(finish(AF::get(handed, m_server->url(path))).statusCode, std::optional<int>(200));
