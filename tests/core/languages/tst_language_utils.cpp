@@ -412,7 +412,7 @@ private Q_SLOTS:
         QFETCH(QString, saved);
         QFETCH(int, index);
         storeLanguage(stored);
-        QCOMPARE(LanguageUtils::getSaveLanguageStr(), saved);
+        QCOMPARE(LanguageUtils::getSaveLanguageStr(SpUtils::instance()), saved);
         QCOMPARE(LanguageUtils::indexOfSelectLanguage(), index);
     }
 
@@ -458,7 +458,7 @@ private Q_SLOTS:
         QFETCH(StoredLanguage, storedAfter);
         storeLanguage(stored);
         LanguageUtils::setWhiteLabelLanguageSource([whiteLabel] { return whiteLabel; });
-        QCOMPARE(LanguageUtils::convert2LocallySupported(stored), expected);
+        QCOMPARE(LanguageUtils::convert2LocallySupported(stored, SpUtils::instance()), expected);
         QCOMPARE(SpUtils::instance().getListString(PreferenceKeys::language), storedAfter);
     }
 
@@ -470,9 +470,9 @@ private Q_SLOTS:
         LanguageUtils::setWhiteLabelLanguageSource(
             [this] { return m_configs.whiteLabelConfigs.getLanguage().first; });
         const QStringList enUS{QStringLiteral("en"), QStringLiteral("US")};
-        QCOMPARE(
-            LanguageUtils::convert2LocallySupported(QStringList{QStringLiteral("zh"), QStringLiteral("TW")}),
-            enUS);
+        QCOMPARE(LanguageUtils::convert2LocallySupported(
+                     QStringList{QStringLiteral("zh"), QStringLiteral("TW")}, SpUtils::instance()),
+                 enUS);
         QCOMPARE(SpUtils::instance().getListString(PreferenceKeys::language), StoredLanguage(enUS));
         m_configs = AppConfigs();
     }
@@ -480,7 +480,7 @@ private Q_SLOTS:
     void convertWithoutWhiteLabelSource()
     {
         storeLanguage(StoredLanguage());
-        QCOMPARE(LanguageUtils::convert2LocallySupported(std::nullopt),
+        QCOMPARE(LanguageUtils::convert2LocallySupported(std::nullopt, SpUtils::instance()),
                  (QStringList{QStringLiteral("en"), QStringLiteral("US")}));
     }
 };

@@ -199,7 +199,7 @@ QCoro::Task<> HistoryPageDataManager::downLoadHistoryDataToExcelByRequest()
     setDownloadLoading(true);
     const QVariantMap params = workbookParameters();
     HttpRequest http;
-    http.address = AFUrl::closedTicketsExcel(Session::instance());
+    http.address = AFUrl::closedTicketsExcel(m_session);
     http.method = QStringLiteral("GET");
     http.headers.set(QStringLiteral("authorization"), m_session.userInfo().boToken);
     http.queryParameters = params;

@@ -245,7 +245,7 @@ QCoro::Task<> HistoryRequestViewModel::requestBackOffice(quint64 attempt, bool s
     if (presenter) {
         presenter->setRequestErrorToastsShown(false);
     }
-    QCoro::Task<HttpResponse> call = AF::get(m_http, AFUrl::getClosedTickets(Session::instance()),
+    QCoro::Task<HttpResponse> call = AF::get(m_http, AFUrl::getClosedTickets(m_session),
                                              {.cancelToken = token, .params = std::move(params)});
     if (presenter) {
         presenter->setRequestErrorToastsShown(true);

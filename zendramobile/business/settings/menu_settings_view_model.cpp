@@ -256,7 +256,7 @@ void MenuSettingsViewModel::setAccountPreForEach(const SettingsPreRecord &entity
     if (entity.language) {
         language = entity.language->split(QLatin1Char('_'));
     }
-    const QStringList supported = LanguageUtils::convert2LocallySupported(language);
+    const QStringList supported = LanguageUtils::convert2LocallySupported(language, preferencesStore());
     MessagesController::changeLanguage(configs(), *m_session.preferencesStore, supported.value(0),
                                        supported.value(1));
 
@@ -277,7 +277,7 @@ SettingsPreRecord MenuSettingsViewModel::getCurrentSettingsPreEntity() const
     entity.lotTrading = SettingsDataManager::switchText(settings.tradeByLot());
     entity.tradeOneClick = SettingsDataManager::switchText(settings.oneClickTrading());
     entity.marketDepth = NumberFormat::integer(settings.marketDepthOrDefault());
-    entity.language = LanguageUtils::getSaveLanguageStr();
+    entity.language = LanguageUtils::getSaveLanguageStr(preferencesStore());
     entity.nightMode = SettingsDataManager::switchText(configs().isDark);
     entity.priceAlert = settings.priceAlertTextOrDefault();
     return entity;

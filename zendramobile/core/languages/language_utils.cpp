@@ -72,9 +72,9 @@ QString LanguageUtils::lowerEngLan()
     return exitUpperAndLowerLan() ? text.toLower() : text;
 }
 
-QString LanguageUtils::getSaveLanguageStr()
+QString LanguageUtils::getSaveLanguageStr(const SpUtils &store)
 {
-    const std::optional<QStringList> stored = SpUtils::instance().getListString(PreferenceKeys::language);
+    const std::optional<QStringList> stored = store.getListString(PreferenceKeys::language);
     if (!stored || stored->isEmpty()) {
         return {};
     }
@@ -83,7 +83,9 @@ QString LanguageUtils::getSaveLanguageStr()
 
 int LanguageUtils::indexOfSelectLanguage()
 {
-    const QString saved = getSaveLanguageStr();
+    // The theme's font follows the stored language too, and the theme tables
+    // are the process's own, so this reads the program's store.
+    const QString saved = getSaveLanguageStr(SpUtils::instance());
     for (const MultiLanguage language : MultiLanguage::values()) {
         if (language.shortName() == saved) {
             return language.index();
@@ -106,7 +108,7 @@ QStringList LanguageUtils::getChooseLanguageList()
     return names;
 }
 
-QStringList LanguageUtils::convert2LocallySupported(const std::optional<QStringList> &stored)
+QStringList LanguageUtils::convert2LocallySupported(const std::optional<QStringList> &stored, SpUtils &store)
 {
     if (stored && stored->size() >= 2) {
         const bool english = stored->at(0) == QLatin1String("en");
@@ -123,7 +125,7 @@ QStringList LanguageUtils::convert2LocallySupported(const std::optional<QStringL
     }
     const QStringList parts = whiteLabel.split(QLatin1Char('_'));
     if (parts.size() >= 2) {
-        SpUtils::instance().setListString(PreferenceKeys::language, parts);
+        store.setListString(PreferenceKeys::language, parts);
         return parts;
     }
     return {QStringLiteral("en"), QStringLiteral("US")};

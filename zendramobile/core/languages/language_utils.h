@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+class SpUtils;
+
 // Ties the language tables to the interface languages: casing of composed
 // texts, named placeholders, and the conversions between the stored
 // preference "language" ([language code, country code]), list positions and
@@ -31,9 +33,9 @@ public:
     // The text of "behavior_type_threshold", lower-cased in those languages.
     static QString lowerEngLan();
 
-    // The stored language as "en_US" (a missing element counts as the empty
-    // text); "" when nothing is stored.
-    static QString getSaveLanguageStr();
+    // The language stored in `store` as "en_US" (a missing element counts as
+    // the empty text); "" when nothing is stored.
+    static QString getSaveLanguageStr(const SpUtils &store);
     // The list position of the stored language; -1 when it names none of the nine.
     static int indexOfSelectLanguage();
     // The short name of the member at a list position; "en_US" for a position
@@ -44,9 +46,9 @@ public:
 
     // The language to start with, from the stored list: the stored list itself
     // when it starts with "en" or names a member other than enUS; otherwise
-    // the white label's default language, which is then stored as the
-    // preference "language"; ["en", "US"] when nothing gives two parts.
-    static QStringList convert2LocallySupported(const std::optional<QStringList> &stored);
+    // the white label's default language, which is then stored in `store` as
+    // the preference "language"; ["en", "US"] when nothing gives two parts.
+    static QStringList convert2LocallySupported(const std::optional<QStringList> &stored, SpUtils &store);
 
     // Source of the white label's default language as "en_US" (the text of
     // WhiteLabelConfigs::getLanguage); set once at start-up. Unset, the white

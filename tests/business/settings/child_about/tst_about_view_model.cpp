@@ -155,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 1);
         QVERIFY(model.loaded());
         QCOMPARE(loaded.size(), 1);
-        QCOMPARE(AboutViewModel::getKey(), u"tradeStorageJson"_s + u"en_US"_s);
+        QCOMPARE(AboutViewModel::getKey(SpUtils::instance()), u"tradeStorageJson"_s + u"en_US"_s);
         QVERIFY(!cached(u"en_US"_s).isEmpty());
         QVERIFY(cached(u"zh_CN"_s).isEmpty());
 
@@ -184,7 +184,7 @@ private Q_SLOTS:
     void noStoredLanguage()
     {
         storeLanguage({});
-        QCOMPARE(AboutViewModel::getKey(), u"tradeStorageJson"_s);
+        QCOMPARE(AboutViewModel::getKey(SpUtils::instance()), u"tradeStorageJson"_s);
         AboutViewModel model(m_http.get(), m_configs, Session::instance(), m_network.get(),
                              SpUtils::instance());
         QVERIFY(fetch(model).ok);
@@ -349,7 +349,7 @@ private Q_SLOTS:
 
     void malformedCacheIsIgnored()
     {
-        SpUtils::instance().setString(AboutViewModel::getKey(), u"[\"not a record\"]"_s);
+        SpUtils::instance().setString(AboutViewModel::getKey(SpUtils::instance()), u"[\"not a record\"]"_s);
         AboutViewModel model(m_http.get(), m_configs, Session::instance(), m_network.get(),
                              SpUtils::instance());
         QVERIFY(!model.setAboutCacheData());

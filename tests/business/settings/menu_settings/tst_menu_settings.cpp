@@ -753,7 +753,7 @@ private Q_SLOTS:
                                                  {{u"language"_s, u"ja_JP"_s}, {u"night_mode"_s, u"0"_s}});
         const auto settings = controller();
         QSignalSpy darkMode(settings.get(), &MenuSettingsViewModel::isDarkModeChanged);
-        QTRY_COMPARE_WITH_TIMEOUT(LanguageUtils::getSaveLanguageStr(), u"ja_JP"_s, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(LanguageUtils::getSaveLanguageStr(SpUtils::instance()), u"ja_JP"_s, 15000);
         QVERIFY(!m_configs.isDark);
         QVERIFY(!SpUtils::instance().getBool(QString(PreferenceKeys::theme), true));
         QVERIFY(!settings->isDarkMode());
@@ -1195,12 +1195,12 @@ private Q_SLOTS:
         settings->chooseLanguage(3, [&] { ++completions; });
         QTRY_COMPARE_WITH_TIMEOUT(m_toasts->texts(), QStringList({u"Param is invalid."_s}), 15000);
         QCOMPARE(completions, 0);
-        QCOMPARE(LanguageUtils::getSaveLanguageStr(), u"en_US"_s);
+        QCOMPARE(LanguageUtils::getSaveLanguageStr(SpUtils::instance()), u"en_US"_s);
 
         settings->chooseLanguage(3, [&] {
             ++completions;
             // The interface is Japanese when the completion runs.
-            QCOMPARE(LanguageUtils::getSaveLanguageStr(), u"ja_JP"_s);
+            QCOMPARE(LanguageUtils::getSaveLanguageStr(SpUtils::instance()), u"ja_JP"_s);
         });
         QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 15000);
         QCOMPARE(m_sim->backOffice().accountPreference(kAccount).value("language"_L1).toString(), u"ja_JP"_s);

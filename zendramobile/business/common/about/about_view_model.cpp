@@ -85,11 +85,11 @@ std::optional<Record> readRecord(const QVariant &data)
     return std::nullopt;
 }
 
-QByteArray requestBody(const AppConfigs &configs)
+QByteArray requestBody(const AppConfigs &configs, const SpUtils &preferences)
 {
     JsonWriter writer;
     writer.beginObject();
-    writer.key("language").string(QStringView(LanguageUtils::getSaveLanguageStr()));
+    writer.key("language").string(QStringView(LanguageUtils::getSaveLanguageStr(preferences)));
     writer.key("theme").string(QStringView(AppImages::themeMode(configs)));
     writer.endObject();
     return writer.finish().text;
@@ -114,9 +114,9 @@ void AboutViewModel::onInit()
     }
 }
 
-QString AboutViewModel::getKey()
+QString AboutViewModel::getKey(const SpUtils &preferences)
 {
-    return PreferenceKeys::aboutStorageJson(LanguageUtils::getSaveLanguageStr());
+    return PreferenceKeys::aboutStorageJson(LanguageUtils::getSaveLanguageStr(preferences));
 }
 
 void AboutViewModel::setLoaded(bool loaded)
@@ -139,7 +139,7 @@ void AboutViewModel::setAboutData(const QVariantMap &json)
 
 bool AboutViewModel::setAboutCacheData()
 {
-    const QString text = m_preferences.getString(getKey());
+    const QString text = m_preferences.getString(getKey(m_preferences));
     if (text.isEmpty()) {
         return false;
     }
@@ -185,7 +185,7 @@ QCoro::Task<AboutDataResult> AboutViewModel::getAboutData(AboutDataArgs args)
         // The call is made outside the co_await operand: GCC 12 destroys temporaries
         // of an awaited expression twice.
         AF::PostArgs post{.cancelToken = m_cancelToken,
-                          .params = QVariant(requestBody(m_configs)),
+                          .params = QVariant(requestBody(m_configs, m_preferences)),
                           .showLoading = showLoading};
         QCoro::Task<HttpResponse> call = AF::post(m_http, address, std::move(post));
         response = co_await std::move(call);
@@ -215,7 +215,7 @@ QCoro::Task<AboutDataResult> AboutViewModel::getAboutData(AboutDataArgs args)
         }
     } else if (const std::optional<Record> record = readRecord(body.value(QStringLiteral("data")))) {
         // The key is taken now: the language may have changed while the request ran.
-        m_preferences.setString(getKey(), record->cacheText);
+        m_preferences.setString(getKey(m_preferences), record->cacheText);
         setAboutData(record->object);
     } else {
         // Without a record this is no success: reporting one would hand the

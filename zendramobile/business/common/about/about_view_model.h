@@ -70,8 +70,8 @@ public:
     QCoro::Task<AboutDataResult> getAboutData(AboutDataArgs args = {});
     // Applies the record cached for the stored language; false when none is.
     bool setAboutCacheData();
-    // "tradeStorageJson" + the stored language ("en_US"), "" when none is stored.
-    static QString getKey();
+    // "tradeStorageJson" + the language stored in `preferences` ("en_US"), "" when none is stored.
+    static QString getKey(const SpUtils &preferences);
     // Cancels pending requests; the record is not changed afterwards.
     void clear();
 

@@ -35,7 +35,7 @@ namespace {
 
 void cacheRecord(const QJsonObject &record)
 {
-    SpUtils::instance().setString(AboutViewModel::getKey(),
+    SpUtils::instance().setString(AboutViewModel::getKey(SpUtils::instance()),
                                   QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
 }
 

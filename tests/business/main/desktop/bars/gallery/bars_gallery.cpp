@@ -153,7 +153,7 @@ void renderAll(AppConfigs &sharedConfigs, const QString &folder, bool dark, bool
         prober->accessServers().at(i)->setMs(latencies.at(i));
     }
     SpUtils::instance().setString(
-        AboutViewModel::getKey(),
+        AboutViewModel::getKey(SpUtils::instance()),
         QString::fromUtf8(
             QJsonDocument(
                 QJsonObject{
