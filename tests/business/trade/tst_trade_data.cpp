@@ -541,16 +541,18 @@ private Q_SLOTS:
         second->index = 2;
 
         user.account = QStringLiteral("10001");
-        QVERIFY(TradeCacheDataManager::saveSymbols({full, second}));
+        QVERIFY(TradeCacheDataManager::saveSymbols(Session::instance(), {full, second}));
         user.account = QStringLiteral("10002");
-        QVERIFY(TradeCacheDataManager::findAllModels().isEmpty());
-        QVERIFY(TradeCacheDataManager::saveSymbols({makeSymbol(QStringLiteral("GBP/USD"), 1.3, 1.3002)}));
+        QVERIFY(TradeCacheDataManager::findAllModels(Session::instance()).isEmpty());
+        QVERIFY(TradeCacheDataManager::saveSymbols(Session::instance(),
+                                                   {makeSymbol(QStringLiteral("GBP/USD"), 1.3, 1.3002)}));
         // An empty dictionary leaves the box alone.
-        QVERIFY(!TradeCacheDataManager::saveSymbols({}));
-        QCOMPARE(TradeCacheDataManager::findAllModels().size(), 1);
+        QVERIFY(!TradeCacheDataManager::saveSymbols(Session::instance(), {}));
+        QCOMPARE(TradeCacheDataManager::findAllModels(Session::instance()).size(), 1);
 
         user.account = QStringLiteral("10001");
-        const QList<SymbolPtr> loaded = QCoro::waitFor(TradeCacheDataManager::loadSymbols());
+        const QList<SymbolPtr> loaded =
+            QCoro::waitFor(TradeCacheDataManager::loadSymbols(Session::instance()));
         QCOMPARE(loaded.size(), 2);
         // Ordered by index.
         QCOMPARE(loaded.at(0)->sym, QStringLiteral("EUR/USD"));
@@ -565,9 +567,10 @@ private Q_SLOTS:
         QCOMPARE(back.qtyPerVolume, 1.0);
 
         // A record that does not read as a cached symbol makes the box count as empty.
-        QVERIFY(DatabaseManager::symbolListBox()->put(QStringLiteral("stale"), Foreign{QStringLiteral("x")}));
-        QVERIFY(TradeCacheDataManager::findAllModels().isEmpty());
-        QVERIFY(QCoro::waitFor(TradeCacheDataManager::loadSymbols()).isEmpty());
+        QVERIFY(DatabaseManager::symbolListBox(Session::instance())
+                    ->put(QStringLiteral("stale"), Foreign{QStringLiteral("x")}));
+        QVERIFY(TradeCacheDataManager::findAllModels(Session::instance()).isEmpty());
+        QVERIFY(QCoro::waitFor(TradeCacheDataManager::loadSymbols(Session::instance())).isEmpty());
 
         DatabaseManager::resetForTest();
     }

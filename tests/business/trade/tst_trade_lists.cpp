@@ -774,7 +774,7 @@ private Q_SLOTS:
             QCOMPARE(expectedTabs.value("Forex").mid(0, 2), (QStringList{"S00007/USD", "S00003/USD"}));
         }
         m_port->calls.clear();
-        TradeCacheDataManager::deleteAll();
+        TradeCacheDataManager::deleteAll(Session::instance());
 
         TradeListViewModel::setSliceSymbolsForTest(100);
         TradeListViewModel::setStepTurnsForTest(true);
@@ -791,7 +791,7 @@ private Q_SLOTS:
         QVERIFY(!lists.usedTabs.isEmpty());
         const QList<TradeListModelPtr> oldTabs = lists.usedTabs;
         QCoreApplication::processEvents(); // the small dictionary's storing
-        TradeCacheDataManager::deleteAll();
+        TradeCacheDataManager::deleteAll(Session::instance());
         rowsShown = 0;
         m_port->calls.clear();
 
@@ -802,7 +802,8 @@ private Q_SLOTS:
             const bool mapped = symbolMap().size() == symbols.size();
             const bool subscribed = m_port->calls.contains(QStringLiteral("init"));
             const bool tabsShown = lists.usedTabs != oldTabs;
-            const bool stored = TradeCacheDataManager::findAllModels().size() == symbols.size();
+            const bool stored =
+                TradeCacheDataManager::findAllModels(Session::instance()).size() == symbols.size();
             turns << QStringLiteral("%1%2%3%4%5")
                          .arg(mapped ? "m" : "-", subscribed ? "s" : "-", tabsShown ? "t" : "-",
                               rowsShown > 0 ? "r" : "-", stored ? "d" : "-");
@@ -941,7 +942,7 @@ private Q_SLOTS:
     {
         Session::instance().userInfo().account = QStringLiteral("10001");
         QVERIFY(TradeCacheDataManager::saveSymbols(
-            {makeSymbol(QStringLiteral("OLD/ONE"), SecurityType::FOR, 0)}));
+            Session::instance(), {makeSymbol(QStringLiteral("OLD/ONE"), SecurityType::FOR, 0)}));
         manager().resetJson(listJson({{"3FX", QVariantList{"OLD/ONE"}}}));
         // The back office answers before the cache read's turn comes.
         const auto lists = buildLists(listJson({{"3FX", QVariantList{kEurUsd}}}));
@@ -954,7 +955,7 @@ private Q_SLOTS:
 
     void cacheDrawsTabsBeforeTheServer()
     {
-        QVERIFY(TradeCacheDataManager::saveSymbols(dictionary()));
+        QVERIFY(TradeCacheDataManager::saveSymbols(Session::instance(), dictionary()));
         manager().resetJson(listJson({{"3FX", QVariantList{"GBP/USD"}}}));
         manager().resetData();
         m_backOffice->getAnswers = {};

@@ -144,7 +144,7 @@ private Q_SLOTS:
     {
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         QCOMPARE(DatabaseManager::databaseDir(), documents + QStringLiteral("/Zendra Test"));
-        QVERIFY(DatabaseManager::symbolListBox());
+        QVERIFY(DatabaseManager::symbolListBox(Session::instance()));
         QVERIFY(QFile::exists(databaseFile()));
         // The store and the program's folders are the owner's only.
         const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
@@ -171,22 +171,23 @@ private Q_SLOTS:
         QFETCH(QString, otherHost);
 
         showAccount(QStringLiteral("1001"), QStringLiteral("wl.example.com"));
-        auto first = DatabaseManager::symbolListBox();
+        auto first = DatabaseManager::symbolListBox(Session::instance());
         QVERIFY(first);
         QCOMPARE(first->name(), md5(QStringLiteral("1001wl.example.comsymbolListBox_v3")));
         QVERIFY(first->put(QStringLiteral("EURUSD"), CachedSymbol{QStringLiteral("EURUSD"), 100000}));
 
         DatabaseManager::clear(); // account switch
         showAccount(otherAccount, otherHost);
-        auto second = DatabaseManager::symbolListBox();
+        auto second = DatabaseManager::symbolListBox(Session::instance());
         QVERIFY(second);
         QVERIFY(second->name() != first->name());
         QCOMPARE(second->length(), 0);
 
         DatabaseManager::clear();
         showAccount(QStringLiteral("1001"), QStringLiteral("wl.example.com"));
-        QCOMPARE(DatabaseManager::symbolListBox()->get<CachedSymbol>(QStringLiteral("EURUSD")),
-                 std::optional<CachedSymbol>(CachedSymbol{QStringLiteral("EURUSD"), 100000}));
+        QCOMPARE(
+            DatabaseManager::symbolListBox(Session::instance())->get<CachedSymbol>(QStringLiteral("EURUSD")),
+            std::optional<CachedSymbol>(CachedSymbol{QStringLiteral("EURUSD"), 100000}));
     }
 
     void recordsSurviveClosingAndReopening()
@@ -224,7 +225,7 @@ private Q_SLOTS:
 
     void putAllIsOneTransaction()
     {
-        auto box = DatabaseManager::symbolListBox();
+        auto box = DatabaseManager::symbolListBox(Session::instance());
         QVERIFY(box->putAll<CachedSymbol>({{QStringLiteral("A"), {QStringLiteral("A"), 1}},
                                            {QStringLiteral("B"), {QStringLiteral("B"), 2}}}));
         QCOMPARE(box->length(), 2);
@@ -242,7 +243,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, sealed);
         auto box = sealed ? DatabaseManager::openBox(QStringLiteral("vault"), key('a'))
-                          : DatabaseManager::symbolListBox();
+                          : DatabaseManager::symbolListBox(Session::instance());
         QVERIFY(box);
         QVERIFY(box->put(QStringLiteral("B"), CachedSymbol{QStringLiteral("old"), 9}));
         QList<std::pair<QString, CachedSymbol>> batch;
@@ -267,7 +268,7 @@ private Q_SLOTS:
         {
             int value = 0;
         };
-        auto box = DatabaseManager::symbolListBox();
+        auto box = DatabaseManager::symbolListBox(Session::instance());
         QVERIFY(box->putAll<CachedSymbol>({{QStringLiteral("A"), {QStringLiteral("A"), 1}},
                                            {QStringLiteral("B"), {QStringLiteral("B"), 2}}}));
         QVERIFY(!box->replaceAll<Unregistered>({{QStringLiteral("C"), {3}}}));
@@ -324,7 +325,7 @@ private Q_SLOTS:
     void pfxBoxKeyIsMadeOnceAndKept()
     {
         QCOMPARE(SpUtils::instance().getString(PreferenceKeys::databaseSecureStoragePFXKey), QString());
-        auto box = DatabaseManager::pfxDataBox();
+        auto box = DatabaseManager::pfxDataBox(SpUtils::instance());
         QVERIFY(box);
         QVERIFY(box->isEncrypted());
         QCOMPARE(box->name(), QStringLiteral("pfxdatabox02"));
@@ -332,9 +333,9 @@ private Q_SLOTS:
         QVERIFY(storedKey.startsWith(QStringLiteral("ZE1:")));
         QVERIFY(box->put(QStringLiteral("host_1001"), Note{QStringLiteral("pfx"), 3, {}}));
 
-        QCOMPARE(DatabaseManager::pfxDataBox(), box);
+        QCOMPARE(DatabaseManager::pfxDataBox(SpUtils::instance()), box);
         restart();
-        auto again = DatabaseManager::pfxDataBox();
+        auto again = DatabaseManager::pfxDataBox(SpUtils::instance());
         QVERIFY(again);
         QCOMPARE(SpUtils::instance().getString(PreferenceKeys::databaseSecureStoragePFXKey), storedKey);
         QCOMPARE(again->get<Note>(QStringLiteral("host_1001"))->title, QStringLiteral("pfx"));
@@ -342,10 +343,11 @@ private Q_SLOTS:
 
     void lostPfxKeyStartsAnEmptyBox()
     {
-        QVERIFY(DatabaseManager::pfxDataBox()->put(QStringLiteral("k"), Note{QStringLiteral("old"), 1, {}}));
+        QVERIFY(DatabaseManager::pfxDataBox(SpUtils::instance())
+                    ->put(QStringLiteral("k"), Note{QStringLiteral("old"), 1, {}}));
         DatabaseManager::clear();
         SpUtils::instance().setString(PreferenceKeys::databaseSecureStoragePFXKey, QString());
-        auto box = DatabaseManager::pfxDataBox();
+        auto box = DatabaseManager::pfxDataBox(SpUtils::instance());
         QVERIFY(box);
         QCOMPARE(box->length(), 0);
         QVERIFY(box->put(QStringLiteral("k"), Note{QStringLiteral("new"), 2, {}}));
@@ -356,7 +358,7 @@ private Q_SLOTS:
         // Without the master key the box key could not be kept past this run.
         DatabaseManager::clear();
         MasterKeyStore::resetForTest();
-        QVERIFY(!DatabaseManager::pfxDataBox());
+        QVERIFY(!DatabaseManager::pfxDataBox(SpUtils::instance()));
     }
 
     void retiredCertificateBoxIsDeletedAtStart()
@@ -413,11 +415,11 @@ private Q_SLOTS:
 
     void sessionLogoutClosesBoxes()
     {
-        auto box = DatabaseManager::symbolListBox();
+        auto box = DatabaseManager::symbolListBox(Session::instance());
         QVERIFY(box->isOpen());
         Session::instance().clearUserInfo();
         QVERIFY(!box->isOpen());
-        QVERIFY(DatabaseManager::symbolListBox()->isOpen());
+        QVERIFY(DatabaseManager::symbolListBox(Session::instance())->isOpen());
     }
 };
 

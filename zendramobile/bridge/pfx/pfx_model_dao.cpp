@@ -2,6 +2,7 @@
 
 #include "core/storage/database_manager.h"
 #include "core/storage/master_key_store.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/log_utils.h"
 
 #include <QHash>
@@ -26,11 +27,11 @@ QCoro::Task<std::optional<PFXModel>> PFXModelDao::findOne(QString account, QStri
 {
     if (!MasterKeyStore::canRememberSecrets()) {
         // Also removes what an earlier run left on disk.
-        DatabaseManager::pfxDataBox();
+        DatabaseManager::pfxDataBox(SpUtils::instance());
         const auto it = runOnly().constFind(key(host, account));
         co_return it == runOnly().cend() ? std::nullopt : std::optional<PFXModel>(*it);
     }
-    const auto box = DatabaseManager::pfxDataBox();
+    const auto box = DatabaseManager::pfxDataBox(SpUtils::instance());
     if (!box) {
         co_return std::nullopt;
     }
@@ -47,11 +48,11 @@ QCoro::Task<bool> PFXModelDao::insertOne(PFXModel model)
     if (!MasterKeyStore::canRememberSecrets()) {
         Log::d(QStringLiteral("PFXModelDao: no credential store, the certificate is kept for this run only"));
         // Also removes what an earlier run left on disk.
-        DatabaseManager::pfxDataBox();
+        DatabaseManager::pfxDataBox(SpUtils::instance());
         runOnly().insert(key(model.host, model.account), stored);
         co_return true;
     }
-    const auto box = DatabaseManager::pfxDataBox();
+    const auto box = DatabaseManager::pfxDataBox(SpUtils::instance());
     if (!box) {
         co_return false;
     }
@@ -65,7 +66,7 @@ QCoro::Task<bool> PFXModelDao::insertOne(PFXModel model)
 QCoro::Task<> PFXModelDao::deleteOne(QString account, QString host)
 {
     runOnly().remove(key(host, account));
-    if (const auto box = DatabaseManager::pfxDataBox()) {
+    if (const auto box = DatabaseManager::pfxDataBox(SpUtils::instance())) {
         box->remove(key(host, account));
     }
     co_return;

@@ -2,8 +2,10 @@
 
 #include "core/storage/database_manager.h"
 #include "core/storage/record_box.h"
+#include "core/storage/session.h"
 #include "core/utils/log_utils.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <qcoro/qcorotimer.h>
@@ -11,9 +13,9 @@
 #include <algorithm>
 #include <utility>
 
-QList<CacheSymbolModel> TradeCacheDataManager::findAllModels()
+QList<CacheSymbolModel> TradeCacheDataManager::findAllModels(const Session &session)
 {
-    const std::shared_ptr<RecordBox> box = DatabaseManager::symbolListBox();
+    const std::shared_ptr<RecordBox> box = DatabaseManager::symbolListBox(session);
     if (!box || !box->isOpen()) {
         return {};
     }
@@ -25,13 +27,18 @@ QList<CacheSymbolModel> TradeCacheDataManager::findAllModels()
     return records;
 }
 
-QCoro::Task<QList<SymbolPtr>> TradeCacheDataManager::loadSymbols()
+QCoro::Task<QList<SymbolPtr>> TradeCacheDataManager::loadSymbols(const Session &session)
 {
+    // A test may drop its signed-in state during the turn.
+    const QPointer<const Session> held(&session);
     QTimer turn;
     turn.setSingleShot(true);
     turn.start(0);
     co_await turn;
-    QList<CacheSymbolModel> records = findAllModels();
+    if (!held) {
+        co_return {};
+    }
+    QList<CacheSymbolModel> records = findAllModels(*held);
     std::stable_sort(records.begin(), records.end(),
                      [](const CacheSymbolModel &a, const CacheSymbolModel &b) { return a.index < b.index; });
     QList<SymbolPtr> symbols;
@@ -42,9 +49,9 @@ QCoro::Task<QList<SymbolPtr>> TradeCacheDataManager::loadSymbols()
     co_return symbols;
 }
 
-bool TradeCacheDataManager::replaceAll(const QList<CacheSymbolModel> &records)
+bool TradeCacheDataManager::replaceAll(const Session &session, const QList<CacheSymbolModel> &records)
 {
-    const std::shared_ptr<RecordBox> box = DatabaseManager::symbolListBox();
+    const std::shared_ptr<RecordBox> box = DatabaseManager::symbolListBox(session);
     if (!box || !box->isOpen()) {
         return false;
     }
@@ -58,13 +65,13 @@ bool TradeCacheDataManager::replaceAll(const QList<CacheSymbolModel> &records)
     return box->replaceAll(keyed);
 }
 
-bool TradeCacheDataManager::deleteAll()
+bool TradeCacheDataManager::deleteAll(const Session &session)
 {
-    const std::shared_ptr<RecordBox> box = DatabaseManager::symbolListBox();
+    const std::shared_ptr<RecordBox> box = DatabaseManager::symbolListBox(session);
     return box && box->isOpen() && box->clear();
 }
 
-bool TradeCacheDataManager::saveSymbols(const QList<SymbolPtr> &symbols)
+bool TradeCacheDataManager::saveSymbols(const Session &session, const QList<SymbolPtr> &symbols)
 {
     if (symbols.isEmpty()) {
         return false;
@@ -76,5 +83,5 @@ bool TradeCacheDataManager::saveSymbols(const QList<SymbolPtr> &symbols)
             records.append(CacheSymbolModel::fromSymbol(*symbol));
         }
     }
-    return replaceAll(records);
+    return replaceAll(session, records);
 }

@@ -271,8 +271,16 @@ void TradeListViewModel::listDictionary(const QList<SymbolPtr> &symbols, const Q
 
 void TradeListViewModel::storeSymbols(const QList<SymbolPtr> &symbols)
 {
+    // Stored a turn later, for the account shown then.
+    const QPointer<const Session> session(&m_session);
     QMetaObject::invokeMethod(
-        &manager(), [symbols] { TradeCacheDataManager::saveSymbols(symbols); }, Qt::QueuedConnection);
+        &manager(),
+        [session, symbols] {
+            if (session) {
+                TradeCacheDataManager::saveSymbols(*session, symbols);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TradeListViewModel::setupBoSymbolJson(bool loaded, const QVariantMap &json)
@@ -621,7 +629,7 @@ QCoro::Task<> TradeListViewModel::loadCache()
     }
     const quint64 generation = m_buildGeneration;
     QPointer<TradeListViewModel> self(this);
-    const QList<SymbolPtr> symbols = co_await TradeCacheDataManager::loadSymbols();
+    const QList<SymbolPtr> symbols = co_await TradeCacheDataManager::loadSymbols(m_session);
     if (!self || m_cleared) {
         co_return;
     }

@@ -168,9 +168,9 @@ QString DatabaseManager::databaseDir()
     return parent;
 }
 
-QString DatabaseManager::fileName(const QString &suffix)
+QString DatabaseManager::fileName(const QString &suffix, const Session &session)
 {
-    const UserInfo &user = Session::instance().userInfo();
+    const UserInfo &user = session.userInfo();
     return StringUtils::generateMD5(user.account + user.wlHost + suffix);
 }
 
@@ -274,17 +274,17 @@ std::shared_ptr<RecordBox> DatabaseManager::openBox(const QString &name,
     return box;
 }
 
-std::shared_ptr<RecordBox> DatabaseManager::symbolListBox()
+std::shared_ptr<RecordBox> DatabaseManager::symbolListBox(const Session &session)
 {
-    return openBox(fileName(symbolListBoxSuffix));
+    return openBox(fileName(symbolListBoxSuffix, session));
 }
 
-std::shared_ptr<RecordBox> DatabaseManager::pfxDataBox()
+std::shared_ptr<RecordBox> DatabaseManager::pfxDataBox(SpUtils &preferences)
 {
     if (auto it = store().open.constFind(QString(pfxBoxName).toLower()); it != store().open.cend()) {
         return *it;
     }
-    SpUtils &sp = SpUtils::instance();
+    SpUtils &sp = preferences;
     const QString keyName = PreferenceKeys::databaseSecureStoragePFXKey;
     // Under a key file beside the box, a copy of the folder would open the
     // certificates: as passwords, they are kept on disk only under a

@@ -9,6 +9,9 @@
 #include <memory>
 #include <optional>
 
+class Session;
+class SpUtils;
+
 // The local record store: named boxes of typed records in one SQLite file under
 // <documents>/<appNameEnUs>/db, one table per box. Boxes open lazily and are
 // closed together by clear() (log-out, account switch). Every call runs on the
@@ -27,13 +30,13 @@ public:
 
     // Deletes the named boxes from disk, in order; a missing box is no error.
     static void deleteBox(const QStringList &names);
-    // The symbol cache of the signed-in login at the white-label host.
-    static std::shared_ptr<RecordBox> symbolListBox();
+    // The symbol cache of the signed-in login of `session` at its white-label host.
+    static std::shared_ptr<RecordBox> symbolListBox(const Session &session);
     // The encrypted certificate box; its key is made once per installation and
-    // kept in the preferences, sealed under the master key. None where no
+    // kept in `preferences`, sealed under the master key. None where no
     // credential store holds the master key: the box and its key that an
     // earlier run left are then removed.
-    static std::shared_ptr<RecordBox> pfxDataBox();
+    static std::shared_ptr<RecordBox> pfxDataBox(SpUtils &preferences);
     // Opens (or answers the open) box; with a cipher key the box is sealed under
     // it and refuses to open under any other key.
     static std::shared_ptr<RecordBox> openBox(const QString &name,
@@ -45,7 +48,8 @@ public:
 
     static bool boxExists(const QString &name);
     static QString databaseDir();
-    static QString fileName(const QString &suffix);
+    // The box name of the signed-in login of `session` at its white-label host.
+    static QString fileName(const QString &suffix, const Session &session);
     static QString lastError();
 
     // Tests only: closes the store, forgets adapters and the folder.

@@ -54,7 +54,7 @@ PFXModel model(std::optional<QString> host, std::optional<QString> account, QByt
 
 QStringList storedKeys()
 {
-    auto box = DatabaseManager::pfxDataBox();
+    auto box = DatabaseManager::pfxDataBox(SpUtils::instance());
     return box ? box->keys() : QStringList();
 }
 
