@@ -429,10 +429,10 @@ private Q_SLOTS:
         for (UserSettings section :
              {UserSettings::market, UserSettings::chart, UserSettings::order, UserSettings::language,
               UserSettings::theme, UserSettings::news, UserSettings::security}) {
-            QPointer<OverlayLayer> layer =
-                SettingsPage::show(m_context.globalData, m_context.marketWatch, m_context.business,
-                                   m_context.loadingOverlay, *m_context.http, *m_context.configs,
-                                   *m_context.accountSettings, *m_context.session, mainPage(), section);
+            QPointer<OverlayLayer> layer = SettingsPage::show(
+                m_context.globalData, m_context.marketWatch, m_context.business, m_context.loadingOverlay,
+                *m_context.http, *m_context.configs, *m_context.accountSettings, *m_context.session,
+                *m_context.preferencesStore, mainPage(), section);
             QVERIFY(layer);
             QTest::qWait(200);
             walk(u"settings section "_s + QString::number(int(section)), layer);

@@ -254,7 +254,7 @@ private Q_SLOTS:
         user().account = kMtAccount;
         user().defaultAccount = kMtAccount;
         BusinessMsgHandler::install(m_app->business(), m_app->quotes(), m_configs, Session::instance(),
-                                    m_app->appUtils());
+                                    SpUtils::instance(), m_app->appUtils());
         m_app->business().setupBiz(kMtAccount, nullptr, m_sim->tradingAddress(), m_http, m_configs,
                                    SpUtils::instance(), Session::instance());
         m_sim->setPrice(QStringLiteral("EUR/USD"), 1.0850, 1.0852);

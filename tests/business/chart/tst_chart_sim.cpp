@@ -139,7 +139,8 @@ void TestChartSim::historyAndLiveBars()
     user.password = kPassword;
     m_accountSettings.emplace(m_configs, Session::instance());
     m_business = std::make_unique<BusinessManager>();
-    BusinessMsgHandler::install(*m_business, m_quotes, m_configs, Session::instance(), m_app);
+    BusinessMsgHandler::install(*m_business, m_quotes, m_configs, Session::instance(), SpUtils::instance(),
+                                m_app);
     m_business->setConnectionStatus(m_connection);
     m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http, m_configs, SpUtils::instance(),
                          Session::instance());

@@ -98,7 +98,7 @@ class TestOrderEntrySim : public QObject
         m_context.orderRequests.setBusiness(*m_business);
         m_context.orderRequests.setSession(Session::instance());
         BusinessMsgHandler::install(*m_business, m_context.quotes, m_configs, Session::instance(),
-                                    m_context.app);
+                                    SpUtils::instance(), m_context.app);
         m_business->setConnectionStatus(m_context.connectionStatus);
         m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http, m_configs,
                              SpUtils::instance(), Session::instance());

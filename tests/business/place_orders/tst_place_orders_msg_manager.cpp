@@ -192,7 +192,8 @@ private Q_SLOTS:
         m_messages = std::make_shared<TradeMessageManager>(m_business.get(), m_appUtils, *m_accountSettings,
                                                            Session::instance());
         TradeMessageSink::install(m_messages);
-        BusinessMsgHandler::install(*m_business, m_quotes, m_configs, Session::instance(), m_appUtils);
+        BusinessMsgHandler::install(*m_business, m_quotes, m_configs, Session::instance(),
+                                    SpUtils::instance(), m_appUtils);
         Session::instance().setSvrAddress(QStringLiteral("localhost:1"));
         Session::instance().setExecutionMode(QStringLiteral("ticket"));
         signIn(0);

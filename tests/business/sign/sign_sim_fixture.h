@@ -124,8 +124,8 @@ public:
         UserInfo::setServerKindKnown([this] { return m_configs.serverVersion > 0; });
         m_business = std::make_unique<BusinessManager>();
         SignInRegistration::install(m_context, *m_business, m_http.get());
-        m_business->setMsgHandlerFactory(
-            BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs, Session::instance()));
+        m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(
+            *m_business, m_context.quotes, m_configs, Session::instance(), SpUtils::instance()));
         m_business->setConnectionStatus(m_context.connectionStatus);
         m_sim->faults().clear();
         m_sim->scenario().legacyLoginReply = false;

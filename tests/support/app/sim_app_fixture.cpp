@@ -121,7 +121,8 @@ bool SimAppFixture::setupClient(const QString &account, int serverVersion)
     businessEventBus().on<LoginInitSequences>(
         QStringLiteral("SimAppFixture"), this,
         [this](LoginInitSequences step) { m_initDone = m_initDone || step == LoginInitSequences::InitDone; });
-    BusinessMsgHandler::install(*m_business, m_quotes, m_configs, Session::instance(), m_appUtils);
+    BusinessMsgHandler::install(*m_business, m_quotes, m_configs, Session::instance(), SpUtils::instance(),
+                                m_appUtils);
     m_business->setConnectionStatus(m_connection);
     m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), *m_http, m_configs, SpUtils::instance(),
                          Session::instance());

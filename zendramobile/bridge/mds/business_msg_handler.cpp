@@ -79,11 +79,12 @@ QString codeText(int code)
 } // namespace
 
 BusinessMsgHandler::BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port,
-                                       const AppConfigs &configs, Session &session)
+                                       const AppConfigs &configs, Session &session, SpUtils &preferences)
     : m_quotes(quotes)
     , m_port(std::move(port))
     , m_configs(configs)
     , m_session(session)
+    , m_preferences(preferences)
 {}
 
 BusinessMsgHandler::~BusinessMsgHandler() = default;
@@ -94,9 +95,9 @@ UserInfo &BusinessMsgHandler::user() const
 }
 
 void BusinessMsgHandler::install(BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs,
-                                 Session &session, AppUtils &app)
+                                 Session &session, SpUtils &preferences, AppUtils &app)
 {
-    manager.setMsgHandlerFactory(factory(manager, quotes, configs, session));
+    manager.setMsgHandlerFactory(factory(manager, quotes, configs, session, preferences));
     followServerTimeZone(manager, app);
 }
 
@@ -112,19 +113,18 @@ void BusinessMsgHandler::followServerTimeZone(BusinessManager &manager, AppUtils
     });
 }
 
-std::function<std::shared_ptr<BizMsgHandler>()> BusinessMsgHandler::factory(const BusinessManager &manager,
-                                                                            QuoteHub &quotes,
-                                                                            const AppConfigs &configs,
-                                                                            Session &session)
+std::function<std::shared_ptr<BizMsgHandler>()>
+BusinessMsgHandler::factory(const BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs,
+                            Session &session, SpUtils &preferences)
 {
-    return [&manager, &quotes, &configs, &session] {
+    return [&manager, &quotes, &configs, &session, &preferences] {
         return std::make_shared<BusinessMsgHandler>(quotes, BusinessClientPort::over(&manager), configs,
-                                                    session);
+                                                    session, preferences);
     };
 }
 
 void BusinessMsgHandler::onMainPageReady(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port,
-                                         const AppConfigs &configs, Session &session)
+                                         const AppConfigs &configs, Session &session, SpUtils &preferences)
 {
     session.mainPageReady = true;
     const auto held = session.allSymbolInfos<QList<SymbolPtr>>();
@@ -134,7 +134,7 @@ void BusinessMsgHandler::onMainPageReady(QuoteHub &quotes, std::shared_ptr<Busin
     if (!port || !port->hasClient()) {
         return;
     }
-    BusinessMsgHandler handler(quotes, std::move(port), configs, session);
+    BusinessMsgHandler handler(quotes, std::move(port), configs, session, preferences);
     // A copy: applying the list forgets (and empties) the one Session holds.
     const QList<SymbolPtr> symbols = *held;
     handler.onSymbolInfo(symbols);
@@ -476,7 +476,7 @@ void BusinessMsgHandler::importCertificateAfterSignIn(const KorrinErrInfo &errIn
     const QString host = PFXFileViewModel::currentHost();
     QPointer<BusinessMsgHandler> self(this);
     dialogs->showImportCertFromLocalDialog(
-        context, account,
+        context, m_preferences, account,
         [self, account, host] {
             // Only the client this handler serves takes the new signer.
             if (self) {
@@ -493,7 +493,7 @@ void BusinessMsgHandler::dropCertificate()
     PFXFileViewModel::setLoggedInWithCertificate(false);
     m_port->setRequestSigner(nullptr);
     PFXFileViewModel::clear(host, account);
-    QCoro::connect(PFXFileViewModel::clearFromDisk(account, host), this, [] {});
+    QCoro::connect(PFXFileViewModel::clearFromDisk(m_preferences, account, host), this, [] {});
 }
 
 void BusinessMsgHandler::onChangePassword(const std::optional<KorrinErrInfo> &errInfo)

@@ -13,6 +13,7 @@ class AppUtils;
 class BusinessManager;
 class QuoteHub;
 class Session;
+class SpUtils;
 class UserInfo;
 
 // The application's receiver of everything the trading-server client learns:
@@ -34,30 +35,36 @@ public:
     // port: the held client as the handler sees it (tests give a fake).
     // configs: the run's configuration (the server's kind); it outlives the handler.
     // session: the signed-in state the callbacks update; it outlives the handler.
+    // preferences: where the stored certificates' key is kept; it outlives the handler.
     BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port, const AppConfigs &configs,
-                       Session &session);
+                       Session &session, SpUtils &preferences);
     ~BusinessMsgHandler() override;
 
     // Makes `manager` give every new client a handler of this kind posting
     // to `quotes`, and the time zone of `app` follow the server of the client
     // it holds (start-up). The manager outlives `app`; the handlers read the
-    // server's kind from `configs` and update `session`, which outlive them.
+    // server's kind from `configs`, update `session` and store certificates
+    // with `preferences`, which outlive them.
     static void install(BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs,
-                        Session &session, AppUtils &app);
+                        Session &session, SpUtils &preferences, AppUtils &app);
     // Makes the time zone of `app` follow the server of the client `manager`
     // holds; the manager outlives `app`.
     static void followServerTimeZone(BusinessManager &manager, AppUtils &app);
-    // What makes a handler posting to `quotes` and updating `session`, for
-    // the clients of `manager` (all outlive the handlers).
-    static std::function<std::shared_ptr<BizMsgHandler>()>
-    factory(const BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs, Session &session);
+    // What makes a handler posting to `quotes`, updating `session` and
+    // storing certificates with `preferences`, for the clients of `manager`
+    // (all outlive the handlers).
+    static std::function<std::shared_ptr<BizMsgHandler>()> factory(const BusinessManager &manager,
+                                                                   QuoteHub &quotes,
+                                                                   const AppConfigs &configs,
+                                                                   Session &session, SpUtils &preferences);
 
     // The main window's first frame: marks the main page of `session` ready
     // and, when a symbol list waits in it and `port` holds a client, applies a copy
     // of it (dropping the quotes of `quotes` still pending for the previous
-    // list), for the server kind of `configs`.
+    // list), for the server kind of `configs`; `preferences` is the store
+    // the session's handlers are made with.
     static void onMainPageReady(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port,
-                                const AppConfigs &configs, Session &session);
+                                const AppConfigs &configs, Session &session, SpUtils &preferences);
 
     // ---- login and connection ------------------------------------------------
     void onLoginInitSequence(LoginInitSequences step) override;
@@ -116,4 +123,5 @@ private:
     std::shared_ptr<BusinessClientPort> m_port;
     const AppConfigs &m_configs;
     Session &m_session;
+    SpUtils &m_preferences;
 };

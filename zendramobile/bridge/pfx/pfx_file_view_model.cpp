@@ -65,9 +65,9 @@ bool PFXFileViewModel::isEmpty(const QString &account, const QString &host)
     return !hasPfxData(account, host) || getPFXFilePwd(account, host).isEmpty();
 }
 
-QCoro::Task<bool> PFXFileViewModel::hasCache(QString account, QString host)
+QCoro::Task<bool> PFXFileViewModel::hasCache(SpUtils &store, QString account, QString host)
 {
-    const std::optional<PFXModel> stored = co_await PFXModelDao::findOne(account, host);
+    const std::optional<PFXModel> stored = co_await PFXModelDao::findOne(store, account, host);
     if (!stored) {
         co_return false;
     }
@@ -81,9 +81,9 @@ QCoro::Task<bool> PFXFileViewModel::hasCache(QString account, QString host)
     co_return true;
 }
 
-QCoro::Task<> PFXFileViewModel::clearFromDisk(QString account, QString host)
+QCoro::Task<> PFXFileViewModel::clearFromDisk(SpUtils &store, QString account, QString host)
 {
-    co_await PFXModelDao::deleteOne(account, host);
+    co_await PFXModelDao::deleteOne(store, account, host);
 }
 
 void PFXFileViewModel::clear(const std::optional<QString> &host, const std::optional<QString> &account)
@@ -126,8 +126,8 @@ QCoro::Task<std::optional<QString>> PFXFileViewModel::decrypt(QString data, QStr
     co_return plain;
 }
 
-QCoro::Task<bool> PFXFileViewModel::saveCertificate(QString account, QString host, QString fileName,
-                                                    QByteArray pfxData, QString password)
+QCoro::Task<bool> PFXFileViewModel::saveCertificate(SpUtils &store, QString account, QString host,
+                                                    QString fileName, QByteArray pfxData, QString password)
 {
     if (pfxData.isEmpty()) {
         Log::e(QStringLiteral("PFXFileViewModel: an empty certificate is not imported"));
@@ -138,7 +138,7 @@ QCoro::Task<bool> PFXFileViewModel::saveCertificate(QString account, QString hos
     model.account = account;
     model.pfxData = pfxData;
     model.fileName = fileName;
-    const bool stored = co_await PFXModelDao::insertOne(model);
+    const bool stored = co_await PFXModelDao::insertOne(store, model);
     if (stored) {
         Log::d(QStringLiteral("======PFXFileManager: pfx file saved successfully on windows platform."));
     }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class SpUtils;
+
 // The application's client-certificate API (all static, UI thread only): the
 // certificates and passwords held for this run per (host, account), the
 // account and host of the current sign-in, the signer factory, the token
@@ -30,10 +32,12 @@ public:
     // True unless both the bytes and the password are held and non-empty.
     static bool isEmpty(const QString &account, const QString &host);
 
+    // The stored-certificate calls take the preferences store, which keeps the
+    // key of the certificate box; they read it before their first suspension.
     // Brings the stored certificate of the pair into the cache; true when one
     // with bytes was found. The password is not touched.
-    static QCoro::Task<bool> hasCache(QString account, QString host);
-    static QCoro::Task<> clearFromDisk(QString account, QString host);
+    static QCoro::Task<bool> hasCache(SpUtils &store, QString account, QString host);
+    static QCoro::Task<> clearFromDisk(SpUtils &store, QString account, QString host);
     // Without a host: forgets every certificate and password of the run (log-out).
     // With a host: only those of (host, account), an absent account counting as "".
     static void clear(const std::optional<QString> &host = std::nullopt,
@@ -52,7 +56,7 @@ public:
     // as read or received) and holds it with its password for the run. The
     // caller has checked the password. Answers whether the record was
     // written; the cache is filled either way so this run can sign in.
-    static QCoro::Task<bool> saveCertificate(QString account, QString host, QString fileName,
+    static QCoro::Task<bool> saveCertificate(SpUtils &store, QString account, QString host, QString fileName,
                                              QByteArray pfxData, QString password);
 
     // The current sign-in attempt, set by the sign-in each time it sets up the

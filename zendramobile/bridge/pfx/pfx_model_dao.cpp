@@ -23,22 +23,22 @@ QString PFXModelDao::key(const std::optional<QString> &host, const std::optional
     return host.value_or(QString()) + QLatin1Char('_') + account.value_or(QString());
 }
 
-QCoro::Task<std::optional<PFXModel>> PFXModelDao::findOne(QString account, QString host)
+QCoro::Task<std::optional<PFXModel>> PFXModelDao::findOne(SpUtils &store, QString account, QString host)
 {
     if (!MasterKeyStore::canRememberSecrets()) {
         // Also removes what an earlier run left on disk.
-        DatabaseManager::pfxDataBox(SpUtils::instance());
+        DatabaseManager::pfxDataBox(store);
         const auto it = runOnly().constFind(key(host, account));
         co_return it == runOnly().cend() ? std::nullopt : std::optional<PFXModel>(*it);
     }
-    const auto box = DatabaseManager::pfxDataBox(SpUtils::instance());
+    const auto box = DatabaseManager::pfxDataBox(store);
     if (!box) {
         co_return std::nullopt;
     }
     co_return box->get<PFXModel>(key(host, account));
 }
 
-QCoro::Task<bool> PFXModelDao::insertOne(PFXModel model)
+QCoro::Task<bool> PFXModelDao::insertOne(SpUtils &store, PFXModel model)
 {
     // The certificate password is never kept, whoever fills the model.
     PFXModel stored = model;
@@ -48,11 +48,11 @@ QCoro::Task<bool> PFXModelDao::insertOne(PFXModel model)
     if (!MasterKeyStore::canRememberSecrets()) {
         Log::d(QStringLiteral("PFXModelDao: no credential store, the certificate is kept for this run only"));
         // Also removes what an earlier run left on disk.
-        DatabaseManager::pfxDataBox(SpUtils::instance());
+        DatabaseManager::pfxDataBox(store);
         runOnly().insert(key(model.host, model.account), stored);
         co_return true;
     }
-    const auto box = DatabaseManager::pfxDataBox(SpUtils::instance());
+    const auto box = DatabaseManager::pfxDataBox(store);
     if (!box) {
         co_return false;
     }
@@ -63,10 +63,10 @@ QCoro::Task<bool> PFXModelDao::insertOne(PFXModel model)
     co_return written;
 }
 
-QCoro::Task<> PFXModelDao::deleteOne(QString account, QString host)
+QCoro::Task<> PFXModelDao::deleteOne(SpUtils &store, QString account, QString host)
 {
     runOnly().remove(key(host, account));
-    if (const auto box = DatabaseManager::pfxDataBox(SpUtils::instance())) {
+    if (const auto box = DatabaseManager::pfxDataBox(store)) {
         box->remove(key(host, account));
     }
     co_return;

@@ -8,23 +8,26 @@
 
 #include <optional>
 
+class SpUtils;
+
 // The stored certificates: one PFXModel per (host, account) in the encrypted
 // box "pfxDataBox02" under the key host + "_" + account. Where no credential
 // store holds the master key they are kept for this run only, in memory, as
 // remembered passwords are. When the box cannot be had otherwise (no master
 // key, store closed) reads answer none and writes do nothing; the cause is
-// logged by the record store.
+// logged by the record store. The box's key is kept in the preferences store
+// handed to each call; it is read before the first suspension.
 class PFXModelDao
 {
 public:
     // An absent part counts as the empty text.
     static QString key(const std::optional<QString> &host, const std::optional<QString> &account);
 
-    static QCoro::Task<std::optional<PFXModel>> findOne(QString account, QString host);
+    static QCoro::Task<std::optional<PFXModel>> findOne(SpUtils &store, QString account, QString host);
     // Stores the model under its key, replacing the pair's record. The
     // password and key slots are always stored empty. True once written.
-    static QCoro::Task<bool> insertOne(PFXModel model);
-    static QCoro::Task<> deleteOne(QString account, QString host);
+    static QCoro::Task<bool> insertOne(SpUtils &store, PFXModel model);
+    static QCoro::Task<> deleteOne(SpUtils &store, QString account, QString host);
     // Forgets the certificates kept for this run (tests: a new run).
     static void resetForTest();
 };

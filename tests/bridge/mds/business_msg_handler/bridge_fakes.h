@@ -98,13 +98,16 @@ public:
 class FakePfxDialogs final : public PfxImportDialogInterface
 {
 public:
-    void showImportCertFromLocalDialog(QWidget *context, const QString &account, std::function<void()> done,
-                                       const QString &host) override
+    void showImportCertFromLocalDialog(QWidget *context, SpUtils &store, const QString &account,
+                                       std::function<void()> done, const QString &host) override
     {
         calls << QStringLiteral("importDialog:%1:%2").arg(account, host);
+        importStore = &store;
         finishImport = std::move(done);
     }
     std::function<void()> finishImport;
+    // The preferences store the import was to write to.
+    SpUtils *importStore = nullptr;
     QStringList calls;
 };
 

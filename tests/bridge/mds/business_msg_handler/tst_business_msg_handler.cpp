@@ -7,6 +7,7 @@
 #include "business/shell/global_data_manager.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "fake_business_client_port.h"
 #include "support/session_store_fixture.h"
@@ -143,7 +144,8 @@ private Q_SLOTS:
             [this](QWidget *, const MovableAlert &alert) { m_alerts << alert.message; });
 
         m_bus = std::make_unique<BusRecorder>();
-        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, m_configs, Session::instance());
+        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, m_configs, Session::instance(),
+                                                         SpUtils::instance());
     }
 
     void cleanup()
@@ -473,7 +475,8 @@ private Q_SLOTS:
         QCOMPARE(m_port->calls, QStringList());
         QCOMPARE(Session::instance().allSymbolInfos<QList<SymbolPtr>>()->size(), 2);
 
-        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs, Session::instance());
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs, Session::instance(),
+                                            SpUtils::instance());
         QVERIFY(Session::instance().mainPageReady);
         QCOMPARE(m_bus->take(), QStringList{QStringLiteral("symbols:2")});
         QTEST(m_port->calls, "queries");
@@ -492,7 +495,8 @@ private Q_SLOTS:
         user().token.clear();
         m_handler->onSymbolInfo({symbol(QStringLiteral("EUR/USD"))});
         QVERIFY(!Session::instance().hasAllSymbolInfos());
-        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs, Session::instance());
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs, Session::instance(),
+                                            SpUtils::instance());
         QCOMPARE(m_bus->take(), QStringList());
         QCOMPARE(m_port->calls, QStringList());
 
@@ -501,7 +505,8 @@ private Q_SLOTS:
         user().token = QStringLiteral("trading-token");
         m_handler->onSymbolInfo({symbol(QStringLiteral("EUR/USD"))});
         m_port->clientHeld = false;
-        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs, Session::instance());
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs, Session::instance(),
+                                            SpUtils::instance());
         QCOMPARE(m_bus->take(), QStringList());
         QVERIFY(Session::instance().hasAllSymbolInfos());
     }
@@ -654,6 +659,8 @@ private Q_SLOTS:
         m_handler->onCertRejectData(error(120), std::nullopt);
         QCOMPARE(m_bus->take(), QStringList());
         QCOMPARE(m_pfxDialogs->calls, QStringList{QStringLiteral("importDialog:10001:wl.example.test")});
+        // The certificate goes into the store the handler was made with.
+        QCOMPARE(m_pfxDialogs->importStore, &SpUtils::instance());
         QCOMPARE(m_port->calls, QStringList());
 
         PFXFileViewModel::setPFXData(QByteArray("pfx bytes"), kSignedIn, kWlHost);

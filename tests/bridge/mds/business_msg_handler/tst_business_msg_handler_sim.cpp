@@ -174,7 +174,8 @@ private Q_SLOTS:
         m_bus = std::make_unique<BusRecorder>();
 
         m_business = std::make_unique<BusinessManager>();
-        BusinessMsgHandler::install(*m_business, m_quotes, m_configs, Session::instance(), m_appUtils);
+        BusinessMsgHandler::install(*m_business, m_quotes, m_configs, Session::instance(),
+                                    SpUtils::instance(), m_appUtils);
         m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http, m_configs,
                              SpUtils::instance(), Session::instance());
         QVERIFY(client());
@@ -219,7 +220,7 @@ private Q_SLOTS:
 
         m_bus->texts.clear();
         BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(m_business.get()), m_configs,
-                                            Session::instance());
+                                            Session::instance(), SpUtils::instance());
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("positions:0")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("orders:0")), 10000);
         QCOMPARE(m_bus->texts.first(), QStringLiteral("symbols:6"));
@@ -255,7 +256,7 @@ private Q_SLOTS:
         QVERIFY(login());
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("LoginInitSequences.InitDone")), 10000);
         BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(m_business.get()), m_configs,
-                                            Session::instance());
+                                            Session::instance(), SpUtils::instance());
         QVERIFY(driveUntil([this] { return !serverPools().isEmpty() && clientPools() == serverPools(); }));
         const QSet<QString> before = clientPools();
 
@@ -351,7 +352,7 @@ private Q_SLOTS:
         m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("OpenOrdReq"), 13,
                                     QStringLiteral("The password of this user has been changed."));
         BusinessMsgHandler handler(m_quotes, BusinessClientPort::over(m_business.get()), m_configs,
-                                   Session::instance());
+                                   Session::instance(), SpUtils::instance());
         handler.onRequestOrder();
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("end:userPwdChanged:13")), 10000);
     }

@@ -131,7 +131,8 @@ private Q_SLOTS:
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         m_http = std::make_unique<HttpUtils>(Session::instance);
         Message::instance().setLocale(u"en"_s, u"US"_s);
-        BusinessMsgHandler::install(*m_business, m_quotes, m_configs, Session::instance(), m_appUtils);
+        BusinessMsgHandler::install(*m_business, m_quotes, m_configs, Session::instance(),
+                                    SpUtils::instance(), m_appUtils);
         m_model = std::make_unique<SecurityChangePasswordViewModel>(m_business.get(), *m_http, m_configs,
                                                                     Session::instance());
         connect(m_model.get(), &SecurityChangePasswordViewModel::alert, this,

@@ -221,7 +221,7 @@ private Q_SLOTS:
         });
         m_context.business = &m_business;
         m_context.business->setMsgHandlerFactory(BusinessMsgHandler::factory(
-            *m_context.business, m_context.quotes, m_configs, Session::instance()));
+            *m_context.business, m_context.quotes, m_configs, Session::instance(), SpUtils::instance()));
         m_context.network = &m_network;
         m_context.appState = &m_appState;
         m_context.http = &m_http.get();

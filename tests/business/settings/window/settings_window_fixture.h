@@ -116,7 +116,8 @@ public:
     {
         OverlayLayer *layer = SettingsPage::show(context.globalData, context.marketWatch, context.business,
                                                  context.loadingOverlay, *context.http, *context.configs,
-                                                 *context.accountSettings, *context.session, page, at);
+                                                 *context.accountSettings, *context.session,
+                                                 *context.preferencesStore, page, at);
         if (!layer) {
             return nullptr;
         }

@@ -19,6 +19,7 @@
 #include "business/sign/ui/security/pfx_file_import_dialogs.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_utils.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/string_utils.h"
 #include "settings_window_fixture.h"
 #include "sim_trading_server.h"
@@ -97,7 +98,7 @@ class TestSettingsSecurity : public QObject
         model.account = kAccount;
         model.pfxData = made().pfx;
         model.fileName = u"client.pfx"_s;
-        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(model)));
+        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(SpUtils::instance(), model)));
         PFXFileViewModel::setLoggedInWithCertificate(true);
     }
 
@@ -239,13 +240,13 @@ private Q_SLOTS:
         QCOMPARE(PfxTransferBox::open(box, kTransfer), std::optional(made().pfx));
 
         // A profile without the certificate takes it back.
-        QCoro::waitFor(PFXModelDao::deleteOne(kAccount, host()));
+        QCoro::waitFor(PFXModelDao::deleteOne(SpUtils::instance(), kAccount, host()));
         PFXFileViewModel::clear();
-        QVERIFY(!QCoro::waitFor(PFXModelDao::findOne(kAccount, host())));
+        QVERIFY(!QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, host())));
         QList<bool> imported;
         PFXFileImportDialogs::showImportCertFromKorrinDialog(
-            m_f->page, m_f->context.loadingOverlay, m_f->app->business(), kAccount,
-            [&](bool ok) { imported << ok; }, host());
+            m_f->page, m_f->context.loadingOverlay, m_f->app->business(), *m_f->context.preferencesStore,
+            kAccount, [&](bool ok) { imported << ok; }, host());
         CertificateCheckDialog *importDialog = CertificateCheckDialog::lastShown();
         QVERIFY(importDialog);
         confirmWith(importDialog, kTransfer);
@@ -254,7 +255,8 @@ private Q_SLOTS:
                                  20000);
         confirmWith(CertificateCheckDialog::lastShown(), kCertPassword);
         QTRY_COMPARE_WITH_TIMEOUT(imported, QList<bool>{true}, 20000);
-        const std::optional<PFXModel> back = QCoro::waitFor(PFXModelDao::findOne(kAccount, host()));
+        const std::optional<PFXModel> back =
+            QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, host()));
         QVERIFY(back);
         QCOMPARE(back->pfxData, made().pfx);
 
@@ -276,8 +278,8 @@ private Q_SLOTS:
                                   {u"cert_b64"_s, QString::fromLatin1(legacy->toBase64())}});
         QList<bool> imported;
         PFXFileImportDialogs::showImportCertFromKorrinDialog(
-            m_f->page, m_f->context.loadingOverlay, m_f->app->business(), kAccount,
-            [&](bool ok) { imported << ok; }, host());
+            m_f->page, m_f->context.loadingOverlay, m_f->app->business(), *m_f->context.preferencesStore,
+            kAccount, [&](bool ok) { imported << ok; }, host());
         CertificateCheckDialog *importDialog = CertificateCheckDialog::lastShown();
         confirmWith(importDialog, kTransfer);
         QTRY_VERIFY_WITH_TIMEOUT(CertificateCheckDialog::lastShown() &&
@@ -285,7 +287,8 @@ private Q_SLOTS:
                                  20000);
         confirmWith(CertificateCheckDialog::lastShown(), kCertPassword);
         QTRY_COMPARE_WITH_TIMEOUT(imported, QList<bool>{true}, 20000);
-        const std::optional<PFXModel> back = QCoro::waitFor(PFXModelDao::findOne(kAccount, host()));
+        const std::optional<PFXModel> back =
+            QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, host()));
         QVERIFY(back);
         QCOMPARE(back->pfxData, made().pfx);
     }
@@ -311,7 +314,7 @@ private Q_SLOTS:
         QCOMPARE(Fixture::alertText(), text("certificate_remove_confirm_title"));
         DialogUtil::lastShownAlert()->cancel();
         QVERIFY(panel->hasCertificate());
-        QVERIFY(QCoro::waitFor(PFXModelDao::findOne(kAccount, host())));
+        QVERIFY(QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, host())));
 
         QSignalSpy removed(panel, &SettingsSecurityWidget::removed);
         panel->remove();
@@ -319,7 +322,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(removed.count(), 1, 5000);
         QVERIFY(!panel->hasCertificate());
         QVERIFY(!panel->rowLabel());
-        QVERIFY(!QCoro::waitFor(PFXModelDao::findOne(kAccount, host())));
+        QVERIFY(!QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, host())));
         QVERIFY(!PFXFileViewModel::hasPfxData(kAccount, host()));
         QVERIFY(!api->encryptor());
 

@@ -466,9 +466,9 @@ private Q_SLOTS:
     void certificateControlsFollowTheTyping()
     {
         const PfxFixture::Made made = PfxFixture::make(PfxFixture::KeyKind::rsa, kCertPassword);
-        QVERIFY(QCoro::waitFor(PFXFileViewModel::saveCertificate(kCertificateAccount, host(),
-                                                                 QStringLiteral("client.pfx"), made.pfx,
-                                                                 QString::fromLatin1(kCertPassword))));
+        QVERIFY(QCoro::waitFor(PFXFileViewModel::saveCertificate(
+            SpUtils::instance(), kCertificateAccount, host(), QStringLiteral("client.pfx"), made.pfx,
+            QString::fromLatin1(kCertPassword))));
         PFXFileViewModel::resetForTest();
         openPage();
         type(m_page->hostField(), host());

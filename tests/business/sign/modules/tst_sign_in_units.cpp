@@ -507,8 +507,8 @@ private Q_SLOTS:
         QFETCH(bool, viewOnly);
         QFETCH(bool, sessionViewOnly);
         QFETCH(QStringList, accessServers);
-        m_business->setMsgHandlerFactory(
-            BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs, Session::instance()));
+        m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(
+            *m_business, m_context.quotes, m_configs, Session::instance(), SpUtils::instance()));
         m_business->setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("wl.example/WEBTRADER"), m_http,
                              m_configs, SpUtils::instance(), Session::instance());
         QVERIFY(m_business->client());

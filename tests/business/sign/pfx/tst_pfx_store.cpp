@@ -125,10 +125,11 @@ private Q_SLOTS:
         written.oldPassword = QStringLiteral("old-pass");
         written.privateKey = QByteArray("private key bytes");
         written.reserved1 = QStringLiteral("r1");
-        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(written)));
+        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(SpUtils::instance(), written)));
 
         restart();
-        const std::optional<PFXModel> read = QCoro::waitFor(PFXModelDao::findOne(kAccount, kHost));
+        const std::optional<PFXModel> read =
+            QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, kHost));
         QVERIFY(read);
         QCOMPARE(read->host, std::optional<QString>(kHost));
         QCOMPARE(read->account, std::optional<QString>(kAccount));
@@ -146,21 +147,22 @@ private Q_SLOTS:
     // and what a run with one left on disk is removed with its key.
     void withoutCredentialStoreKeptForTheRunOnly()
     {
-        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(model(kHost, kAccount))));
+        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(SpUtils::instance(), model(kHost, kAccount))));
         QVERIFY(DatabaseManager::boxExists(DatabaseManager::pfxBoxName));
 
         restartWithoutCredentialStore();
-        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(kAccount, kHost)), std::nullopt);
+        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, kHost)), std::nullopt);
         QVERIFY(!DatabaseManager::boxExists(DatabaseManager::pfxBoxName));
         QCOMPARE(SpUtils::instance().getString(PreferenceKeys::databaseSecureStoragePFXKey), QString());
 
-        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(model(kHost, kAccount))));
-        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(kAccount, kHost))->pfxData, pfxBytes());
+        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(SpUtils::instance(), model(kHost, kAccount))));
+        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, kHost))->pfxData,
+                 pfxBytes());
         QVERIFY(!DatabaseManager::boxExists(DatabaseManager::pfxBoxName));
         QCOMPARE(SpUtils::instance().getString(PreferenceKeys::databaseSecureStoragePFXKey), QString());
 
         restartWithoutCredentialStore();
-        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(kAccount, kHost)), std::nullopt);
+        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, kHost)), std::nullopt);
     }
 
     void recordKeys_data()
@@ -175,22 +177,29 @@ private Q_SLOTS:
     {
         QFETCH(std::optional<QString>, host);
         QFETCH(QString, key);
-        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(model(host, QStringLiteral("a")))));
+        QVERIFY(
+            QCoro::waitFor(PFXModelDao::insertOne(SpUtils::instance(), model(host, QStringLiteral("a")))));
         QCOMPARE(storedKeys(), QStringList{key});
-        QVERIFY(QCoro::waitFor(PFXModelDao::findOne(QStringLiteral("a"), host.value_or(QString()))));
-        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(QStringLiteral("a"), QStringLiteral("h2"))),
+        QVERIFY(QCoro::waitFor(
+            PFXModelDao::findOne(SpUtils::instance(), QStringLiteral("a"), host.value_or(QString()))));
+        QCOMPARE(QCoro::waitFor(
+                     PFXModelDao::findOne(SpUtils::instance(), QStringLiteral("a"), QStringLiteral("h2"))),
                  std::nullopt);
-        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(QStringLiteral("b"), host.value_or(QString()))),
+        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), QStringLiteral("b"),
+                                                     host.value_or(QString()))),
                  std::nullopt);
     }
 
     void importingAgainReplacesTheRecord()
     {
-        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(model(kHost, kAccount, QByteArray("first")))));
-        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(model(kHost, kAccount, QByteArray("second")))));
+        QVERIFY(QCoro::waitFor(
+            PFXModelDao::insertOne(SpUtils::instance(), model(kHost, kAccount, QByteArray("first")))));
+        QVERIFY(QCoro::waitFor(
+            PFXModelDao::insertOne(SpUtils::instance(), model(kHost, kAccount, QByteArray("second")))));
         QCOMPARE(storedKeys().size(), 1);
-        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(kAccount, kHost))->pfxData, QByteArray("second"));
-        QCoro::waitFor(PFXModelDao::deleteOne(kAccount, kHost));
+        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, kHost))->pfxData,
+                 QByteArray("second"));
+        QCoro::waitFor(PFXModelDao::deleteOne(SpUtils::instance(), kAccount, kHost));
         QCOMPARE(storedKeys(), QStringList());
     }
 
@@ -236,14 +245,14 @@ private Q_SLOTS:
     void afterARestartNoSignerUntilThePasswordIsEnteredAgain()
     {
         QVERIFY(QCoro::waitFor(PFXFileViewModel::saveCertificate(
-            kAccount, kHost, QStringLiteral("client.pfx"), pfxBytes(), kPassword)));
+            SpUtils::instance(), kAccount, kHost, QStringLiteral("client.pfx"), pfxBytes(), kPassword)));
         QVERIFY(!PFXFileViewModel::isEmpty(kAccount, kHost));
         QVERIFY(PFXFileViewModel::createEncryptor(kAccount, kHost));
 
         restart();
         QVERIFY(PFXFileViewModel::isEmpty(kAccount, kHost));
         QVERIFY(!PFXFileViewModel::createEncryptor(kAccount, kHost));
-        QVERIFY(QCoro::waitFor(PFXFileViewModel::hasCache(kAccount, kHost)));
+        QVERIFY(QCoro::waitFor(PFXFileViewModel::hasCache(SpUtils::instance(), kAccount, kHost)));
         QVERIFY(PFXFileViewModel::hasPfxData(kAccount, kHost));
         QCOMPARE(PFXFileViewModel::getPFXFilePwd(kAccount, kHost), QString());
         QVERIFY(PFXFileViewModel::isEmpty(kAccount, kHost));
@@ -263,13 +272,14 @@ private Q_SLOTS:
         QVERIFY(PfxFixture::verify("{\"MT\":\"Login\"}", result.signature, certificatePem()));
 
         // Another host, same account: nothing is found.
-        QVERIFY(!QCoro::waitFor(PFXFileViewModel::hasCache(kAccount, QStringLiteral("wl.other.com"))));
+        QVERIFY(!QCoro::waitFor(
+            PFXFileViewModel::hasCache(SpUtils::instance(), kAccount, QStringLiteral("wl.other.com"))));
     }
 
     void neitherPasswordNorCertificateIsOnDiskInTheClear()
     {
         QVERIFY(QCoro::waitFor(PFXFileViewModel::saveCertificate(
-            kAccount, kHost, QStringLiteral("client.pfx"), pfxBytes(), kPassword)));
+            SpUtils::instance(), kAccount, kHost, QStringLiteral("client.pfx"), pfxBytes(), kPassword)));
         SpUtils::instance().sync();
         const QList<QByteArray> secrets = {
             kPassword.toUtf8(),
@@ -314,11 +324,13 @@ private Q_SLOTS:
 
     void clearFromDiskDeletesOnlyThatPair()
     {
-        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(model(kHost, kAccount))));
-        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(model(kHost, QStringLiteral("70002")))));
-        QCoro::waitFor(PFXFileViewModel::clearFromDisk(kAccount, kHost));
-        QVERIFY(!QCoro::waitFor(PFXFileViewModel::hasCache(kAccount, kHost)));
-        QVERIFY(QCoro::waitFor(PFXFileViewModel::hasCache(QStringLiteral("70002"), kHost)));
+        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(SpUtils::instance(), model(kHost, kAccount))));
+        QVERIFY(QCoro::waitFor(
+            PFXModelDao::insertOne(SpUtils::instance(), model(kHost, QStringLiteral("70002")))));
+        QCoro::waitFor(PFXFileViewModel::clearFromDisk(SpUtils::instance(), kAccount, kHost));
+        QVERIFY(!QCoro::waitFor(PFXFileViewModel::hasCache(SpUtils::instance(), kAccount, kHost)));
+        QVERIFY(
+            QCoro::waitFor(PFXFileViewModel::hasCache(SpUtils::instance(), QStringLiteral("70002"), kHost)));
     }
 
     void decryptedTokens_data()

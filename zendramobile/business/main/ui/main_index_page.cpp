@@ -42,7 +42,8 @@ void crownQueryChartCommand(MainDataModel &model, const QString &source)
 } // namespace
 
 MainIndexPage::MainIndexPage(SessionContext &context, WindowManager &windows, QWidget *parent)
-    : MainState(context.business, context.quotes, *context.configs, *context.session, parent)
+    : MainState(context.business, context.quotes, *context.configs, *context.session,
+                *context.preferencesStore, parent)
     , m_context(context)
     , m_windows(windows)
 {

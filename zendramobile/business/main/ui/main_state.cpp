@@ -11,12 +11,13 @@
 #include <QVBoxLayout>
 
 MainState::MainState(BusinessManager *business, QuoteHub &quotes, const AppConfigs &configs, Session &session,
-                     QWidget *parent)
+                     SpUtils &preferences, QWidget *parent)
     : QWidget(parent)
     , m_heldLink(business)
     , m_quotes(quotes)
     , m_configs(configs)
     , m_session(session)
+    , m_preferences(preferences)
 {
     m_scope = new QVBoxLayout(this);
     m_scope->setContentsMargins(0, 0, 0, 0);
@@ -92,7 +93,7 @@ void MainState::runPostFrame()
     // Marks the main page ready; a symbol list that waited in Session is
     // published now, once.
     BusinessMsgHandler::onMainPageReady(m_quotes, ClientLink::installedOr(m_heldLink).port(), m_configs,
-                                        m_session);
+                                        m_session, m_preferences);
     m_postFrameDone = true;
 }
 

@@ -15,6 +15,7 @@ class BusinessManager;
 class QuoteHub;
 class QVBoxLayout;
 class Session;
+class SpUtils;
 
 // The base of the main window page: the pop scope that keeps every pop
 // request from leaving the window, the work after the page's first frame
@@ -41,9 +42,10 @@ public:
     // whose pending updates of an earlier symbol list the page's first frame
     // drops. `configs` and `session`: the run's configuration, which the
     // message handler's main-page step reads, and the signed-in state, whose
-    // main page it marks ready; both outlive the page.
+    // main page it marks ready; `preferences`: the preferences store the
+    // message handler is made with; all outlive the page.
     MainState(BusinessManager *business, QuoteHub &quotes, const AppConfigs &configs, Session &session,
-              QWidget *parent = nullptr);
+              SpUtils &preferences, QWidget *parent = nullptr);
     ~MainState() override;
 
     // The running symbol-list timer; nullptr while none runs.
@@ -77,6 +79,7 @@ private:
     QuoteHub &m_quotes;
     const AppConfigs &m_configs;
     Session &m_session;
+    SpUtils &m_preferences;
     QVBoxLayout *m_scope = nullptr;
     QPointer<QWidget> m_body;
     AppTimer *m_symbolListTimer = nullptr;

@@ -120,8 +120,8 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
     if (g_installed) {
         // The client's quotes go to the latest context's hub, and the feed
         // hears them there; a bus emptied by a test gets its feed back.
-        business.setMsgHandlerFactory(
-            BusinessMsgHandler::factory(business, context.quotes, *context.configs, *context.session));
+        business.setMsgHandlerFactory(BusinessMsgHandler::factory(
+            business, context.quotes, *context.configs, *context.session, *context.preferencesStore));
         // Its time zone follows the server, as the first context's does.
         BusinessMsgHandler::followServerTimeZone(business, context.app);
         if (!businessEventBus().hasListener(kFeedKey)) {
@@ -132,7 +132,8 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
         return;
     }
     g_installed = true;
-    BusinessMsgHandler::install(business, context.quotes, *context.configs, *context.session, context.app);
+    BusinessMsgHandler::install(business, context.quotes, *context.configs, *context.session,
+                                *context.preferencesStore, context.app);
     BusinessManager::installClientLink(business);
     AccessServerClientLink::install(MainWindowClientLinks::accessServerLink(business));
     TradeNoticePresenter::install(std::make_shared<MainWindowNoticePresenter>(context.loadingOverlay));

@@ -22,6 +22,7 @@ class PositionChangeableByDraggingWidget;
 class QVBoxLayout;
 class SettingsBottomWidget;
 class Session;
+class SpUtils;
 class SettingsDataManager;
 class SettingsMenuWidget;
 class SettingsTopWidget;
@@ -41,7 +42,8 @@ struct MarketWatchPort;
 //
 //     SettingsPage::show(session.globalData, session.marketWatch, session.business,
 //                        session.loadingOverlay, *session.http, *session.configs,
-//                        *session.accountSettings, context, UserSettings::order);
+//                        *session.accountSettings, *session.session, *session.preferencesStore,
+//                        context, UserSettings::order);
 class SettingsPage : public QWidget
 {
     Q_OBJECT
@@ -54,11 +56,12 @@ public:
     // The manager, the market watch's port, the holder of the trading client
     // (may be null), the loading overlay (over the panels' requests), the
     // HTTP client of the panels' requests, the run's configuration, the
-    // account's preferences and the signed-in state are the session's; they
+    // account's preferences, the signed-in state and the preferences store
+    // (which keeps the stored certificates' key) are the session's; they
     // outlive the window.
     SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch, BusinessManager *business,
                  LoadingOverlay &overlay, HttpUtils &http, AppConfigs &configs,
-                 SettingsDataManager &accountSettings, Session &session,
+                 SettingsDataManager &accountSettings, Session &session, SpUtils &preferences,
                  UserSettings openAt = UserSettings::market, QWidget *context = nullptr,
                  QWidget *parent = nullptr);
     ~SettingsPage() override;
@@ -68,7 +71,7 @@ public:
     static OverlayLayer *show(GlobalDataManager &global, const MarketWatchPort &marketWatch,
                               BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
                               AppConfigs &configs, SettingsDataManager &accountSettings, Session &session,
-                              QWidget *context, UserSettings openAt);
+                              SpUtils &preferences, QWidget *context, UserSettings openAt);
     // The menu list as the window opens it now under this configuration and
     // signed-in state.
     static QList<UserSettings> menuFor(const AppConfigs &configs, const Session &session);
@@ -90,9 +93,11 @@ public:
     void close();
 
     // Makes the panel view of a menu member; the overlay covers its requests,
-    // which go through http, for the signed-in state `session`.
+    // which go through http, for the signed-in state `session`; the
+    // certificate panel reads the stored certificate with `preferences`.
     static QWidget *panelFor(UserSettings item, const std::shared_ptr<SettingsViewModel> &model,
-                             LoadingOverlay &overlay, HttpUtils &http, Session &session);
+                             LoadingOverlay &overlay, HttpUtils &http, Session &session,
+                             SpUtils &preferences);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -107,6 +112,7 @@ private:
     LoadingOverlay &m_overlay;
     HttpUtils &m_http;
     Session &m_session;
+    SpUtils &m_preferences;
     std::shared_ptr<SettingsViewModel> m_model;
     QList<UserSettings> m_menuList;
     bool m_highlighted = false;

@@ -41,11 +41,12 @@ QString login(const Session &session)
 } // namespace
 
 SettingsSecurityWidget::SettingsSecurityWidget(BusinessManager *business, LoadingOverlay &overlay,
-                                               const Session &session, QWidget *parent)
+                                               const Session &session, SpUtils &preferences, QWidget *parent)
     : QWidget(parent)
     , m_business(business)
     , m_overlay(overlay)
     , m_session(session)
+    , m_preferences(preferences)
 {
     setObjectName(QStringLiteral("settingsSecurityWidget"));
     auto *frame = new QVBoxLayout(this);
@@ -62,7 +63,8 @@ QString SettingsSecurityWidget::certificateLabel(const Session &session)
 QCoro::Task<> SettingsSecurityWidget::prepareDatasource()
 {
     const QPointer<SettingsSecurityWidget> self(this);
-    QCoro::Task<std::optional<PFXModel>> lookup = PFXModelDao::findOne(login(m_session), host(m_session));
+    QCoro::Task<std::optional<PFXModel>> lookup =
+        PFXModelDao::findOne(m_preferences, login(m_session), host(m_session));
     std::optional<PFXModel> found = co_await std::move(lookup);
     if (!self) {
         co_return;
@@ -165,7 +167,7 @@ QCoro::Task<> SettingsSecurityWidget::removeCertificate()
     BusinessManager *const business = m_business;
     const QString account = login(m_session);
     const QString at = host(m_session);
-    QCoro::Task<> deleting = PFXModelDao::deleteOne(account, at);
+    QCoro::Task<> deleting = PFXModelDao::deleteOne(m_preferences, account, at);
     co_await std::move(deleting);
     PFXFileViewModel::clear(at, account);
     // Later requests go out unsigned.

@@ -14,6 +14,7 @@ class BusinessManager;
 class HoverColorWidget;
 class LoadingOverlay;
 class Session;
+class SpUtils;
 class QLabel;
 
 // The Security panel of the settings window: the client certificate this
@@ -32,10 +33,10 @@ class SettingsSecurityWidget : public QWidget
     Q_OBJECT
 public:
     // A transfer's request runs under the overlay; the certificate is that of
-    // the login and white-label host of the signed-in state `session`; both
-    // outlive the panel.
+    // the login and white-label host of the signed-in state `session`, read
+    // from the store whose key `preferences` keeps; all outlive the panel.
     SettingsSecurityWidget(BusinessManager *business, LoadingOverlay &overlay, const Session &session,
-                           QWidget *parent = nullptr);
+                           SpUtils &preferences, QWidget *parent = nullptr);
 
     // The label of the certificate row: white-label host "_" signed-in login of `session`.
     static QString certificateLabel(const Session &session);
@@ -67,6 +68,7 @@ private:
     std::optional<PFXModel> m_certificate;
     LoadingOverlay &m_overlay;
     const Session &m_session;
+    SpUtils &m_preferences;
     bool m_loaded = false;
     bool m_transferring = false;
     QPointer<CertificateCheckDialog> m_dialog;

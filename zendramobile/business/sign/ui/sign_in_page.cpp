@@ -777,7 +777,7 @@ void SignInPage::importCertificate()
 {
     const QPointer<SignInPage> guard(this);
     SignInPageRoutes::selectCertificateFile(
-        this, signViewModel()->formAccount(),
+        this, m_preferences, signViewModel()->formAccount(),
         [guard](bool imported) {
             if (guard && imported) {
                 guard->toBeContinued();

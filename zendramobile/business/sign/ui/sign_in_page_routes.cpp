@@ -40,16 +40,17 @@ void SignInPageRoutes::setCertificatePassword(QWidget *field, const QString &pas
     }
 }
 
-void SignInPageRoutes::selectCertificateFile(QWidget *context, const QString &account,
+void SignInPageRoutes::selectCertificateFile(QWidget *context, SpUtils &store, const QString &account,
                                              std::function<void(bool)> onImported, const QString &host)
 {
-    PFXFileImportDialogs::selectFile(context, account, std::move(onImported), host);
+    PFXFileImportDialogs::selectFile(context, store, account, std::move(onImported), host);
 }
 
 void SignInPageRoutes::listenForCertificates(QWidget *page, LoadingOverlay &overlay,
-                                             BusinessManager &business, CertificateResult onResult)
+                                             BusinessManager &business, SpUtils &store,
+                                             CertificateResult onResult)
 {
-    PFXFileImportDialogs::onReady(page, overlay, business, std::move(onResult));
+    PFXFileImportDialogs::onReady(page, overlay, business, store, std::move(onResult));
 }
 
 void SignInPageRoutes::stopListeningForCertificates()

@@ -50,13 +50,14 @@ public:
     // Shows the held password again (the page calls it on each refresh).
     static void setCertificatePassword(QWidget *field, const QString &password);
 
-    // Local certificate import; onImported runs after a certificate was stored.
-    static void selectCertificateFile(QWidget *context, const QString &account,
+    // Local certificate import into `store`; onImported runs after a
+    // certificate was stored.
+    static void selectCertificateFile(QWidget *context, SpUtils &store, const QString &account,
                                       std::function<void(bool)> onImported, const QString &host);
     // The certificate events of the sign-in while the page exists; an import
     // of the server's copy asks the client `business` holds, and the overlay
-    // covers its request.
+    // covers its request. Imported certificates are stored into `store`.
     static void listenForCertificates(QWidget *page, LoadingOverlay &overlay, BusinessManager &business,
-                                      CertificateResult onResult);
+                                      SpUtils &store, CertificateResult onResult);
     static void stopListeningForCertificates();
 };

@@ -28,9 +28,11 @@ std::optional<QString> usableWhiteLabelHost(const AppConfigs &run)
 }
 
 QCoro::Task<> lookUpCertificate(QString account, QString host, QPointer<QWidget> page,
-                                std::weak_ptr<SignInViewModel> weak, const Session &session)
+                                std::weak_ptr<SignInViewModel> weak, const Session &session,
+                                SpUtils &preferences)
 {
-    const bool held = co_await PFXFileViewModel::hasCache(account, host);
+    // The preferences are read before the lookup first waits.
+    const bool held = co_await PFXFileViewModel::hasCache(preferences, account, host);
     const std::shared_ptr<SignInViewModel> viewModel = weak.lock();
     if (!page || !viewModel) {
         co_return;
@@ -117,7 +119,7 @@ void SignInPageState::start(Fields fields, Actions actions)
 
     const QPointer<QWidget> guard(page);
     certificateListenerPage() = page;
-    SignInPageRoutes::listenForCertificates(page, m_overlay, m_business,
+    SignInPageRoutes::listenForCertificates(page, m_overlay, m_business, m_preferences,
                                             [this, guard](bool held, bool continueSignIn) {
                                                 if (guard) {
                                                     onCertificateResult(held, continueSignIn);
@@ -194,8 +196,8 @@ void SignInPageState::judgeShowCertificateWidget(const QString &account, const Q
         }
         return;
     }
-    AppErrorHooks::runGuarded(
-        lookUpCertificate(account, host, QPointer<QWidget>(m_page), m_signViewModel, m_session));
+    AppErrorHooks::runGuarded(lookUpCertificate(account, host, QPointer<QWidget>(m_page), m_signViewModel,
+                                                m_session, m_preferences));
 }
 
 void SignInPageState::onCertificateResult(bool held, bool continueSignIn)

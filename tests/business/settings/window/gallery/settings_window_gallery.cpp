@@ -78,7 +78,7 @@ void renderAll(AppConfigs &configs, const MarketWatchPort &marketWatch, LoadingO
         QWidget host;
         host.resize(900, 640);
         auto *page = new SettingsPage(global, marketWatch, nullptr, overlay, http, configs, accountSettings,
-                                      Session::instance(), item, &host, &host);
+                                      Session::instance(), SpUtils::instance(), item, &host, &host);
         page->resize(host.size());
         host.show();
         QCoreApplication::processEvents();
@@ -126,7 +126,7 @@ int main(int argc, char *argv[])
                     model.host = user.wlHost;
                     model.account = user.defaultAccount;
                     model.pfxData = QByteArray("placeholder certificate bytes");
-                    QCoro::waitFor(PFXModelDao::insertOne(model));
+                    QCoro::waitFor(PFXModelDao::insertOne(SpUtils::instance(), model));
                 }
             }
             renderAll(configs, marketWatch, overlay, folder, dark, arabic);

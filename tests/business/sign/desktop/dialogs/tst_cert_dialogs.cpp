@@ -17,6 +17,7 @@
 #include "business/sign/ui/security/pfx_file_import_dialogs.h"
 #include "core/languages/input_tip_utils.h"
 #include "core/storage/database_manager.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/aes_utils.h"
 #include "core/utils/string_utils.h"
 #include "dialogs_fixture.h"
@@ -219,7 +220,7 @@ private Q_SLOTS:
         PFXFileImportDialogs::setFileChooser([path](QWidget *) { return path; });
         int imported = 0;
         PFXFileImportDialogs::selectFile(
-            m_frame->page, kAccount, [&](bool) { ++imported; }, m_host);
+            m_frame->page, SpUtils::instance(), kAccount, [&](bool) { ++imported; }, m_host);
         Frame::settle();
         QCOMPARE(Frame::alertText(), alert);
         QVERIFY(!CertificateCheckDialog::lastShown());
@@ -230,7 +231,7 @@ private Q_SLOTS:
     {
         PFXFileImportDialogs::setFileChooser([](QWidget *) { return QString(); });
         PFXFileImportDialogs::selectFile(
-            m_frame->page, kAccount, [](bool) { QFAIL("no import"); }, m_host);
+            m_frame->page, SpUtils::instance(), kAccount, [](bool) { QFAIL("no import"); }, m_host);
         Frame::settle();
         QVERIFY(Frame::alertText().isEmpty());
         QVERIFY(!CertificateCheckDialog::lastShown());
@@ -245,8 +246,8 @@ private Q_SLOTS:
         PFXFileImportDialogs::setFileChooser([path](QWidget *) { return path; });
         QList<bool> imported;
         PFXFileImportDialogs::showImportCertFromLocalDialog(
-            m_frame->page, kAccount, PFXFileImportDialogs::Imported([&](bool ok) { imported << ok; }),
-            m_host);
+            m_frame->page, SpUtils::instance(), kAccount,
+            PFXFileImportDialogs::Imported([&](bool ok) { imported << ok; }), m_host);
         Frame::settle();
         QCOMPARE(Frame::alertText(), text("certificate_verify_title"));
         QCOMPARE(DialogUtil::lastShownAlert()->iconPath(), DesktopImages::alertAskIcon());
@@ -260,12 +261,13 @@ private Q_SLOTS:
         Frame::closeAlert();
         QCOMPARE(CertificateCheckDialog::lastShown(), dialog);
         QVERIFY(imported.isEmpty());
-        QVERIFY(!QCoro::waitFor(PFXModelDao::findOne(kAccount, m_host)));
+        QVERIFY(!QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, m_host)));
 
         confirmWith(dialog, kCertPassword);
         QTRY_COMPARE_WITH_TIMEOUT(imported, QList<bool>{true}, 10000);
         QVERIFY(dialog.isNull() || dialog->isClosed());
-        const std::optional<PFXModel> stored = QCoro::waitFor(PFXModelDao::findOne(kAccount, m_host));
+        const std::optional<PFXModel> stored =
+            QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, m_host));
         QVERIFY(stored);
         QCOMPARE(stored->pfxData, made().pfx);
         QCOMPARE(stored->fileName, QStringLiteral("Client.PFX"));
@@ -281,7 +283,7 @@ private Q_SLOTS:
         PFXFileImportDialogs::setFileChooser([path](QWidget *) { return path; });
         int imported = 0;
         PFXFileImportDialogs::selectFile(
-            m_frame->page, kAccount, [&](bool) { ++imported; }, m_host);
+            m_frame->page, SpUtils::instance(), kAccount, [&](bool) { ++imported; }, m_host);
         CertificateCheckDialog *dialog = CertificateCheckDialog::lastShown();
         QVERIFY(dialog);
         confirmWith(dialog, kCertPassword);
@@ -289,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(CertificateCheckDialog::lastShown(), dialog);
         QCOMPARE(imported, 0);
         QVERIFY(!PFXFileViewModel::hasPfxData(kAccount, m_host));
-        QVERIFY(!QCoro::waitFor(PFXModelDao::findOne(kAccount, m_host)));
+        QVERIFY(!QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, m_host)));
     }
 
     void serverImport()
@@ -314,7 +316,8 @@ private Q_SLOTS:
         });
         QList<bool> imported;
         PFXFileImportDialogs::showImportCertFromKorrinDialog(
-            m_frame->page, *m_frame->overlay, m_business, kAccount, [&](bool ok) { imported << ok; }, m_host);
+            m_frame->page, *m_frame->overlay, m_business, SpUtils::instance(), kAccount,
+            [&](bool ok) { imported << ok; }, m_host);
         CertificateCheckDialog *transferDialog = CertificateCheckDialog::lastShown();
         QVERIFY(transferDialog);
         QCOMPARE(transferDialog->titledField()->titleLabel()->text(),
@@ -356,7 +359,8 @@ private Q_SLOTS:
         CertificateCheckDialog *passwordDialog = CertificateCheckDialog::lastShown();
         confirmWith(passwordDialog, kCertPassword);
         QTRY_COMPARE_WITH_TIMEOUT(imported, QList<bool>{true}, 10000);
-        const std::optional<PFXModel> stored = QCoro::waitFor(PFXModelDao::findOne(kAccount, m_host));
+        const std::optional<PFXModel> stored =
+            QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, m_host));
         QVERIFY(stored);
         QCOMPARE(stored->fileName, kAccount + QStringLiteral(".pfx"));
         QCOMPARE(stored->pfxData, made().pfx);
@@ -366,7 +370,7 @@ private Q_SLOTS:
     {
         QList<std::pair<bool, bool>> results;
         PFXFileViewModel::setCurrentSignIn(kAccount, m_host);
-        PFXFileImportDialogs::onReady(m_frame->page, *m_frame->overlay, m_business,
+        PFXFileImportDialogs::onReady(m_frame->page, *m_frame->overlay, m_business, SpUtils::instance(),
                                       [&](bool held, bool goOn) {
                                           results << std::pair{held, goOn};
                                       });
@@ -413,7 +417,7 @@ private Q_SLOTS:
         PFXFileImportDialogs::setFileChooser([path](QWidget *) { return path; });
         bool imported = false;
         PFXFileImportDialogs::selectFile(
-            m_frame->page, kAccount, [&](bool ok) { imported = ok; }, host);
+            m_frame->page, SpUtils::instance(), kAccount, [&](bool ok) { imported = ok; }, host);
         confirmWith(CertificateCheckDialog::lastShown(), kCertPassword);
         QTRY_VERIFY_WITH_TIMEOUT(imported, 10000);
 

@@ -67,7 +67,7 @@ public:
         steps = std::make_shared<SignInPageSteps>(vm.get(), this, configs, Session::instance());
         vm->setSignInForm(form);
         QPointer<Page> guard(this);
-        PFXFileImportDialogs::onReady(navigator->currentPage(), overlay, business,
+        PFXFileImportDialogs::onReady(navigator->currentPage(), overlay, business, SpUtils::instance(),
                                       [guard](bool held, bool goOn) {
                                           if (guard && held && goOn) {
                                               ++guard->imports;
@@ -172,8 +172,8 @@ private Q_SLOTS:
         // One overlay, the context's, as start-up has it: the presenter the
         // registration installed and the HTTP layer's requests show it.
         SharedViews::install(m_context.loadingOverlay, m_http.get().hooks(), m_configs);
-        m_business->setMsgHandlerFactory(
-            BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs, Session::instance()));
+        m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(
+            *m_business, m_context.quotes, m_configs, Session::instance(), SpUtils::instance()));
         m_sim->faults().clear();
         m_sim->scenario().secondFactorConfirmed.clear();
         m_page = std::make_unique<Page>(m_frame->navigator.get(), m_context.loadingOverlay, *m_business,
@@ -250,7 +250,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_page->imports, 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 20000);
         QVERIFY(PFXFileViewModel::loggedInWithCertificate());
-        QVERIFY(QCoro::waitFor(PFXFileViewModel::hasCache(kCertificateAccount, host())));
+        QVERIFY(QCoro::waitFor(PFXFileViewModel::hasCache(SpUtils::instance(), kCertificateAccount, host())));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "bridge/pfx/pfx_transfer_box.h"
 #include "business/common/sign_widgets/certificate_check_dialog.h"
 #include "core/languages/message_utils.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/log_utils.h"
 #include "res/desktop_images.h"
 #include "ui_kit/helpers/page_navigator.h"
@@ -47,10 +48,11 @@ QString text(const char *key)
 
 } // namespace
 
-void PFXFileImportDialogs::showImportCertFromLocalDialog(QWidget *context, const QString &account,
-                                                         std::function<void()> done, const QString &host)
+void PFXFileImportDialogs::showImportCertFromLocalDialog(QWidget *context, SpUtils &store,
+                                                         const QString &account, std::function<void()> done,
+                                                         const QString &host)
 {
-    showImportCertFromLocalDialog(context, account, Imported([done = std::move(done)](bool imported) {
+    showImportCertFromLocalDialog(context, store, account, Imported([done = std::move(done)](bool imported) {
                                       if (imported && done) {
                                           done();
                                       }
@@ -64,14 +66,15 @@ void PFXFileImportDialogs::install()
 }
 
 void PFXFileImportDialogs::onReady(QWidget *page, LoadingOverlay &overlay, BusinessManager &business,
-                                   CertificateResult onCertificateResult)
+                                   SpUtils &store, CertificateResult onCertificateResult)
 {
     ImportState &s = state();
     s.listenerPage = page;
     s.listening = true;
     businessEventBus().on<QString>(
         kListenerKey, page,
-        [page = QPointer<QWidget>(page), &overlay, &business, onCertificateResult](const QString &event) {
+        [page = QPointer<QWidget>(page), &overlay, &business, store = QPointer<SpUtils>(&store),
+         onCertificateResult](const QString &event) {
             auto importedThenContinue = [onCertificateResult](bool imported) {
                 if (onCertificateResult) {
                     onCertificateResult(imported, true);
@@ -83,11 +86,17 @@ void PFXFileImportDialogs::onReady(QWidget *page, LoadingOverlay &overlay, Busin
             }
             const QString account = PFXFileViewModel::currentAccount();
             const QString host = PFXFileViewModel::currentHost();
+            const bool importing = event == BusinessEventText::certificateRequiredFromLocal ||
+                                   event == BusinessEventText::certificateRequiredFromKorrin;
+            if (importing && !store) {
+                // No preferences to store a certificate with: the run is ending.
+                return;
+            }
             if (event == BusinessEventText::certificateRequiredFromLocal) {
-                showImportCertFromLocalDialog(context, account, Imported(importedThenContinue), host);
+                showImportCertFromLocalDialog(context, *store, account, Imported(importedThenContinue), host);
             } else if (event == BusinessEventText::certificateRequiredFromKorrin) {
-                showImportCertFromKorrinDialog(context, overlay, business, account, importedThenContinue,
-                                               host);
+                showImportCertFromKorrinDialog(context, overlay, business, *store, account,
+                                               importedThenContinue, host);
             } else if (onCertificateResult) {
                 onCertificateResult(false, false);
             }
@@ -106,24 +115,26 @@ bool PFXFileImportDialogs::isListening()
     return state().listening && businessEventBus().hasListener(kListenerKey);
 }
 
-void PFXFileImportDialogs::showImportCertFromLocalDialog(QWidget *context, const QString &account,
-                                                         Imported onImported, const QString &host)
+void PFXFileImportDialogs::showImportCertFromLocalDialog(QWidget *context, SpUtils &store,
+                                                         const QString &account, Imported onImported,
+                                                         const QString &host)
 {
     QPointer<QWidget> guard(context);
+    const QPointer<SpUtils> preferences(&store);
     MovableAlertArgs args;
     args.flagImageName = DesktopImages::alertAskIcon();
     args.leftText = text("certificate_verify_yes");
     args.rightText = text("no");
-    args.okCallBack = [guard, account, onImported, host] {
-        if (guard) {
-            selectFile(guard, account, onImported, host);
+    args.okCallBack = [guard, preferences, account, onImported, host] {
+        if (guard && preferences) {
+            selectFile(guard, *preferences, account, onImported, host);
         }
     };
     DialogUtil::showMovableAlertInfoDialog(context, text("certificate_verify_title"), std::move(args));
 }
 
-void PFXFileImportDialogs::selectFile(QWidget *context, const QString &account, Imported onImported,
-                                      const QString &host)
+void PFXFileImportDialogs::selectFile(QWidget *context, SpUtils &store, const QString &account,
+                                      Imported onImported, const QString &host)
 {
     QPointer<QWidget> guard(context);
     const FileChooser &chooser = state().fileChooser;
@@ -150,12 +161,13 @@ void PFXFileImportDialogs::selectFile(QWidget *context, const QString &account, 
     if (!guard) {
         return;
     }
-    showCertPwdInputDialog(guard, Certificate{info.fileName(), *bytes}, account, std::move(onImported), host);
+    showCertPwdInputDialog(guard, store, Certificate{info.fileName(), *bytes}, account, std::move(onImported),
+                           host);
 }
 
-void PFXFileImportDialogs::showCertPwdInputDialog(QWidget *context, const Certificate &certificate,
-                                                  const QString &account, Imported onImported,
-                                                  const QString &host)
+void PFXFileImportDialogs::showCertPwdInputDialog(QWidget *context, SpUtils &store,
+                                                  const Certificate &certificate, const QString &account,
+                                                  Imported onImported, const QString &host)
 {
     auto dialog = std::make_shared<QPointer<CertificateCheckDialog>>();
     // One check at a time: a second press while the library works is ignored.
@@ -164,20 +176,22 @@ void PFXFileImportDialogs::showCertPwdInputDialog(QWidget *context, const Certif
     args.confirmText = text("certificate_password_input_OK");
     args.autoClose = false;
     args.barrierDismissible = true;
-    args.onConfirm = [dialog, checking, certificate, account, onImported, host](const QString &password) {
+    args.onConfirm = [dialog, checking, preferences = QPointer<SpUtils>(&store), certificate, account,
+                      onImported, host](const QString &password) {
         if (*checking || !*dialog) {
             return;
         }
         *checking = true;
-        QCoro::connect(checkAndStore(*dialog, certificate, password, account, onImported, host),
+        QCoro::connect(checkAndStore(*dialog, preferences, certificate, password, account, onImported, host),
                        dialog->data(), [checking] { *checking = false; });
     };
     *dialog = CertificateCheckDialog::open(context, std::move(args));
 }
 
 QCoro::Task<> PFXFileImportDialogs::checkAndStore(QPointer<CertificateCheckDialog> dialog,
-                                                  Certificate certificate, QString password, QString account,
-                                                  Imported onImported, QString host)
+                                                  QPointer<SpUtils> store, Certificate certificate,
+                                                  QString password, QString account, Imported onImported,
+                                                  QString host)
 {
     QCoro::Task<QString> check = PFXFileUtilsForWindows::verifyPasswordWithData(password, certificate.bytes);
     const QString answer = co_await std::move(check);
@@ -195,8 +209,12 @@ QCoro::Task<> PFXFileImportDialogs::checkAndStore(QPointer<CertificateCheckDialo
         co_return;
     }
     dialog->dismiss();
-    QCoro::Task<bool> save =
-        PFXFileViewModel::saveCertificate(account, host, certificate.fileName, certificate.bytes, password);
+    if (!store) {
+        // The preferences went with the run while the library checked.
+        co_return;
+    }
+    QCoro::Task<bool> save = PFXFileViewModel::saveCertificate(*store, account, host, certificate.fileName,
+                                                               certificate.bytes, password);
     const bool stored = co_await std::move(save);
     if (stored) {
         Log::d(QStringLiteral("======PFXFileManager: pfx file saved successfully on windows platform."));
@@ -210,8 +228,9 @@ QCoro::Task<> PFXFileImportDialogs::checkAndStore(QPointer<CertificateCheckDialo
 }
 
 void PFXFileImportDialogs::showImportCertFromKorrinDialog(QWidget *context, LoadingOverlay &overlay,
-                                                          BusinessManager &business, const QString &account,
-                                                          Imported onImported, const QString &host)
+                                                          BusinessManager &business, SpUtils &store,
+                                                          const QString &account, Imported onImported,
+                                                          const QString &host)
 {
     const QPointer<LoadingOverlay> loading(&overlay);
     QPointer<QWidget> guard(context);
@@ -223,8 +242,8 @@ void PFXFileImportDialogs::showImportCertFromKorrinDialog(QWidget *context, Load
     args.hintText = text("certificate_transfer_password_hint");
     args.autoClose = false;
     args.barrierDismissible = false;
-    args.onConfirm = [guard, loading, business = &business, dialog, running, account, onImported,
-                      host](const QString &transferPassword) {
+    args.onConfirm = [guard, loading, business = &business, preferences = QPointer<SpUtils>(&store), dialog,
+                      running, account, onImported, host](const QString &transferPassword) {
         if (transferPassword.isEmpty()) {
             UIUtils::showPlatformToast(QStringLiteral("Password cannot be empty."));
             return;
@@ -233,16 +252,16 @@ void PFXFileImportDialogs::showImportCertFromKorrinDialog(QWidget *context, Load
             return;
         }
         *running = true;
-        QCoro::connect(
-            importFromServer(guard, loading, business, *dialog, transferPassword, account, onImported, host),
-            dialog->data(), [running] { *running = false; });
+        QCoro::connect(importFromServer(guard, loading, business, preferences, *dialog, transferPassword,
+                                        account, onImported, host),
+                       dialog->data(), [running] { *running = false; });
     };
     *dialog = CertificateCheckDialog::open(context, std::move(args));
 }
 
 QCoro::Task<> PFXFileImportDialogs::importFromServer(QPointer<QWidget> context,
                                                      QPointer<LoadingOverlay> overlay,
-                                                     BusinessManager *business,
+                                                     BusinessManager *business, QPointer<SpUtils> store,
                                                      QPointer<CertificateCheckDialog> dialog,
                                                      QString transferPassword, QString account,
                                                      Imported onImported, QString host)
@@ -297,11 +316,11 @@ QCoro::Task<> PFXFileImportDialogs::importFromServer(QPointer<QWidget> context,
         UIUtils::showPlatformToast(text("certificate_import_failed"));
         co_return;
     }
-    if (!dialog || dialog->isClosed() || !context) {
+    if (!dialog || dialog->isClosed() || !context || !store) {
         co_return;
     }
     dialog->dismiss();
-    showCertPwdInputDialog(context, Certificate{account + QStringLiteral(".pfx"), *bytes}, account,
+    showCertPwdInputDialog(context, *store, Certificate{account + QStringLiteral(".pfx"), *bytes}, account,
                            std::move(onImported), host);
 }
 

@@ -15,6 +15,7 @@ class BusinessManager;
 class CertificateCheckDialog;
 class LoadingOverlay;
 class QWidget;
+class SpUtils;
 
 // The import flows of client certificates, from a local PFX file or from the
 // copy the trading server keeps, and the handling of the certificate events
@@ -24,7 +25,9 @@ class QWidget;
 //
 // A certificate is read once, checked and stored from memory: the bytes
 // whose password was checked are the bytes stored, and a server copy never
-// touches the disk before it is stored encrypted.
+// touches the disk before it is stored encrypted. It is stored with the key
+// kept in the preferences store each flow is handed; a store gone before the
+// flow ends leaves the certificate unstored.
 class PFXFileImportDialogs : public PfxImportDialogInterface
 {
 public:
@@ -43,30 +46,31 @@ public:
 
     // The question after sign-in (installed at start-up for the business
     // message handler); done runs once a certificate is stored.
-    void showImportCertFromLocalDialog(QWidget *context, const QString &account, std::function<void()> done,
-                                       const QString &host) override;
+    void showImportCertFromLocalDialog(QWidget *context, SpUtils &store, const QString &account,
+                                       std::function<void()> done, const QString &host) override;
     static void install();
 
     // Listens to the text events of the business event bus while the
     // sign-in page exists; dispose() stops it. An import of the server's copy
     // asks the client `business` holds and covers its request with the
     // overlay; both outlive the page.
-    static void onReady(QWidget *page, LoadingOverlay &overlay, BusinessManager &business,
+    static void onReady(QWidget *page, LoadingOverlay &overlay, BusinessManager &business, SpUtils &store,
                         CertificateResult onCertificateResult);
     static void dispose();
     static bool isListening();
 
     // The question "certificate_verify_title"; yes runs selectFile.
-    static void showImportCertFromLocalDialog(QWidget *context, const QString &account, Imported onImported,
-                                              const QString &host);
+    static void showImportCertFromLocalDialog(QWidget *context, SpUtils &store, const QString &account,
+                                              Imported onImported, const QString &host);
     // Local import: file chooser, then the password dialog.
-    static void selectFile(QWidget *context, const QString &account, Imported onImported,
+    static void selectFile(QWidget *context, SpUtils &store, const QString &account, Imported onImported,
                            const QString &host);
     // Import of the server's copy under the transfer password, asked of the
     // client `business` holds; the overlay covers the request.
     static void showImportCertFromKorrinDialog(QWidget *context, LoadingOverlay &overlay,
-                                               BusinessManager &business, const QString &account,
-                                               Imported onImported, const QString &host);
+                                               BusinessManager &business, SpUtils &store,
+                                               const QString &account, Imported onImported,
+                                               const QString &host);
 
     // The product uses the system file dialog; tests put their own here.
     // nullptr restores the system dialog.
@@ -84,12 +88,13 @@ private:
         QString fileName;
         QByteArray bytes;
     };
-    static void showCertPwdInputDialog(QWidget *context, const Certificate &certificate,
+    static void showCertPwdInputDialog(QWidget *context, SpUtils &store, const Certificate &certificate,
                                        const QString &account, Imported onImported, const QString &host);
-    static QCoro::Task<> checkAndStore(QPointer<CertificateCheckDialog> dialog, Certificate certificate,
-                                       QString password, QString account, Imported onImported, QString host);
+    static QCoro::Task<> checkAndStore(QPointer<CertificateCheckDialog> dialog, QPointer<SpUtils> store,
+                                       Certificate certificate, QString password, QString account,
+                                       Imported onImported, QString host);
     static QCoro::Task<> importFromServer(QPointer<QWidget> context, QPointer<LoadingOverlay> overlay,
-                                          BusinessManager *business, QPointer<CertificateCheckDialog> dialog,
-                                          QString transferPassword, QString account, Imported onImported,
-                                          QString host);
+                                          BusinessManager *business, QPointer<SpUtils> store,
+                                          QPointer<CertificateCheckDialog> dialog, QString transferPassword,
+                                          QString account, Imported onImported, QString host);
 };
