@@ -7,7 +7,8 @@
 // own: a thread that outlives the application object ends in the exit
 // handlers, where the program may abort. Shut-down must end every request
 // (so no caller is left waiting) and delete the clients before the
-// application object goes.
+// application object goes. The image cache's client, made on first use and
+// kept for the run, goes as the application object goes.
 
 #include "core/network/http_client.h"
 #include "core/network/http_utils.h"
@@ -16,6 +17,7 @@
 #include "support/test_ca.h"
 #include "support/test_env.h"
 #include "support/threads_named.h"
+#include "ui_kit/widgets/network_image_cache.h"
 
 #include "https_test_server.h"
 
@@ -34,6 +36,7 @@ int main(int argc, char *argv[])
     const QString clientThread = QStringLiteral("QNetworkAccess");
     IsolatedTestEnvironment env;
     int failures = 0;
+    bool imageReported = false;
     {
         QCoreApplication app(argc, argv);
         TestCa::trustInDefaultConfiguration();
@@ -62,7 +65,10 @@ int main(int argc, char *argv[])
         request.address = server.url(QStringLiteral("/BOAPI/v1/held"));
         request.method = QStringLiteral("GET");
         auto shared = HttpClient::send(http.client(), request);
-        if (!QTest::qWaitFor([&] { return server.requests().size() == 3; })) {
+        // And an image on the way: nothing is reported once the program ends.
+        NetworkImageCache::instance().loadImage(QUrl(server.url(QStringLiteral("/held/logo.png"))), &app,
+                                                [&imageReported](const QImage &) { imageReported = true; });
+        if (!QTest::qWaitFor([&] { return server.requests().size() == 4; })) {
             err << "the held requests never reached the server\n";
             return 1;
         }
@@ -88,6 +94,10 @@ int main(int argc, char *argv[])
             err << "the shared client's request did not end as cancelled\n";
             ++failures;
         }
+    }
+    if (imageReported) {
+        err << "the image cache reported a download as the program ended\n";
+        ++failures;
     }
 
     // A joined thread may stay listed for a moment; a thread still running

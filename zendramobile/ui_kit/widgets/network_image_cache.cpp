@@ -5,6 +5,7 @@
 #include "core/utils/log_utils.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -53,12 +54,34 @@ NetworkImageCache &NetworkImageCache::instance()
 {
     if (!holder()) {
         holder().reset(new NetworkImageCache);
+        qAddPostRoutine(&NetworkImageCache::shutDown);
     }
     return *holder();
 }
 
 void NetworkImageCache::resetForTest()
 {
+    qRemovePostRoutine(&NetworkImageCache::shutDown);
+    holder().reset();
+}
+
+void NetworkImageCache::shutDown()
+{
+    NetworkImageCache *cache = holder().get();
+    if (!cache) {
+        return;
+    }
+    cache->m_closing = true;
+    cache->m_pending.clear();
+    const QList<QNetworkReply *> replies = cache->m_client->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies) {
+        reply->abort();
+    }
+    // A download learns of its end through the event loop, which does not
+    // turn again at exit.
+    if (QCoreApplication::instance()) {
+        QCoreApplication::sendPostedEvents();
+    }
     holder().reset();
 }
 
@@ -230,7 +253,7 @@ void NetworkImageCache::fetch(const QUrl &url, const QObject *context, BytesCall
     [](QPointer<NetworkImageCache> self, QUrl url, QPointer<const QObject> guard,
        BytesCallback done) -> QCoro::Task<> {
         const std::optional<QByteArray> body = co_await self->download(url);
-        if (self && guard) {
+        if (self && !self->m_closing && guard) {
             done(body);
         }
     }(self, url, guard, std::move(done));
@@ -268,6 +291,9 @@ QCoro::Task<std::optional<QByteArray>> NetworkImageCache::download(QUrl url)
         co_await qCoro(raw, &QNetworkReply::finished);
     }
     watchdog->stop();
+    if (m_closing) {
+        co_return std::nullopt;
+    }
 
     const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (tooLarge || timedOut || raw->error() != QNetworkReply::NoError || status < 200 || status > 299) {

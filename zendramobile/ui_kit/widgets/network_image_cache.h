@@ -39,9 +39,16 @@ public:
     // keep stays. Answers the bytes left.
     static qint64 trimFolder(const QString &folder, qint64 maxBytes, const QString &keep = {});
 
+    // Made on first use; it goes while the application object is still
+    // there (see shutDown()).
     static NetworkImageCache &instance();
     // Tests only: forgets the memory cache and every running download.
     static void resetForTest();
+    // Ends the downloads on the way, reporting nothing more, and deletes the
+    // cache with its HTTP client. Run as the application object goes: the
+    // client's connection thread must end before it, or an event reaching
+    // that thread at exit finds no application to deliver it.
+    static void shutDown();
 
     // An image (a null one when it cannot be had): at once when it is in
     // memory, else later. Nothing runs when the context is gone by then.
@@ -86,4 +93,5 @@ private:
     QCache<QString, QImage> m_memory;
     QHash<QString, QList<Waiter>> m_pending;
     int m_downloads = 0;
+    bool m_closing = false;
 };
