@@ -35,6 +35,11 @@ public:
     SessionStoreFixture(const SessionStoreFixture &) = delete;
     SessionStoreFixture &operator=(const SessionStoreFixture &) = delete;
 
+    // The opened store and the signed-in state kept in it, for this test
+    // function only: hand these to what the test makes.
+    SpUtils &store() { return SpUtils::instance(); }
+    Session &session() { return Session::instance(); }
+
 private:
     std::unique_ptr<IsolatedTestEnvironment> m_env;
 };

@@ -17,6 +17,20 @@ HttpUtils::HttpUtils(const AppUtils &app, const AppConfigs &configs, Session &se
     , m_session(&session)
 {}
 
+HttpUtils::HttpUtils(Session &session)
+    : m_session(&session)
+{}
+
+HttpUtils::HttpUtils(const AppConfigs &configs, Session &session)
+    : m_configs(&configs)
+    , m_session(&session)
+{}
+
+void HttpUtils::setSession(Session &session)
+{
+    m_session = &session;
+}
+
 Session *HttpUtils::session() const
 {
     return m_sessionReader ? &m_sessionReader() : m_session.data();

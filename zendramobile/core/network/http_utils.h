@@ -49,6 +49,9 @@ public:
         , m_sessionReader(session)
     {}
     HttpUtils(const AppUtils &app, const AppConfigs &configs, Session &session);
+    // A test's client, with the signed-in state it reads (see setSession()).
+    explicit HttpUtils(Session &session);
+    HttpUtils(const AppConfigs &configs, Session &session);
     HttpUtils(const HttpUtils &) = delete;
     HttpUtils &operator=(const HttpUtils &) = delete;
     // Its connection manager goes on the event loop; the requests it still
@@ -67,6 +70,8 @@ public:
     // The signed-in state whose back-office token and host the requests
     // carry; none for a client handed none. Asked again after every wait.
     Session *session() const;
+    // Tests: the signed-in state a test made for its next case.
+    void setSession(Session &session);
 
     // Options without a method take the wire name of method.
     QCoro::Task<HttpResponse> request(QString address, CancelTokenPtr cancelToken, QVariant body, bool isBO,

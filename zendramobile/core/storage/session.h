@@ -31,6 +31,10 @@ public:
     // store. Tests that drop the store too drop this first, as it holds the store.
     static void resetForTest();
 
+    // The signed-in state kept in `store`, which outlives it: it reads what
+    // the store holds at once (only defaults while the store is not open).
+    explicit Session(SpUtils &store);
+
     // Reads the remembered login, the shown account's switches and the "save
     // logs" switch from the preferences store again. Start-up makes the object
     // before the store is open (when it answers only defaults) and calls this
@@ -144,8 +148,6 @@ Q_SIGNALS:
     void tradeServerConnectedChanged(bool connected);
 
 private:
-    explicit Session(SpUtils &store);
-
     void getUserInfo();
     void loadUserInfo();
     void forgetStoredSecrets();

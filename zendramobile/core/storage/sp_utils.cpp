@@ -32,6 +32,8 @@ void SpUtils::resetForTest()
     g_instance = nullptr;
 }
 
+SpUtils::SpUtils() = default;
+
 SpUtils::~SpUtils()
 {
     if (m_store) {

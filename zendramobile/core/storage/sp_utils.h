@@ -26,6 +26,13 @@ public:
     // Tests only: closes the store and forgets it (the next instance() is fresh).
     static void resetForTest();
 
+    // A store not yet opened: init() opens it. Its changes are written to
+    // disk when it goes.
+    SpUtils();
+    ~SpUtils() override;
+    SpUtils(const SpUtils &) = delete;
+    SpUtils &operator=(const SpUtils &) = delete;
+
     // Loads the master key and opens the store; concurrent calls share one run.
     QCoro::Task<> init();
     bool isOpen() const { return m_store != nullptr; }
@@ -57,9 +64,6 @@ Q_SIGNALS:
     void initFinished();
 
 private:
-    SpUtils() = default;
-    ~SpUtils() override;
-
     static QString storageKey(const QString &key);
     static QString keyFromStorage(const QString &stored);
     bool write(const QString &key, const QVariant &value);
