@@ -1,4 +1,5 @@
 #include "app/global/app_configs.h"
+#include "core/languages/language_utils.h"
 #include "core/storage/preference_keys.h"
 #include "core/storage/sp_utils.h"
 #include "core/utils/aes_utils.h"
@@ -289,10 +290,15 @@ private Q_SLOTS:
         QFETCH(StoredLanguage, stored);
         QFETCH(OptionalFamily, family);
         storeLanguage(stored);
-        QCOMPARE(ThemesUtils::defaultFontFamily(), family);
-        // Both records read the stored language at every build.
-        QCOMPARE(ThemesUtils::darkTheme().fontFamily, family);
-        QCOMPARE(ThemesUtils::lightTheme().fontFamily, family);
+        const int language = LanguageUtils::indexOfSelectLanguage(SpUtils::instance());
+        QCOMPARE(ThemesUtils::defaultFontFamilyForLanguageIndex(language), family);
+        // Both records follow the language they are built for, and so does
+        // the record the root's rebuild shows.
+        QCOMPARE(ThemesUtils::darkTheme(language).fontFamily, family);
+        QCOMPARE(ThemesUtils::lightTheme(language).fontFamily, family);
+        CurrentTheme::instance().show(false, language);
+        QCOMPARE(CurrentTheme::data().fontFamily, family);
+        CurrentTheme::resetForTest();
         // The roles keep their own families whatever the language.
         QCOMPARE(*ThemesUtils::darkTheme().textTheme.titleSmall->fontFamily, AppFonts::robotoMedium);
         storeLanguage(std::nullopt);
@@ -539,13 +545,13 @@ private Q_SLOTS:
         QSignalSpy changed(&theme, &CurrentTheme::themeChanged);
 
         storeLanguage(QStringList{"th", "TH"});
-        theme.show(true);
+        theme.show(true, LanguageUtils::indexOfSelectLanguage(SpUtils::instance()));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(QApplication::font().families().value(0), AppFonts::notoSansThaiRegular);
         QCOMPARE(QApplication::font().families().mid(1), ThemesUtils::fontFamilyFallback());
 
         storeLanguage(QStringList{"en", "US"});
-        theme.show(true);
+        theme.show(true, LanguageUtils::indexOfSelectLanguage(SpUtils::instance()));
         QCOMPARE(changed.count(), 2);
         QCOMPARE(QApplication::font().families().value(0), systemFamily);
         theme.attachTo(nullptr);

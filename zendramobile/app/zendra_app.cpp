@@ -242,7 +242,7 @@ void ZendraApp::setSignInRefresh(std::function<void()> refresh)
 
 void ZendraApp::build()
 {
-    CurrentTheme::instance().show(m_configs.isDark);
+    CurrentTheme::instance().show(m_configs.isDark, LanguageUtils::indexOfSelectLanguage(m_preferences));
     if (FramelessWindow *window = m_windows ? m_windows->window() : nullptr) {
         window->setWindowTitle(m_title);
     }

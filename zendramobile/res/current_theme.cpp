@@ -26,9 +26,9 @@ const ThemeData &CurrentTheme::data()
     return instance().m_data;
 }
 
-void CurrentTheme::show(bool dark)
+void CurrentTheme::show(bool dark, int languageIndex)
 {
-    showData(dark ? ThemesUtils::darkTheme() : ThemesUtils::lightTheme());
+    showData(dark ? ThemesUtils::darkTheme(languageIndex) : ThemesUtils::lightTheme(languageIndex));
 }
 
 void CurrentTheme::showData(const ThemeData &theme)

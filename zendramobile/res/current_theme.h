@@ -21,10 +21,11 @@ public:
     static bool isDark();
     static const ThemeData &data();
 
-    // The application root's rebuild: builds both records anew (the default
-    // family follows the stored language) and shows the dark or the light one.
-    // Emits themeChanged() when the record on show changed.
-    void show(bool dark);
+    // The application root's rebuild: builds the dark or the light record
+    // anew, its default family following the language at `languageIndex`
+    // (the stored one; -1 for none), and shows it. Emits themeChanged() when
+    // the record on show changed.
+    void show(bool dark, int languageIndex = -1);
     // Shows a given record (tests, previews).
     void showData(const ThemeData &theme);
 

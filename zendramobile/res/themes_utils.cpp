@@ -1,7 +1,6 @@
 #include "res/themes_utils.h"
 
 #include "app/global/app_configs.h"
-#include "core/languages/language_utils.h"
 #include "res/app_fonts.h"
 #include "res/argb.h"
 #include "res/window_text_styles.h"
@@ -134,7 +133,7 @@ TextThemeData buildTextTheme(const std::array<TextRoleRow, N> &rows, bool dark, 
     return theme;
 }
 
-ThemeData buildTheme(Brightness brightness)
+ThemeData buildTheme(Brightness brightness, int languageIndex)
 {
     const bool dark = brightness == Brightness::dark;
     ThemeData theme;
@@ -148,7 +147,7 @@ ThemeData buildTheme(Brightness brightness)
     theme.fontFamilyFallback = ThemesUtils::fontFamilyFallback();
     theme.textTheme = buildTextTheme(mainTextRoles(), dark, theme.fontFamilyFallback);
     theme.primaryTextTheme = buildTextTheme(primaryTextRoles(), dark, theme.fontFamilyFallback);
-    theme.fontFamily = ThemesUtils::defaultFontFamily();
+    theme.fontFamily = ThemesUtils::defaultFontFamilyForLanguageIndex(languageIndex);
     return theme;
 }
 
@@ -156,14 +155,14 @@ LoadingOverlayStyle g_loadingOverlayStyle = LoadingOverlayStyle::dark;
 
 } // namespace
 
-ThemeData ThemesUtils::darkTheme()
+ThemeData ThemesUtils::darkTheme(int languageIndex)
 {
-    return buildTheme(Brightness::dark);
+    return buildTheme(Brightness::dark, languageIndex);
 }
 
-ThemeData ThemesUtils::lightTheme()
+ThemeData ThemesUtils::lightTheme(int languageIndex)
 {
-    return buildTheme(Brightness::light);
+    return buildTheme(Brightness::light, languageIndex);
 }
 
 std::optional<QString> ThemesUtils::defaultFontFamilyForLanguageIndex(int languageIndex)
@@ -181,11 +180,6 @@ std::optional<QString> ThemesUtils::defaultFontFamilyForLanguageIndex(int langua
     default:
         return std::nullopt;
     }
-}
-
-std::optional<QString> ThemesUtils::defaultFontFamily()
-{
-    return defaultFontFamilyForLanguageIndex(LanguageUtils::indexOfSelectLanguage());
 }
 
 QStringList ThemesUtils::fontFamilyFallback()

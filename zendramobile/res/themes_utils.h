@@ -14,17 +14,18 @@ enum class LoadingOverlayStyle { dark, light };
 
 // Builds the two theme records of the desktop layout and the theme-wide font
 // choices. Nothing is cached: every call builds anew from the tables and the
-// stored language.
+// language it is given.
 class ThemesUtils
 {
 public:
-    static ThemeData darkTheme();
-    static ThemeData lightTheme();
+    // The default family follows the language at `languageIndex` (see
+    // defaultFontFamilyForLanguageIndex()); without one, the system's.
+    static ThemeData darkTheme(int languageIndex = -1);
+    static ThemeData lightTheme(int languageIndex = -1);
 
-    // Default family for the stored language, none for the Latin languages.
-    static std::optional<QString> defaultFontFamily();
-    // The same for a language position in the order enUS, zhCN, zhHK, jaJP,
-    // esES, ptPT, thTH, idID, arAE; a position outside counts as enUS.
+    // The default family for a language position in the order enUS, zhCN,
+    // zhHK, jaJP, esES, ptPT, thTH, idID, arAE: none for the Latin languages
+    // and for a position outside the nine.
     static std::optional<QString> defaultFontFamilyForLanguageIndex(int languageIndex);
     static QStringList fontFamilyFallback();
 

@@ -413,7 +413,7 @@ private Q_SLOTS:
         QFETCH(int, index);
         storeLanguage(stored);
         QCOMPARE(LanguageUtils::getSaveLanguageStr(SpUtils::instance()), saved);
-        QCOMPARE(LanguageUtils::indexOfSelectLanguage(), index);
+        QCOMPARE(LanguageUtils::indexOfSelectLanguage(SpUtils::instance()), index);
     }
 
     void convert2LocallySupported_data()

@@ -303,7 +303,7 @@ void MenuSettingsViewModel::savePriceAlert(const QString &encoded, std::function
 
 void MenuSettingsViewModel::chooseThemeAction(bool dark, bool updateChart)
 {
-    CurrentTheme::instance().show(dark);
+    CurrentTheme::instance().show(dark, LanguageUtils::indexOfSelectLanguage(preferencesStore()));
     preferencesStore().setBool(QString(PreferenceKeys::theme), dark);
     configs().isDark = dark;
     ThemesUtils::configLoadingByTheme(configs());

@@ -91,12 +91,14 @@ bool SettingsOriginValueManager::themeChange() const
 
 SettingsViewModel::SettingsViewModel(GlobalDataManager &global, const MarketWatchPort &marketWatch,
                                      BusinessManager *business, AppConfigs &configs,
-                                     SettingsDataManager &accountSettings, QObject *parent)
+                                     SettingsDataManager &accountSettings, const SpUtils &store,
+                                     QObject *parent)
     : QObject(parent)
     , m_global(global)
     , m_business(business)
     , m_configs(configs)
     , m_accountSettings(accountSettings)
+    , m_store(store)
 {
     const SettingsDataManager &common = accountSettings;
     const SettingsDataManager &desktop = accountSettings;
@@ -110,7 +112,7 @@ SettingsViewModel::SettingsViewModel(GlobalDataManager &global, const MarketWatc
     m_values.tradeByLot = desktop.isTradeByLots();
     m_values.showBSBtnOnChart = desktop.showBSBtnOnChartOrDefault();
     m_values.sound = desktop.soundOrDefault();
-    m_values.languageIndex = LanguageUtils::indexOfSelectLanguage();
+    m_values.languageIndex = LanguageUtils::indexOfSelectLanguage(store);
     m_values.isDarkTheme = configs.isDark;
     m_values.showNewsUpdate = desktop.showNewsUpdateOrDefault();
     m_values.toastDuration = desktop.toastDurationOrDefault();
@@ -259,7 +261,7 @@ SettingsViewModel::Groups SettingsViewModel::writeSaved(const Values &values, Gl
     }
     row(values.sound != desktop.soundOrDefault(), UserSettingsChange::sound, groups.order,
         [&] { desktop.sound = values.sound; });
-    row(values.languageIndex != LanguageUtils::indexOfSelectLanguage(), UserSettingsChange::language,
+    row(values.languageIndex != LanguageUtils::indexOfSelectLanguage(store), UserSettingsChange::language,
         groups.chart,
         [&] { MessagesController::changeLanguageToUse(configs, store, values.languageIndex, false); });
     row(values.isDarkTheme != configs.isDark, UserSettingsChange::theme, groups.chart, [&] {
@@ -321,7 +323,8 @@ void SettingsViewModel::restoreAction()
     setSound(SettingsOriginValueManager::sound);
     setOrderChanged(origin.orderChange());
     setLanguageIndex(SettingsOriginValueManager::languageIndex);
-    setLanguageChanged(LanguageUtils::indexOfSelectLanguage() != SettingsOriginValueManager::languageIndex);
+    setLanguageChanged(LanguageUtils::indexOfSelectLanguage(m_store) !=
+                       SettingsOriginValueManager::languageIndex);
     setIsDarkTheme(SettingsOriginValueManager::isDarkTheme);
     setThemeChanged(origin.themeChange());
     setShowNewsUpdate(SettingsOriginValueManager::showNewsUpdate);

@@ -79,11 +79,12 @@ class SettingsViewModel : public QObject
 public:
     // The manager (it holds the account's settings controller and the main
     // chart), the market watch's port, the holder of the trading client (may
-    // be null), the run's configuration and the account's preferences are
-    // the session's; they outlive the view model.
+    // be null), the run's configuration, the account's preferences and the
+    // preferences store (which holds the chosen language) are the session's;
+    // they outlive the view model.
     SettingsViewModel(GlobalDataManager &global, const MarketWatchPort &marketWatch,
                       BusinessManager *business, AppConfigs &configs, SettingsDataManager &accountSettings,
-                      QObject *parent = nullptr);
+                      const SpUtils &store, QObject *parent = nullptr);
     ~SettingsViewModel() override;
 
     // ---- working values ------------------------------------------------------
@@ -223,6 +224,7 @@ private:
     BusinessManager *m_business = nullptr;
     AppConfigs &m_configs;
     SettingsDataManager &m_accountSettings;
+    const SpUtils &m_store;
     std::shared_ptr<MarketViewModel> m_marketViewModel;
     bool m_cleared = false;
 };

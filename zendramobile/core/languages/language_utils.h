@@ -36,8 +36,9 @@ public:
     // The language stored in `store` as "en_US" (a missing element counts as
     // the empty text); "" when nothing is stored.
     static QString getSaveLanguageStr(const SpUtils &store);
-    // The list position of the stored language; -1 when it names none of the nine.
-    static int indexOfSelectLanguage();
+    // The list position of the language stored in `store`; -1 when it names
+    // none of the nine.
+    static int indexOfSelectLanguage(const SpUtils &store);
     // The short name of the member at a list position; "en_US" for a position
     // outside the nine (also for -1).
     static QString languageOfIndex(int position);

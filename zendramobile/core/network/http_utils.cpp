@@ -28,6 +28,7 @@ HttpUtils::HttpUtils(const AppConfigs &configs, Session &session)
 
 void HttpUtils::setSession(Session &session)
 {
+    m_sessionReader = nullptr;
     m_session = &session;
 }
 

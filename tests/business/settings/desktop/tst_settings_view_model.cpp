@@ -200,7 +200,7 @@ private Q_SLOTS:
         m_accountSettings->orderRefreshText.reset();
         m_accountSettings->showTradeLevels.reset();
         SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
-                                *m_context.configs, *m_context.accountSettings);
+                                *m_context.configs, *m_context.accountSettings, *m_context.preferencesStore);
         QVERIFY(model.orderRefresh()); // unset counts as "1"
         QVERIFY(!model.showTradeLevels());
         QCOMPARE(model.languageIndex(), 0);
@@ -218,7 +218,7 @@ private Q_SLOTS:
     void applyTheLightTheme()
     {
         SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
-                                *m_context.configs, *m_context.accountSettings);
+                                *m_context.configs, *m_context.accountSettings, *m_context.preferencesStore);
         listen();
         model.setIsDarkTheme(false);
         model.setThemeChanged(true);
@@ -271,7 +271,7 @@ private Q_SLOTS:
         QFETCH(int, member);
         QFETCH(QStringList, groups);
         SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
-                                *m_context.configs, *m_context.accountSettings);
+                                *m_context.configs, *m_context.accountSettings, *m_context.preferencesStore);
         listen();
         switch (row) {
         case 0:
@@ -337,7 +337,7 @@ private Q_SLOTS:
     void applySeveralRowsInOrder()
     {
         SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
-                                *m_context.configs, *m_context.accountSettings);
+                                *m_context.configs, *m_context.accountSettings, *m_context.preferencesStore);
         listen();
         model.setToastDuration(9);
         model.setNewsChanged(true);
@@ -359,7 +359,7 @@ private Q_SLOTS:
     void toggledTwiceSavesAndAnnouncesNothing()
     {
         SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
-                                *m_context.configs, *m_context.accountSettings);
+                                *m_context.configs, *m_context.accountSettings, *m_context.preferencesStore);
         listen();
         model.setSound(true);
         model.setSound(false);
@@ -383,7 +383,7 @@ private Q_SLOTS:
             storedEntries = entries;
         };
         SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
-                                *m_context.configs, *m_context.accountSettings);
+                                *m_context.configs, *m_context.accountSettings, *m_context.preferencesStore);
         listen();
         model.marketViewModel()->allSymbolList()[0].symbols[0].selected = false;
         model.setMarketChanged(true);
@@ -402,7 +402,7 @@ private Q_SLOTS:
     {
         m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
         SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
-                                *m_context.configs, *m_context.accountSettings);
+                                *m_context.configs, *m_context.accountSettings, *m_context.preferencesStore);
         listen();
         model.setSound(true);
         model.setOrderChanged(true);
@@ -424,9 +424,9 @@ private Q_SLOTS:
     void applyThenCloseStillWritesTheSettings()
     {
         m_sim->backOffice().holdAnswers(u"PUT"_s, u"/v1/users/accountPreference"_s);
-        auto model = std::make_unique<SettingsViewModel>(m_context.globalData, m_context.marketWatch,
-                                                         m_context.business, *m_context.configs,
-                                                         *m_context.accountSettings);
+        auto model = std::make_unique<SettingsViewModel>(
+            m_context.globalData, m_context.marketWatch, m_context.business, *m_context.configs,
+            *m_context.accountSettings, *m_context.preferencesStore);
         listen();
         model->setSound(true);
         model->setPip(3);
@@ -447,7 +447,7 @@ private Q_SLOTS:
     void savedIsAnnouncedOnlyOnceTheBackOfficeTookIt()
     {
         SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
-                                *m_context.configs, *m_context.accountSettings);
+                                *m_context.configs, *m_context.accountSettings, *m_context.preferencesStore);
         QSignalSpy saved(&model, &SettingsViewModel::saved);
         m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
         model.setSound(true);
@@ -466,7 +466,7 @@ private Q_SLOTS:
     {
         m_configs.serverVersion = 5;
         SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
-                                *m_context.configs, *m_context.accountSettings);
+                                *m_context.configs, *m_context.accountSettings, *m_context.preferencesStore);
         QVERIFY(model.tradeByLot());
         listen();
         model.setTradeByLot(false);
@@ -488,7 +488,7 @@ private Q_SLOTS:
             return QList<MarketWatchTabView>{{u"FX"_s, u"3FX"_s, {u"EUR/USD"_s}}};
         };
         SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
-                                *m_context.configs, *m_context.accountSettings);
+                                *m_context.configs, *m_context.accountSettings, *m_context.preferencesStore);
         model.marketViewModel()->allSymbolList()[0].symbols[0].selected = false;
         model.setMarketChanged(true);
         model.setSound(true);
@@ -507,7 +507,7 @@ private Q_SLOTS:
         m_accountSettings->showTradeLevels.reset();
         m_configs.isDark = false;
         SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
-                                *m_context.configs, *m_context.accountSettings);
+                                *m_context.configs, *m_context.accountSettings, *m_context.preferencesStore);
         model.restoreAction();
         QVERIFY(model.chartChanged());
         QVERIFY(model.themeChanged());
@@ -524,7 +524,7 @@ private Q_SLOTS:
         SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"de"_s, u"DE"_s});
         m_configs.language = MultiLanguage::jaJP;
         SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
-                                *m_context.configs, *m_context.accountSettings);
+                                *m_context.configs, *m_context.accountSettings, *m_context.preferencesStore);
         QCOMPARE(model.languageIndex(), -1);
         QCOMPARE(*model.getCurrentSettingsPreEntity().language, u"ja_JP"_s);
         model.setLanguageIndex(4);

@@ -62,7 +62,8 @@ SettingsPage::SettingsPage(GlobalDataManager &global, const MarketWatchPort &mar
     , m_http(http)
     , m_session(session)
     , m_preferences(preferences)
-    , m_model(std::make_shared<SettingsViewModel>(global, marketWatch, business, configs, accountSettings))
+    , m_model(std::make_shared<SettingsViewModel>(global, marketWatch, business, configs, accountSettings,
+                                                  preferences))
 {
     setObjectName(QStringLiteral("settingsPageDesktop"));
     m_menuList = menuFor(configs, session);

@@ -67,9 +67,9 @@ private:
 
 // The display name of the stored language; the interface's own language
 // when the stored one is none of the nine.
-QString currentLanguageName()
+QString currentLanguageName(const SpUtils &store)
 {
-    const int index = LanguageUtils::indexOfSelectLanguage();
+    const int index = LanguageUtils::indexOfSelectLanguage(store);
     if (index >= 0 && index < MultiLanguage::count) {
         return MultiLanguage::fromIndex(index).displayName();
     }
@@ -235,11 +235,11 @@ void SignHeaderWidget::openSettings()
 
 void SignHeaderWidget::refresh()
 {
-    m_languageName->setText(currentLanguageName());
+    m_languageName->setText(currentLanguageName(m_store));
     m_arrow->setPath(arrowPath());
     // The selector says what it chooses; the language shown is its value.
     m_selector->setAccessibleName(Message::text(QStringLiteral("settings_language")));
-    m_selector->setAccessibleDescription(currentLanguageName());
+    m_selector->setAccessibleDescription(currentLanguageName(m_store));
     if (m_settingIcon) {
         m_settingIcon->setAccessibleName(Message::text(QStringLiteral("menu_settings")));
     }
