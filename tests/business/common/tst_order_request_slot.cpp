@@ -6,6 +6,7 @@
 #include "business/common/recording_trade_notice_presenter.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "ui_kit/helpers/movable_alert.h"
 
@@ -36,6 +37,11 @@ class TestOrderRequestSlot : public QObject
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     bool m_connected = true;
 
+    // The preferences store (never opened) and the signed-in state the slot
+    // reads.
+    SpUtils m_store;
+    Session m_session{m_store};
+
     std::unique_ptr<BusinessManager> m_business;
     std::unique_ptr<OrderRequestSlot> m_slot;
 
@@ -58,7 +64,7 @@ private Q_SLOTS:
         m_presenter = RecordingTradeNoticePresenter::install();
         m_connected = true;
         m_business = std::make_unique<BusinessManager>();
-        m_slot = std::make_unique<OrderRequestSlot>(m_business.get(), &Session::instance());
+        m_slot = std::make_unique<OrderRequestSlot>(m_business.get(), &m_session);
         slot().setConnectionCheck([this] { return m_connected; });
     }
 
@@ -66,8 +72,8 @@ private Q_SLOTS:
     {
         m_slot.reset();
         m_business.reset();
-        Session::instance().userInfo().viewOnly = false;
-        Session::instance().userInfo().enableTrading = true;
+        m_session.userInfo().viewOnly = false;
+        m_session.userInfo().enableTrading = true;
         TradeNoticePresenter::install(nullptr);
         AppClock::install(nullptr);
         m_clock.reset();
@@ -198,7 +204,7 @@ private Q_SLOTS:
         MovableAlertPresenter::install(
             [&alerts](QWidget *, const MovableAlert &alert) { alerts.append(alert.message); });
         start();
-        UserInfo &user = Session::instance().userInfo();
+        UserInfo &user = m_session.userInfo();
         user.viewOnly = true;
         bool sent = false;
         const auto sender = [&]() -> QCoro::Task<std::optional<OrderRequestResult>> {
@@ -235,7 +241,8 @@ private Q_SLOTS:
     {
         int refusals = 0;
         MovableAlertPresenter::install([&refusals](QWidget *, const MovableAlert &) { ++refusals; });
-        Session::instance().userInfo().viewOnly = true;
+        auto session = std::make_unique<Session>(m_store);
+        session->userInfo().viewOnly = true;
         OrderRequestSlot later(m_business.get());
         later.setConnectionCheck([] { return true; });
         QVERIFY(later.showLoadingWillDismissAfterCustomTime());
@@ -243,11 +250,11 @@ private Q_SLOTS:
 
         QCOMPARE(refusals, 0);
 
-        later.setSession(Session::instance());
+        later.setSession(*session);
         QVERIFY(!later.showLoadingWillDismissAfterCustomTime());
         QCOMPARE(refusals, 1);
 
-        Session::resetForTest();
+        session.reset();
         QVERIFY(later.showLoadingWillDismissAfterCustomTime());
         later.clear();
         QCOMPARE(refusals, 1);

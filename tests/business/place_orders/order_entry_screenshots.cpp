@@ -22,7 +22,21 @@
 
 namespace {
 
-void putSymbol(const AppConfigs &configs)
+// The preferences store (never opened) and the signed-in state every look's
+// panel reads, kept for the whole run.
+struct RunState
+{
+    SpUtils store;
+    Session session{store};
+};
+
+RunState &runState()
+{
+    static RunState state;
+    return state;
+}
+
+void putSymbol(const AppConfigs &configs, Session &session)
 {
     auto symbol = std::make_shared<Symbol>();
     symbol->sym = QStringLiteral("EUR/USD");
@@ -36,7 +50,7 @@ void putSymbol(const AppConfigs &configs)
     symbol->maxQty = 10000000;
     symbol->bid = 1.08512;
     symbol->ask = 1.08527;
-    SymbolModelPtr model = SymbolModel::fromSym(symbol, configs, Session::instance());
+    SymbolModelPtr model = SymbolModel::fromSym(symbol, configs, session);
     model->setBid(1.08512);
     model->setAsk(1.08527);
     symbolMap().insert(symbol->sym, model);
@@ -46,19 +60,20 @@ void render(AppConfigs &configs, const QString &folder, bool dark, bool arabic)
 {
     Gallery::applyLook(dark, arabic);
     configs.serverVersion = 0;
-    Session::instance().setSvrAddress(QStringLiteral("localhost"));
-    Session::instance().setExecutionMode(QStringLiteral("position"));
-    putSymbol(configs);
+    Session &session = runState().session;
+    session.setSvrAddress(QStringLiteral("localhost"));
+    session.setExecutionMode(QStringLiteral("position"));
+    putSymbol(configs, session);
     const QString suffix = QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");
-    HttpUtils http{Session::instance};
+    HttpUtils http{session};
     // One for every look, as the run has one.
-    static SettingsDataManager accountSettings(configs, Session::instance());
+    static SettingsDataManager accountSettings(configs, session);
     SessionContext context;
     context.http = &http;
-    context.session = &Session::instance();
-    context.preferencesStore = &SpUtils::instance();
+    context.session = &session;
+    context.preferencesStore = &runState().store;
     context.configs = &configs;
     context.accountSettings = &accountSettings;
     PlaceOrderEntryWidget panel(QStringLiteral("EUR/USD"), context);

@@ -38,7 +38,7 @@ namespace {
 
 const QString kSymbol = QStringLiteral("EURUSD");
 
-SymbolModelPtr putEurUsd(const AppConfigs &configs, double minQty)
+SymbolModelPtr putEurUsd(const AppConfigs &configs, const Session &session, double minQty)
 {
     auto symbol = std::make_shared<Symbol>();
     symbol->sym = kSymbol;
@@ -51,14 +51,14 @@ SymbolModelPtr putEurUsd(const AppConfigs &configs, double minQty)
     symbol->minQty = minQty;
     symbol->maxQty = 10000000;
     symbol->qtyDec = 0;
-    SymbolModelPtr model = SymbolModel::fromSym(symbol, configs, Session::instance());
+    SymbolModelPtr model = SymbolModel::fromSym(symbol, configs, session);
     symbolMap().insert(kSymbol, model);
     return model;
 }
 
-void tradeByLots(SettingsDataManager &settings, bool byLots)
+void tradeByLots(Session &session, SettingsDataManager &settings, bool byLots)
 {
-    Session::instance().userInfo().enableLotTrading = true;
+    session.userInfo().enableLotTrading = true;
     settings.setTradeByLot(byLots);
 }
 
@@ -70,8 +70,13 @@ class TestChartStripViews : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
+    // The preferences store (never opened) and the signed-in state, kept for
+    // the whole run as the views and the cases share them.
+    SpUtils m_store;
+    Session m_session{m_store};
+
     // The HTTP client the settings' pages are handed; none of these tests sends a request.
-    HttpUtils m_http{Session::instance};
+    HttpUtils m_http{m_session};
     // The signed-in account's preferences, made fresh for each test and handed
     // to the features through the context.
     std::optional<SettingsDataManager> m_accountSettings;
@@ -86,10 +91,10 @@ private Q_SLOTS:
         CurrentTheme::instance().show(true);
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
         m_configs.serverVersion = 0;
-        Session::instance().setExecutionMode(QStringLiteral("ticket"));
-        m_accountSettings.emplace(m_configs, Session::instance());
+        m_session.setExecutionMode(QStringLiteral("ticket"));
+        m_accountSettings.emplace(m_configs, m_session);
         symbolMap().clear();
-        tradeByLots(*m_accountSettings, true);
+        tradeByLots(m_session, *m_accountSettings, true);
     }
 
     void alertPathIsABoxWithADownwardArrow()
@@ -136,18 +141,17 @@ private Q_SLOTS:
         QFETCH(int, mode);
         QFETCH(bool, byLots);
         QFETCH(bool, shown);
-        tradeByLots(*m_accountSettings, byLots);
-        const SymbolModelPtr symbol = putEurUsd(m_configs, 1000); // 0.01 lots
-        auto model =
-            LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings, Session::instance());
-        model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings, Session::instance());
+        tradeByLots(m_session, *m_accountSettings, byLots);
+        const SymbolModelPtr symbol = putEurUsd(m_configs, m_session, 1000); // 0.01 lots
+        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings, m_session);
+        model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings, m_session);
         LotsEditorArgs args;
         args.model = model.get();
         args.mode = LotsEditorMode(mode);
         args.symbol = symbol->symbol();
         QWidget window;
         window.resize(400, 200);
-        auto *editor = new LotsEditorCommonWidget(*m_accountSettings, Session::instance(), args, &window);
+        auto *editor = new LotsEditorCommonWidget(*m_accountSettings, m_session, args, &window);
         editor->setGeometry(150, 80, 96, 32);
         auto *other = new QLineEdit(&window);
         other->move(0, 160);
@@ -196,15 +200,14 @@ private Q_SLOTS:
 
     void bubbleGoesWithItsEditor()
     {
-        const SymbolModelPtr symbol = putEurUsd(m_configs, 1000);
-        auto model =
-            LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings, Session::instance());
+        const SymbolModelPtr symbol = putEurUsd(m_configs, m_session, 1000);
+        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings, m_session);
         LotsEditorArgs args;
         args.model = model.get();
         args.mode = LotsEditorMode::market;
         args.symbol = symbol->symbol();
         QWidget window;
-        auto *editor = new LotsEditorCommonWidget(*m_accountSettings, Session::instance(), args, &window);
+        auto *editor = new LotsEditorCommonWidget(*m_accountSettings, m_session, args, &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         editor->field()->setFocus();
@@ -221,19 +224,18 @@ private Q_SLOTS:
     // it, and a preset is applied without the change callback.
     void chartEditorPresetList()
     {
-        tradeByLots(*m_accountSettings, false);
-        const SymbolModelPtr symbol = putEurUsd(m_configs, 1000);
+        tradeByLots(m_session, *m_accountSettings, false);
+        const SymbolModelPtr symbol = putEurUsd(m_configs, m_session, 1000);
         symbol->setBid(1.1);
         symbol->setAsk(1.1002);
         symbol->updateBSObs();
-        auto model =
-            LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings, Session::instance());
-        model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings, Session::instance());
+        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings, m_session);
+        model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings, m_session);
         ChartLotsEditorWidget *ready = nullptr;
         QWidget window;
         window.resize(300, 200);
         auto *chart = new ChartLotsEditorWidget(
-            *m_accountSettings, Session::instance(), model.get(),
+            *m_accountSettings, m_session, model.get(),
             [&ready](ChartLotsEditorWidget *editor) { ready = editor; }, symbol, &window);
         chart->move(100, 10);
         auto *other = new QLineEdit(&window);
@@ -274,13 +276,12 @@ private Q_SLOTS:
     // The field's text follows a change of theme while the editor lives.
     void chartEditorFollowsTheTheme()
     {
-        const SymbolModelPtr symbol = putEurUsd(m_configs, 1000);
-        auto model =
-            LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings, Session::instance());
-        model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings, Session::instance());
+        const SymbolModelPtr symbol = putEurUsd(m_configs, m_session, 1000);
+        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings, m_session);
+        model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings, m_session);
         QWidget window;
-        auto *chart = new ChartLotsEditorWidget(*m_accountSettings, Session::instance(), model.get(), {},
-                                                symbol, &window);
+        auto *chart =
+            new ChartLotsEditorWidget(*m_accountSettings, m_session, model.get(), {}, symbol, &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QColor dark = chart->editor()->field()->palette().color(QPalette::Text);
@@ -299,14 +300,13 @@ private Q_SLOTS:
 
     void chartEditorMirrorsItsListInArabic()
     {
-        const SymbolModelPtr symbol = putEurUsd(m_configs, 1000);
-        auto model =
-            LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings, Session::instance());
-        model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings, Session::instance());
+        const SymbolModelPtr symbol = putEurUsd(m_configs, m_session, 1000);
+        auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings, m_session);
+        model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings, m_session);
         QWidget window;
         window.setLayoutDirection(Qt::RightToLeft);
-        auto *chart = new ChartLotsEditorWidget(*m_accountSettings, Session::instance(), model.get(), {},
-                                                symbol, &window);
+        auto *chart =
+            new ChartLotsEditorWidget(*m_accountSettings, m_session, model.get(), {}, symbol, &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         chart->toggleLotList();
@@ -336,7 +336,7 @@ private Q_SLOTS:
         QCOMPARE(PlaceOrdersButtonWidgetForChart::stripWidth(QStringLiteral("1"), QStringLiteral("2"), base),
                  236.0);
 
-        const SymbolModelPtr symbol = putEurUsd(m_configs, 1000);
+        const SymbolModelPtr symbol = putEurUsd(m_configs, m_session, 1000);
         PlaceOrdersViewArgs args;
         args.pathMode = MarketCustomPathMode::chart;
         QList<TradingType> pressed;
@@ -364,8 +364,8 @@ private Q_SLOTS:
     void selectorSettingsIconOpensTheOrderEntryPage()
     {
         m_context.http = &m_http;
-        m_context.session = &Session::instance();
-        m_context.preferencesStore = &SpUtils::instance();
+        m_context.session = &m_session;
+        m_context.preferencesStore = &m_store;
         m_context.configs = &m_configs;
         m_context.accountSettings = &*m_accountSettings;
         SettingsRegistration::install(m_context);

@@ -49,11 +49,6 @@ namespace {
 const QString kPassword = QStringLiteral("SimDemo#1");
 const QString kEurUsd = QStringLiteral("EUR/USD");
 
-UserInfo &user()
-{
-    return Session::instance().userInfo();
-}
-
 } // namespace
 
 class TestOrderEntrySim : public QObject
@@ -62,8 +57,9 @@ class TestOrderEntrySim : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
-    // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    // The HTTP client the code under test is handed; it reads the fixture's
+    // signed-in state, handed to it for each case.
+    HttpUtils m_http;
 
     // The main window the title bars made here act on.
     WindowManager m_windows;
@@ -85,6 +81,10 @@ class TestOrderEntrySim : public QObject
     bool m_initDone = false;
     QString m_account;
 
+    Session &session() { return m_store->session(); }
+    SpUtils &store() { return m_store->store(); }
+    UserInfo &user() { return session().userInfo(); }
+
     ZendraClientBiz *client() const { return m_business->client(); }
     ZendraAMS *ams() const { return m_business->ams(); }
 
@@ -96,12 +96,12 @@ class TestOrderEntrySim : public QObject
         user().defaultAccount = account;
         m_context.business = m_business.get();
         m_context.orderRequests.setBusiness(*m_business);
-        m_context.orderRequests.setSession(Session::instance());
-        BusinessMsgHandler::install(*m_business, m_context.quotes, m_configs, Session::instance(),
-                                    SpUtils::instance(), m_context.app);
+        m_context.orderRequests.setSession(session());
+        BusinessMsgHandler::install(*m_business, m_context.quotes, m_configs, session(), store(),
+                                    m_context.app);
         m_business->setConnectionStatus(m_context.connectionStatus);
-        m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http, m_configs,
-                             SpUtils::instance(), Session::instance());
+        m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http, m_configs, store(),
+                             session());
         if (!client()) {
             return false;
         }
@@ -120,7 +120,7 @@ class TestOrderEntrySim : public QObject
         if (!QTest::qWaitFor([&symbol] { return symbol->bid > 0 && symbol->ask > 0; }, 10000)) {
             return false;
         }
-        symbolMap().insert(kEurUsd, SymbolModel::fromSym(symbol, m_configs, Session::instance()));
+        symbolMap().insert(kEurUsd, SymbolModel::fromSym(symbol, m_configs, session()));
         return true;
     }
 
@@ -140,13 +140,14 @@ private Q_SLOTS:
     {
         m_business = std::make_unique<BusinessManager>();
         m_store = std::make_unique<SessionStoreFixture>();
+        m_http.setSession(session());
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_sim = std::make_unique<SimBroker>();
         m_sim->setQuoteInterval(0);
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         m_sim->setPrice(kEurUsd, 1.0850, 1.0852);
-        Session::instance().setSvrAddress(m_sim->tradingAddress());
+        session().setSvrAddress(m_sim->tradingAddress());
         user().hostUrl = m_sim->tradingAddress();
         user().password = kPassword;
         user().boToken = QStringLiteral("bo-token");
@@ -154,22 +155,22 @@ private Q_SLOTS:
         m_alerts.clear();
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
-        m_accountSettings.emplace(m_configs, Session::instance());
+        m_accountSettings.emplace(m_configs, session());
         const auto messages = std::make_shared<TradeMessageManager>(m_business.get(), m_context.app,
-                                                                    *m_accountSettings, Session::instance());
+                                                                    *m_accountSettings, session());
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
-        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business, Session::instance()),
-                                                  m_http, Session::instance(), SpUtils::instance());
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business, session()), m_http,
+                                                  session(), store());
         m_context.trades = m_trades.get();
         m_context.http = &m_http;
-        m_context.session = &Session::instance();
-        m_context.preferencesStore = &SpUtils::instance();
+        m_context.session = &session();
+        m_context.preferencesStore = &store();
         m_context.configs = &m_configs;
         m_context.accountSettings = &*m_accountSettings;
-        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
-            m_context.orderRequests, m_business.get(), *m_trades, m_context.app, m_configs,
-            *m_accountSettings, Session::instance()));
+        PlaceOrdersMsgManagerInterface::install(
+            std::make_shared<PlaceOrdersMsgManager>(m_context.orderRequests, m_business.get(), *m_trades,
+                                                    m_context.app, m_configs, *m_accountSettings, session()));
         m_context.titleBar = {};
         PlaceOrdersRegistration::install(m_context);
         TitleBarHooks &hooks = m_context.titleBar;
@@ -206,6 +207,8 @@ private Q_SLOTS:
         m_sim.reset();
         AppClock::install(nullptr);
         m_clock.reset();
+        m_context.accountSettings = nullptr;
+        m_accountSettings.reset();
         m_store.reset();
     }
 
@@ -216,7 +219,7 @@ private Q_SLOTS:
         PageNavigator::setAppNavigator(&navigator);
         auto *page = new QWidget;
         auto *bar = new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_windows, m_configs,
-                                          *m_accountSettings, Session::instance(), nullptr, page);
+                                          *m_accountSettings, session(), nullptr, page);
         navigator.push(page);
         navigator.resize(1600, 1000);
         navigator.show();

@@ -52,7 +52,8 @@ TextEditingValue atEnd(const QString &text)
 }
 
 // EURUSD with 5 digits and pips at the 4th, bid 1.10000 and ask 1.10010.
-SymbolModelPtr putEurUsd(const AppConfigs &configs, double bid = 1.10000, double ask = 1.10010)
+SymbolModelPtr putEurUsd(const AppConfigs &configs, const Session &session, double bid = 1.10000,
+                         double ask = 1.10010)
 {
     auto symbol = std::make_shared<Symbol>();
     symbol->sym = kSymbol;
@@ -67,7 +68,7 @@ SymbolModelPtr putEurUsd(const AppConfigs &configs, double bid = 1.10000, double
     symbol->qtyDec = 0;
     symbol->bid = bid;
     symbol->ask = ask;
-    SymbolModelPtr model = SymbolModel::fromSym(symbol, configs, Session::instance());
+    SymbolModelPtr model = SymbolModel::fromSym(symbol, configs, session);
     model->setBid(bid);
     model->setAsk(ask);
     symbolMap().insert(kSymbol, model);
@@ -100,8 +101,13 @@ class TestOrderEntryViews : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
+    // The preferences store (never opened) and the signed-in state, kept for
+    // the whole run as the views and the cases share them.
+    SpUtils m_store;
+    Session m_session{m_store};
+
     // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    HttpUtils m_http{m_session};
 
     // The signed-in account's preferences, made fresh for each test and handed
     // to the features through the context.
@@ -115,17 +121,17 @@ private Q_SLOTS:
     void init()
     {
         m_context.http = &m_http;
-        m_context.session = &Session::instance();
-        m_context.preferencesStore = &SpUtils::instance();
+        m_context.session = &m_session;
+        m_context.preferencesStore = &m_store;
         m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         CurrentTheme::instance().show(true);
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
         m_configs.serverVersion = 0;
-        Session::instance().setSvrAddress(QStringLiteral("sim.example"));
+        m_session.setSvrAddress(QStringLiteral("sim.example"));
         m_accountSettings->priceIncrement = 1;
         symbolMap().clear();
-        putEurUsd(m_configs);
+        putEurUsd(m_configs, m_session);
     }
 
     void decimalFormatter_data()
@@ -265,8 +271,7 @@ private Q_SLOTS:
     void lotsEditorWritesItsModel()
     {
         const SymbolModelPtr model = symbolMap().value(kSymbol);
-        auto editorModel =
-            LotsQtyEditorDataModel::fromSym(*model->symbol(), *m_accountSettings, Session::instance());
+        auto editorModel = LotsQtyEditorDataModel::fromSym(*model->symbol(), *m_accountSettings, m_session);
         LotsEditorArgs args;
         args.model = editorModel.get();
         args.symbol = model->symbol();
@@ -279,7 +284,7 @@ private Q_SLOTS:
             ++done;
         };
         QWidget window;
-        auto *editor = new LotsEditorCommonWidget(*m_accountSettings, Session::instance(), args, &window);
+        auto *editor = new LotsEditorCommonWidget(*m_accountSettings, m_session, args, &window);
         auto *other = new QLineEdit(&window);
         other->move(0, 60);
         window.show();
@@ -385,7 +390,7 @@ private Q_SLOTS:
         symbol->sym = QStringLiteral("TEST");
         symbol->dec = digits;
         symbol->pip = std::max(digits - 1, 0);
-        symbolMap().insert(symbol->sym, SymbolModel::fromSym(symbol, m_configs, Session::instance()));
+        symbolMap().insert(symbol->sym, SymbolModel::fromSym(symbol, m_configs, m_session));
         auto item = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::limitPrice);
         QWidget window;
         auto *row = new StepperOperateRowWidget(*m_accountSettings,
@@ -412,7 +417,7 @@ private Q_SLOTS:
         gold->sym = QStringLiteral("XAUUSD");
         gold->dec = 2;
         gold->pip = 1;
-        symbolMap().insert(gold->sym, SymbolModel::fromSym(gold, m_configs, Session::instance()));
+        symbolMap().insert(gold->sym, SymbolModel::fromSym(gold, m_configs, m_session));
         auto item = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::stopPrice);
         QWidget window;
         auto *row = new StepperOperateRowWidget(
@@ -441,8 +446,7 @@ private Q_SLOTS:
         args.quantityItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         args.slippageItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::slippage);
         QWidget window;
-        auto *row =
-            new OrderLotAndSlippageWidget(m_configs, *m_accountSettings, Session::instance(), args, &window);
+        auto *row = new OrderLotAndSlippageWidget(m_configs, *m_accountSettings, m_session, args, &window);
         auto *other = new QLineEdit(&window);
         other->move(0, 300);
         window.show();
@@ -483,12 +487,12 @@ private Q_SLOTS:
         args.quantityItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         args.quantityItem->number = dec("0.01");
         args.readOnlyLots = true;
-        OrderLotAndSlippageWidget row(m_configs, *m_accountSettings, Session::instance(), args);
+        OrderLotAndSlippageWidget row(m_configs, *m_accountSettings, m_session, args);
         QLabel *lots = row.findChild<QLabel *>(QStringLiteral("readOnlyLots"));
         QVERIFY(lots);
         QCOMPARE(lots->text(), QStringLiteral("0.01  Lot"));
         args.quantityItem->number = dec("1234.5");
-        OrderLotAndSlippageWidget many(m_configs, *m_accountSettings, Session::instance(), args);
+        OrderLotAndSlippageWidget many(m_configs, *m_accountSettings, m_session, args);
         QCOMPARE(many.findChild<QLabel *>(QStringLiteral("readOnlyLots"))->text(),
                  QStringLiteral("1,234.5  Lots"));
         m_accountSettings->lotTradingText.reset();
@@ -498,7 +502,7 @@ private Q_SLOTS:
     // first symbol's bounds (EURUSD's 1.1 for USDJPY at 150).
     void thresholdTabMadeAfterASymbolChangeHasItsBounds()
     {
-        Session::instance().setExecutionMode(QStringLiteral("position"));
+        m_session.setExecutionMode(QStringLiteral("position"));
         auto yen = std::make_shared<Symbol>();
         yen->sym = QStringLiteral("USDJPY");
         yen->secType = SecurityType::FOR;
@@ -506,7 +510,7 @@ private Q_SLOTS:
         yen->pip = 2;
         yen->lotSize = 100000;
         yen->minQty = 1000;
-        SymbolModelPtr model = SymbolModel::fromSym(yen, m_configs, Session::instance());
+        SymbolModelPtr model = SymbolModel::fromSym(yen, m_configs, m_session);
         model->setBid(150.000);
         model->setAsk(150.020);
         symbolMap().insert(yen->sym, model);
@@ -520,7 +524,7 @@ private Q_SLOTS:
         QCOMPARE(threshold->item(PlaceOrdersItemType::lowerBound)->text(),
                  std::optional<QString>(QStringLiteral("149.990")));
         QCOMPARE(threshold->priceRow()->stepper()->field()->text(), QStringLiteral("150.030"));
-        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        m_session.setExecutionMode(QStringLiteral("ticket"));
     }
 
     // The row of a stop loss: inert until its radio is chosen, then steps
@@ -528,7 +532,7 @@ private Q_SLOTS:
     // the radio gives back the last value.
     void stopLossRowStepsFromTheAsk()
     {
-        putEurUsd(m_configs, 1.09995, 1.10005);
+        putEurUsd(m_configs, m_session, 1.09995, 1.10005);
         auto item = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::sl);
         int changes = 0;
         StepperOperateRowArgs args;
@@ -570,7 +574,7 @@ private Q_SLOTS:
 
     void upperBoundStartsOneStepAboveTheAsk()
     {
-        putEurUsd(m_configs, 1.09995, 1.10005);
+        putEurUsd(m_configs, m_session, 1.09995, 1.10005);
         auto item = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::upperBound);
         StepperOperateRowArgs args;
         args.symbol = kSymbol;
@@ -738,7 +742,7 @@ private Q_SLOTS:
     // section change the height at once.
     void panelTabsAndHeights()
     {
-        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        m_session.setExecutionMode(QStringLiteral("ticket"));
         PlaceOrderEntryWidget panel(kSymbol, m_context);
         panel.resize(1200, 900);
         panel.show();
@@ -764,14 +768,14 @@ private Q_SLOTS:
 
     void panelHasFourTabsInPositionMode()
     {
-        Session::instance().setExecutionMode(QStringLiteral("position"));
+        m_session.setExecutionMode(QStringLiteral("position"));
         PlaceOrderEntryWidget panel(kSymbol, m_context);
         QCOMPARE(panel.tabCount(), 4);
         panel.selectTab(3);
         PlaceOrderFormWidget *threshold = panel.form(3);
         QVERIFY(threshold);
         QCOMPARE(threshold->placeButtons()->disableType(), PlaceOrderButtonDisableType::na);
-        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        m_session.setExecutionMode(QStringLiteral("ticket"));
     }
 
     void symbolChangeResetsPricesAndIgnoresTheSameSymbol()
@@ -790,7 +794,7 @@ private Q_SLOTS:
         gbp->dec = 5;
         gbp->pip = 4;
         gbp->lotSize = 100000;
-        SymbolModelPtr model = SymbolModel::fromSym(gbp, m_configs, Session::instance());
+        SymbolModelPtr model = SymbolModel::fromSym(gbp, m_configs, m_session);
         model->setBid(1.25000);
         model->setAsk(1.25010);
         symbolMap().insert(QStringLiteral("GBPUSD"), model);
@@ -812,8 +816,7 @@ private Q_SLOTS:
         args.symbol = kSymbol;
         args.quantityItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         args.slippageItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::slippage);
-        auto *row =
-            new OrderLotAndSlippageWidget(m_configs, *m_accountSettings, Session::instance(), args, &window);
+        auto *row = new OrderLotAndSlippageWidget(m_configs, *m_accountSettings, m_session, args, &window);
         row->move(0, 60);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -879,7 +882,7 @@ private Q_SLOTS:
     {
         QFETCH(int, tab);
         QFETCH(bool, rightToLeft);
-        Session::instance().setExecutionMode(QStringLiteral("position"));
+        m_session.setExecutionMode(QStringLiteral("position"));
         PlaceOrderEntryWidget panel(kSymbol, m_context);
         panel.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         panel.resize(1200, 900);
@@ -926,7 +929,7 @@ private Q_SLOTS:
             TabWalk::readingFaults(walked, rightToLeft, {form->priceButtons(), form->placeButtons()});
         QVERIFY2(faults.isEmpty(),
                  qPrintable(faults.join(u'\n') + QStringLiteral("\nwalked: ") + names.join(u", ")));
-        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        m_session.setExecutionMode(QStringLiteral("ticket"));
     }
 
     void arabicKeepsSellOnTheLeft()

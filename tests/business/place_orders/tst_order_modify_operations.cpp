@@ -113,6 +113,8 @@ class TestOrderModifyOperations : public QObject
     BusinessManager m_business;
     std::unique_ptr<OrderRequestSlot> m_requests;
 
+    Session &session() { return m_store->session(); }
+
     QStringList told() const
     {
         QStringList list = m_presenter->messageBoxes;
@@ -127,11 +129,11 @@ private Q_SLOTS:
     {
         m_store = std::make_unique<SessionStoreFixture>();
         Message::resetForTest();
-        m_accountSettings.emplace(m_configs, Session::instance());
+        m_accountSettings.emplace(m_configs, session());
         m_presenter = RecordingTradeNoticePresenter::install();
-        m_requests = std::make_unique<OrderRequestSlot>(&m_business, &Session::instance());
+        m_requests = std::make_unique<OrderRequestSlot>(&m_business, &session());
         m_requests->setConnectionCheck([] { return false; });
-        symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd(), m_configs, Session::instance()));
+        symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd(), m_configs, session()));
     }
 
     void cleanup()
@@ -140,6 +142,7 @@ private Q_SLOTS:
         m_requests.reset();
         TradeNoticePresenter::install(nullptr);
         m_configs.serverVersion = 0;
+        m_accountSettings.reset();
         m_store.reset();
     }
 
@@ -191,7 +194,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         bool called = false;
         QVERIFY(!ModifyOrder::modifyOrder(
-            *m_requests, m_configs, *m_accountSettings, Session::instance(), order(type, side),
+            *m_requests, m_configs, *m_accountSettings, session(), order(type, side),
             [&called] { called = true; }, type, panel(type, texts)));
         QCOMPARE(told(), QStringList{message});
         QCOMPARE(m_presenter->overlayShows, 0);
@@ -202,7 +205,7 @@ private Q_SLOTS:
     {
         // A stop loss equal to the new limit price passes.
         std::optional<Order> changed =
-            ModifyOrder::checkedModification(m_configs, *m_accountSettings, Session::instance(),
+            ModifyOrder::checkedModification(m_configs, *m_accountSettings, session(),
                                              order(OrderType::limit, OrderSide::buy), OrderType::limit,
                                              panel(OrderType::limit, {{Kind::orderSide, "1"},
                                                                       {Kind::quantity, "0.5"},
@@ -221,7 +224,7 @@ private Q_SLOTS:
 
         // A sell market order: take profit 0 is not checked; tif "" is na.
         changed =
-            ModifyOrder::checkedModification(m_configs, *m_accountSettings, Session::instance(),
+            ModifyOrder::checkedModification(m_configs, *m_accountSettings, session(),
                                              order(OrderType::market, OrderSide::sell), OrderType::market,
                                              panel(OrderType::market, {{Kind::orderSide, "2"},
                                                                        {Kind::quantity, "1"},
@@ -235,7 +238,7 @@ private Q_SLOTS:
         QCOMPARE(changed->execInst, ExecInst::PartialFill);
 
         // Threshold: no stop-loss check; a sell puts the lower bound in "px".
-        changed = ModifyOrder::checkedModification(m_configs, *m_accountSettings, Session::instance(),
+        changed = ModifyOrder::checkedModification(m_configs, *m_accountSettings, session(),
                                                    order(OrderType::threshold, OrderSide::sell),
                                                    OrderType::threshold,
                                                    panel(OrderType::threshold, {{Kind::orderSide, "2"},
@@ -253,7 +256,7 @@ private Q_SLOTS:
     void slippageTurnsAMarketModificationIntoALimit()
     {
         const std::optional<Order> changed = ModifyOrder::checkedModification(
-            m_configs, *m_accountSettings, Session::instance(), order(OrderType::market, OrderSide::buy),
+            m_configs, *m_accountSettings, session(), order(OrderType::market, OrderSide::buy),
             OrderType::market,
             panel(OrderType::market, {{Kind::orderSide, "1"}, {Kind::quantity, "1"}, {Kind::slippage, "3"}}));
         QVERIFY(changed);
@@ -266,12 +269,12 @@ private Q_SLOTS:
     {
         const Texts texts{{Kind::orderSide, "1"}, {Kind::quantity, "1"}, {Kind::stopPrice, "1.15"}};
         std::optional<Order> changed = ModifyOrder::checkedModification(
-            m_configs, *m_accountSettings, Session::instance(), order(OrderType::stop, OrderSide::buy),
-            OrderType::stop, panel(OrderType::stop, texts));
+            m_configs, *m_accountSettings, session(), order(OrderType::stop, OrderSide::buy), OrderType::stop,
+            panel(OrderType::stop, texts));
         QCOMPARE(changed->stopPx, 1.15);
         QCOMPARE(changed->px, 1.05);
         m_configs.serverVersion = 5;
-        changed = ModifyOrder::checkedModification(m_configs, *m_accountSettings, Session::instance(),
+        changed = ModifyOrder::checkedModification(m_configs, *m_accountSettings, session(),
                                                    order(OrderType::stop, OrderSide::buy), OrderType::stop,
                                                    panel(OrderType::stop, texts, 5));
         QCOMPARE(changed->px, 1.15);
@@ -283,14 +286,12 @@ private Q_SLOTS:
     {
         Order unknown = order(OrderType::limit, OrderSide::buy);
         unknown.sym = QStringLiteral("NOPE");
-        QVERIFY(!ModifyOrder::modifyOrder(*m_requests, m_configs, *m_accountSettings, Session::instance(),
-                                          unknown, {}, OrderType::limit, PlaceOrdersItems()));
-        QVERIFY(!ModifyOrder::modifyOrder(*m_requests, m_configs, *m_accountSettings, Session::instance(),
-                                          unknown));
+        QVERIFY(!ModifyOrder::modifyOrder(*m_requests, m_configs, *m_accountSettings, session(), unknown, {},
+                                          OrderType::limit, PlaceOrdersItems()));
+        QVERIFY(!ModifyOrder::modifyOrder(*m_requests, m_configs, *m_accountSettings, session(), unknown));
         Ticket ticket;
         ticket.sym = QStringLiteral("NOPE");
-        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, Session::instance(), ticket, {}, std::nullopt, 1.0,
-                                            0.0));
+        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, session(), ticket, {}, std::nullopt, 1.0, 0.0));
         QCOMPARE(m_presenter->toasts.size(), 3);
         QCOMPARE(m_presenter->toasts.first().text, QStringLiteral("symbol is null."));
     }
@@ -299,7 +300,7 @@ private Q_SLOTS:
     void chartDragSendsTheOrderAsGiven()
     {
         bool called = false;
-        QVERIFY(ModifyOrder::modifyOrder(*m_requests, m_configs, *m_accountSettings, Session::instance(),
+        QVERIFY(ModifyOrder::modifyOrder(*m_requests, m_configs, *m_accountSettings, session(),
                                          order(OrderType::limit, OrderSide::buy),
                                          [&called] { called = true; }));
         // Nothing connected: the trader is told at once and the panel stays.
@@ -315,11 +316,10 @@ private Q_SLOTS:
         ticket.tktId = QStringLiteral("T1");
         ticket.side = OrderSide::buy;
         // A buy's stop loss above the bid: refused, and the chart puts its lines back.
-        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, Session::instance(), ticket, {}, std::nullopt, 1.1,
-                                            0.0));
+        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, session(), ticket, {}, std::nullopt, 1.1, 0.0));
         QCOMPARE(m_presenter->messageBoxes, QStringList{kInvalidSlTp});
         // Nothing to set and nothing to clear.
-        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, Session::instance(), ticket));
+        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, session(), ticket));
         QCOMPARE(m_presenter->messageBoxes.last(),
                  QStringLiteral("Please input stop loss or take profit price."));
         // From the panel's items.
@@ -328,18 +328,17 @@ private Q_SLOTS:
             model.getItemsByBehaviorAndOrderType(BehaviorType::ticketModify, std::nullopt);
         enter(*PlaceOrdersDataModel::find(items, Kind::orderSide), QStringLiteral("1"));
         enter(*PlaceOrdersDataModel::find(items, Kind::tp), QStringLiteral("1.0990"));
-        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, Session::instance(), ticket, {}, items));
+        QVERIFY(!ModifyTicket::modifyTicket(*m_requests, session(), ticket, {}, items));
         QCOMPARE(m_presenter->messageBoxes.last(), kInvalidSlTp);
         QCOMPARE(m_presenter->overlayShows, 0);
 
         // A take profit set before, both now 0: sent, which removes it.
         ticket.ticketSummary = TicketSummary{.TP = 1.2, .SL = 0};
-        QVERIFY(
-            ModifyTicket::modifyTicket(*m_requests, Session::instance(), ticket, {}, std::nullopt, 0.0, 0.0));
+        QVERIFY(ModifyTicket::modifyTicket(*m_requests, session(), ticket, {}, std::nullopt, 0.0, 0.0));
         QCOMPARE(m_presenter->toasts.last().text, OrderRequestSlot::notConnectedText());
         enter(*PlaceOrdersDataModel::find(items, Kind::tp), QStringLiteral("1.2100"));
         enter(*PlaceOrdersDataModel::find(items, Kind::sl), QStringLiteral("1.0500"));
-        QVERIFY(ModifyTicket::modifyTicket(*m_requests, Session::instance(), ticket, {}, items));
+        QVERIFY(ModifyTicket::modifyTicket(*m_requests, session(), ticket, {}, items));
         QCOMPARE(m_presenter->messageBoxes.size(), 3);
     }
 };

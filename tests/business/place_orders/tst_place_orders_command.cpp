@@ -144,6 +144,8 @@ class TestPlaceOrdersCommand : public QObject
     std::unique_ptr<OrderRequestSlot> m_requests;
     std::unique_ptr<PlaceOrdersCommand> m_command;
 
+    Session &session() { return m_store->session(); }
+
     // What the trader was told, on whichever channel.
     QList<Refusal> told() const
     {
@@ -167,22 +169,19 @@ private Q_SLOTS:
     {
         m_store = std::make_unique<SessionStoreFixture>();
         Message::resetForTest();
-        m_accountSettings.emplace(m_configs, Session::instance());
+        m_accountSettings.emplace(m_configs, session());
         m_presenter = RecordingTradeNoticePresenter::install();
         m_alerts.clear();
         // The desktop presenter, so the refusals and questions reach the recorded alert box.
-        PlaceOrdersPresenter::install(
-            std::make_shared<MovableAlertPlaceOrdersPresenter>(Session::instance()));
+        PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>(session()));
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
-        m_requests = std::make_unique<OrderRequestSlot>(&m_business, &Session::instance());
-        m_command =
-            std::make_unique<PlaceOrdersCommand>(*m_requests, *m_accountSettings, Session::instance());
+        m_requests = std::make_unique<OrderRequestSlot>(&m_business, &session());
+        m_command = std::make_unique<PlaceOrdersCommand>(*m_requests, *m_accountSettings, session());
         // Nothing is connected: an order that reaches the send point says so at once.
         m_requests->setConnectionCheck([] { return false; });
-        symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd(), m_configs, Session::instance()));
-        symbolMap().insert(QStringLiteral("US30"),
-                           SymbolModel::fromSym(noMinimum(), m_configs, Session::instance()));
+        symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd(), m_configs, session()));
+        symbolMap().insert(QStringLiteral("US30"), SymbolModel::fromSym(noMinimum(), m_configs, session()));
     }
 
     void cleanup()
@@ -194,6 +193,7 @@ private Q_SLOTS:
         m_requests.reset();
         MovableAlertPresenter::install(nullptr);
         TradeNoticePresenter::install(nullptr);
+        m_accountSettings.reset();
         m_store.reset();
     }
 
@@ -278,10 +278,10 @@ private Q_SLOTS:
 
     void viewOnlyAndTradingOffAreRefusedByTheGuard()
     {
-        Session::instance().userInfo().viewOnly = true;
+        session().userInfo().viewOnly = true;
         m_command->placeOrderBy(buy(1));
-        Session::instance().userInfo().viewOnly = false;
-        Session::instance().userInfo().enableTrading = false;
+        session().userInfo().viewOnly = false;
+        session().userInfo().enableTrading = false;
         m_command->placeOrderBy(buy(1));
         QCOMPARE(m_alerts.size(), 2);
         QCOMPARE(m_alerts.first().message,
@@ -343,7 +343,7 @@ private Q_SLOTS:
 
         // An empty slippage field: a market order with slippage -1.
         std::optional<PlaceOrderArgs> args = PlaceOrdersCommand::argsFromDataModel(
-            *m_accountSettings, Session::instance(), model, kEurUsd, OrderSide::buy);
+            *m_accountSettings, session(), model, kEurUsd, OrderSide::buy);
         QVERIFY(args);
         QCOMPARE(args->orderType, OrderType::market);
         QCOMPARE(args->slippage, Decimal::fromUnits(-1, 0));
@@ -356,17 +356,17 @@ private Q_SLOTS:
         // Slippage 0: a limit order at the ask (buy) or the bid (sell).
         PlaceOrdersItemPtr slippage = PlaceOrdersDataModel::find(items, PlaceOrdersItemType::slippage);
         slippage->number = Decimal();
-        args = PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, Session::instance(), model, kEurUsd,
+        args = PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, session(), model, kEurUsd,
                                                      OrderSide::buy);
         QCOMPARE(args->orderType, OrderType::limit);
         QCOMPARE(args->limitPrice.text(), QStringLiteral("1.10020"));
         QCOMPARE(args->slippage, Decimal());
-        args = PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, Session::instance(), model, kEurUsd,
+        args = PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, session(), model, kEurUsd,
                                                      OrderSide::sell);
         QCOMPARE(args->limitPrice.text(), QStringLiteral("1.10000"));
         // Slippage 3 pips on a buy: ask + 0.0003.
         slippage->number = dec(3);
-        args = PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, Session::instance(), model, kEurUsd,
+        args = PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, session(), model, kEurUsd,
                                                      OrderSide::buy);
         QCOMPARE(args->limitPrice.text(), QStringLiteral("1.10050"));
         QCOMPARE(args->slippage, dec(3));
@@ -375,15 +375,15 @@ private Q_SLOTS:
         PlaceOrdersItemPtr quantity = PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity);
         quantity->callback = [](double) {
         };
-        QVERIFY(PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, Session::instance(), model, kEurUsd,
+        QVERIFY(PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, session(), model, kEurUsd,
                                                       OrderSide::buy)
                     ->minQtyCallback);
         quantity->enable = false;
-        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, Session::instance(), model,
-                                                       kEurUsd, OrderSide::buy)
+        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, session(), model, kEurUsd,
+                                                       OrderSide::buy)
                      ->minQtyCallback);
 
-        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, Session::instance(), model,
+        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, session(), model,
                                                        QStringLiteral("NOPE"), OrderSide::buy));
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, QStringLiteral("symbol is null."));
@@ -415,7 +415,7 @@ private Q_SLOTS:
         PlaceOrdersDataModel::find(items, PlaceOrdersItemType::slippage)->number =
             Decimal::parse(slippage, 2);
         const std::optional<PlaceOrderArgs> args = PlaceOrdersCommand::argsFromDataModel(
-            *m_accountSettings, Session::instance(), model, kEurUsd, OrderSide(side));
+            *m_accountSettings, session(), model, kEurUsd, OrderSide(side));
         QVERIFY(args);
         QCOMPARE(args->slippage.text(), slippage);
         QCOMPARE(args->limitPrice.text(), limitPrice);
@@ -508,7 +508,7 @@ private Q_SLOTS:
         model.behaviorType = BehaviorType::marketEnter;
         PlaceOrdersDataModel::find(model.currentItems(), PlaceOrdersItemType::quantity)->number = dec(1);
         const std::optional<PlaceOrderArgs> args = PlaceOrdersCommand::argsFromDataModel(
-            *m_accountSettings, Session::instance(), model, kEurUsd, OrderSide::sell);
+            *m_accountSettings, session(), model, kEurUsd, OrderSide::sell);
         QCOMPARE(args->orderType, OrderType::market);
         QCOMPARE(args->slippage, Decimal());
         QCOMPARE(args->tif, TimeInForce::GTC);
@@ -633,10 +633,10 @@ private Q_SLOTS:
         m_command->placeOrderBy(args);
         QVERIFY(m_alerts.isEmpty());
         QVERIFY(m_presenter->toasts.isEmpty());
-        Session::instance().userInfo().viewOnly = true;
-        QVERIFY(PlaceOrdersPresenter::tradingRefused(Session::instance()));
-        Session::instance().userInfo().viewOnly = false;
-        QVERIFY(!PlaceOrdersPresenter::tradingRefused(Session::instance()));
+        session().userInfo().viewOnly = true;
+        QVERIFY(PlaceOrdersPresenter::tradingRefused(session()));
+        session().userInfo().viewOnly = false;
+        QVERIFY(!PlaceOrdersPresenter::tradingRefused(session()));
     }
 
     // The order operations ask through their presenter while confirmations
@@ -648,7 +648,7 @@ private Q_SLOTS:
         OrderOperatePresenter::install(recording);
         Order order;
         order.clOrdId = QStringLiteral("C-1");
-        OrderOperateManager cancel(*m_requests, m_configs, *m_accountSettings, Session::instance());
+        OrderOperateManager cancel(*m_requests, m_configs, *m_accountSettings, session());
         cancel.order = order;
         cancel.closeOrder();
         QCOMPARE(recording->questions, QStringList{OrderOperateManager::cancelQuestion(order)});
@@ -665,7 +665,7 @@ private Q_SLOTS:
 
         Ticket ticket;
         ticket.tktId = QStringLiteral("7");
-        OrderOperateManager fromChart(*m_requests, m_configs, *m_accountSettings, Session::instance());
+        OrderOperateManager fromChart(*m_requests, m_configs, *m_accountSettings, session());
         fromChart.ticket = ticket;
         fromChart.closeTicketByPanelEntry();
         QCOMPARE(recording->panels, QStringList{QStringLiteral("7:1")});

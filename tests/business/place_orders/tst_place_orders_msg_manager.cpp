@@ -38,11 +38,6 @@ namespace {
 
 const QString kAccount = QStringLiteral("10001");
 
-UserInfo &user()
-{
-    return Session::instance().userInfo();
-}
-
 // A limit buy order C1 of 100 EURUSD at 1.085, GTC.
 Order limitOrder(const QString &clOrdId = QStringLiteral("C1"))
 {
@@ -103,8 +98,9 @@ class TestPlaceOrdersMsgManager : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
-    // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    // The HTTP client the code under test is handed; it reads the fixture's
+    // signed-in state, handed to it for each case.
+    HttpUtils m_http;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     // The signed-in account's preferences, made fresh for each test.
@@ -124,6 +120,10 @@ class TestPlaceOrdersMsgManager : public QObject
     std::unique_ptr<TradeManager> m_trades;
     std::unique_ptr<PlaceOrdersMsgManager> m_manager;
     QList<TicketModifyAction> m_ticketActions;
+
+    Session &session() { return m_store->session(); }
+    SpUtils &store() { return m_store->store(); }
+    UserInfo &user() { return session().userInfo(); }
 
     QList<std::shared_ptr<const TradeMessageModel>> stored() const
     {
@@ -153,8 +153,8 @@ class TestPlaceOrdersMsgManager : public QObject
         user().password = QStringLiteral("SimDemo#1");
         user().token = QStringLiteral("token");
         user().boToken = QStringLiteral("bo");
-        m_business->setupBiz(kAccount, nullptr, QStringLiteral("localhost:1"), m_http, m_configs,
-                             SpUtils::instance(), Session::instance());
+        m_business->setupBiz(kAccount, nullptr, QStringLiteral("localhost:1"), m_http, m_configs, store(),
+                             session());
         auto symbol = std::make_shared<Symbol>();
         symbol->sym = QStringLiteral("EURUSD");
         symbol->dec = 5;
@@ -176,26 +176,25 @@ private Q_SLOTS:
     void init()
     {
         m_store = std::make_unique<SessionStoreFixture>();
-        m_accountSettings.emplace(m_configs, Session::instance());
+        m_http.setSession(session());
+        m_accountSettings.emplace(m_configs, session());
         m_business = std::make_unique<BusinessManager>();
-        m_requests = std::make_unique<OrderRequestSlot>(m_business.get(), &Session::instance());
+        m_requests = std::make_unique<OrderRequestSlot>(m_business.get(), &session());
         m_requests->setConnectionCheck([] { return true; });
-        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business, Session::instance()),
-                                                  m_http, Session::instance(), SpUtils::instance());
-        m_manager =
-            std::make_unique<PlaceOrdersMsgManager>(*m_requests, m_business.get(), *m_trades, m_appUtils,
-                                                    m_configs, *m_accountSettings, Session::instance());
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business, session()), m_http,
+                                                  session(), store());
+        m_manager = std::make_unique<PlaceOrdersMsgManager>(
+            *m_requests, m_business.get(), *m_trades, m_appUtils, m_configs, *m_accountSettings, session());
         m_clock = std::make_unique<ManualClock>(
             QDateTime(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_presenter = RecordingTradeNoticePresenter::install();
         m_messages = std::make_shared<TradeMessageManager>(m_business.get(), m_appUtils, *m_accountSettings,
-                                                           Session::instance());
+                                                           session());
         TradeMessageSink::install(m_messages);
-        BusinessMsgHandler::install(*m_business, m_quotes, m_configs, Session::instance(),
-                                    SpUtils::instance(), m_appUtils);
-        Session::instance().setSvrAddress(QStringLiteral("localhost:1"));
-        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        BusinessMsgHandler::install(*m_business, m_quotes, m_configs, session(), store(), m_appUtils);
+        session().setSvrAddress(QStringLiteral("localhost:1"));
+        session().setExecutionMode(QStringLiteral("ticket"));
         signIn(0);
         m_accountSettings->lotTradingText = QStringLiteral("0");
         m_accountSettings->sound = true;
@@ -219,6 +218,7 @@ private Q_SLOTS:
         m_configs.serverVersion = 0;
         AppClock::install(nullptr);
         m_clock.reset();
+        m_accountSettings.reset();
         m_store.reset();
     }
 

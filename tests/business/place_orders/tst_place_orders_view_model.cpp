@@ -131,6 +131,9 @@ class TestPlaceOrdersViewModel : public QObject
     std::unique_ptr<OrderRequestSlot> m_requests;
     QStringList m_alerts;
 
+    Session &session() { return m_store->session(); }
+    SpUtils &store() { return m_store->store(); }
+
 private Q_SLOTS:
     void init()
     {
@@ -138,18 +141,17 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>(1'700'000'000'000);
         AppClock::install(m_clock.get());
         Message::resetForTest();
-        m_accountSettings.emplace(m_configs, Session::instance());
-        m_requests = std::make_unique<OrderRequestSlot>(&m_business, &Session::instance());
+        m_accountSettings.emplace(m_configs, session());
+        m_requests = std::make_unique<OrderRequestSlot>(&m_business, &session());
         m_requests->setConnectionCheck([] { return false; });
         m_presenter = RecordingTradeNoticePresenter::install();
         m_alerts.clear();
         // The desktop presenter, so the refusals and questions reach the recorded alert box.
-        PlaceOrdersPresenter::install(
-            std::make_shared<MovableAlertPlaceOrdersPresenter>(Session::instance()));
+        PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>(session()));
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
-        Session::instance().setSvrAddress(QStringLiteral("localhost:1/WEBTRADER"));
-        symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd(), m_configs, Session::instance()));
+        session().setSvrAddress(QStringLiteral("localhost:1/WEBTRADER"));
+        symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd(), m_configs, session()));
     }
 
     void cleanup()
@@ -162,22 +164,24 @@ private Q_SLOTS:
         TradeNoticePresenter::install(nullptr);
         AppClock::install(nullptr);
         m_clock.reset();
+        m_accountSettings.reset();
         m_store.reset();
     }
 
     void tabsByExecutionMode()
     {
-        Session::instance().setExecutionMode(QStringLiteral("ticket"));
-        TradeDetailDataManager ticket(*m_requests, m_quotes, m_configs, *m_accountSettings,
-                                      Session::instance(), SpUtils::instance(), kEurUsd);
+        session().setExecutionMode(QStringLiteral("ticket"));
+        TradeDetailDataManager ticket(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
+                                      store(), kEurUsd);
         QCOMPARE(ticket.behaviorTypes(),
                  (QList<BehaviorType>{BehaviorType::marketEnter, BehaviorType::limitEnter,
                                       BehaviorType::stopEnter}));
-        Session::resetForTest();
-        Session::instance().setSvrAddress(QStringLiteral("localhost:2/WEBTRADER"));
-        Session::instance().setExecutionMode(QStringLiteral("position"));
-        TradeDetailDataManager position(*m_requests, m_quotes, m_configs, *m_accountSettings,
-                                        Session::instance(), SpUtils::instance(), kEurUsd);
+        // A signed-in state of its own, read afresh from the same store.
+        Session other(store());
+        other.setSvrAddress(QStringLiteral("localhost:2/WEBTRADER"));
+        other.setExecutionMode(QStringLiteral("position"));
+        TradeDetailDataManager position(*m_requests, m_quotes, m_configs, *m_accountSettings, other, store(),
+                                        kEurUsd);
         QCOMPARE(position.behaviorTypes().size(), 4);
         QCOMPARE(position.behaviorTypes().last(), BehaviorType::threshold);
         ticket.clear();
@@ -187,10 +191,10 @@ private Q_SLOTS:
     // Bid 1.10000, ask 1.10020, 5 digits, 4 pip decimals, increment 2 pips.
     void startingTexts()
     {
-        Session::instance().setExecutionMode(QStringLiteral("position"));
+        session().setExecutionMode(QStringLiteral("position"));
         m_accountSettings->priceIncrement = 2;
-        TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings,
-                                       Session::instance(), SpUtils::instance(), kEurUsd);
+        TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
+                                       store(), kEurUsd);
         const PlaceOrdersDataModel &table = manager.dataManager()->placeOrdersDataModel();
         QCOMPARE(table.behaviorType, std::optional<BehaviorType>(BehaviorType::marketEnter));
         QCOMPARE(table.orderType, std::optional<OrderType>(OrderType::market));
@@ -210,8 +214,8 @@ private Q_SLOTS:
         manager.clear();
 
         // An unknown symbol leaves the prices as they are.
-        TradeDetailDataManager unknown(*m_requests, m_quotes, m_configs, *m_accountSettings,
-                                       Session::instance(), SpUtils::instance(), QStringLiteral("NOPE"));
+        TradeDetailDataManager unknown(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
+                                       store(), QStringLiteral("NOPE"));
         const PlaceOrdersItems none =
             unknown.dataManager()->placeOrdersDataModel().getItemsByBehaviorAndOrderType(
                 BehaviorType::limitEnter, {});
@@ -224,10 +228,10 @@ private Q_SLOTS:
     // tags and their own observers.
     void ownTagAndObserverPerPanel()
     {
-        TradeDetailDataManager first(*m_requests, m_quotes, m_configs, *m_accountSettings,
-                                     Session::instance(), SpUtils::instance(), kEurUsd);
-        TradeDetailDataManager second(*m_requests, m_quotes, m_configs, *m_accountSettings,
-                                      Session::instance(), SpUtils::instance(), kEurUsd);
+        TradeDetailDataManager first(*m_requests, m_quotes, m_configs, *m_accountSettings, session(), store(),
+                                     kEurUsd);
+        TradeDetailDataManager second(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
+                                      store(), kEurUsd);
         QVERIFY(first.observerTag().startsWith(QStringLiteral("TradeDetailEUR/USD")));
         QVERIFY(first.observerTag() != second.observerTag());
         QVERIFY(first.tradeDetailModel());
@@ -242,8 +246,8 @@ private Q_SLOTS:
     // after clear nothing arrives.
     void quotesOfThePanelsSymbolOnly()
     {
-        TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings,
-                                       Session::instance(), SpUtils::instance(), kEurUsd);
+        TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
+                                       store(), kEurUsd);
         QSignalSpy changed(manager.dataManager(), &PlaceOrdersObserver::changed);
         auto other = std::make_shared<Symbol>();
         other->sym = QStringLiteral("GBP/USD");
@@ -276,9 +280,8 @@ private Q_SLOTS:
         hooks.makeChartDataModel = [&calls] {
             return std::make_unique<RecordingChart>(&calls);
         };
-        TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings,
-                                       Session::instance(), SpUtils::instance(), kEurUsd,
-                                       TradeDetailDataManager::kModule, nullptr, &hooks);
+        TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
+                                       store(), kEurUsd, TradeDetailDataManager::kModule, nullptr, &hooks);
         QCOMPARE(calls, (QStringList{"hideSettings", "small"}));
         auto other = std::make_shared<Symbol>();
         other->sym = QStringLiteral("GBP/USD");
@@ -300,14 +303,14 @@ private Q_SLOTS:
     // No cached list and no client dictionary: no symbols until the list arrives.
     void symbolsKnownFromTheFirstList()
     {
-        TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings,
-                                       Session::instance(), SpUtils::instance(), kEurUsd);
+        TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
+                                       store(), kEurUsd);
         TradeDetailDataModel *model = manager.tradeDetailModel();
         QVERIFY(!model->hasSymbolData());
         businessEventBus().fire(QList<SymbolPtr>{eurUsd()});
         drain();
         QVERIFY(model->hasSymbolData());
-        QCOMPARE(TradeDetailDataModel::getKey(Session::instance()), QStringLiteral("tradeCacheSymbol"));
+        QCOMPARE(TradeDetailDataModel::getKey(session()), QStringLiteral("tradeCacheSymbol"));
         manager.clear();
     }
 
@@ -317,8 +320,8 @@ private Q_SLOTS:
     void buyPassesTheGateAndTheGuard()
     {
         m_accountSettings->orderConfirmText = QStringLiteral("0");
-        TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings,
-                                       Session::instance(), SpUtils::instance(), kEurUsd);
+        TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
+                                       store(), kEurUsd);
         manager.placeOrderAction(OrderSide::buy);
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, OrderRequestSlot::notConnectedText());
@@ -326,12 +329,12 @@ private Q_SLOTS:
         QCOMPARE(m_presenter->toasts.size(), 1);
         m_clock->advance(2'000);
 
-        Session::instance().userInfo().viewOnly = true;
+        session().userInfo().viewOnly = true;
         manager.placeOrderAction(OrderSide::sell);
         QCOMPARE(m_alerts,
                  QStringList{QStringLiteral("Trading is disabled, please contact the support team.")});
         QCOMPARE(m_presenter->toasts.size(), 1);
-        Session::instance().userInfo().viewOnly = false;
+        session().userInfo().viewOnly = false;
         manager.clear();
     }
 };

@@ -37,8 +37,9 @@ class TestSymbolSettings : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
-    // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    // The HTTP client the code under test is handed; it reads the fixture's
+    // signed-in state, handed to it for each case.
+    HttpUtils m_http;
 
     std::unique_ptr<SessionStoreFixture> m_store;
 
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void init()
     {
         m_store = std::make_unique<SessionStoreFixture>();
+        m_http.setSession(m_store->session());
         SignInHelper::clear();
         m_configs.serverVersion = 0;
     }
@@ -134,16 +136,16 @@ private Q_SLOTS:
     // ended (at once if it has), again after each later success.
     void whenTheManagerAsks()
     {
-        UserInfo &user = Session::instance().userInfo();
+        UserInfo &user = m_store->session().userInfo();
         user.boSignedIn.reset();
         int rebuilt = 0;
-        SymbolSettingsDataManager empty(m_http, m_configs, Session::instance(), QString(),
+        SymbolSettingsDataManager empty(m_http, m_configs, m_store->session(), QString(),
                                         [&rebuilt] { ++rebuilt; });
         m_configs.serverVersion = 5;
-        SymbolSettingsDataManager mt(m_http, m_configs, Session::instance(), QStringLiteral("EUR/USD"),
+        SymbolSettingsDataManager mt(m_http, m_configs, m_store->session(), QStringLiteral("EUR/USD"),
                                      [&rebuilt] { ++rebuilt; });
         m_configs.serverVersion = 0;
-        SymbolSettingsDataManager waiting(m_http, m_configs, Session::instance(), QStringLiteral("EUR/USD"),
+        SymbolSettingsDataManager waiting(m_http, m_configs, m_store->session(), QStringLiteral("EUR/USD"),
                                           [&rebuilt] { ++rebuilt; });
         QCOMPARE(waiting.requestCount(), 0);
 
@@ -151,7 +153,7 @@ private Q_SLOTS:
         SignInHelper::noticeEventListener();
         QCOMPARE(waiting.requestCount(), 0);
         // Opened after the sign-in failed: asks at once.
-        SymbolSettingsDataManager afterFailure(m_http, m_configs, Session::instance(),
+        SymbolSettingsDataManager afterFailure(m_http, m_configs, m_store->session(),
                                                QStringLiteral("GBP/USD"), [&rebuilt] { ++rebuilt; });
         QCOMPARE(afterFailure.requestCount(), 1);
 
