@@ -27,11 +27,6 @@ const QString kAccount = QStringLiteral("50001");
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-UserInfo &user()
-{
-    return Session::instance().userInfo();
-}
-
 AccountInfo calculated(double marginLevel, double marginRatio = 0, double leverage = 0)
 {
     AccountInfo info;
@@ -88,6 +83,10 @@ class TestAssetViewModel : public QObject
     QList<Update> m_updates;
     AccountInfoPtr m_account;
 
+    // The signed-in state of the test function under way.
+    Session &session() { return m_store->session(); }
+    UserInfo &user() { return session().userInfo(); }
+
     void fire(const QVariant &event)
     {
         businessEventBus().fire(event);
@@ -107,7 +106,7 @@ class TestAssetViewModel : public QObject
     void makeModel()
     {
         m_model = std::make_shared<AssetViewModel>(*m_pageModels, m_quotes, m_port, m_configs,
-                                                   *m_accountSettings, Session::instance());
+                                                   *m_accountSettings, session());
         m_model->subscribe();
         m_model->setUpdateCallback(
             [this](AccountInfoPtr info, std::optional<QList<SecurityType>> secTypes, bool isQuote) {
@@ -127,7 +126,7 @@ private Q_SLOTS:
         m_configs = AppConfigs();
         user().account = kAccount;
         user().defaultAccount = kAccount;
-        m_accountSettings.emplace(m_configs, Session::instance());
+        m_accountSettings.emplace(m_configs, session());
         m_port = std::make_shared<FakeBusinessClientPort>();
         m_account = std::make_shared<AccountInfo>();
         m_account->login = kAccount;
@@ -147,6 +146,7 @@ private Q_SLOTS:
         HistoryRequestViewModelInterface::installFactory({});
         m_pageModels = std::make_unique<ViewModelRegistry>();
         m_configs = AppConfigs();
+        m_accountSettings.reset();
         m_store.reset();
     }
 
@@ -267,8 +267,8 @@ private Q_SLOTS:
     {
         QFETCH(int, decimals);
         QFETCH(std::optional<double>, value);
-        Session::instance().acctValueDecimals = decimals;
-        QTEST(AssetAccountInfo::formatPositionSize(value, Session::instance()), "text");
+        session().acctValueDecimals = decimals;
+        QTEST(AssetAccountInfo::formatPositionSize(value, session()), "text");
     }
 
     void positionValuePerAssetClass()
@@ -278,11 +278,11 @@ private Q_SLOTS:
         info.calculated.positionValueBySecType.insert(QStringLiteral("Metals"), 2345.5);
         info.calculated.positionValueBySecType.insert(QStringLiteral("CFD"), -10);
         info.calculated.positionValueBySecType.insert(QStringLiteral("Crypto"), 0.125);
-        QCOMPARE(AssetAccountInfo::fxValue(info, Session::instance()), QStringLiteral("100000.00"));
-        QCOMPARE(AssetAccountInfo::metalValue(info, Session::instance()), QStringLiteral("2345.50"));
-        QCOMPARE(AssetAccountInfo::cfdValue(info, Session::instance()), QStringLiteral("-10.00"));
-        QCOMPARE(AssetAccountInfo::stockValue(info, Session::instance()), QStringLiteral("0.00"));
-        QCOMPARE(AssetAccountInfo::cryptoValue(info, Session::instance()), QStringLiteral("0.13"));
+        QCOMPARE(AssetAccountInfo::fxValue(info, session()), QStringLiteral("100000.00"));
+        QCOMPARE(AssetAccountInfo::metalValue(info, session()), QStringLiteral("2345.50"));
+        QCOMPARE(AssetAccountInfo::cfdValue(info, session()), QStringLiteral("-10.00"));
+        QCOMPARE(AssetAccountInfo::stockValue(info, session()), QStringLiteral("0.00"));
+        QCOMPARE(AssetAccountInfo::cryptoValue(info, session()), QStringLiteral("0.13"));
     }
 
     void amountColour_data()
@@ -448,7 +448,7 @@ private Q_SLOTS:
 
         // One is enough: a second account page finds it.
         auto second = std::make_shared<AssetViewModel>(*m_pageModels, m_quotes, m_port, m_configs,
-                                                       *m_accountSettings, Session::instance());
+                                                       *m_accountSettings, session());
         second->subscribe();
         QCOMPARE(made, serverVersion > 0 ? 1 : 0);
         second->unsubscribe();

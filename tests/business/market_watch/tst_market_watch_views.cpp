@@ -45,8 +45,8 @@
 namespace {
 
 // `changes`: the channel of the rows that list the model, as the trade lists hand theirs.
-SymbolModelPtr makeModel(const AppConfigs &configs, const QString &name, SecurityType type, double bodBid,
-                         int pip = 4, SymbolModelChanges *changes = nullptr)
+SymbolModelPtr makeModel(const AppConfigs &configs, const Session &session, const QString &name,
+                         SecurityType type, double bodBid, int pip = 4, SymbolModelChanges *changes = nullptr)
 {
     auto symbol = std::make_shared<Symbol>();
     symbol->sym = name;
@@ -60,7 +60,7 @@ SymbolModelPtr makeModel(const AppConfigs &configs, const QString &name, Securit
     symbol->maxQty = 10000000;
     symbol->qtyDec = 0;
     symbol->bodBid = bodBid;
-    SymbolModelPtr model = SymbolModel::fromSym(symbol, configs, Session::instance(), changes);
+    SymbolModelPtr model = SymbolModel::fromSym(symbol, configs, session, changes);
     symbolMap().insert(name, model);
     return model;
 }
@@ -138,13 +138,17 @@ class TestMarketWatchViews : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
+    // The preferences store and signed-in state the views read: nobody signed
+    // in, the store never opened.
+    SpUtils m_store;
+    Session m_session{m_store};
+
     // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    HttpUtils m_http{m_session};
 
     // The depth views' subscription, kept for every test as start-up keeps the terminal's.
     BusinessManager m_business;
-    TradeManager m_trades{TradeClientPort::over(m_business, Session::instance()), m_http, Session::instance(),
-                          SpUtils::instance()};
+    TradeManager m_trades{TradeClientPort::over(m_business, m_session), m_http, m_session, m_store};
     // Whether the program is in the foreground, for the depth views made here.
     AppStateUtils m_appState;
     // The signed-in account's preferences, made fresh for each test and handed
@@ -166,8 +170,8 @@ private Q_SLOTS:
         m_context.trades = &m_trades;
         m_context.appState = &m_appState;
         m_context.http = &m_http;
-        m_context.session = &Session::instance();
-        m_context.preferencesStore = &SpUtils::instance();
+        m_context.session = &m_session;
+        m_context.preferencesStore = &m_store;
         m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
     }
@@ -247,7 +251,8 @@ private Q_SLOTS:
         const bool rtl = direction == Qt::RightToLeft;
         auto tab = std::make_shared<TradeListModel>();
         tab->secType = 1;
-        const SymbolModelPtr symbol = makeModel(m_configs, QStringLiteral("EUR/USD"), SecurityType::FOR, 1.1);
+        const SymbolModelPtr symbol =
+            makeModel(m_configs, m_session, QStringLiteral("EUR/USD"), SecurityType::FOR, 1.1);
         quote(symbol, 1.10012, 1.10024);
         MarketWatchRowsModel rows(m_context.symbolChanges);
         rows.setRows({tab, symbol});
@@ -341,7 +346,7 @@ private Q_SLOTS:
         QFETCH(double, bid);
         QFETCH(QString, colour);
         const SymbolModelPtr model =
-            makeModel(m_configs, QStringLiteral("EUR/USD"), SecurityType(type), 1.10000, pip);
+            makeModel(m_configs, m_session, QStringLiteral("EUR/USD"), SecurityType(type), 1.10000, pip);
         if (bid > 0) {
             quote(model, bid, bid + 0.0001);
         }
@@ -375,7 +380,8 @@ private Q_SLOTS:
 
     void openedRowByServerAndLevel2()
     {
-        const SymbolModelPtr model = makeModel(m_configs, QStringLiteral("EUR/USD"), SecurityType::FOR, 1.1);
+        const SymbolModelPtr model =
+            makeModel(m_configs, m_session, QStringLiteral("EUR/USD"), SecurityType::FOR, 1.1);
         {
             MarketWatchSymbolDetailCell cell(model, true, nullptr, m_context);
             cell.resize(378, cell.sizeHint().height());
@@ -403,14 +409,15 @@ private Q_SLOTS:
     {
         // On the MT gateway the editor works in lots.
         m_configs.serverVersion = 5;
-        const SymbolModelPtr model = makeModel(m_configs, QStringLiteral("EUR/USD"), SecurityType::FOR, 1.1);
+        const SymbolModelPtr model =
+            makeModel(m_configs, m_session, QStringLiteral("EUR/USD"), SecurityType::FOR, 1.1);
         QWidget owner;
         owner.resize(378, 300);
         const std::unique_ptr<LotsQtyEditorDataModel> lots =
-            LotsQtyEditorDataModel::fromSym(*model->symbol(), *m_accountSettings, Session::instance());
+            LotsQtyEditorDataModel::fromSym(*model->symbol(), *m_accountSettings, m_session);
         MarketLotsEditorWidget *handedOver = nullptr;
         auto *editor = new MarketLotsEditorWidget(
-            *m_accountSettings, Session::instance(), model, lots.get(),
+            *m_accountSettings, m_session, model, lots.get(),
             [&handedOver](MarketLotsEditorWidget *e) { handedOver = e; }, &owner);
         editor->move(140, 75);
         QCOMPARE(handedOver, editor);
@@ -531,21 +538,21 @@ private Q_SLOTS:
         // The back-office sign-in failed: the window asks all the same (it
         // asked nothing), and with no answer shows its empty tables instead
         // of a spinner that never ends.
-        Session::instance().userInfo().boSignedIn = false;
+        m_session.userInfo().boSignedIn = false;
         SymbolDetailWidget failed(QStringLiteral("EUR/USD"), nullptr, nullptr, m_http, *m_context.configs,
-                                  Session::instance());
+                                  m_session);
         QVERIFY(failed.requestCount() >= 1);
         QTRY_VERIFY_WITH_TIMEOUT(failed.isLoaded(), 15000);
         QVERIFY(failed.spinner()->isHidden());
         // Still waiting for it: the spinner turns.
-        Session::instance().userInfo().boSignedIn.reset();
+        m_session.userInfo().boSignedIn.reset();
         SymbolDetailWidget waiting(QStringLiteral("EUR/USD"), nullptr, nullptr, m_http, *m_context.configs,
-                                   Session::instance());
+                                   m_session);
         QVERIFY(!waiting.isLoaded());
         // MT gateway without a record of the name: empty tables at once.
         m_configs.serverVersion = 5;
         SymbolDetailWidget mt(QStringLiteral("NOPE"), nullptr, nullptr, m_http, *m_context.configs,
-                              Session::instance());
+                              m_session);
         QVERIFY(mt.isLoaded());
         QVERIFY(mt.infoRows().isEmpty());
     }
@@ -557,8 +564,8 @@ private Q_SLOTS:
         QList<SymbolModelPtr> models;
         QList<std::shared_ptr<TradeSymbolInterface>> rows;
         for (int i = 0; i < 300; ++i) {
-            models.append(makeModel(m_configs, QStringLiteral("S%1/USD").arg(i), SecurityType::FOR, 1.1, 4,
-                                    &m_context.symbolChanges));
+            models.append(makeModel(m_configs, m_session, QStringLiteral("S%1/USD").arg(i), SecurityType::FOR,
+                                    1.1, 4, &m_context.symbolChanges));
             rows.append(models.last());
         }
         MarketWatchListView list(nullptr, false, m_context);
@@ -604,8 +611,8 @@ private Q_SLOTS:
         QList<SymbolModelPtr> models;
         QList<std::shared_ptr<TradeSymbolInterface>> rows;
         for (int i = 0; i < 300; ++i) {
-            models.append(makeModel(m_configs, QStringLiteral("S%1/USD").arg(i), SecurityType::FOR, 1.1, 4,
-                                    &m_context.symbolChanges));
+            models.append(makeModel(m_configs, m_session, QStringLiteral("S%1/USD").arg(i), SecurityType::FOR,
+                                    1.1, 4, &m_context.symbolChanges));
             rows.append(models.last());
         }
         MarketWatchListView list(nullptr, false, m_context);

@@ -98,6 +98,10 @@ class TestTradeData : public QObject
     Q_OBJECT
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
+    // The signed-in state of the cases that need no opened store: nobody
+    // signed in, its store never opened.
+    SpUtils m_store;
+    Session m_session{m_store};
 
 private Q_SLOTS:
     void cleanup()
@@ -125,7 +129,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QCOMPARE(SymbolModel::getPrice(digits, price), text);
         const SymbolPtr symbol = makeSymbol(QStringLiteral("EUR/USD"), price, price, digits);
-        const SymbolModelPtr model = SymbolModel::fromSym(symbol, m_configs, Session::instance());
+        const SymbolModelPtr model = SymbolModel::fromSym(symbol, m_configs, m_session);
         QCOMPARE(model->bidPrice().priceText(), text);
         QCOMPARE(model->bidPrice().priceType, PriceType::none);
     }
@@ -138,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(model.changeText(), QStringLiteral("0.0"));
         QCOMPARE(model.spreadText(), QStringLiteral("0.0"));
         QCOMPARE(model.highText(), QStringLiteral("--"));
-        QCOMPARE(SymbolModel::fromSym(nullptr, m_configs, Session::instance())->name(), QString());
+        QCOMPARE(SymbolModel::fromSym(nullptr, m_configs, m_session)->name(), QString());
         // Every row has its own serial.
         QVERIFY(model.serial() != SymbolModel().serial());
     }
@@ -147,7 +151,7 @@ private Q_SLOTS:
     {
         const SymbolPtr symbol = makeSymbol(QStringLiteral("EUR/USD"), 1.1000, 1.1002);
         symbol->bodBid = 1.0990;
-        const SymbolModelPtr model = SymbolModel::fromSym(symbol, m_configs, Session::instance());
+        const SymbolModelPtr model = SymbolModel::fromSym(symbol, m_configs, m_session);
         compareTexts(*model, {"1.10000", PriceType::none, "1.10020", PriceType::none, "2.0", "0.0"});
         QSignalSpy changed(model.get(), &SymbolModel::textsChanged);
 
@@ -186,7 +190,7 @@ private Q_SLOTS:
     {
         const SymbolPtr symbol = makeSymbol(QStringLiteral("EUR/USD"), 1.1000, 1.1002);
         symbol->bodBid = 1.0990;
-        const SymbolModelPtr model = SymbolModel::fromSym(symbol, m_configs, Session::instance());
+        const SymbolModelPtr model = SymbolModel::fromSym(symbol, m_configs, m_session);
         compareTexts(*model, {"1.10000", PriceType::none, "1.10020", PriceType::none, "2.0", "0.0"});
         QSignalSpy changed(model.get(), &SymbolModel::textsChanged);
         const qint64 before = SymbolModel::formattedTexts();
@@ -233,8 +237,8 @@ private Q_SLOTS:
         symbolMap().clear();
         const SymbolPtr eur = record(QStringLiteral("EUR/USD"), 0);
         const SymbolPtr gbp = record(QStringLiteral("GBP/USD"), 1);
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, Session::instance()));
-        symbolMap().insert(gbp->sym, SymbolModel::fromSym(gbp, m_configs, Session::instance()));
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_session));
+        symbolMap().insert(gbp->sym, SymbolModel::fromSym(gbp, m_configs, m_session));
         QCOMPARE(symbolMap().modelOf(eur), symbolMap().value(eur->sym).get());
         QCOMPARE(symbolMap().modelOf(gbp), symbolMap().value(gbp->sym).get());
         QCOMPARE(symbolMap().modelOf(nullptr), nullptr);
@@ -245,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(symbolMap().modelOf(eurAgain), symbolMap().value(eur->sym).get());
 
         // The name's model replaced: the old one is never handed out again.
-        const SymbolModelPtr replacement = SymbolModel::fromSym(eurAgain, m_configs, Session::instance());
+        const SymbolModelPtr replacement = SymbolModel::fromSym(eurAgain, m_configs, m_session);
         symbolMap().insert(eur->sym, replacement);
         QCOMPARE(symbolMap().modelOf(eur), replacement.get());
         QCOMPARE(symbolMap().modelOf(eurAgain), replacement.get());
@@ -260,7 +264,7 @@ private Q_SLOTS:
     {
         const SymbolPtr symbol = makeSymbol(QStringLiteral("EUR/USD"), 1.1000, 1.1002);
         symbol->bodBid = 1.0950;
-        const SymbolModelPtr model = SymbolModel::fromSym(symbol, m_configs, Session::instance());
+        const SymbolModelPtr model = SymbolModel::fromSym(symbol, m_configs, m_session);
         model->update(quote(symbol, 1.1000, 1.1002));
         model->updateMarketDataForDesktop();
         QCOMPARE(model->changeText(), QStringLiteral("0.0"));
@@ -273,7 +277,7 @@ private Q_SLOTS:
     {
         const SymbolPtr symbol = makeSymbol(QStringLiteral("BTC/USD"), 100, 101, 2, 0, SecurityType::Crypto);
         symbol->bodBid = 100;
-        const SymbolModelPtr model = SymbolModel::fromSym(symbol, m_configs, Session::instance());
+        const SymbolModelPtr model = SymbolModel::fromSym(symbol, m_configs, m_session);
         model->update(quote(symbol, 150.5, 151));
         model->updateMarketDataForDesktop();
         QCOMPARE(model->changeText(), QStringLiteral("50.5"));
@@ -282,7 +286,7 @@ private Q_SLOTS:
     void highAndLow()
     {
         const SymbolPtr symbol = makeSymbol(QStringLiteral("EUR/USD"), 1.1, 1.1002);
-        const SymbolModelPtr model = SymbolModel::fromSym(symbol, m_configs, Session::instance());
+        const SymbolModelPtr model = SymbolModel::fromSym(symbol, m_configs, m_session);
         MarketData onlyHigh = quote(symbol, 1.1, 1.1002);
         onlyHigh.h = 1.2;
         model->update(onlyHigh);
@@ -307,8 +311,8 @@ private Q_SLOTS:
 
     void limitPriceBySlippage()
     {
-        const SymbolModelPtr model = SymbolModel::fromSym(
-            makeSymbol(QStringLiteral("EUR/USD"), 1.1000, 1.1002), m_configs, Session::instance());
+        const SymbolModelPtr model =
+            SymbolModel::fromSym(makeSymbol(QStringLiteral("EUR/USD"), 1.1000, 1.1002), m_configs, m_session);
         QCOMPARE(model->getBodLimitPriceBySlippage(3, OrderSide::buy), 1.1005);
         QCOMPARE(model->getBodLimitPriceBySlippage(3, OrderSide::sell), 1.0997);
         QCOMPARE(model->getBodLimitPriceBySlippage(3, OrderSide::na), 1.0997);
@@ -343,21 +347,22 @@ private Q_SLOTS:
         QFETCH(QString, first);
         QFETCH(QString, second);
         SessionStoreFixture store;
-        Session::instance().userInfo().hostUrl = QStringLiteral("bo.example.com:8443");
+        Session &session = store.session();
+        session.userInfo().hostUrl = QStringLiteral("bo.example.com:8443");
         m_configs.serverVersion = serverVersion;
         SymbolImage image;
         image.baseCurrency = QStringLiteral("eur");
         image.termCurrency = QStringLiteral("usd");
         image.profitMode = profitMode;
-        image.setImageName(name, m_configs, Session::instance());
+        image.setImageName(name, m_configs, session);
         QCOMPARE(image.isSingle, single);
         QCOMPARE(image.firstUrl, first);
         QCOMPARE(image.secondUrl, second);
 
         // A host that is not a plain host name gives no address at all.
-        Session::instance().userInfo().hostUrl = QStringLiteral("bad host");
+        session.userInfo().hostUrl = QStringLiteral("bad host");
         SymbolImage refused;
-        refused.setImageName(name, m_configs, Session::instance());
+        refused.setImageName(name, m_configs, session);
         QCOMPARE(refused.firstUrl, QString());
     }
 
@@ -392,8 +397,8 @@ private Q_SLOTS:
         symbol.minimumLot = minimumLot;
         symbol.qtyDec = qtyDec;
         QCOMPARE(SymbolUtils::calSizeMaxDecimal(symbol, 0, byLots), decimals);
-        const SettingsDataManager accountSettings(m_configs, Session::instance());
-        QCOMPARE(SymbolUtils::calSizeMaxDecimalBySymbol(nullptr, accountSettings, Session::instance()), 6);
+        const SettingsDataManager accountSettings(m_configs, m_session);
+        QCOMPARE(SymbolUtils::calSizeMaxDecimalBySymbol(nullptr, accountSettings, m_session), 6);
     }
 
     void depthSizes_data()
@@ -505,10 +510,11 @@ private Q_SLOTS:
     void cacheRoundTripPerAccount()
     {
         SessionStoreFixture store;
+        Session &session = store.session();
         QVERIFY(DatabaseManager::initDatabase(QStringLiteral("Zendra Trade Test")));
         QVERIFY(DatabaseManager::registerAdapter(std::make_shared<CacheSymbolModelAdapter>()));
         QVERIFY(DatabaseManager::registerAdapter(std::make_shared<ForeignAdapter>()));
-        UserInfo &user = Session::instance().userInfo();
+        UserInfo &user = session.userInfo();
         user.wlHost = QStringLiteral("demo.example.com");
 
         // Every field set to something other than its default.
@@ -541,18 +547,17 @@ private Q_SLOTS:
         second->index = 2;
 
         user.account = QStringLiteral("10001");
-        QVERIFY(TradeCacheDataManager::saveSymbols(Session::instance(), {full, second}));
+        QVERIFY(TradeCacheDataManager::saveSymbols(session, {full, second}));
         user.account = QStringLiteral("10002");
-        QVERIFY(TradeCacheDataManager::findAllModels(Session::instance()).isEmpty());
-        QVERIFY(TradeCacheDataManager::saveSymbols(Session::instance(),
+        QVERIFY(TradeCacheDataManager::findAllModels(session).isEmpty());
+        QVERIFY(TradeCacheDataManager::saveSymbols(session,
                                                    {makeSymbol(QStringLiteral("GBP/USD"), 1.3, 1.3002)}));
         // An empty dictionary leaves the box alone.
-        QVERIFY(!TradeCacheDataManager::saveSymbols(Session::instance(), {}));
-        QCOMPARE(TradeCacheDataManager::findAllModels(Session::instance()).size(), 1);
+        QVERIFY(!TradeCacheDataManager::saveSymbols(session, {}));
+        QCOMPARE(TradeCacheDataManager::findAllModels(session).size(), 1);
 
         user.account = QStringLiteral("10001");
-        const QList<SymbolPtr> loaded =
-            QCoro::waitFor(TradeCacheDataManager::loadSymbols(Session::instance()));
+        const QList<SymbolPtr> loaded = QCoro::waitFor(TradeCacheDataManager::loadSymbols(session));
         QCOMPARE(loaded.size(), 2);
         // Ordered by index.
         QCOMPARE(loaded.at(0)->sym, QStringLiteral("EUR/USD"));
@@ -567,10 +572,10 @@ private Q_SLOTS:
         QCOMPARE(back.qtyPerVolume, 1.0);
 
         // A record that does not read as a cached symbol makes the box count as empty.
-        QVERIFY(DatabaseManager::symbolListBox(Session::instance())
-                    ->put(QStringLiteral("stale"), Foreign{QStringLiteral("x")}));
-        QVERIFY(TradeCacheDataManager::findAllModels(Session::instance()).isEmpty());
-        QVERIFY(QCoro::waitFor(TradeCacheDataManager::loadSymbols(Session::instance())).isEmpty());
+        QVERIFY(DatabaseManager::symbolListBox(session)->put(QStringLiteral("stale"),
+                                                             Foreign{QStringLiteral("x")}));
+        QVERIFY(TradeCacheDataManager::findAllModels(session).isEmpty());
+        QVERIFY(QCoro::waitFor(TradeCacheDataManager::loadSymbols(session)).isEmpty());
 
         DatabaseManager::resetForTest();
     }

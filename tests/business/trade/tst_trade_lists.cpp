@@ -114,8 +114,9 @@ class TestTradeLists : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
-    // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    // The HTTP client the code under test is handed; it reads the signed-in
+    // state of the test function under way.
+    HttpUtils m_http;
 
     // The session's shared managers what the test makes reads.
     QuoteHub m_quotes;
@@ -134,6 +135,9 @@ class TestTradeLists : public QObject
     std::unique_ptr<TradeManager> m_trades;
 
     TradeManager &manager() { return *m_trades; }
+    // The preferences store and signed-in state of the test function under way.
+    SpUtils &store() { return m_store->store(); }
+    Session &session() { return m_store->session(); }
 
     // The tabs built by a list of the old sign-in process from the dictionary
     // and one back-office answer.
@@ -147,7 +151,7 @@ class TestTradeLists : public QObject
                     ++*callbacks;
                 }
             },
-            m_symbolChanges, m_quotes, manager(), m_connection, m_configs, Session::instance());
+            m_symbolChanges, m_quotes, manager(), m_connection, m_configs, session());
         lists->start();
         return lists;
     }
@@ -156,15 +160,16 @@ private Q_SLOTS:
     void init()
     {
         m_store = std::make_unique<SessionStoreFixture>();
+        m_http.setSession(session());
         QVERIFY(DatabaseManager::initDatabase(QStringLiteral("Zendra Trade Lists")));
         DatabaseManager::registerAdapter(std::make_shared<CacheSymbolModelAdapter>());
-        UserInfo &user = Session::instance().userInfo();
+        UserInfo &user = session().userInfo();
         user.account = QStringLiteral("10001");
         user.wlHost = QStringLiteral("demo.example.com");
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
         m_port = std::make_shared<FakeTradeClientPort>();
-        m_trades = std::make_unique<TradeManager>(m_port, m_http, Session::instance(), SpUtils::instance());
+        m_trades = std::make_unique<TradeManager>(m_port, m_http, session(), store());
         m_backOffice = std::make_shared<FakeSymbolListBackOffice>();
         manager().setBackOffice(m_backOffice);
         symbolMap().clear();
@@ -175,7 +180,7 @@ private Q_SLOTS:
     {
         // A load of the symbol cache waiting for its event-loop turn ends first.
         QCoreApplication::processEvents();
-        Session::instance().isNewLoginProcess = false;
+        session().isNewLoginProcess = false;
         TradeListViewModel::setSliceSymbolsForTest(0);
         m_trades.reset();
         symbolMap().clear();
@@ -243,10 +248,10 @@ private Q_SLOTS:
     void storedPreference()
     {
         // A stored text that is not a JSON object counts as none.
-        SpUtils::instance().setString(manager().getKey(), QStringLiteral("[1,2,3]"));
+        store().setString(manager().getKey(), QStringLiteral("[1,2,3]"));
         QVERIFY(manager().symbolJson().isEmpty());
         manager().resetData();
-        SpUtils::instance().setString(manager().getKey(), QStringLiteral("{\"fav_symbol_list\":[\"A\"]}"));
+        store().setString(manager().getKey(), QStringLiteral("{\"fav_symbol_list\":[\"A\"]}"));
         QCOMPARE(manager().favoritesArr(), QStringList{"A"});
         // Login and host cannot run into each other's keys.
         QVERIFY(PreferenceKeys::tradeStorageJson("1", "0.x") != PreferenceKeys::tradeStorageJson("10", ".x"));
@@ -257,19 +262,19 @@ private Q_SLOTS:
     // hashed key has none, and changes are written under the hashed key only.
     void listUnderThePlainLoginKeyIsRead()
     {
-        const UserInfo &user = Session::instance().userInfo();
+        const UserInfo &user = session().userInfo();
         const QString plain =
             QStringLiteral("tradeStorageJson") + user.account + user.wlHost + QStringLiteral("v2.0");
         QVERIFY(plain != manager().getKey());
-        SpUtils::instance().setString(plain, QStringLiteral("{\"fav_symbol_list\":[\"GBP/USD\"]}"));
+        store().setString(plain, QStringLiteral("{\"fav_symbol_list\":[\"GBP/USD\"]}"));
         manager().resetData();
         QCOMPARE(manager().favoritesArr(), QStringList{"GBP/USD"});
         manager().setSymbolArr({QStringLiteral("EUR/USD_3FX")});
-        QVERIFY(SpUtils::instance().getString(manager().getKey()).contains(QStringLiteral("GBP/USD")));
-        QVERIFY(SpUtils::instance().getString(manager().getKey()).contains(QStringLiteral("EUR/USD")));
-        QVERIFY(!SpUtils::instance().getString(plain).contains(QStringLiteral("EUR/USD")));
+        QVERIFY(store().getString(manager().getKey()).contains(QStringLiteral("GBP/USD")));
+        QVERIFY(store().getString(manager().getKey()).contains(QStringLiteral("EUR/USD")));
+        QVERIFY(!store().getString(plain).contains(QStringLiteral("EUR/USD")));
         // The hashed key's own list wins over the plain one.
-        SpUtils::instance().setString(manager().getKey(), QStringLiteral("{\"fav_symbol_list\":[\"A\"]}"));
+        store().setString(manager().getKey(), QStringLiteral("{\"fav_symbol_list\":[\"A\"]}"));
         manager().resetData();
         QCOMPARE(manager().favoritesArr(), QStringList{"A"});
     }
@@ -397,7 +402,7 @@ private Q_SLOTS:
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, std::nullopt}};
         TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
-                                 Session::instance());
+                                 session());
         lists.start();
         QTRY_VERIFY(!lists.usedTabs.isEmpty());
         QVERIFY(lists.usedTabs.first()->symbols.isEmpty());
@@ -415,7 +420,7 @@ private Q_SLOTS:
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{5, std::nullopt}, {-1, std::nullopt}, {7, std::nullopt}};
         TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
-                                 Session::instance());
+                                 session());
         lists.start();
         QTRY_COMPARE(m_backOffice->gets, 3);
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), QStringList{"GBP/USD"});
@@ -441,13 +446,13 @@ private Q_SLOTS:
     {
         m_port->symbols = dictionary();
         TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
-                                 Session::instance());
+                                 session());
         lists.start();
         QTRY_COMPARE(m_backOffice->gets, 3);
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), (QStringList{kEurUsd, "GBP/USD", "EUR/GBP"}));
         QCOMPARE(tabsOf(lists.usedTabs).value("CFD"), QStringList{"US30"});
         // Shown, not stored.
-        QCOMPARE(SpUtils::instance().getString(manager().getKey()), QString());
+        QCOMPARE(store().getString(manager().getKey()), QString());
     }
 
     // ---- edits made before the back office's list is known ----------------------------------
@@ -608,7 +613,7 @@ private Q_SLOTS:
                              [&removed](bool ok) { removed = ok; });
         m_port->symbols = dictionary();
         TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
-                                 Session::instance());
+                                 session());
         lists.start();
         QTRY_VERIFY(removed.has_value());
         QVERIFY(!*removed);
@@ -634,7 +639,7 @@ private Q_SLOTS:
         std::optional<bool> removed;
         manager().uploadData(manager().symbolDictAfterDeleteSymbolArr({QStringLiteral("EUR/USD_3FX")}),
                              [&removed](bool ok) { removed = ok; });
-        Session::instance().userInfo().account = QStringLiteral("10002");
+        session().userInfo().account = QStringLiteral("10002");
         const auto lists = buildLists(listJson({{"3FX", QVariantList{"EUR/GBP"}}}));
         QTRY_VERIFY(manager().remoteListKnown());
         QTRY_VERIFY(removed.has_value());
@@ -643,7 +648,7 @@ private Q_SLOTS:
         QVERIFY(m_backOffice->puts.isEmpty());
 
         // A switch back: the list read was another account's, so an edit now is held.
-        Session::instance().userInfo().account = QStringLiteral("10001");
+        session().userInfo().account = QStringLiteral("10001");
         QVERIFY(!manager().remoteListKnown());
         manager().setSymbolArr({QStringLiteral("US30_7")});
         manager().uploadData();
@@ -658,9 +663,9 @@ private Q_SLOTS:
 
     void newSignInWithoutProfileListBuildsAndStoresDefaults()
     {
-        Session::instance().isNewLoginProcess = true;
+        session().isNewLoginProcess = true;
         TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
-                                 Session::instance());
+                                 session());
         lists.start();
         QCOMPARE(m_backOffice->gets, 0);
         auto na = makeSymbol(QStringLiteral("NA1"), SecurityType::na, 5);
@@ -672,23 +677,23 @@ private Q_SLOTS:
                  (QStringList{kEurUsd, "GBP/USD", "EUR/GBP"}));
         // A symbol of type na (tab id 0) that is shown sits in the favourites tab.
         QCOMPARE(tabsOf(lists.usedTabs).value("Favorites"), QStringList{"NA1"});
-        QVERIFY(!SpUtils::instance().getString(manager().getKey()).isEmpty());
+        QVERIFY(!store().getString(manager().getKey()).isEmpty());
 
         // An empty dictionary empties the map and leaves the tabs.
         lists.onSymbolList({});
         QVERIFY(symbolMap().isEmpty());
         QVERIFY(!lists.usedTabs.isEmpty());
-        Session::instance().isNewLoginProcess = false;
+        session().isNewLoginProcess = false;
     }
 
     // A dictionary fills the symbol map with one change notice, not one per symbol.
     void dictionaryFillsTheMapWithOneNotice()
     {
-        Session::instance().isNewLoginProcess = true;
+        session().isNewLoginProcess = true;
         // One slice whatever the machine's speed (slices are cut by time).
         TradeListViewModel::setSliceSymbolsForTest(1000);
         TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
-                                 Session::instance());
+                                 session());
         lists.start();
         const QList<SymbolPtr> symbols = forexDictionary(300);
         QSignalSpy changed(&symbolMap(), &SymbolMap::changed);
@@ -696,18 +701,18 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 1);
         QCOMPARE(symbolMap().size(), symbols.size());
         QCOMPARE(symbolMap().modelOf(symbols.last()), symbolMap().value(symbols.last()->sym).get());
-        Session::instance().isNewLoginProcess = false;
+        session().isNewLoginProcess = false;
     }
 
     // A large dictionary is listed a slice at a time: the event loop runs
     // between two slices, and the tabs come once, in dictionary order.
     void listingYieldsBetweenSlices()
     {
-        Session::instance().isNewLoginProcess = true;
+        session().isNewLoginProcess = true;
         TradeListViewModel::setSliceSymbolsForTest(100);
         QStringList order;
         TradeListViewModel lists([&order](bool) { order << QStringLiteral("listed"); }, m_symbolChanges,
-                                 m_quotes, manager(), m_connection, m_configs, Session::instance());
+                                 m_quotes, manager(), m_connection, m_configs, session());
         lists.start();
         const QList<SymbolPtr> symbols = forexDictionary(250);
         lists.onSymbolList(symbols);
@@ -750,7 +755,7 @@ private Q_SLOTS:
         QFETCH(int, digits);
         QFETCH(int, serverVersion);
         m_configs.serverVersion = serverVersion;
-        Session::instance().isNewLoginProcess = true;
+        session().isNewLoginProcess = true;
         QList<SymbolPtr> symbols = forexDictionary(250);
         for (const SymbolPtr &symbol : std::as_const(symbols)) {
             symbol->dec = digits;
@@ -762,7 +767,7 @@ private Q_SLOTS:
         QMap<QString, QStringList> expectedTabs;
         {
             TradeListViewModel once(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
-                                    Session::instance());
+                                    session());
             once.start();
             once.onSymbolList(symbols);
             QVERIFY(!once.listing());
@@ -774,14 +779,14 @@ private Q_SLOTS:
             QCOMPARE(expectedTabs.value("Forex").mid(0, 2), (QStringList{"S00007/USD", "S00003/USD"}));
         }
         m_port->calls.clear();
-        TradeCacheDataManager::deleteAll(Session::instance());
+        TradeCacheDataManager::deleteAll(session());
 
         TradeListViewModel::setSliceSymbolsForTest(100);
         TradeListViewModel::setStepTurnsForTest(true);
         const auto restore = qScopeGuard([] { TradeListViewModel::setStepTurnsForTest(false); });
         int rowsShown = 0;
         TradeListViewModel lists([&rowsShown](bool) { ++rowsShown; }, m_symbolChanges, m_quotes, manager(),
-                                 m_connection, m_configs, Session::instance());
+                                 m_connection, m_configs, session());
         lists.start();
         lists.onSymbolList(dictionary());
         for (int turn = 0; turn < 20 && lists.listing(); ++turn) {
@@ -791,7 +796,7 @@ private Q_SLOTS:
         QVERIFY(!lists.usedTabs.isEmpty());
         const QList<TradeListModelPtr> oldTabs = lists.usedTabs;
         QCoreApplication::processEvents(); // the small dictionary's storing
-        TradeCacheDataManager::deleteAll(Session::instance());
+        TradeCacheDataManager::deleteAll(session());
         rowsShown = 0;
         m_port->calls.clear();
 
@@ -802,8 +807,7 @@ private Q_SLOTS:
             const bool mapped = symbolMap().size() == symbols.size();
             const bool subscribed = m_port->calls.contains(QStringLiteral("init"));
             const bool tabsShown = lists.usedTabs != oldTabs;
-            const bool stored =
-                TradeCacheDataManager::findAllModels(Session::instance()).size() == symbols.size();
+            const bool stored = TradeCacheDataManager::findAllModels(session()).size() == symbols.size();
             turns << QStringLiteral("%1%2%3%4%5")
                          .arg(mapped ? "m" : "-", subscribed ? "s" : "-", tabsShown ? "t" : "-",
                               rowsShown > 0 ? "r" : "-", stored ? "d" : "-");
@@ -824,12 +828,12 @@ private Q_SLOTS:
     // model's.
     void largeListingYieldsBetweenSteps()
     {
-        Session::instance().isNewLoginProcess = true;
+        session().isNewLoginProcess = true;
         TradeListViewModel::setSliceSymbolsForTest(100);
         TradeListViewModel::setStepTurnsForTest(true);
         const auto restore = qScopeGuard([] { TradeListViewModel::setStepTurnsForTest(false); });
         TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
-                                 Session::instance());
+                                 session());
         lists.start();
         lists.onSymbolList(forexDictionary(250));
         int turns = 0;
@@ -853,11 +857,11 @@ private Q_SLOTS:
     void listingEndsForNewerDictionaryOrClear()
     {
         QFETCH(bool, newer);
-        Session::instance().isNewLoginProcess = true;
+        session().isNewLoginProcess = true;
         TradeListViewModel::setSliceSymbolsForTest(100);
         int callbacks = 0;
         TradeListViewModel lists([&callbacks](bool) { ++callbacks; }, m_symbolChanges, m_quotes, manager(),
-                                 m_connection, m_configs, Session::instance());
+                                 m_connection, m_configs, session());
         lists.start();
         lists.onSymbolList(forexDictionary(250));
         const QList<SymbolPtr> second = forexDictionary(50, 1000);
@@ -883,10 +887,10 @@ private Q_SLOTS:
     // After an account switch, and in a new sign-in, the profile counts again.
     void laterDictionaryKeepsTheEditedList()
     {
-        Session::instance().isNewLoginProcess = true;
+        session().isNewLoginProcess = true;
         m_port->profileJson = listJson({{"3FX", QVariantList{kEurUsd, "GBP/USD"}}}, {kEurUsd});
         auto lists = std::make_unique<TradeListViewModel>(nullptr, m_symbolChanges, m_quotes, manager(),
-                                                          m_connection, m_configs, Session::instance());
+                                                          m_connection, m_configs, session());
         lists->start();
         lists->onSymbolList(dictionary());
         QCOMPARE(tabsOf(lists->usedTabs).value("Forex"), (QStringList{kEurUsd, "GBP/USD"}));
@@ -918,7 +922,7 @@ private Q_SLOTS:
         QVERIFY(!manager().needUpload);
 
         // An account switch: the next dictionary shows that account's profile.
-        Session::instance().userInfo().account = QStringLiteral("10002");
+        session().userInfo().account = QStringLiteral("10002");
         m_port->profileJson = listJson({{"3FX", QVariantList{"EUR/GBP"}}});
         lists->onSymbolList(dictionary());
         QCOMPARE(tabsOf(lists->usedTabs).value("Forex"), QStringList{"EUR/GBP"});
@@ -928,10 +932,10 @@ private Q_SLOTS:
         lists->clear();
         lists.reset();
         manager().clear();
-        Session::instance().userInfo().account = QStringLiteral("10001");
+        session().userInfo().account = QStringLiteral("10001");
         m_port->profileJson = listJson({{"3FX", QVariantList{"GBP/USD"}}});
         TradeListViewModel next(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
-                                Session::instance());
+                                session());
         next.start();
         next.onSymbolList(dictionary());
         QCOMPARE(tabsOf(next.usedTabs).value("Forex"), QStringList{"GBP/USD"});
@@ -940,9 +944,9 @@ private Q_SLOTS:
 
     void lateCacheResultDoesNotReplaceFresherTabs()
     {
-        Session::instance().userInfo().account = QStringLiteral("10001");
+        session().userInfo().account = QStringLiteral("10001");
         QVERIFY(TradeCacheDataManager::saveSymbols(
-            Session::instance(), {makeSymbol(QStringLiteral("OLD/ONE"), SecurityType::FOR, 0)}));
+            session(), {makeSymbol(QStringLiteral("OLD/ONE"), SecurityType::FOR, 0)}));
         manager().resetJson(listJson({{"3FX", QVariantList{"OLD/ONE"}}}));
         // The back office answers before the cache read's turn comes.
         const auto lists = buildLists(listJson({{"3FX", QVariantList{kEurUsd}}}));
@@ -955,18 +959,18 @@ private Q_SLOTS:
 
     void cacheDrawsTabsBeforeTheServer()
     {
-        QVERIFY(TradeCacheDataManager::saveSymbols(Session::instance(), dictionary()));
+        QVERIFY(TradeCacheDataManager::saveSymbols(session(), dictionary()));
         manager().resetJson(listJson({{"3FX", QVariantList{"GBP/USD"}}}));
         manager().resetData();
         m_backOffice->getAnswers = {};
-        Session::instance().isNewLoginProcess = true;
+        session().isNewLoginProcess = true;
         TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
-                                 Session::instance());
+                                 session());
         lists.start();
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), QStringList{"GBP/USD"});
         // Quotes are not subscribed from the cache.
         QVERIFY(!m_port->calls.contains("init"));
-        Session::instance().isNewLoginProcess = false;
+        session().isNewLoginProcess = false;
     }
 
     // ---- quotes, depth and the connection ---------------------------------------------------
@@ -999,7 +1003,7 @@ private Q_SLOTS:
     void connectionCodeThroughDropGiveUpAndRecovery()
     {
         TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
-                                 Session::instance());
+                                 session());
         lists.start();
         const auto step = [&](ConnectionStatus status, int code) {
             lists.onConnectionStatus(status);
@@ -1175,22 +1179,22 @@ private Q_SLOTS:
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
         auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(),
-                                                           m_connection, m_configs, Session::instance());
+                                                           m_connection, m_configs, session());
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
-        QTRY_COMPARE(Session::instance().userInfo().chartIndexInSymbols, 0); // one chart symbol, EUR/USD
+        QTRY_COMPARE(session().userInfo().chartIndexInSymbols, 0); // one chart symbol, EUR/USD
 
-        Session::instance().userInfo().chartIndexInSymbols = 5;
+        session().userInfo().chartIndexInSymbols = 5;
         QSignalSpy rowsTold(controller.get(), &TradeViewModel::updated);
         std::optional<int> indexAfterTheLists;
         businessEventBus().on<QList<SymbolPtr>>(QStringLiteral("test"), this, [&](const QList<SymbolPtr> &) {
-            indexAfterTheLists = Session::instance().userInfo().chartIndexInSymbols;
+            indexAfterTheLists = session().userInfo().chartIndexInSymbols;
         });
         businessEventBus().fire(dictionary());
         QTRY_VERIFY(indexAfterTheLists.has_value());
         QVERIFY(!rowsTold.isEmpty());
         QCOMPARE(*indexAfterTheLists, 5);
-        QTRY_COMPARE(Session::instance().userInfo().chartIndexInSymbols, 0);
+        QTRY_COMPARE(session().userInfo().chartIndexInSymbols, 0);
         businessEventBus().off(QStringLiteral("test"));
     }
 
@@ -1200,7 +1204,7 @@ private Q_SLOTS:
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
         auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(),
-                                                           m_connection, m_configs, Session::instance());
+                                                           m_connection, m_configs, session());
         QSignalSpy updates(controller.get(), &TradeViewModel::updated);
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
@@ -1283,7 +1287,7 @@ private Q_SLOTS:
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD"}}})},
                                     {0, listJson({{"7", QVariantList{"US30"}}})}};
         auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(),
-                                                           m_connection, m_configs, Session::instance());
+                                                           m_connection, m_configs, session());
         controller->onReady();
         // Without EUR/USD shown, the first symbol of the first shown tab.
         QTRY_VERIFY(controller->selectedSymbol());

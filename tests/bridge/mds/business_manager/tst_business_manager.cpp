@@ -47,10 +47,16 @@ class TestBusinessManager : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
-    // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    // The HTTP client the code under test is handed; it reads the signed-in
+    // state below.
+    HttpUtils m_http;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // The preferences store, opened once in the temporary tree, and the
+    // signed-in state kept in it: made after the store is open and again
+    // after a test drops it.
+    SpUtils m_store;
+    std::unique_ptr<Session> m_session;
     ManualClock m_clock;
     QList<std::shared_ptr<RecordingBizMsgHandler>> m_handlers;
     // The connection status the manager is handed, as start-up hands it the session's.
@@ -60,10 +66,10 @@ class TestBusinessManager : public QObject
     std::unique_ptr<BusinessManager> m_business;
 
     BusinessManager &manager() { return *m_business; }
+    Session &session() { return *m_session; }
     void setup(const QString &account = QStringLiteral("10001"))
     {
-        manager().setupBiz(account, nullptr, kAddress, m_http, m_configs, SpUtils::instance(),
-                           Session::instance());
+        manager().setupBiz(account, nullptr, kAddress, m_http, m_configs, m_store, session());
     }
 
 private Q_SLOTS:
@@ -74,18 +80,26 @@ private Q_SLOTS:
         MasterKeyStore::setBackends(
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'b')),
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
-        QCoro::waitFor(SpUtils::instance().init());
-        QVERIFY(SpUtils::instance().isOpen());
+        QCoro::waitFor(m_store.init());
+        QVERIFY(m_store.isOpen());
     }
-    void cleanupTestCase() { AppClock::install(nullptr); }
+    void cleanupTestCase()
+    {
+        m_session.reset();
+        AppClock::install(nullptr);
+    }
 
     void init()
     {
         m_configs = AppConfigs();
+        if (!m_session) {
+            m_session = std::make_unique<Session>(m_store);
+        }
+        m_http.setSession(session());
         m_connection.setValue(ConnectedStatusCode::connected);
         m_business = std::make_unique<BusinessManager>();
         manager().setConnectionStatus(m_connection);
-        Session::instance().setEnableSaveLog(false);
+        session().setEnableSaveLog(false);
         m_handlers.clear();
         manager().setMsgHandlerFactory([this]() {
             auto handler = std::make_shared<RecordingBizMsgHandler>();
@@ -116,8 +130,8 @@ void TestBusinessManager::clientIsBuiltFromTheConfiguration()
     configs.serverVersion = 5;
     configs.quoteThrottleMs = 250;
     configs.enableL2 = false;
-    Session::instance().setSvrAddress(kAddress);
-    Session::instance().setExecutionMode(QStringLiteral("ticket"));
+    session().setSvrAddress(kAddress);
+    session().setExecutionMode(QStringLiteral("ticket"));
     setup(QStringLiteral("50001"));
 
     ZendraClientBiz *client = manager().client();
@@ -147,14 +161,14 @@ void TestBusinessManager::clientIsBuiltFromTheConfiguration()
     QCOMPARE(m_handlers.first()->count("onAccountInfo"), 1);
     QVERIFY(manager().ams()->getAccountInfo(QStringLiteral("50001")));
 
-    Session::instance().setExecutionMode(QStringLiteral("na"));
+    session().setExecutionMode(QStringLiteral("na"));
     setup();
     QVERIFY(!manager().client()->basicBiz()->execModeKnown);
 }
 
 void TestBusinessManager::setupTwiceStopsTheFirst()
 {
-    Session::instance().setEnableSaveLog(true);
+    session().setEnableSaveLog(true);
     QSignalSpy changed(&manager(), &BusinessManager::clientChanged);
     setup();
     QPointer<ZendraClientBiz> first = manager().client();
@@ -185,12 +199,12 @@ void TestBusinessManager::statisticsFollowLogSaving()
     QVERIFY(!manager().statistics());
     QVERIFY(!manager().client()->basicBiz()->statistics());
 
-    Session::instance().setEnableSaveLog(true);
+    session().setEnableSaveLog(true);
     setup();
     const std::shared_ptr<Statistics> made = manager().statistics();
     QVERIFY(made);
     // Switched off later: the one made earlier is still passed on.
-    Session::instance().setEnableSaveLog(false);
+    session().setEnableSaveLog(false);
     setup();
     QCOMPARE(manager().statistics(), made);
     QCOMPARE(manager().client()->basicBiz()->statistics(), made.get());
@@ -198,7 +212,7 @@ void TestBusinessManager::statisticsFollowLogSaving()
 
 void TestBusinessManager::clearDropsTheClient()
 {
-    Session::instance().setEnableSaveLog(true);
+    session().setEnableSaveLog(true);
     setup();
     QPointer<ZendraClientBiz> client = manager().client();
     manager().clear();
@@ -307,8 +321,8 @@ void TestBusinessManager::shellLinkReachesTheClient()
     QVERIFY(manager().client()->comm()->atForeground);
     // Whether a sign-in is held comes from the state handed to the set-up;
     // once that state is gone the link still reaches the transport.
-    QCOMPARE(manager().session(), &Session::instance());
-    Session::resetForTest();
+    QCOMPARE(manager().session(), &session());
+    m_session.reset();
     QVERIFY(!manager().session());
     link->onAppForegroundChanged(false, 4);
     QVERIFY(!manager().client()->comm()->atForeground);

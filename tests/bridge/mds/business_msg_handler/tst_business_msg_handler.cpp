@@ -28,11 +28,6 @@ const QString kOther = QStringLiteral("10003");
 const QString kHost = QStringLiteral("trade.example.test/WEBTRADER");
 const QString kWlHost = QStringLiteral("wl.example.test");
 
-UserInfo &user()
-{
-    return Session::instance().userInfo();
-}
-
 AccountInfoPtr account(const QString &login, std::optional<bool> viewOnly = std::nullopt,
                        std::optional<bool> demo = std::nullopt)
 {
@@ -77,17 +72,17 @@ SymbolPtr symbol(const QString &name)
 }
 
 // The signed-in state a handler meets after a sign-in on a native server.
-void signIn()
+void signIn(Session &session)
 {
-    Session &session = Session::instance();
     session.setSvrAddress(kHost);
-    user().hostUrl = kHost;
-    user().wlHost = kWlHost;
-    user().defaultAccount = kSignedIn;
-    user().account = kSignedIn;
-    user().password = QStringLiteral("SimDemo#1");
-    user().token = QStringLiteral("trading-token");
-    user().boToken = QStringLiteral("bo-token");
+    UserInfo &user = session.userInfo();
+    user.hostUrl = kHost;
+    user.wlHost = kWlHost;
+    user.defaultAccount = kSignedIn;
+    user.account = kSignedIn;
+    user.password = QStringLiteral("SimDemo#1");
+    user.token = QStringLiteral("trading-token");
+    user.boToken = QStringLiteral("bo-token");
 }
 
 } // namespace
@@ -112,7 +107,12 @@ class TestBusinessMsgHandler : public QObject
     std::shared_ptr<BusinessMsgHandler> m_handler;
     QStringList m_alerts;
 
-    void setExecutionMode(ExecutionMode mode) { Session::instance().setExecutionMode(enumName(mode)); }
+    // The preferences store and signed-in state of the test function under way.
+    SpUtils &store() { return m_store->store(); }
+    Session &session() { return m_store->session(); }
+    UserInfo &user() { return session().userInfo(); }
+
+    void setExecutionMode(ExecutionMode mode) { session().setExecutionMode(enumName(mode)); }
     void setMt(bool mt) { m_configs.serverVersion = mt ? 5 : 0; }
 
 private Q_SLOTS:
@@ -123,7 +123,7 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
         m_configs = AppConfigs();
-        signIn();
+        signIn(session());
 
         m_port = std::make_shared<FakeBusinessClientPort>();
         m_placeOrders = std::make_shared<FakePlaceOrdersMsgManager>();
@@ -144,8 +144,7 @@ private Q_SLOTS:
             [this](QWidget *, const MovableAlert &alert) { m_alerts << alert.message; });
 
         m_bus = std::make_unique<BusRecorder>();
-        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, m_configs, Session::instance(),
-                                                         SpUtils::instance());
+        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, m_configs, session(), store());
     }
 
     void cleanup()
@@ -230,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(news.id, QStringLiteral("n1"));
         QVERIFY2(news.body.isEmpty() && news.dateTime.isEmpty(), "absent members are empty texts");
         // The server information also fixed the execution mode of the server.
-        QCOMPARE(Session::instance().executionMode(), QStringLiteral("ticket"));
+        QCOMPARE(session().executionMode(), QStringLiteral("ticket"));
         QCOMPARE(m_tradeMessages->calls, QStringList{QStringLiteral("clearHeldBackTexts")});
     }
 
@@ -286,15 +285,15 @@ private Q_SLOTS:
         m_handler->onAccountInfo(account(login), isRequest);
 
         QTEST(m_bus->take(), "fired");
-        const Session &session = Session::instance();
-        QTEST(session.currentAccountInfo() ? session.currentAccountInfo()->accountLogin() : QString(),
+        const Session &state = session();
+        QTEST(state.currentAccountInfo() ? state.currentAccountInfo()->accountLogin() : QString(),
               "currentInfo");
-        QTEST(session.defaultAccountInfo() ? session.defaultAccountInfo()->accountLogin() : QString(),
+        QTEST(state.defaultAccountInfo() ? state.defaultAccountInfo()->accountLogin() : QString(),
               "defaultInfo");
         QTEST(user().account, "shownAccount");
         // Session holds the pool's own record, so it reads the latest values.
-        if (session.currentAccountInfo()) {
-            QCOMPARE(SessionAccountInfoAdapter::accountOf(session.currentAccountInfo())->login, login);
+        if (state.currentAccountInfo()) {
+            QCOMPARE(SessionAccountInfoAdapter::accountOf(state.currentAccountInfo())->login, login);
         }
     }
 
@@ -306,8 +305,8 @@ private Q_SLOTS:
         m_port->enableLotTrading = false;
         m_handler->onAccountInfo(account(kSignedIn), true);
         QCOMPARE(m_bus->take(), QStringList());
-        QVERIFY(!Session::instance().currentAccountInfo());
-        QCOMPARE(Session::instance().defaultAccountInfo()->accountLogin(), kSignedIn);
+        QVERIFY(!session().currentAccountInfo());
+        QCOMPARE(session().defaultAccountInfo()->accountLogin(), kSignedIn);
         QCOMPARE(user().enableLotTrading, false);
 
         // Without a client the switch is off as well.
@@ -324,7 +323,7 @@ private Q_SLOTS:
         m_handler->onAccountInfo(account(kOther, std::nullopt, false), false);
         QCOMPARE(user().hostType, true);
         QCOMPARE(m_bus->take(), QStringList());
-        QVERIFY(!Session::instance().currentAccountInfo());
+        QVERIFY(!session().currentAccountInfo());
 
         // An empty login is ignored altogether.
         m_handler->onAccountInfo(account(QString(), std::nullopt, true), true);
@@ -334,9 +333,9 @@ private Q_SLOTS:
 
         // A view-only setting that differs from the state in force changes it
         // and the account page's indicator.
-        QVERIFY(!Session::instance().isViewOnly());
+        QVERIFY(!session().isViewOnly());
         m_handler->onAccountInfo(account(kSignedIn, true), true);
-        QVERIFY(Session::instance().isViewOnly());
+        QVERIFY(session().isViewOnly());
         QCOMPARE(m_accountPage->indicator, std::optional<bool>(true));
         m_accountPage->indicator.reset();
         m_handler->onAccountInfo(account(kSignedIn, true), true);
@@ -344,7 +343,7 @@ private Q_SLOTS:
         // Back off: the indicator follows the view-only password of the sign-in.
         user().viewOnlyPassword = false;
         m_handler->onAccountInfo(account(kSignedIn, false), true);
-        QVERIFY(!Session::instance().isViewOnly());
+        QVERIFY(!session().isViewOnly());
         QCOMPARE(m_accountPage->indicator, std::optional<bool>(false));
         QCOMPARE(user().isInvestor, std::optional<bool>(false));
     }
@@ -473,15 +472,14 @@ private Q_SLOTS:
         m_handler->onSymbolInfo(symbols);
         QCOMPARE(m_bus->take(), QStringList());
         QCOMPARE(m_port->calls, QStringList());
-        QCOMPARE(Session::instance().allSymbolInfos<QList<SymbolPtr>>()->size(), 2);
+        QCOMPARE(session().allSymbolInfos<QList<SymbolPtr>>()->size(), 2);
 
-        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs, Session::instance(),
-                                            SpUtils::instance());
-        QVERIFY(Session::instance().mainPageReady);
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs, session(), store());
+        QVERIFY(session().mainPageReady);
         QCOMPARE(m_bus->take(), QStringList{QStringLiteral("symbols:2")});
         QTEST(m_port->calls, "queries");
         QTEST(m_tradeMessages->calls, "messages");
-        QVERIFY2(!Session::instance().hasAllSymbolInfos(), "the held list is forgotten once applied");
+        QVERIFY2(!session().hasAllSymbolInfos(), "the held list is forgotten once applied");
 
         // Once the main window is up a new list is applied at once.
         m_port->calls.clear();
@@ -494,21 +492,19 @@ private Q_SLOTS:
     {
         user().token.clear();
         m_handler->onSymbolInfo({symbol(QStringLiteral("EUR/USD"))});
-        QVERIFY(!Session::instance().hasAllSymbolInfos());
-        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs, Session::instance(),
-                                            SpUtils::instance());
+        QVERIFY(!session().hasAllSymbolInfos());
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs, session(), store());
         QCOMPARE(m_bus->take(), QStringList());
         QCOMPARE(m_port->calls, QStringList());
 
         // A held list without a client stays where it is.
-        Session::instance().mainPageReady = false;
+        session().mainPageReady = false;
         user().token = QStringLiteral("trading-token");
         m_handler->onSymbolInfo({symbol(QStringLiteral("EUR/USD"))});
         m_port->clientHeld = false;
-        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs, Session::instance(),
-                                            SpUtils::instance());
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs, session(), store());
         QCOMPARE(m_bus->take(), QStringList());
-        QVERIFY(Session::instance().hasAllSymbolInfos());
+        QVERIFY(session().hasAllSymbolInfos());
     }
 
     void requestOrderAfterReconnect()
@@ -547,8 +543,8 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, quote);
         QFETCH(std::optional<QString>, trade);
         m_handler->onServerStatus(quote, trade);
-        QTEST(Session::instance().quoteServerConnected(), "quoteConnected");
-        QTEST(Session::instance().tradeServerConnected(), "tradeConnected");
+        QTEST(session().quoteServerConnected(), "quoteConnected");
+        QTEST(session().tradeServerConnected(), "tradeConnected");
     }
 
     void forcedLogout_data()
@@ -626,7 +622,7 @@ private Q_SLOTS:
         QFETCH(bool, signInCompleted);
         QFETCH(bool, loggedIn);
         QFETCH(std::optional<bool>, importCert);
-        Session::instance().signInCompleted = signInCompleted;
+        session().signInCompleted = signInCompleted;
         if (!loggedIn) {
             user().token.clear();
         }
@@ -651,7 +647,7 @@ private Q_SLOTS:
     // the client signs with it from then on.
     void signatureRequiredAfterSignInImportsACertificate()
     {
-        Session::instance().signInCompleted = true;
+        session().signInCompleted = true;
         PageNavigator navigator;
         PageNavigator::setAppNavigator(&navigator);
         PFXFileViewModel::setCurrentSignIn(kSignedIn, kWlHost);
@@ -660,7 +656,7 @@ private Q_SLOTS:
         QCOMPARE(m_bus->take(), QStringList());
         QCOMPARE(m_pfxDialogs->calls, QStringList{QStringLiteral("importDialog:10001:wl.example.test")});
         // The certificate goes into the store the handler was made with.
-        QCOMPARE(m_pfxDialogs->importStore, &SpUtils::instance());
+        QCOMPARE(m_pfxDialogs->importStore, &store());
         QCOMPARE(m_port->calls, QStringList());
 
         PFXFileViewModel::setPFXData(QByteArray("pfx bytes"), kSignedIn, kWlHost);

@@ -33,11 +33,6 @@ namespace {
 const QString kAccount = QStringLiteral("10001");
 const QString kPassword = QStringLiteral("SimDemo#1");
 
-UserInfo &user()
-{
-    return Session::instance().userInfo();
-}
-
 } // namespace
 
 class TestBusinessMsgHandlerSim : public QObject
@@ -46,8 +41,9 @@ class TestBusinessMsgHandlerSim : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
-    // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    // The HTTP client the code under test is handed; it reads the signed-in
+    // state of the test function under way.
+    HttpUtils m_http;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
@@ -61,6 +57,10 @@ class TestBusinessMsgHandlerSim : public QObject
     std::shared_ptr<FakePlaceOrdersMsgManager> m_placeOrders;
 
     ZendraClientBiz *client() const { return m_business->client(); }
+    // The preferences store and signed-in state of the test function under way.
+    SpUtils &store() { return m_store->store(); }
+    Session &session() { return m_store->session(); }
+    UserInfo &user() { return session().userInfo(); }
 
     // Both login steps, as the sign-in runs them.
     bool login()
@@ -155,6 +155,7 @@ private Q_SLOTS:
     void init()
     {
         m_store = std::make_unique<SessionStoreFixture>();
+        m_http.setSession(session());
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
 
@@ -162,7 +163,7 @@ private Q_SLOTS:
         m_sim->setQuoteInterval(0);
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
 
-        Session::instance().setSvrAddress(m_sim->tradingAddress());
+        session().setSvrAddress(m_sim->tradingAddress());
         user().hostUrl = m_sim->tradingAddress();
         user().account = kAccount;
         user().defaultAccount = kAccount;
@@ -174,10 +175,9 @@ private Q_SLOTS:
         m_bus = std::make_unique<BusRecorder>();
 
         m_business = std::make_unique<BusinessManager>();
-        BusinessMsgHandler::install(*m_business, m_quotes, m_configs, Session::instance(),
-                                    SpUtils::instance(), m_appUtils);
-        m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http, m_configs,
-                             SpUtils::instance(), Session::instance());
+        BusinessMsgHandler::install(*m_business, m_quotes, m_configs, session(), store(), m_appUtils);
+        m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http, m_configs, store(),
+                             session());
         QVERIFY(client());
     }
 
@@ -212,7 +212,7 @@ private Q_SLOTS:
                 atLogin.indexOf(QStringLiteral("LoginInitSequences.InitDone")));
         QVERIFY2(!atLogin.contains(QStringLiteral("symbols:6")), "the main window is not up yet");
 
-        Session &session = Session::instance();
+        Session &session = m_store->session();
         QCOMPARE(session.executionMode(), QStringLiteral("position"));
         QCOMPARE(session.currentAccountInfo()->accountLogin(), kAccount);
         QCOMPARE(session.defaultAccountInfo()->accountLogin(), kAccount);
@@ -220,7 +220,7 @@ private Q_SLOTS:
 
         m_bus->texts.clear();
         BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(m_business.get()), m_configs,
-                                            Session::instance(), SpUtils::instance());
+                                            session, store());
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("positions:0")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("orders:0")), 10000);
         QCOMPARE(m_bus->texts.first(), QStringLiteral("symbols:6"));
@@ -236,8 +236,8 @@ private Q_SLOTS:
         m_bus->texts.clear();
 
         m_sim->setServerStatus(QStringLiteral("Connected"), QStringLiteral("Disconnected"));
-        QTRY_VERIFY_WITH_TIMEOUT(!Session::instance().tradeServerConnected(), 10000);
-        QVERIFY(Session::instance().quoteServerConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(!session().tradeServerConnected(), 10000);
+        QVERIFY(session().quoteServerConnected());
 
         m_sim->deposit(kAccount, 250);
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("text:kDepositWithdrawServerCallBack")),
@@ -256,7 +256,7 @@ private Q_SLOTS:
         QVERIFY(login());
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("LoginInitSequences.InitDone")), 10000);
         BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(m_business.get()), m_configs,
-                                            Session::instance(), SpUtils::instance());
+                                            session(), store());
         QVERIFY(driveUntil([this] { return !serverPools().isEmpty() && clientPools() == serverPools(); }));
         const QSet<QString> before = clientPools();
 
@@ -351,8 +351,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("LoginInitSequences.InitDone")), 10000);
         m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("OpenOrdReq"), 13,
                                     QStringLiteral("The password of this user has been changed."));
-        BusinessMsgHandler handler(m_quotes, BusinessClientPort::over(m_business.get()), m_configs,
-                                   Session::instance(), SpUtils::instance());
+        BusinessMsgHandler handler(m_quotes, BusinessClientPort::over(m_business.get()), m_configs, session(),
+                                   store());
         handler.onRequestOrder();
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("end:userPwdChanged:13")), 10000);
     }

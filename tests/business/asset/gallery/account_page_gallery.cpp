@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -54,8 +55,27 @@ AccountInfoPtr sampleAccount()
     return info;
 }
 
-void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabic)
+// The preferences store and signed-in state the pages read, opened at the
+// first look (inside the run's temporary tree) and kept for every look after,
+// as the run has one of each.
+struct SignedIn
 {
+    explicit SignedIn(AppConfigs &configs)
+    {
+        QCoro::waitFor(store.init());
+        session = std::make_unique<Session>(store);
+        accountSettings = std::make_unique<SettingsDataManager>(configs, *session);
+    }
+
+    SpUtils store;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<SettingsDataManager> accountSettings;
+};
+
+void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabic, SignedIn &signedIn)
+{
+    Session &session = *signedIn.session;
+    SettingsDataManager &accountSettings = *signedIn.accountSettings;
     configs.isDark = dark;
     CurrentTheme::instance().show(dark);
     ThemesUtils::configLoadingByTheme(configs);
@@ -64,11 +84,9 @@ void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabi
     Message::instance().useLanguage(language, configs.language, configs.directionMode);
     QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
     configs.directionMode = arabic ? DirectionMode::dRTL : DirectionMode::dLTR;
-    UserInfo &user = Session::instance().userInfo();
+    UserInfo &user = session.userInfo();
     user.account = QStringLiteral("10001");
     user.defaultAccount = QStringLiteral("10001");
-    // One for every look, as the run has one.
-    static SettingsDataManager accountSettings(configs, Session::instance());
     const QString look = (dark ? QStringLiteral("dark") : QStringLiteral("light")) + QLatin1Char('_') +
                          (arabic ? QStringLiteral("ar") : QStringLiteral("en"));
 
@@ -76,12 +94,13 @@ void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabi
     port->accounts[user.account] = sampleAccount();
     GlobalDataManager global;
     QuoteHub quotes;
-    global.setFactory(GlobalDataManager::Item::accountPageDataManager, [&global, &quotes, &configs, port] {
-        auto made = std::make_shared<AccountPageDataManager>(global, quotes, port, configs, accountSettings,
-                                                             Session::instance());
-        made->onInit();
-        return made;
-    });
+    global.setFactory(GlobalDataManager::Item::accountPageDataManager,
+                      [&global, &quotes, &configs, &accountSettings, &session, port] {
+                          auto made = std::make_shared<AccountPageDataManager>(global, quotes, port, configs,
+                                                                               accountSettings, session);
+                          made->onInit();
+                          return made;
+                      });
     const auto manager = AccountPageDataManager::of(global);
     // The title bar's strip outlives the tabs made below.
     global.keepPageManagers = true;
@@ -91,7 +110,7 @@ void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabi
         QWidget frame;
         auto *column = new QVBoxLayout(&frame);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new AccountPageView(global, Session::instance(), &frame));
+        column->addWidget(new AccountPageView(global, session, &frame));
         frame.resize(width, 300);
         save(&frame, folder + QStringLiteral("/account_page_%1_").arg(width) + look + QStringLiteral(".png"));
     }
@@ -134,13 +153,15 @@ void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabi
 
 int main(int argc, char *argv[])
 {
+    std::unique_ptr<SignedIn> signedIn;
     return Gallery::run(argc, argv, QStringLiteral("account_page_gallery"), Gallery::allLooks(),
-                        [](AppConfigs &configs, const QString &folder, bool dark, bool arabic) {
-                            static bool ready = false;
-                            if (!ready) {
-                                ready = true;
-                                QCoro::waitFor(SpUtils::instance().init());
+                        [&signedIn](AppConfigs &configs, const QString &folder, bool dark, bool arabic) {
+                            if (!signedIn) {
+                                signedIn = std::make_unique<SignedIn>(configs);
                             }
-                            renderAll(configs, folder, dark, arabic);
+                            renderAll(configs, folder, dark, arabic, *signedIn);
+                            // Written while the run's temporary tree is still there: the
+                            // store goes only after the run has removed it.
+                            signedIn->store.sync();
                         });
 }
