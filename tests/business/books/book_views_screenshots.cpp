@@ -53,20 +53,23 @@ void render(AppConfigs &configs, const QString &folder, bool dark, bool arabic)
     Message::instance().setLocale(language.languageCode(), language.countryCode());
     CurrentTheme::instance().show(dark);
     configs.serverVersion = 0;
-    Session::instance().setSvrAddress(QStringLiteral("books.screens"));
-    Session::instance().setExecutionMode(QStringLiteral("ticket"));
-    Session::instance().userInfo().account = QStringLiteral("10001");
-    static HttpUtils http{Session::instance};
-    // One for every look, as the run has one.
-    static SettingsDataManager accountSettings(configs, Session::instance());
+    // One for every look, as the run has one; the store stays unopened, as
+    // nothing here is kept. Made first, so that what holds them goes before.
+    static SpUtils store;
+    static Session session(store);
+    session.setSvrAddress(QStringLiteral("books.screens"));
+    session.setExecutionMode(QStringLiteral("ticket"));
+    session.userInfo().account = QStringLiteral("10001");
+    static HttpUtils http(session);
+    static SettingsDataManager accountSettings(configs, session);
     static SessionContext context;
     context.http = &http;
-    context.session = &Session::instance();
-    context.preferencesStore = &SpUtils::instance();
+    context.session = &session;
+    context.preferencesStore = &store;
     context.configs = &configs;
     context.accountSettings = &accountSettings;
-    BooksRegistration::install(context, std::make_shared<TradeMessageManager>(
-                                            nullptr, context.app, accountSettings, Session::instance()));
+    BooksRegistration::install(
+        context, std::make_shared<TradeMessageManager>(nullptr, context.app, accountSettings, session));
     const QString suffix = QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");

@@ -93,11 +93,11 @@ private Q_SLOTS:
         AppClock::install(m_clock.get());
         Message::resetForTest();
         m_configs = AppConfigs();
-        m_accountSettings.emplace(m_configs, Session::instance());
+        m_accountSettings.emplace(m_configs, m_store->session());
         m_accountSettings->lotTradingText = QStringLiteral("0");
-        Session::instance().setSvrAddress(QStringLiteral("books.test"));
-        Session::instance().setExecutionMode(QStringLiteral("ticket"));
-        Session::instance().userInfo().account = QStringLiteral("10001");
+        m_store->session().setSvrAddress(QStringLiteral("books.test"));
+        m_store->session().setExecutionMode(QStringLiteral("ticket"));
+        m_store->session().userInfo().account = QStringLiteral("10001");
         m_global.bookTabType = BookPanelTitleType::order;
     }
 
@@ -110,6 +110,7 @@ private Q_SLOTS:
         m_configs = AppConfigs();
         AppClock::install(nullptr);
         m_clock.reset();
+        m_accountSettings.reset();
         m_store.reset();
     }
 
@@ -118,7 +119,7 @@ private Q_SLOTS:
     void answerWaitRetries()
     {
         Counting<OrderPageDataManager> book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                            Session::instance());
+                                            m_store->session());
         QSignalSpy answered(&book, &OrderCommonDataManager::answeredChanged);
         QVERIFY(!book.answered());
         advance(19'999);
@@ -149,7 +150,7 @@ private Q_SLOTS:
     void listCancelsRequery()
     {
         Counting<TicketPageDataManager> book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                             Session::instance());
+                                             m_store->session());
         advance(20'000);
         QVERIFY(book.answered());
         book.onTickets({});
@@ -169,7 +170,7 @@ private Q_SLOTS:
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         const SymbolPtr gbp = symbol(QStringLiteral("GBP/USD"), 5, 1.26, 1.2602);
         OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                  Session::instance());
+                                  m_store->session());
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         QVERIFY(book.answered());
         QCOMPARE(book.watchedSymbols(), (QSet<QString>{"EUR/USD"}));
@@ -226,7 +227,7 @@ private Q_SLOTS:
         }
         const SymbolPtr eur = dictionary.at(7);
         OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                  Session::instance());
+                                  m_store->session());
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         const auto postAll = [this, &dictionary] {
             for (const SymbolPtr &sym : std::as_const(dictionary)) {
@@ -280,10 +281,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, mode);
         QFETCH(QStringList, listed);
-        Session::instance().setExecutionMode(mode);
+        m_store->session().setExecutionMode(mode);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                  Session::instance());
+                                  m_store->session());
         Order closing = order("2", OrderSide::sell, OrderType::limit, eur, 1000, 1.1);
         closing.tktType = TicketType::toClose;
         Order opening = order("3", OrderSide::buy, OrderType::limit, eur, 1000, 1.0);
@@ -305,7 +306,7 @@ private Q_SLOTS:
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                  Session::instance());
+                                  m_store->session());
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         m_global.bookTabType = BookPanelTitleType::ticket;
         Message::instance().setLocale(QStringLiteral("es"), QStringLiteral("ES"));
@@ -340,9 +341,9 @@ private Q_SLOTS:
         const auto page = BookPanelTitleType(pageIndex);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         OrderPageDataManager orders(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                    Session::instance());
+                                    m_store->session());
         TicketPageDataManager tickets(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                      Session::instance());
+                                      m_store->session());
         constexpr int kRows = 12;
         if (page == BookPanelTitleType::order) {
             QList<Order> list;
@@ -396,7 +397,7 @@ private Q_SLOTS:
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         TicketPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                   Session::instance());
+                                   m_store->session());
         const auto model = book.viewModel();
         QSignalSpy changed(model.get(), &TicketPageModel::changed);
         QList<Ticket> list{*ticket("1", OrderSide::buy, eur, 1000, 1.0, 0, "20260101-01:00:00"),
@@ -424,7 +425,7 @@ private Q_SLOTS:
     void visibleWindowAndShowCount()
     {
         OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                  Session::instance());
+                                  m_store->session());
         book.calculateVisibleItems(100, 300);
         QCOMPARE(book.visibleArea().startIndex, 2);
         QCOMPARE(book.visibleArea().lastIndex, 9);
@@ -448,7 +449,7 @@ private Q_SLOTS:
     void positionsOfCurrentAccountOnly()
     {
         PositionPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                     Session::instance());
+                                     m_store->session());
         QSignalSpy answered(&book, &OrderCommonDataManager::answeredChanged);
         book.init(nullptr);
         book.init(nullptr);

@@ -88,8 +88,9 @@ class TestBookForms : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
-    // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    // The HTTP client the code under test is handed; it reads the state of
+    // each case's store fixture.
+    HttpUtils m_http;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     // The signed-in account's preferences, made fresh for each test.
@@ -102,22 +103,23 @@ class TestBookForms : public QObject
     // The slot the forms and operations send through, new for every case.
     std::unique_ptr<OrderRequestSlot> m_requests;
 
-    void setMode(const QString &mode) { Session::instance().setExecutionMode(mode); }
+    void setMode(const QString &mode) { m_store->session().setExecutionMode(mode); }
 
 private Q_SLOTS:
     void init()
     {
         m_store = std::make_unique<SessionStoreFixture>();
+        m_http.setSession(m_store->session());
         Message::resetForTest();
         m_configs = AppConfigs();
-        m_accountSettings.emplace(m_configs, Session::instance());
-        Session::instance().setSvrAddress(QStringLiteral("books.test"));
+        m_accountSettings.emplace(m_configs, m_store->session());
+        m_store->session().setSvrAddress(QStringLiteral("books.test"));
         setMode(QStringLiteral("ticket"));
-        Session::instance().userInfo().account = QStringLiteral("10001");
+        m_store->session().userInfo().account = QStringLiteral("10001");
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);
-        m_requests = std::make_unique<OrderRequestSlot>(&m_business, &Session::instance());
+        m_requests = std::make_unique<OrderRequestSlot>(&m_business, &m_store->session());
     }
 
     void cleanup()
@@ -128,6 +130,7 @@ private Q_SLOTS:
         symbolMap().clear();
         businessEventBus().resetForTest();
         m_configs = AppConfigs();
+        m_accountSettings.reset();
         m_store.reset();
     }
 
@@ -141,7 +144,7 @@ private Q_SLOTS:
         limit.tif = TimeInForce::GTC;
         limit.execInst = ExecInst::PartialFill;
         OrderOperateDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings,
-                                        Session::instance(), nullptr, limit, OrderOperateDataManager::kName,
+                                        m_store->session(), nullptr, limit, OrderOperateDataManager::kName,
                                         QStringLiteral("EUR/USD"), OrderType::stop);
         QVERIFY(qobject_cast<OrdersOperateModel *>(manager.dataManager()));
         const PlaceOrdersItems stopItems = manager.currentItems();
@@ -173,7 +176,7 @@ private Q_SLOTS:
         m_configs.serverVersion = 5;
         Order orphan = order("6", OrderSide::sell, OrderType::limit, nullptr, 2, 1.1);
         OrderOperateDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings,
-                                        Session::instance(), nullptr, orphan, OrderOperateDataManager::kName,
+                                        m_store->session(), nullptr, orphan, OrderOperateDataManager::kName,
                                         QStringLiteral("GONE"), OrderType::limit);
         const PlaceOrdersItems items = manager.currentItems();
         QCOMPARE(textOf(items, PlaceOrdersItemType::limitPrice), QStringLiteral("1.100000"));
@@ -189,11 +192,11 @@ private Q_SLOTS:
     {
         setMode(QStringLiteral("position"));
         const SymbolPtr eur = eurUsd();
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, Session::instance()));
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
         m_accountSettings->priceIncrement = 2;
         Order limit = order("7", OrderSide::buy, OrderType::limit, eur, 1000, 1.07);
         OrderOperateDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings,
-                                        Session::instance(), nullptr, limit, OrderOperateDataManager::kName,
+                                        m_store->session(), nullptr, limit, OrderOperateDataManager::kName,
                                         eur->sym, OrderType::threshold);
         QCOMPARE(manager.orderTypes().size(), 4);
         QCOMPARE(textOf(manager.currentItems(), PlaceOrdersItemType::upperBound), QStringLiteral("1.08040"));
@@ -202,7 +205,7 @@ private Q_SLOTS:
 
         Order threshold = order("8", OrderSide::sell, OrderType::threshold, eur, 1000, 1.05);
         threshold.px2 = 1.1;
-        OrderOperateDataManager own(*m_requests, m_quotes, m_configs, *m_accountSettings, Session::instance(),
+        OrderOperateDataManager own(*m_requests, m_quotes, m_configs, *m_accountSettings, m_store->session(),
                                     nullptr, threshold, OrderOperateDataManager::kName, eur->sym,
                                     OrderType::threshold);
         QCOMPARE(textOf(own.currentItems(), PlaceOrdersItemType::upperBound), QStringLiteral("1.10000"));
@@ -230,7 +233,7 @@ private Q_SLOTS:
         gold->lotSize = 100'000;
         held->sl = 1234.5;
         TicketOperateDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings,
-                                         Session::instance(), nullptr, *held, TicketOperateDataManager::kName,
+                                         m_store->session(), nullptr, *held, TicketOperateDataManager::kName,
                                          gold->sym);
         const PlaceOrdersItems items = manager.currentItems();
         QCOMPARE(textOf(items, PlaceOrdersItemType::quantity), quantity);
@@ -290,7 +293,7 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         m_configs.serverVersion = serverVersion;
         m_accountSettings->lotTradingText = QStringLiteral("1");
-        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, Session::instance());
+        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, m_store->session());
         const SymbolPtr eur = eurUsd();
         // Steps of a fifth of a lot.
         eur->minQty = 20'000;
@@ -355,7 +358,7 @@ private Q_SLOTS:
         const SymbolPtr eur = eurUsd();
         eur->minQty = 20'000;
         eur->minimumLot = 0.2;
-        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, Session::instance());
+        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, m_store->session());
         manager.position = position(pool, eur, OrderSide::sell, open, 1.07);
         int closed = 0;
         const bool sent = manager.closePositionWithInputs(QStringLiteral("Close?"), fields(amount),
@@ -380,9 +383,9 @@ private Q_SLOTS:
     {
         m_accountSettings->lotTradingText = QStringLiteral("1");
         const SymbolPtr eur = eurUsd();
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, Session::instance()));
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
         const TicketPtr held = ticket("7", OrderSide::buy, eur, 100'000, 1.07);
-        BookCloseFormWidget form(*m_requests, m_configs, *m_accountSettings, Session::instance(), *held,
+        BookCloseFormWidget form(*m_requests, m_configs, *m_accountSettings, m_store->session(), *held,
                                  nullptr, {});
         QCOMPARE(form.quantityItem()->number, std::optional(Decimal::fromUnits(1, 0)));
         QCOMPARE(form.buttonState(), PlaceOrderButtonDisableType::right);
@@ -435,11 +438,11 @@ private Q_SLOTS:
         m_configs.serverVersion = serverVersion;
         setMode(mode);
         const SymbolPtr eur = eurUsd();
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, Session::instance()));
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
         Order working = order(QStringLiteral("11"), OrderSide::buy, type, eur, 100'000, 1.07);
         working.px2 = 1.06;
         OrderOperatePanelWidget panel(*m_requests, m_quotes, m_http, m_configs, *m_accountSettings,
-                                      Session::instance(), working,
+                                      m_store->session(), working,
                                       OrderOperatePanelTabs::startIndex(working));
         QCOMPARE(panel.tabCount(), tabs);
         QCOMPARE(panel.selectedIndex(), selected);
@@ -476,7 +479,7 @@ private Q_SLOTS:
         QFETCH(QString, form);
         QFETCH(bool, rightToLeft);
         const SymbolPtr eur = eurUsd();
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, Session::instance()));
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
         PositionPool pool;
         std::unique_ptr<QWidget> panel;
         QWidget *shown = nullptr;
@@ -492,7 +495,7 @@ private Q_SLOTS:
             held->sl = 1.05;
             auto *ticketPanel =
                 new TicketOperatePanelWidget(*m_requests, m_quotes, m_configs, *m_accountSettings,
-                                             Session::instance(), *held, form.endsWith(u"close") ? 1 : 0);
+                                             m_store->session(), *held, form.endsWith(u"close") ? 1 : 0);
             panel.reset(ticketPanel);
             if (form.endsWith(u"close")) {
                 closeParts(ticketPanel->closeForm());
@@ -503,7 +506,7 @@ private Q_SLOTS:
         } else if (form.startsWith(u"position")) {
             setMode(QStringLiteral("position"));
             panel = std::make_unique<PositionOperatePanelWidget>(
-                *m_requests, m_configs, *m_accountSettings, Session::instance(),
+                *m_requests, m_configs, *m_accountSettings, m_store->session(),
                 position(pool, eur, OrderSide::sell, 100'000, 1.07));
             closeParts(panel->findChild<BookCloseFormWidget *>());
         } else {
@@ -511,7 +514,7 @@ private Q_SLOTS:
             Order working = order(QStringLiteral("11"), OrderSide::buy, type, eur, 100'000, 1.07);
             working.px2 = 1.06;
             auto *orderPanel = new OrderOperatePanelWidget(*m_requests, m_quotes, m_http, m_configs,
-                                                           *m_accountSettings, Session::instance(), working,
+                                                           *m_accountSettings, m_store->session(), working,
                                                            OrderOperatePanelTabs::startIndex(working));
             panel.reset(orderPanel);
             OrderModifyFormWidget *modify = orderPanel->currentForm();
@@ -566,10 +569,10 @@ private Q_SLOTS:
     void ticketPanelHeights()
     {
         const SymbolPtr eur = eurUsd();
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, Session::instance()));
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
         const TicketPtr plain = ticket("8", OrderSide::sell, eur, 100'000, 1.07);
         TicketOperatePanelWidget panel(*m_requests, m_quotes, m_configs, *m_accountSettings,
-                                       Session::instance(), *plain, 0);
+                                       m_store->session(), *plain, 0);
         QCOMPARE(panel.contentHeight(), 442.0);
         QVERIFY(panel.modifyForm());
         QCOMPARE(panel.modifyForm()->buttonTitle(*m_accountSettings, *plain),
@@ -583,7 +586,7 @@ private Q_SLOTS:
         both->sl = 1.05;
         both->tp = 1.10;
         TicketOperatePanelWidget second(*m_requests, m_quotes, m_configs, *m_accountSettings,
-                                        Session::instance(), *both, 0);
+                                        m_store->session(), *both, 0);
         QCOMPARE(second.contentHeight(), 482.0);
         // The stop-loss and take-profit fit a buy: the modify button is usable.
         QTRY_VERIFY(second.modifyForm()->modifyEnabled());

@@ -77,8 +77,9 @@ class TestBookPositionRows : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
-    // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    // The HTTP client the code under test is handed; it reads the state of
+    // each case's store fixture.
+    HttpUtils m_http;
 
     // The signed-in account's preferences, made fresh for each test and handed
     // to the features through the context.
@@ -89,18 +90,19 @@ class TestBookPositionRows : public QObject
 private Q_SLOTS:
     void init()
     {
+        m_store = BookFixtures::freshSettings(m_configs);
+        m_http.setSession(m_store->session());
         m_context.http = &m_http;
-        m_context.session = &Session::instance();
-        m_context.preferencesStore = &SpUtils::instance();
+        m_context.session = &m_store->session();
+        m_context.preferencesStore = &m_store->store();
         m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
-        m_store = BookFixtures::freshSettings(m_configs);
         CurrentTheme::instance().show(true);
-        Session::instance().userInfo().account = QStringLiteral("10001");
-        Session::instance().setSvrAddress(QStringLiteral("books.test"));
+        m_store->session().userInfo().account = QStringLiteral("10001");
+        m_store->session().setSvrAddress(QStringLiteral("books.test"));
         BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(nullptr, m_context.app,
                                                                                     *m_accountSettings,
-                                                                                    Session::instance()));
+                                                                                    m_store->session()));
         Global::resetForTest();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);
@@ -110,6 +112,7 @@ private Q_SLOTS:
     {
         BookActionHooks::install(nullptr);
         m_context.globalData.clear();
+        m_accountSettings.reset();
         m_store.reset();
     }
 
@@ -532,7 +535,7 @@ private Q_SLOTS:
         QCOMPARE(tabs[2], 3);
         TicketActionArgs args;
         args.ticket = *ticket(QStringLiteral("T9"), OrderSide::buy, eur, 1000, 1.1);
-        args.session = &Session::instance();
+        args.session = &m_store->session();
         TicketActionWidget plain(args);
         QCOMPARE(plain.middleButton()->objectName(), QStringLiteral("ticketModify"));
         QCOMPARE(plain.closeButton()->objectName(), QStringLiteral("ticketClose"));
@@ -549,7 +552,7 @@ private Q_SLOTS:
     // more at each arrival at the bottom.
     void ticketsLoadMore()
     {
-        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        m_store->session().setExecutionMode(QStringLiteral("ticket"));
         auto tickets = std::dynamic_pointer_cast<TicketPageDataManager>(m_context.globalData.ticketManager());
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.1, 1.1002);
         QList<TicketPtr> many;
@@ -585,7 +588,7 @@ private Q_SLOTS:
     // the dark theme's grey after a switch to light).
     void summaryFollowsThemeSwitch()
     {
-        Session::instance().setExecutionMode(QStringLiteral("position"));
+        m_store->session().setExecutionMode(QStringLiteral("position"));
         const auto colours = [](const BookPanelMainView &panel) {
             const auto *summary = panel.findChild<PositionSummaryWidget *>();
             QStringList shown;
@@ -630,7 +633,7 @@ private Q_SLOTS:
     void tradedTitle()
     {
         // Trading by lots with no lots traded: the singular title.
-        const BookHeaderRowWidget header(nullptr, *m_accountSettings, Session::instance());
+        const BookHeaderRowWidget header(nullptr, *m_accountSettings, m_store->session());
         QCOMPARE(header.titleOf(BookTableTitleType::qtyTraded), QStringLiteral("LOT TRADED"));
         m_accountSettings->lotTradingText = QStringLiteral("0");
         QCOMPARE(header.titleOf(BookTableTitleType::qtyTraded), QStringLiteral("QTY TRADED"));
@@ -656,7 +659,7 @@ private:
     // and GBP/USD without tickets.
     PositionPageView *ticketModePage()
     {
-        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        m_store->session().setExecutionMode(QStringLiteral("ticket"));
         GlobalDataManager &global = m_context.globalData;
         auto tickets = std::dynamic_pointer_cast<TicketPageDataManager>(global.ticketManager());
         auto positions = std::dynamic_pointer_cast<PositionPageDataManager>(global.positionManager());
@@ -707,7 +710,7 @@ private:
 
     PositionPageView *positionModePage(const QStringList &symbols)
     {
-        Session::instance().setExecutionMode(QStringLiteral("position"));
+        m_store->session().setExecutionMode(QStringLiteral("position"));
         GlobalDataManager &global = m_context.globalData;
         auto tickets = std::dynamic_pointer_cast<TicketPageDataManager>(global.ticketManager());
         auto positions = std::dynamic_pointer_cast<PositionPageDataManager>(global.positionManager());

@@ -105,12 +105,12 @@ private Q_SLOTS:
     void init()
     {
         m_store = BookFixtures::freshSettings(m_configs);
-        m_accountSettings.emplace(m_configs, Session::instance());
-        Session::instance().userInfo().account = QStringLiteral("10001");
+        m_accountSettings.emplace(m_configs, m_store->session());
+        m_store->session().userInfo().account = QStringLiteral("10001");
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);
-        m_requests = std::make_unique<OrderRequestSlot>(&m_business, &Session::instance());
+        m_requests = std::make_unique<OrderRequestSlot>(&m_business, &m_store->session());
     }
 
     void cleanup()
@@ -119,6 +119,7 @@ private Q_SLOTS:
         TradeNoticePresenter::install(nullptr);
         m_requests.reset();
         symbolMap().clear();
+        m_accountSettings.reset();
         m_store.reset();
     }
 
@@ -174,9 +175,9 @@ private Q_SLOTS:
     // question, no request.
     void closeAllWithNothingOpen()
     {
-        OrderOperateManager::closePositionModeAllPosition(*m_requests, *m_accountSettings,
-                                                          Session::instance(), true);
-        OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, Session::instance(),
+        OrderOperateManager::closePositionModeAllPosition(*m_requests, *m_accountSettings, m_store->session(),
+                                                          true);
+        OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, m_store->session(),
                                                         false);
         QCOMPARE(m_presenter->messageBoxes, (QStringList{"No Profitable Positions.", "No Losing Tickets."}));
         QVERIFY(m_hooks->questions.isEmpty());
@@ -200,7 +201,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         PositionPool pool;
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, Session::instance());
+        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, m_store->session());
         manager.position = position(pool, eur, OrderSide::buy, 1000, 1.0);
         if (filter < 0) {
             manager.position->tickets.insert(QStringLiteral("1"),
@@ -223,12 +224,12 @@ private Q_SLOTS:
         actions.selection()->tickets = {ticket("1", OrderSide::buy, eur, 1, 1),
                                         ticket("2", OrderSide::buy, eur, 1, 1)};
         actions.selection()->selections = {true, true};
-        actions.mergeAction(*m_requests, m_configs, *m_accountSettings, Session::instance(), nullptr);
+        actions.mergeAction(*m_requests, m_configs, *m_accountSettings, m_store->session(), nullptr);
         QCOMPARE(m_hooks->questions, QStringList{"Are you sure you want to merge these selected tickets?"});
         QCOMPARE(m_presenter->toasts.size(), 0);
 
         m_accountSettings->orderConfirmText = QStringLiteral("0");
-        actions.closePatchAction(*m_requests, m_configs, *m_accountSettings, Session::instance(), nullptr);
+        actions.closePatchAction(*m_requests, m_configs, *m_accountSettings, m_store->session(), nullptr);
         QCOMPARE(m_hooks->questions.size(), 1);
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, OrderRequestSlot::notConnectedText());
@@ -287,8 +288,8 @@ private Q_SLOTS:
         QFETCH(bool, result);
         QFETCH(QString, box);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, Session::instance()));
-        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, Session::instance());
+        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
+        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, m_store->session());
         manager.ticket = *ticket("7", OrderSide(side), eur, 1000, 1.0);
         manager.ticket->tp = currentTp;
         QCOMPARE(manager.modifyTicket(sl, tp), result);
@@ -299,7 +300,7 @@ private Q_SLOTS:
 
     void chartModifyWithoutSymbolModel()
     {
-        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, Session::instance());
+        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, m_store->session());
         manager.ticket = *ticket("7", OrderSide::buy, symbol("XYZ", 2, 1, 1), 1000, 1.0);
         // The chart then puts its lines back.
         QVERIFY(!manager.modifyTicket(0, 0));
@@ -315,9 +316,9 @@ private Q_SLOTS:
     {
         {
             OrderPageDataManager orders(m_global, *m_requests, m_quotes, m_configs, *m_accountSettings,
-                                        Session::instance());
+                                        m_store->session());
             const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-            symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, Session::instance()));
+            symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
             ChartPanelOrder line;
             line.id = QStringLiteral("2");
@@ -342,7 +343,7 @@ private Q_SLOTS:
         }
         {
             TicketPageDataManager tickets(m_global, *m_requests, m_quotes, m_configs, *m_accountSettings,
-                                          Session::instance());
+                                          m_store->session());
             tickets.onTickets({*ticket("5", OrderSide::buy, symbol("EUR/USD", 5, 1.08, 1.0802), 1000, 1.0)});
             ChartPanelTicket line;
             line.id = QStringLiteral("6");
@@ -399,7 +400,7 @@ private Q_SLOTS:
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         if (ticketBook) {
             TicketPageDataManager tickets(m_global, *m_requests, m_quotes, m_configs, *m_accountSettings,
-                                          Session::instance());
+                                          m_store->session());
             tickets.onTickets({*ticket("5", OrderSide::buy, eur, 1000, 1.0)});
             ChartPanelTicket line;
             line.id = QStringLiteral("5");
@@ -409,8 +410,8 @@ private Q_SLOTS:
             tickets.clear();
         } else {
             OrderPageDataManager orders(m_global, *m_requests, m_quotes, m_configs, *m_accountSettings,
-                                        Session::instance());
-            symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, Session::instance()));
+                                        m_store->session());
+            symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
             ChartPanelOrder line;
             line.id = QStringLiteral("1");
@@ -463,9 +464,9 @@ private Q_SLOTS:
 
     void ticketPanelFromChart()
     {
-        OrderOperateManager none(*m_requests, m_configs, *m_accountSettings, Session::instance());
+        OrderOperateManager none(*m_requests, m_configs, *m_accountSettings, m_store->session());
         none.closeTicketByPanelEntry();
-        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, Session::instance());
+        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, m_store->session());
         manager.ticket = *ticket("7", OrderSide::buy, nullptr, 1000, 1.0);
         manager.closeTicketByPanelEntry();
         QCOMPARE(m_hooks->panels, QStringList{"7:1"});
@@ -479,31 +480,31 @@ private Q_SLOTS:
         ReqConfirmInfo modify = confirmation(203, 123, "EUR/USD", 2, 100);
         modify.trade.price = 1.07;
         const QString name = QStringLiteral("EUR/USD");
-        QCOMPARE(OrderCommonFunction::mtOrderModifyText(Session::instance(), modify, order, name, false),
+        QCOMPARE(OrderCommonFunction::mtOrderModifyText(m_store->session(), modify, order, name, false),
                  QStringLiteral("Order#123 Replace Buy 100,000 EUR/USD at 1.07000 Limit on GTC"));
         // Exactly one lot: the number 1 and "lot".
-        QCOMPARE(OrderCommonFunction::mtOrderModifyText(Session::instance(), modify, order, name, true),
+        QCOMPARE(OrderCommonFunction::mtOrderModifyText(m_store->session(), modify, order, name, true),
                  QStringLiteral("Order#123 Replace Buy 1 lot 100,000 EUR/USD at 1.07000 Limit on GTC"));
         modify.trade.sl = 1.06;
-        QCOMPARE(OrderCommonFunction::mtOrderModifyText(Session::instance(), modify, order, name, false),
+        QCOMPARE(OrderCommonFunction::mtOrderModifyText(m_store->session(), modify, order, name, false),
                  QStringLiteral(
                      "Order#123 Replace Buy 100,000 EUR/USD at 1.07000 Limit SL:1.06000 TP:0.00 on GTC"));
         // Another order, kind, symbol or account: nothing.
         order.clOrdId = QStringLiteral("124");
-        QVERIFY(!OrderCommonFunction::mtOrderModifyText(Session::instance(), modify, order, name, false));
+        QVERIFY(!OrderCommonFunction::mtOrderModifyText(m_store->session(), modify, order, name, false));
         order.clOrdId = QStringLiteral("123");
-        QVERIFY(!OrderCommonFunction::mtOrderModifyText(Session::instance(), modify, order,
+        QVERIFY(!OrderCommonFunction::mtOrderModifyText(m_store->session(), modify, order,
                                                         QStringLiteral("GBP/USD"), false));
         modify.login = 10002;
-        QVERIFY(!OrderCommonFunction::mtOrderModifyText(Session::instance(), modify, order, name, false));
+        QVERIFY(!OrderCommonFunction::mtOrderModifyText(m_store->session(), modify, order, name, false));
 
         // A cancel needs no order; without a symbol record 6 digits and one unit per volume.
         ReqConfirmInfo cancel = confirmation(204, 55, "XAUUSD", 5, 10);
         cancel.trade.price = 1900.5;
         cancel.trade.tif = TimeInForce::na;
-        QCOMPARE(OrderCommonFunction::mtOrderCancelText(Session::instance(), &m_business, cancel, false),
+        QCOMPARE(OrderCommonFunction::mtOrderCancelText(m_store->session(), &m_business, cancel, false),
                  QStringLiteral("Order#55 Cancel Sell 10 XAUUSD at 1,900.500000 Stop"));
-        QVERIFY(!OrderCommonFunction::mtOrderCancelText(Session::instance(), &m_business, modify, false));
+        QVERIFY(!OrderCommonFunction::mtOrderCancelText(m_store->session(), &m_business, modify, false));
 
         // A ticket modify always carries both pairs.
         TicketPtr held = ticket("77", OrderSide::buy, eur, 150'000, 1.07);
@@ -511,22 +512,21 @@ private Q_SLOTS:
         ReqConfirmInfo ticketModify = confirmation(202, 77, "EUR/USD", 0, 0);
         ticketModify.trade.sl = 1.05;
         QCOMPARE(
-            OrderCommonFunction::mtTicketModifyText(Session::instance(), ticketModify, name, *held, false),
+            OrderCommonFunction::mtTicketModifyText(m_store->session(), ticketModify, name, *held, false),
             QStringLiteral("Ticket#77 Modify SL/TP Buy 150,000 EUR/USD SL:0.00 TP:1.10000 -> SL:1.05000 "
                            "TP:0.00 on GTC"));
-        QCOMPARE(
-            OrderCommonFunction::mtTicketModifyText(Session::instance(), ticketModify, name, *held, true),
-            QStringLiteral("Ticket#77 Modify SL/TP Buy 1.5 lots 150,000 EUR/USD SL:0.00 TP:1.10000 -> "
-                           "SL:1.05000 TP:0.00 on GTC"));
-        QVERIFY(!OrderCommonFunction::mtTicketModifyText(Session::instance(), modify, name, *held, false));
+        QCOMPARE(OrderCommonFunction::mtTicketModifyText(m_store->session(), ticketModify, name, *held, true),
+                 QStringLiteral("Ticket#77 Modify SL/TP Buy 1.5 lots 150,000 EUR/USD SL:0.00 TP:1.10000 -> "
+                                "SL:1.05000 TP:0.00 on GTC"));
+        QVERIFY(!OrderCommonFunction::mtTicketModifyText(m_store->session(), modify, name, *held, false));
 
         // Shown on the message stack unless the trader turned order messages off.
-        OrderCommonFunction::mtMsgOrderCancel(*m_accountSettings, Session::instance(), &m_business, cancel);
+        OrderCommonFunction::mtMsgOrderCancel(*m_accountSettings, m_store->session(), &m_business, cancel);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
         m_accountSettings->showOrderEntryMessage = false;
-        OrderCommonFunction::mtMsgOrderCancel(*m_accountSettings, Session::instance(), &m_business, cancel);
+        OrderCommonFunction::mtMsgOrderCancel(*m_accountSettings, m_store->session(), &m_business, cancel);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
-        QVERIFY(!OrderCommonFunction::requestOpenOrd(m_configs, Session::instance(), &m_business));
+        QVERIFY(!OrderCommonFunction::requestOpenOrd(m_configs, m_store->session(), &m_business));
     }
 };
 

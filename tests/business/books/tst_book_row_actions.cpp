@@ -67,8 +67,9 @@ class TestBookRowActions : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
-    // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    // The HTTP client the code under test is handed; it reads the state of
+    // each case's store fixture.
+    HttpUtils m_http;
 
     // The signed-in account's preferences, made fresh for each test and handed
     // to the features through the context.
@@ -223,19 +224,20 @@ class TestBookRowActions : public QObject
 private Q_SLOTS:
     void init()
     {
+        m_store = BookFixtures::freshSettings(m_configs);
+        m_http.setSession(m_store->session());
         m_context.http = &m_http;
-        m_context.session = &Session::instance();
-        m_context.preferencesStore = &SpUtils::instance();
+        m_context.session = &m_store->session();
+        m_context.preferencesStore = &m_store->store();
         m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
-        m_store = BookFixtures::freshSettings(m_configs);
         CurrentTheme::instance().show(true);
-        Session::instance().userInfo().account = QStringLiteral("10001");
-        Session::instance().setSvrAddress(QStringLiteral("books.test"));
-        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        m_store->session().userInfo().account = QStringLiteral("10001");
+        m_store->session().setSvrAddress(QStringLiteral("books.test"));
+        m_store->session().setExecutionMode(QStringLiteral("ticket"));
         BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(nullptr, m_context.app,
                                                                                     *m_accountSettings,
-                                                                                    Session::instance()));
+                                                                                    m_store->session()));
         Global::resetForTest();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);
@@ -248,6 +250,7 @@ private Q_SLOTS:
         BookActionHooks::install(nullptr);
         m_context.globalData.clear();
         m_context.globalData.pageModels.clear();
+        m_accountSettings.reset();
         m_store.reset();
     }
 

@@ -64,8 +64,9 @@ class TestBookSymbolDrag : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
-    // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    // The HTTP client the code under test is handed; it reads the state of
+    // each case's store fixture.
+    HttpUtils m_http;
 
     // The chart hooks the main models made here are handed.
     MainChartHooks m_chartHooks;
@@ -189,20 +190,21 @@ class TestBookSymbolDrag : public QObject
 private Q_SLOTS:
     void init()
     {
+        m_store = BookFixtures::freshSettings(m_configs);
+        m_http.setSession(m_store->session());
         m_context.http = &m_http;
-        m_context.session = &Session::instance();
-        m_context.preferencesStore = &SpUtils::instance();
+        m_context.session = &m_store->session();
+        m_context.preferencesStore = &m_store->store();
         m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
-        m_store = BookFixtures::freshSettings(m_configs);
         CurrentTheme::instance().show(true);
-        Session::instance().userInfo().account = QStringLiteral("10001");
-        Session::instance().setSvrAddress(QStringLiteral("books.test"));
-        Session::instance().setExecutionMode(QStringLiteral("ticket"));
-        Session::instance().userInfo().chartIndexInSymbols = 0;
+        m_store->session().userInfo().account = QStringLiteral("10001");
+        m_store->session().setSvrAddress(QStringLiteral("books.test"));
+        m_store->session().setExecutionMode(QStringLiteral("ticket"));
+        m_store->session().userInfo().chartIndexInSymbols = 0;
         BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(nullptr, m_context.app,
                                                                                     *m_accountSettings,
-                                                                                    Session::instance()));
+                                                                                    m_store->session()));
         Global::resetForTest();
         m_context.globalData.bookTabType = BookPanelTitleType::ticket;
 
@@ -213,8 +215,8 @@ private Q_SLOTS:
         QVERIFY(m_panel->isOverChart(kOverChart, false));
         QVERIFY(!m_panel->isOverChart(kOverBooks, false));
         m_chart = std::make_shared<MainDataManager>(m_chartHooks, m_configs, *m_accountSettings,
-                                                    Session::instance(), SpUtils::instance(), kChartSymbol,
-                                                    false, QStringList{kChartSymbol});
+                                                    m_store->session(), m_store->store(), kChartSymbol, false,
+                                                    QStringList{kChartSymbol});
         m_context.globalData.setMainDataManager(m_chart);
     }
 
@@ -228,6 +230,7 @@ private Q_SLOTS:
         m_context.globalData.clear();
         m_context.globalData.pageModels.clear();
         m_pool.reset();
+        m_accountSettings.reset();
         m_store.reset();
     }
 

@@ -93,8 +93,8 @@ class TestBookTables : public QObject
 
     void setMode(const QString &mode)
     {
-        Session::instance().setSvrAddress(QStringLiteral("books.test"));
-        Session::instance().setExecutionMode(mode);
+        m_store->session().setSvrAddress(QStringLiteral("books.test"));
+        m_store->session().setExecutionMode(mode);
     }
 
 private Q_SLOTS:
@@ -103,7 +103,7 @@ private Q_SLOTS:
         m_store = std::make_unique<SessionStoreFixture>();
         Message::resetForTest();
         m_configs = AppConfigs();
-        m_accountSettings.emplace(m_configs, Session::instance());
+        m_accountSettings.emplace(m_configs, m_store->session());
         // Units unless a test trades by lots.
         m_accountSettings->lotTradingText = QStringLiteral("0");
         setMode(QStringLiteral("ticket"));
@@ -112,6 +112,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_configs = AppConfigs();
+        m_accountSettings.reset();
         m_store.reset();
     }
 
@@ -429,7 +430,7 @@ private Q_SLOTS:
         longJpy->netPositions[0].commission = -1;
         longJpy->closedPL = 100; // the tickets' sum in ticket mode; the column shows the net positions'
 
-        PositionPageModel model(*m_accountSettings, Session::instance());
+        PositionPageModel model(*m_accountSettings, m_store->session());
         QCOMPARE(model.tableWidth(), 1150.0);
         model.positionsChanged({flat, shortGbp, longJpy});
         model.setPositionValues({});
@@ -468,7 +469,7 @@ private Q_SLOTS:
 
         // Position mode: close-all enabled while a position holds a quantity.
         QVERIFY(!model.isPositionCloseButtonDisabled(false));
-        PositionPageModel empty(*m_accountSettings, Session::instance());
+        PositionPageModel empty(*m_accountSettings, m_store->session());
         empty.positionsChanged({flat});
         empty.setPositionValues({});
         QVERIFY(empty.isPositionCloseButtonDisabled(false));
@@ -482,7 +483,7 @@ private Q_SLOTS:
         PositionPool pool;
         PositionPtr a = position(pool, symbol("AAA", 2, 1, 1), OrderSide::buy, 1, 1);
         PositionPtr b = position(pool, symbol("BBB", 2, 1, 1), OrderSide::buy, 1, 1);
-        PositionPageModel model(*m_accountSettings, Session::instance());
+        PositionPageModel model(*m_accountSettings, m_store->session());
         model.positionsChanged({a, b});
         const int symbolColumn = int(model.titleTypes().indexOf(BookTableTitleType::symbol));
         model.selectTitleSortMethod(symbolColumn);
@@ -505,7 +506,7 @@ private Q_SLOTS:
         auto tickets = std::make_shared<TicketPageModel>(*m_accountSettings, true);
         tickets->ticketsChanged(
             {ticket("1", OrderSide::buy, eur, 1000, 1.0), ticket("2", OrderSide::buy, eur, 1000, 1.0)});
-        PositionPageModel model(*m_accountSettings, Session::instance());
+        PositionPageModel model(*m_accountSettings, m_store->session());
         model.positionsChanged({position(pool, eur, OrderSide::buy, 2000, 1.0)});
         model.setPositionValues({.ticketModel = tickets.get()});
         QCOMPARE(model.rows().first().tableValues.size(), 2);
@@ -684,7 +685,7 @@ private Q_SLOTS:
                  14);
 
         PositionPool pool;
-        auto positions = std::make_shared<PositionPageModel>(*m_accountSettings, Session::instance());
+        auto positions = std::make_shared<PositionPageModel>(*m_accountSettings, m_store->session());
         PositionTableModel positionTable(positions);
         positions->positionsChanged({position(pool, eur, OrderSide::buy, 1000, 1.0)});
         positions->setPositionValues({});

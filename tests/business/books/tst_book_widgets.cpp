@@ -38,8 +38,13 @@ class TestBookWidgets : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
+    // The preferences store (never opened: nothing here is kept) and the
+    // signed-in state the views read, shared by every case.
+    SpUtils m_store;
+    Session m_session{m_store};
+
     // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    HttpUtils m_http{m_session};
 
     // The signed-in account's preferences, made fresh for each test and handed
     // to the features through the context.
@@ -51,8 +56,8 @@ private Q_SLOTS:
     void init()
     {
         m_context.http = &m_http;
-        m_context.session = &Session::instance();
-        m_context.preferencesStore = &SpUtils::instance();
+        m_context.session = &m_session;
+        m_context.preferencesStore = &m_store;
         m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         CurrentTheme::instance().show(true);
@@ -307,7 +312,7 @@ private Q_SLOTS:
     void pageChangedObserversOfPanel()
     {
         m_configs.serverVersion = 0;
-        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        m_session.setExecutionMode(QStringLiteral("ticket"));
         QList<BookDesktopTabType> heard;
         QPointer<BookPanelViewModel> seen;
         BookPanelPageMakers::set(BookPanelTitleType::news, [&](QWidget *parent, BookPanelViewModel *panel) {
@@ -332,7 +337,7 @@ private Q_SLOTS:
                                                    BookDesktopTabType::economic}));
         panel.reset();
         BookPanelPageMakers::clear();
-        Session::instance().setExecutionMode(QStringLiteral("na"));
+        m_session.setExecutionMode(QStringLiteral("na"));
     }
 
     void tabStrip()
@@ -443,7 +448,7 @@ private Q_SLOTS:
 
         // Not on the access list: any number of taps does nothing.
         BookDeveloperMenu::setAccessForTest(false);
-        BookDeveloperMenu locked(&context, hooks, nullptr, m_configs, Session::instance());
+        BookDeveloperMenu locked(&context, hooks, nullptr, m_configs, m_session);
         for (int i = 0; i < 8; ++i) {
             locked.tap();
         }
@@ -451,7 +456,7 @@ private Q_SLOTS:
         QCOMPARE(sheets, 0);
 
         BookDeveloperMenu::setAccessForTest(true);
-        BookDeveloperMenu menu(&context, hooks, nullptr, m_configs, Session::instance());
+        BookDeveloperMenu menu(&context, hooks, nullptr, m_configs, m_session);
         // Four quick taps, a pause of two seconds, four more: no sheet.
         for (int i = 0; i < 4; ++i) {
             menu.tap();
@@ -482,7 +487,7 @@ private Q_SLOTS:
         // Commands without their targets do nothing and report nothing.
         for (const QString &command : BookDeveloperMenu::commands()) {
             if (command != QLatin1String("CheckAppUpdate")) {
-                BookDeveloperMenu::run(command, &context, hooks, nullptr, m_configs, Session::instance());
+                BookDeveloperMenu::run(command, &context, hooks, nullptr, m_configs, m_session);
             }
         }
         // A command chosen on the sheet runs in the hooks the menu was handed.

@@ -23,11 +23,6 @@ namespace {
 const QString kAccount = QStringLiteral("10001");
 const QString kLinked = QStringLiteral("10002");
 
-UserInfo &user()
-{
-    return Session::instance().userInfo();
-}
-
 SymbolPtr eurusd()
 {
     static SymbolPtr symbol = [] {
@@ -111,6 +106,7 @@ class TestTradeMessageManager : public QObject
     std::shared_ptr<TradeMessageManager> m_messages;
 
     TradeMessageManager &store() { return *m_messages; }
+    UserInfo &user() { return m_store->session().userInfo(); }
 
     // A fresh store; the one before stops listening.
     void freshStore()
@@ -119,7 +115,7 @@ class TestTradeMessageManager : public QObject
             m_messages->unSubscribe();
         }
         m_messages = std::make_shared<TradeMessageManager>(nullptr, m_appUtils, *m_accountSettings,
-                                                           Session::instance());
+                                                           m_store->session());
     }
 
     // The server's answer to the request at `index`, as the bridge fires it.
@@ -134,7 +130,7 @@ private Q_SLOTS:
     void init()
     {
         m_store = std::make_unique<SessionStoreFixture>();
-        m_accountSettings.emplace(m_configs, Session::instance());
+        m_accountSettings.emplace(m_configs, m_store->session());
         m_clock =
             std::make_unique<ManualClock>(QDateTime(QDate(2024, 3, 15), QTime(9, 30, 0)).toMSecsSinceEpoch());
         AppClock::install(m_clock.get());
@@ -161,6 +157,7 @@ private Q_SLOTS:
         TradeNoticePresenter::install(nullptr);
         AppClock::install(nullptr);
         m_clock.reset();
+        m_accountSettings.reset();
         m_store.reset();
     }
 

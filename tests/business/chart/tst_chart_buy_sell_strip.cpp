@@ -16,6 +16,7 @@
 #include "business/trade/symbol_model.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "res/current_theme.h"
 #include "res/text_style.h"
 #include "support/test_env.h"
@@ -41,7 +42,7 @@ struct Quote
     double ask;
 };
 
-SymbolModelPtr symbolOf(const AppConfigs &configs, const Quote &quote)
+SymbolModelPtr symbolOf(const AppConfigs &configs, const Session &session, const Quote &quote)
 {
     auto symbol = std::make_shared<Symbol>();
     symbol->sym = quote.name;
@@ -54,7 +55,7 @@ SymbolModelPtr symbolOf(const AppConfigs &configs, const Quote &quote)
     symbol->minQty = 1000;
     symbol->maxQty = 10000000;
     symbol->qtyDec = 0;
-    SymbolModelPtr model = SymbolModel::fromSym(symbol, configs, Session::instance());
+    SymbolModelPtr model = SymbolModel::fromSym(symbol, configs, session);
     model->setBid(quote.bid);
     model->setAsk(quote.ask);
     symbolMap().insert(quote.name, model);
@@ -101,6 +102,10 @@ class TestChartBuySellStrip : public QObject
     AppConfigs m_configs;
 
     IsolatedTestEnvironment m_env;
+    // The preferences store (never opened: nothing here is kept) and the
+    // signed-in state the strips read, shared by every case.
+    SpUtils m_store;
+    Session m_session{m_store};
     // The signed-in account's preferences, made fresh for each test.
     std::optional<SettingsDataManager> m_accountSettings;
     // What the strips send through; no case here sends.
@@ -113,8 +118,8 @@ private Q_SLOTS:
         CurrentTheme::instance().show(true);
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
         m_configs.serverVersion = 0;
-        Session::instance().userInfo().enableLotTrading = true;
-        m_accountSettings.emplace(m_configs, Session::instance());
+        m_session.userInfo().enableLotTrading = true;
+        m_accountSettings.emplace(m_configs, m_session);
         m_accountSettings->setTradeByLot(false);
         symbolMap().clear();
     }
@@ -143,15 +148,15 @@ private Q_SLOTS:
         QFETCH(Qt::LayoutDirection, direction);
         QWidget window;
         window.setLayoutDirection(direction);
-        auto *strip = new ChartPlaceOrderWidget(symbolOf(m_configs, first), m_requests, *m_accountSettings,
-                                                Session::instance(), &window);
+        auto *strip = new ChartPlaceOrderWidget(symbolOf(m_configs, m_session, first), m_requests,
+                                                *m_accountSettings, m_session, &window);
         window.resize(600, 200);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         for (const Quote &quote : {first, second}) {
             if (quote.name != first.name) {
-                strip->setSymbolModel(symbolOf(m_configs, quote));
+                strip->setSymbolModel(symbolOf(m_configs, m_session, quote));
                 QCoreApplication::processEvents();
             }
             QVERIFY(strip->lotsEditor());
@@ -191,8 +196,8 @@ private Q_SLOTS:
         ChartPlaceOrderWidget *strip = nullptr;
         const auto addStrip = [&] {
             strip = new ChartPlaceOrderWidget(
-                symbolOf(m_configs, {QStringLiteral("EUR/USD"), 5, 1.08471, 1.08483}), m_requests,
-                *m_accountSettings, Session::instance(), &window);
+                symbolOf(m_configs, m_session, {QStringLiteral("EUR/USD"), 5, 1.08471, 1.08483}), m_requests,
+                *m_accountSettings, m_session, &window);
             column->addWidget(strip);
             strip->show();
         };

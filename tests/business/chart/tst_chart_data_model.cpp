@@ -92,6 +92,10 @@ class TestChartDataModel : public QObject
     AppConfigs m_configs;
 
     IsolatedTestEnvironment m_env;
+    // The preferences store, opened by the first case and kept by the later
+    // ones, and the signed-in state, made fresh from it for each test.
+    SpUtils m_store;
+    std::unique_ptr<Session> m_session;
     // The signed-in account's preferences, made fresh for each test.
     std::optional<SettingsDataManager> m_accountSettings;
     QTemporaryDir m_assets;
@@ -202,10 +206,10 @@ private Q_SLOTS:
     {
         MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
-        QCoro::waitFor(SpUtils::instance().init());
+        QCoro::waitFor(m_store.init());
         // Session switches logging by its stored preference; these tests read the log.
-        Session::instance();
-        m_accountSettings.emplace(m_configs, Session::instance());
+        m_session = std::make_unique<Session>(m_store);
+        m_accountSettings.emplace(m_configs, *m_session);
         Log::setSaveEnabled(true);
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
@@ -252,7 +256,7 @@ private Q_SLOTS:
 
         m_page = std::make_unique<FakeWrapperController>();
         m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app, m_configs, *m_accountSettings,
-                                                   Session::instance(), SpUtils::instance());
+                                                   *m_session, m_store);
         model().setLinks(std::move(links));
         model().setController(m_page.get());
     }
@@ -266,7 +270,8 @@ private Q_SLOTS:
         chartPanelEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
         m_configs = AppConfigs();
-        Session::resetForTest();
+        m_accountSettings.reset();
+        m_session.reset();
         AppClock::install(nullptr);
         m_clock.reset();
     }
@@ -1149,14 +1154,13 @@ void TestChartDataModel::bigChartResetsTheHistorySettings()
 void TestChartDataModel::mainChartKeepsItsIntervalOverARestart()
 {
     const QString key = QString(PreferenceKeys::chartInterval);
-    const auto forget = qScopeGuard([key] { SpUtils::instance().remove(key); });
+    const auto forget = qScopeGuard([this, key] { m_store.remove(key); });
     model().setBigChart(true);
     readyPage();
     send(QStringLiteral("CHART_RESOLUTION_CHANGED"), "\"60\"");
-    QCOMPARE(SpUtils::instance().getString(key), QStringLiteral("60"));
+    QCOMPARE(m_store.getString(key), QStringLiteral("60"));
 
-    ChartDataModel next(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
-                        SpUtils::instance());
+    ChartDataModel next(nullptr, m_app, m_configs, *m_accountSettings, *m_session, m_store);
     next.setBigChart(true);
     QCOMPARE(next.chartConfig().interval, QStringLiteral("60"));
     QCOMPARE(next.chartConfig().groupSize, 60);
@@ -1165,16 +1169,15 @@ void TestChartDataModel::mainChartKeepsItsIntervalOverARestart()
     QCOMPARE(QUrlQuery(next.initChartUrl()).queryItemValue(QStringLiteral("interval")), QStringLiteral("60"));
 
     // A small chart opens at its default and leaves the stored one alone.
-    ChartDataModel small(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
-                         SpUtils::instance());
+    ChartDataModel small(nullptr, m_app, m_configs, *m_accountSettings, *m_session, m_store);
     small.setBigChart(false);
     QCOMPARE(small.chartConfig().interval, QStringLiteral("1"));
     model().setBigChart(false);
     send(QStringLiteral("CHART_RESOLUTION_CHANGED"), "\"5\"");
-    QCOMPARE(SpUtils::instance().getString(key), QStringLiteral("60"));
+    QCOMPARE(m_store.getString(key), QStringLiteral("60"));
 
     // A stored code the page does not know leaves the default.
-    SpUtils::instance().setString(key, QStringLiteral("7X"));
+    m_store.setString(key, QStringLiteral("7X"));
     next.setBigChart(true);
     QCOMPARE(next.chartConfig().interval, QStringLiteral("1"));
 }
@@ -1209,8 +1212,8 @@ void TestChartDataModel::pageUrlFollowsTheApplication()
     m_app.chartServerUrl = QStringLiteral("http://127.0.0.1:40123");
     m_configs.language = MultiLanguage::zhHK;
     m_configs.isDark = false;
-    Session::instance().userInfo().defaultAccount = QStringLiteral("10001");
-    Session::instance().userInfo().hostUrl = QStringLiteral("trade.example.com");
+    m_session->userInfo().defaultAccount = QStringLiteral("10001");
+    m_session->userInfo().hostUrl = QStringLiteral("trade.example.com");
     ChartLinks links = model().links();
     links.chartStorageUrl = [] {
         return QStringLiteral("https://cs.example.com/settings");
@@ -1399,11 +1402,11 @@ void TestChartDataModel::pageAndWindowMessages()
     QTRY_COMPARE(m_settingsEvents.size(), 2);
     QCOMPARE(m_settingsEvents.first(), SettingsEvent::settingsChartValueChanged);
 
-    Session::instance().userInfo().hostUrl = QStringLiteral("h");
-    Session::instance().userInfo().account = QStringLiteral("10001");
+    m_session->userInfo().hostUrl = QStringLiteral("h");
+    m_session->userInfo().account = QStringLiteral("10001");
     send(QStringLiteral("SAVED_INDICATOR"), R"({"MA":[5,10],"name":"x"})");
-    QCOMPARE(SpUtils::instance().getString(QString(PreferenceKeys::userIndicatorConfigs) +
-                                           Session::instance().userInfo().distinguish()),
+    QCOMPARE(m_store.getString(QString(PreferenceKeys::userIndicatorConfigs) +
+                               m_session->userInfo().distinguish()),
              QStringLiteral("{\"MA\":[5,10],\"name\":\"x\"}"));
 
     send(QStringLiteral("console.log"), "\"hi\"");

@@ -10,6 +10,7 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/place_orders/chart_panel_books.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "zendra_mds/business/order.h"
 #include "zendra_mds/business/ticket.h"
 #include "zendra_mds/util/wire_format_error.h"
@@ -52,11 +53,16 @@ class TestChartProtocol : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
+    // A preferences store never opened (nothing here is kept) and the
+    // signed-in state the account's preferences belong to.
+    SpUtils m_store;
+    Session m_session{m_store};
+
     // The account's preferences the chart's lines read, made fresh for each test.
     std::optional<SettingsDataManager> m_accountSettings;
 
 private Q_SLOTS:
-    void init() { m_accountSettings.emplace(m_configs, Session::instance()); }
+    void init() { m_accountSettings.emplace(m_configs, m_session); }
 
     void pageUrlCarriesEverySetting_data();
     void pageUrlCarriesEverySetting();

@@ -45,8 +45,9 @@ class TestChartSim : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
-    // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    // The HTTP client the code under test is handed; it reads the state of
+    // the case's store fixture.
+    HttpUtils m_http;
 
     QTemporaryDir m_assets;
     // The foreground state the chart server reports focus and blur to.
@@ -74,7 +75,7 @@ class TestChartSim : public QObject
             qWarning() << "REST login failed:" << rest.message;
             return false;
         }
-        Session::instance().userInfo().token = rest.data.value(QStringLiteral("Tok")).toString();
+        m_store->session().userInfo().token = rest.data.value(QStringLiteral("Tok")).toString();
         return QCoro::waitFor(client()->api()->loginSuccessAndInitWS(rest)).success;
     }
     void send(const QString &key, const QByteArray &value)
@@ -104,6 +105,7 @@ private Q_SLOTS:
         businessEventBus().resetForTest();
         m_sim.reset();
         m_configs = AppConfigs();
+        m_accountSettings.reset();
         m_store.reset();
     }
 
@@ -126,24 +128,25 @@ void TestChartSim::historyAndLiveBars()
     QFETCH(int, serverVersion);
     QFETCH(int, chunkSize);
     m_store = std::make_unique<SessionStoreFixture>();
+    m_http.setSession(m_store->session());
     m_sim = std::make_unique<SimBroker>();
     m_sim->setQuoteInterval(200);
     m_sim->scenario().chartChunkSize = chunkSize;
     QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
     m_configs.serverVersion = serverVersion;
-    Session::instance().setSvrAddress(m_sim->tradingAddress());
-    UserInfo &user = Session::instance().userInfo();
+    m_store->session().setSvrAddress(m_sim->tradingAddress());
+    UserInfo &user = m_store->session().userInfo();
     user.hostUrl = m_sim->tradingAddress();
     user.account = account;
     user.defaultAccount = account;
     user.password = kPassword;
-    m_accountSettings.emplace(m_configs, Session::instance());
+    m_accountSettings.emplace(m_configs, m_store->session());
     m_business = std::make_unique<BusinessManager>();
-    BusinessMsgHandler::install(*m_business, m_quotes, m_configs, Session::instance(), SpUtils::instance(),
+    BusinessMsgHandler::install(*m_business, m_quotes, m_configs, m_store->session(), m_store->store(),
                                 m_app);
     m_business->setConnectionStatus(m_connection);
-    m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http, m_configs, SpUtils::instance(),
-                         Session::instance());
+    m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http, m_configs, m_store->store(),
+                         m_store->session());
     QVERIFY(client());
     QVERIFY(login(account));
     QTRY_VERIFY_WITH_TIMEOUT(m_business->canExecuteCommands(), 10000);
@@ -152,7 +155,7 @@ void TestChartSim::historyAndLiveBars()
     // The owner's feed, as the main window's chart model has it.
     m_page = std::make_unique<FakeWrapperController>();
     m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app, m_configs, *m_accountSettings,
-                                               Session::instance(), SpUtils::instance());
+                                               m_store->session(), m_store->store());
     ChartLinks links;
     links.isPageOrigin = [this](const QUrl &origin) {
         return m_server->isPageOrigin(origin);

@@ -101,6 +101,10 @@ class TestChartView : public QObject
     // The gate the test's pages wait at, as a session's panel and pages share one.
     QuoteHub m_quotes;
     ChartPageGate m_gate{m_quotes};
+    // A preferences store never opened (nothing here is kept) and the
+    // signed-in state the chart models made here read, shared by every case.
+    SpUtils m_store;
+    Session m_session{m_store};
     // The account's preferences the chart models made here read, made fresh for each test.
     std::optional<SettingsDataManager> m_accountSettings;
 
@@ -143,7 +147,7 @@ private Q_SLOTS:
         ChartWidgetWrapper::setHostFactoryForTest({});
         m_server.reset();
     }
-    void init() { m_accountSettings.emplace(m_configs, Session::instance()); }
+    void init() { m_accountSettings.emplace(m_configs, m_session); }
     void cleanup()
     {
         m_gate.open();
@@ -227,8 +231,7 @@ private Q_SLOTS:
     // controller, page messages and the loaded page.
     void hostFollowsTheModel()
     {
-        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
-                             SpUtils::instance());
+        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
         servedBy(model);
         {
             ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
@@ -280,8 +283,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         m_gate.holdUntilPricesPainted(market);
-        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
-                             SpUtils::instance());
+        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState, other);
         QCOMPARE(m_hosts.size(), 1);
         if (quote) {
@@ -315,15 +317,13 @@ private Q_SLOTS:
     void heldPageStartsAfterTheLongestHold()
     {
         m_gate.holdUntilPricesPainted(nullptr, 50);
-        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
-                             SpUtils::instance());
+        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         QCOMPARE(model.controller(), nullptr);
         QTRY_VERIFY(model.controller() != nullptr);
         QCOMPARE(model.controller(), &lastHost()->fake);
         // A page made once the gate is open starts at once.
-        ChartDataModel second(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
-                              SpUtils::instance());
+        ChartDataModel second(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
         ChartWidgetWrapper secondWrapper(&second, m_gate, m_appState);
         QCOMPARE(second.controller(), &lastHost()->fake);
     }
@@ -334,8 +334,7 @@ private Q_SLOTS:
     {
         ChartPageGate other(m_quotes);
         other.holdUntilPricesPainted(nullptr, 60000);
-        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
-                             SpUtils::instance());
+        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         QCOMPARE(model.controller(), &lastHost()->fake);
         QVERIFY(!other.isOpen());
@@ -347,8 +346,8 @@ private Q_SLOTS:
     void sessionChartModelsCarryTheLinks()
     {
         SessionContext context;
-        context.session = &Session::instance();
-        context.preferencesStore = &SpUtils::instance();
+        context.session = &m_session;
+        context.preferencesStore = &m_store;
         context.configs = &m_configs;
         context.accountSettings = &*m_accountSettings;
         ChartRegistration::install(context, m_server, m_appState);
@@ -362,8 +361,7 @@ private Q_SLOTS:
         // Page messages count from the page of the server it was handed.
         QVERIFY(chart->links().isPageOrigin(m_origin));
         QVERIFY(!chart->links().isPageOrigin(QUrl(QStringLiteral("http://example.com/"))));
-        const ChartDataModel alone(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
-                                   SpUtils::instance());
+        const ChartDataModel alone(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
         QVERIFY(!alone.links().changeChartLoadingStates);
         QVERIFY(!alone.links().chartStorageUrl);
         QVERIFY(!alone.links().isPageOrigin);
@@ -384,8 +382,7 @@ private Q_SLOTS:
         QFETCH(int, event);
         QFETCH(bool, stale);
         QFETCH(int, hosts);
-        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
-                             SpUtils::instance());
+        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         ready(model);
         const quint64 key = model.identityKey();
@@ -416,8 +413,7 @@ private Q_SLOTS:
     // A renderer that ended is handled as the page's chart-remove: a new page.
     void rendererGoneRebuilds()
     {
-        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
-                             SpUtils::instance());
+        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         ready(model);
         lastHost()->onRendererGone();
@@ -561,8 +557,7 @@ private Q_SLOTS:
             ++made;
             return new WebViewHost(url, parent);
         });
-        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
-                             SpUtils::instance());
+        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
         QWidget panel;
         panel.resize(800, 500);
         auto *wrapper = new ChartWidgetWrapper(&model, m_gate, m_appState, &panel);
@@ -623,8 +618,7 @@ private Q_SLOTS:
     void pagesThatNeverLoadEndInTheMessage()
     {
         m_hostsLoad = false;
-        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
-                             SpUtils::instance());
+        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
         servedBy(model);
         ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
         for (int tries = 1; tries < ChartWidgetWrapper::kRendererStartTries; ++tries) {
@@ -645,8 +639,7 @@ private Q_SLOTS:
     // Escape in the window leaves full screen through the page's own message.
     void exitFullScreenEvent()
     {
-        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, Session::instance(),
-                             SpUtils::instance());
+        ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
         servedBy(model);
         QList<bool> requests;
         model.setFullScreenHandler([&requests](bool enter) { requests << enter; });
