@@ -1,5 +1,6 @@
 #include "business/common/back_office/af_url.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 
 #include <QtTest>
 
@@ -12,9 +13,9 @@ namespace {
 // Builds an address for the signed-in state it is handed.
 using Builder = std::function<QString(const Session &)>;
 
-void signIn(const QString &host, const QString &defaultLogin, const QString &currentLogin)
+void signIn(Session &session, const QString &host, const QString &defaultLogin, const QString &currentLogin)
 {
-    UserInfo &user = Session::instance().userInfo();
+    UserInfo &user = session.userInfo();
     user.hostUrl = host;
     user.defaultAccount = defaultLogin;
     user.account = currentLogin;
@@ -28,8 +29,13 @@ class TestAFUrl : public QObject
 {
     Q_OBJECT
 
+    // A preferences store that is never opened (nothing is read from disk)
+    // and the signed-in state the addresses are built for.
+    SpUtils m_store;
+    Session m_session{m_store};
+
 private Q_SLOTS:
-    void init() { signIn(u"bo.example.com:8443"_s, u"D100"_s, u"D100"_s); }
+    void init() { signIn(m_session, u"bo.example.com:8443"_s, u"D100"_s, u"D100"_s); }
 
     void everyAddress_data()
     {
@@ -88,23 +94,23 @@ private Q_SLOTS:
     {
         QFETCH(Builder, build);
         QFETCH(QString, address);
-        QCOMPARE(build(Session::instance()), address);
+        QCOMPARE(build(m_session), address);
     }
 
     void linkedAccountSwitch()
     {
-        signIn(u"h.example"_s, u"D100"_s, u"L200"_s);
-        QCOMPARE(AFUrl::getSymbolList(Session::instance()),
+        signIn(m_session, u"h.example"_s, u"D100"_s, u"L200"_s);
+        QCOMPARE(AFUrl::getSymbolList(m_session),
                  u"https://h.example/BOAPI/v1/users/accountSymbolList?account=L200"_s);
-        QCOMPARE(AFUrl::getCurrentUserInfo(Session::instance()), u"https://h.example/BOAPI/v1/users/L200"_s);
-        QCOMPARE(AFUrl::setAccountPreference(Session::instance()),
+        QCOMPARE(AFUrl::getCurrentUserInfo(m_session), u"https://h.example/BOAPI/v1/users/L200"_s);
+        QCOMPARE(AFUrl::setAccountPreference(m_session),
                  u"https://h.example/BOAPI/v1/users/accountPreference?account=D100"_s);
         // Nothing is cached: a later switch and a new host show at once.
-        signIn(u"h2.example"_s, u"D100"_s, u"L300"_s);
-        QCOMPARE(AFUrl::getCurrentUserInfo(Session::instance()), u"https://h2.example/BOAPI/v1/users/L300"_s);
-        QCOMPARE(AFUrl::boHost(Session::instance()), u"h2.example"_s);
-        QCOMPARE(AFUrl::boDefaultLogin(Session::instance()), u"D100"_s);
-        QCOMPARE(AFUrl::boCurrentLogin(Session::instance()), u"L300"_s);
+        signIn(m_session, u"h2.example"_s, u"D100"_s, u"L300"_s);
+        QCOMPARE(AFUrl::getCurrentUserInfo(m_session), u"https://h2.example/BOAPI/v1/users/L300"_s);
+        QCOMPARE(AFUrl::boHost(m_session), u"h2.example"_s);
+        QCOMPARE(AFUrl::boDefaultLogin(m_session), u"D100"_s);
+        QCOMPARE(AFUrl::boCurrentLogin(m_session), u"L300"_s);
     }
 
     void outsideTextCannotRedirect_data()
@@ -179,16 +185,16 @@ private Q_SLOTS:
         QFETCH(QString, symbolList);
         QFETCH(QString, resetLink);
 
-        signIn(host, login, login);
-        QCOMPARE(AFUrl::getCurrentUserInfo(Session::instance()), userInfo);
-        QCOMPARE(AFUrl::getSymbolList(Session::instance()), symbolList);
+        signIn(m_session, host, login, login);
+        QCOMPARE(AFUrl::getCurrentUserInfo(m_session), userInfo);
+        QCOMPARE(AFUrl::getSymbolList(m_session), symbolList);
         QCOMPARE(AFUrl::sendResetLink(login, host), resetLink);
         if (!symbolList.isEmpty()) {
             // Whatever the login, the address still names the signed-in host.
             QCOMPARE(QUrl(symbolList).host(), QUrl(u"https://"_s + host).host());
         } else {
             QVERIFY(AFUrl::loginBO(host).isEmpty());
-            QVERIFY(AFUrl::accountStatementUrl(Session::instance()).isEmpty());
+            QVERIFY(AFUrl::accountStatementUrl(m_session).isEmpty());
         }
     }
 

@@ -32,9 +32,8 @@ struct Applied
     bool showBuyingPower = true;
     bool showLeverageRatio = true;
 
-    static Applied current(const AppConfigs &configs)
+    static Applied current(const AppConfigs &configs, const Session &session)
     {
-        const Session &session = Session::instance();
         return {configs.serverVersion,     configs.quoteThrottleMs, configs.enableDemoStatus,
                 session.acctValueDecimals, configs.enableL2,        session.showBuyingPower,
                 session.showLeverageRatio};
@@ -54,13 +53,12 @@ char *toString(const Applied &a)
 }
 
 // Values no default has, so a row shows that every member was written.
-void scramble(AppConfigs &configs)
+void scramble(AppConfigs &configs, Session &session)
 {
     configs.serverVersion = 9;
     configs.quoteThrottleMs = 777;
     configs.enableDemoStatus = true;
     configs.enableL2 = false;
-    Session &session = Session::instance();
     session.acctValueDecimals = 7;
     session.showBuyingPower = false;
     session.showLeverageRatio = false;
@@ -77,6 +75,10 @@ class TestWhiteLabelSettings : public QObject
     AppConfigs m_configs;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // The preferences store opened for the whole run and the signed-in state
+    // kept in it (both go before the environment).
+    std::unique_ptr<SpUtils> m_store;
+    std::unique_ptr<Session> m_session;
 
 private Q_SLOTS:
     void initTestCase()
@@ -85,8 +87,10 @@ private Q_SLOTS:
         MasterKeyStore::setBackends(
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'w')),
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
-        QCoro::waitFor(SpUtils::instance().init());
-        QVERIFY(SpUtils::instance().isOpen());
+        m_store = std::make_unique<SpUtils>();
+        QCoro::waitFor(m_store->init());
+        QVERIFY(m_store->isOpen());
+        m_session = std::make_unique<Session>(*m_store);
     }
 
     void init()
@@ -146,14 +150,13 @@ private Q_SLOTS:
         QFETCH(QByteArray, settings);
         QFETCH(Applied, applied);
 
-        scramble(m_configs);
-        QVERIFY(
-            WlSettings::wlInfoConfig(WlSettings::fromJson(object(settings)), m_configs, Session::instance()));
-        QCOMPARE(Applied::current(m_configs), applied);
+        scramble(m_configs, *m_session);
+        QVERIFY(WlSettings::wlInfoConfig(WlSettings::fromJson(object(settings)), m_configs, *m_session));
+        QCOMPARE(Applied::current(m_configs, *m_session), applied);
 
-        scramble(m_configs);
-        QVERIFY(WlSettings::wlInfoConfig(std::nullopt, m_configs, Session::instance()));
-        QCOMPARE(Applied::current(m_configs), Applied());
+        scramble(m_configs, *m_session);
+        QVERIFY(WlSettings::wlInfoConfig(std::nullopt, m_configs, *m_session));
+        QCOMPARE(Applied::current(m_configs, *m_session), Applied());
     }
 
     void chartStorageAddressFollowsSignIns()
@@ -163,21 +166,20 @@ private Q_SLOTS:
 
         WlSettings::wlInfoConfig(WlSettings::fromJson(object("{\"ChartSettingsDNS\":\"https:/"
                                                              "/charts.one/x\"}")),
-                                 m_configs, Session::instance());
+                                 m_configs, *m_session);
         QCOMPARE(AFUrl::chartStorageApi(m_configs), u"https://charts.one/x"_s);
         // Settings without an address, or with an empty one, leave it as the last sign-in left it.
-        WlSettings::wlInfoConfig(WlSettings::fromJson(object(R"({"EnableL2":true})")), m_configs,
-                                 Session::instance());
+        WlSettings::wlInfoConfig(WlSettings::fromJson(object(R"({"EnableL2":true})")), m_configs, *m_session);
         QCOMPARE(AFUrl::chartStorageApi(m_configs), u"https://charts.one/x"_s);
         WlSettings::wlInfoConfig(WlSettings::fromJson(object(R"({"ChartSettingsDNS":""})")), m_configs,
-                                 Session::instance());
+                                 *m_session);
         QCOMPARE(AFUrl::chartStorageApi(m_configs), u"https://charts.one/x"_s);
         // Only the defaults put the built-in address back.
-        WlSettings::useDefaultSettings(m_configs, Session::instance());
+        WlSettings::useDefaultSettings(m_configs, *m_session);
         QCOMPARE(AFUrl::chartStorageApi(m_configs), builtIn);
 
         m_configs.whiteLabelConfigs.record.insert(u"wl_chart_settings_host"_s, u"charts.belmor"_s);
-        WlSettings::useDefaultSettings(m_configs, Session::instance());
+        WlSettings::useDefaultSettings(m_configs, *m_session);
         QCOMPARE(AFUrl::chartStorageApi(m_configs), u"https://charts.belmor/settings"_s);
     }
 
@@ -276,7 +278,7 @@ private Q_SLOTS:
 
     void storedPerSelectedHost()
     {
-        Session &session = Session::instance();
+        Session &session = *m_session;
         const QVariantMap wlInfo = object(R"({"Settings":{"version":9,"EnableL2":false},"theme":{}})");
         QVERIFY(AboutNewEntity::storeRaw(session, u"one.example"_s, wlInfo));
         QVERIFY(AboutNewEntity::storeRaw(session, u"two.example"_s, object(R"({"Settings":{"version":3}})")));

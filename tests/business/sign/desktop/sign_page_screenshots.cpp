@@ -32,35 +32,39 @@
 #include <QTest>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
-// A fresh start in the theme and language: preferences, white label, the
-// version in app.
-void prepare(AppConfigs &configs, bool dark, const MultiLanguage &language, AppUtils &app)
+// A fresh start in the theme and language: preferences (opened in `store`,
+// fresh for the call), white label, the version in app; returns the signed-in
+// state kept in the store, which the store outlives.
+std::unique_ptr<Session> prepare(AppConfigs &configs, bool dark, const MultiLanguage &language, AppUtils &app,
+                                 SpUtils &store)
 {
-    Session::resetForTest();
-    SpUtils::resetForTest();
-    QCoro::waitFor(SpUtils::instance().init());
+    QCoro::waitFor(store.init());
     configs.whiteLabelConfigs.initCfg();
     configs.isDark = dark;
     PackageInfo package;
     package.version = QStringLiteral("1.4.2");
     package.buildNumber = QStringLiteral("87");
     app.updatePackageInfo(package);
-    SpUtils::instance().setListString(QString(PreferenceKeys::language),
-                                      {language.languageCode(), language.countryCode()});
+    store.setListString(QString(PreferenceKeys::language), {language.languageCode(), language.countryCode()});
     Message::instance().setLocale(language.languageCode(), language.countryCode());
     Message::instance().useLanguage(language, configs.language, configs.directionMode);
     CurrentTheme::instance().show(dark);
     ThemesUtils::configLoadingByTheme(configs);
-    Session::instance().userInfo().isSaveUserInfo = false;
+    auto session = std::make_unique<Session>(store);
+    session->userInfo().isSaveUserInfo = false;
+    return session;
 }
 
 void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabic)
 {
     AppUtils app;
-    prepare(configs, dark, arabic ? MultiLanguage::arAE : MultiLanguage::enUS, app);
+    SpUtils store;
+    const std::unique_ptr<Session> session =
+        prepare(configs, dark, arabic ? MultiLanguage::arAE : MultiLanguage::enUS, app, store);
     const QString suffix = QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");
@@ -68,11 +72,11 @@ void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabi
     BusinessManager business;
     WindowManager windows;
     LoadingOverlay overlay;
-    HttpUtils http{Session::instance};
+    HttpUtils http(*session);
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows, overlay, business, http, app, configs, Session::instance(),
-                                SpUtils::instance(), nullptr, nullptr);
+    auto *page =
+        new SignInPage(windows, overlay, business, http, app, configs, *session, store, nullptr, nullptr);
     navigator.push(page);
     navigator.resize(1600, 1000);
     navigator.show();
@@ -115,16 +119,17 @@ void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabi
 void renderDefaultSize(AppConfigs &configs, const QString &folder, const MultiLanguage &language)
 {
     AppUtils app;
-    prepare(configs, false, language, app);
+    SpUtils store;
+    const std::unique_ptr<Session> session = prepare(configs, false, language, app, store);
 
     BusinessManager business;
     WindowManager windows;
     LoadingOverlay overlay;
-    HttpUtils http{Session::instance};
+    HttpUtils http(*session);
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows, overlay, business, http, app, configs, Session::instance(),
-                                SpUtils::instance(), nullptr, nullptr);
+    auto *page =
+        new SignInPage(windows, overlay, business, http, app, configs, *session, store, nullptr, nullptr);
     navigator.push(page);
     navigator.resize(1280, 800);
     navigator.show();

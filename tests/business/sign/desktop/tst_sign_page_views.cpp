@@ -77,13 +77,29 @@ class TestSignPageViews : public QObject
     AppConfigs m_configs;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // The preferences store of one test function, opened in its environment,
+    // and the signed-in state kept in it.
+    std::unique_ptr<SpUtils> m_store;
+    std::unique_ptr<Session> m_session;
     std::unique_ptr<ManualClock> m_clock;
+
+    SpUtils &store() { return *m_store; }
+    // Made at its first use, after the function has chosen its credential
+    // store, so that it starts from what the store holds then.
+    Session &session()
+    {
+        if (!m_session) {
+            m_session = std::make_unique<Session>(*m_store);
+        }
+        return *m_session;
+    }
 
 private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<IsolatedTestEnvironment>();
-        QCoro::waitFor(SpUtils::instance().init());
+        m_store = std::make_unique<SpUtils>();
+        QCoro::waitFor(m_store->init());
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
     }
@@ -95,8 +111,8 @@ private Q_SLOTS:
         Message::resetForTest();
         MessagesController::resetForTest();
         QApplication::setLayoutDirection(Qt::LeftToRight);
-        Session::resetForTest();
-        SpUtils::resetForTest();
+        m_session.reset();
+        m_store.reset();
         MasterKeyStore::resetForTest();
         m_env.reset();
     }
@@ -353,11 +369,11 @@ private Q_SLOTS:
         BusinessManager business;
         WindowManager windows;
         LoadingOverlay overlay;
-        HttpUtils http{Session::instance};
+        HttpUtils http(session());
         AppUtils app;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, business, http, app, m_configs, Session::instance(),
-                                    SpUtils::instance(), nullptr, nullptr);
+        auto *page = new SignInPage(windows, overlay, business, http, app, m_configs, session(), store(),
+                                    nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();
@@ -414,18 +430,18 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(MasterKeyStore::load()));
         m_configs.whiteLabelConfigs.initCfg();
         // As a log-out leaves the session: the login and its password in memory.
-        UserInfo &user = Session::instance().userInfo();
+        UserInfo &user = session().userInfo();
         user.isSaveUserInfo = true;
         user.defaultAccount = QStringLiteral("10001");
         user.password = QStringLiteral("SimDemo#1");
         BusinessManager business;
         WindowManager windows;
         LoadingOverlay overlay;
-        HttpUtils http{Session::instance};
+        HttpUtils http(session());
         AppUtils app;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, business, http, app, m_configs, Session::instance(),
-                                    SpUtils::instance(), nullptr, nullptr);
+        auto *page = new SignInPage(windows, overlay, business, http, app, m_configs, session(), store(),
+                                    nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();
@@ -491,7 +507,7 @@ private Q_SLOTS:
         int callbacks = 0;
         SignHeaderWidget *header = nullptr;
         header = new SignHeaderWidget(
-            m_configs, Session::instance(), SpUtils::instance(),
+            m_configs, session(), store(),
             [&] {
                 ++callbacks;
                 menuOpenAtCallback = header->isMenuOpen() || header->menuEntry();
@@ -532,7 +548,7 @@ private Q_SLOTS:
         clickOn(header->languageSelector());
         static_cast<LanguageSelectList *>(header->menuList())->choose(0);
         QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
-        QCOMPARE(SpUtils::instance().getListString(PreferenceKeys::language),
+        QCOMPARE(store().getListString(PreferenceKeys::language),
                  std::optional<QStringList>(QStringList{QStringLiteral("en"), QStringLiteral("US")}));
     }
 
@@ -544,7 +560,7 @@ private Q_SLOTS:
         window.resize(1000, 700);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        Session &session = Session::instance();
+        Session &session = this->session();
         session.setEnableSaveLog(false);
 
         SignSettingWidget *dialog = SignSettingWidget::show(&window, session);
@@ -567,7 +583,7 @@ private Q_SLOTS:
         clickOn(dialog->radioRow());
         clickOn(dialog->closeIcon());
         QVERIFY(dialog->isClosed());
-        QVERIFY(!SpUtils::instance().getBool(PreferenceKeys::stringAppSaveLogs));
+        QVERIFY(!store().getBool(PreferenceKeys::stringAppSaveLogs));
 
         dialog = SignSettingWidget::show(&window, session);
         QVERIFY(!dialog->pendingSaveLog());
@@ -575,7 +591,7 @@ private Q_SLOTS:
         clickOn(dialog->applyButton());
         QVERIFY(dialog->isClosed());
         QVERIFY(session.enableSaveLog());
-        QVERIFY(SpUtils::instance().getBool(PreferenceKeys::stringAppSaveLogs));
+        QVERIFY(store().getBool(PreferenceKeys::stringAppSaveLogs));
         QVERIFY(Log::saveEnabled());
 
         // The next dialog starts from the stored value.

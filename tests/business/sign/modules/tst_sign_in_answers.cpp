@@ -69,6 +69,10 @@ class TestSignInAnswers : public QObject
     std::unique_ptr<SimBroker> m_sim;
     QStringList m_simLog;
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // The preferences store of one test function and the signed-in state kept
+    // in it; what reads them is made after them and freed before them.
+    std::unique_ptr<SpUtils> m_store;
+    std::unique_ptr<Session> m_session;
     // The holder of the trading-server client, one per test function.
     std::unique_ptr<BusinessManager> m_business;
     // Made fresh for each test: no reused connections.
@@ -101,17 +105,19 @@ private Q_SLOTS:
         m_env = std::make_unique<IsolatedTestEnvironment>();
         MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
-        QCoro::waitFor(SpUtils::instance().init());
-        m_http = std::make_unique<HttpUtils>(Session::instance);
+        m_store = std::make_unique<SpUtils>();
+        QCoro::waitFor(m_store->init());
+        m_session = std::make_unique<Session>(*m_store);
+        m_http = std::make_unique<HttpUtils>(*m_session);
         // A broker of its own per test: the answers under test replace its routes.
         m_sim = std::make_unique<SimBroker>();
         m_sim->setQuoteInterval(0);
         m_simLog.clear();
         connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
-        Session::instance().userInfo().wlHost = m_sim->host();
-        m_vm = std::make_unique<SignInViewModel>(*m_business, *m_http, m_configs, Session::instance(),
-                                                 SpUtils::instance(), nullptr, nullptr);
+        m_session->userInfo().wlHost = m_sim->host();
+        m_vm = std::make_unique<SignInViewModel>(*m_business, *m_http, m_configs, *m_session, *m_store,
+                                                 nullptr, nullptr);
         m_vm->signInForm()->account = QStringLiteral("10001");
         m_vm->signInForm()->password = QStringLiteral("SimDemo#1");
         m_vm->signInForm()->host = m_sim->host();
@@ -130,8 +136,8 @@ private Q_SLOTS:
         // Requests still out end as cancelled, so no caller waits for them for good.
         HttpClient::cancelAll();
         m_http.reset();
-        Session::resetForTest();
-        SpUtils::resetForTest();
+        m_session.reset();
+        m_store.reset();
         MasterKeyStore::resetForTest();
         m_env.reset();
     }
@@ -302,7 +308,7 @@ private Q_SLOTS:
     void backOfficeLoginsUnderWayEndAtShutDown()
     {
         m_sim->faults().delay(QStringLiteral("bo"), QStringLiteral("/login"), 600000, 2);
-        UserInfo &user = Session::instance().userInfo();
+        UserInfo &user = m_session->userInfo();
         user.hostUrl = m_sim->host();
         user.defaultAccount = QStringLiteral("10001");
         user.boSignedIn.reset();

@@ -46,23 +46,27 @@ class TestSignInUnits : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
-    // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    // The HTTP client the code under test is handed; it reads the signed-in
+    // state of the test function under way.
+    HttpUtils m_http;
 
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // The preferences store of one test function and the signed-in state kept in it.
+    std::unique_ptr<SpUtils> m_store;
+    std::unique_ptr<Session> m_session;
     // The holder of the trading-server client, one per test function.
     std::unique_ptr<BusinessManager> m_business;
 
-    UserInfo &user() { return Session::instance().userInfo(); }
+    UserInfo &user() { return m_session->userInfo(); }
 
     std::unique_ptr<SignInViewModel> viewModel(const QString &account = QStringLiteral("10001"),
                                                const QString &host = QStringLiteral("wl.example"))
     {
-        auto vm = std::make_unique<SignInViewModel>(*m_business, m_http, m_configs, Session::instance(),
-                                                    SpUtils::instance(), nullptr, nullptr);
+        auto vm = std::make_unique<SignInViewModel>(*m_business, m_http, m_configs, *m_session, *m_store,
+                                                    nullptr, nullptr);
         vm->signInForm()->account = account;
         vm->signInForm()->password = QStringLiteral("secret");
         vm->signInForm()->host = host;
@@ -76,7 +80,10 @@ private Q_SLOTS:
         m_env = std::make_unique<IsolatedTestEnvironment>();
         MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
-        QCoro::waitFor(SpUtils::instance().init());
+        m_store = std::make_unique<SpUtils>();
+        QCoro::waitFor(m_store->init());
+        m_session = std::make_unique<Session>(*m_store);
+        m_http.setSession(*m_session);
         user().wlHost = QStringLiteral("wl.example");
     }
 
@@ -89,8 +96,8 @@ private Q_SLOTS:
         SignInViewModel::resetForTest();
         m_context.globalData.pageModels.clear();
         businessEventBus().resetForTest();
-        Session::resetForTest();
-        SpUtils::resetForTest();
+        m_session.reset();
+        m_store.reset();
         MasterKeyStore::resetForTest();
         m_env.reset();
     }
@@ -284,17 +291,17 @@ private Q_SLOTS:
         QFETCH(bool, isLive);
         QFETCH(QString, mode);
         auto vm = viewModel();
-        Session::instance().setSvrAddress(QStringLiteral("wl.example/WEBTRADER"));
+        m_session->setSvrAddress(QStringLiteral("wl.example/WEBTRADER"));
         const BizApiRet3 result{true, QString(), JsonVariant::parse(reply)->toMap()};
         const auto [record, whiteLabel] = vm->parseKorrinUserInfo(result);
         QCOMPARE(record.has_value(), hasUser);
         QCOMPARE(whiteLabel.has_value(), hasWhiteLabel);
         QCOMPARE(vm->wlInfo().has_value(), hasWhiteLabel);
         // The host is marked old exactly when the reply had no user record.
-        QCOMPARE(Session::instance().isOldLoginProcess(QStringLiteral("wl.example")), !hasUser);
+        QCOMPARE(m_session->isOldLoginProcess(QStringLiteral("wl.example")), !hasUser);
         if (hasUser) {
             QCOMPARE(vm->signInForm()->isLive, std::optional<bool>(isLive));
-            QCOMPARE(Session::instance().executionMode(), mode);
+            QCOMPARE(m_session->executionMode(), mode);
         }
         if (hasWhiteLabel) {
             QCOMPARE(AboutNewEntity::settingsVersion(whiteLabel), 7);
@@ -315,7 +322,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, storedLowest);
         QFETCH(bool, retried);
-        Session::instance().saveLowestHost(QStringLiteral("wl.example"), storedLowest);
+        m_session->saveLowestHost(QStringLiteral("wl.example"), storedLowest);
         QStringList events;
         businessEventBus().on<QString>(QStringLiteral("test"), this, [&](const QString &e) { events << e; });
         auto vm = viewModel(QStringLiteral("10001"), QStringLiteral("fast.example"));
@@ -328,7 +335,7 @@ private Q_SLOTS:
         QCOMPARE(vm->signInForm()->host, std::optional(QStringLiteral("wl.example")));
         QVERIFY(!vm->isLoggingIn());
         QVERIFY(!vm->watchdogRunning());
-        QCOMPARE(Session::instance().lowestHost(QStringLiteral("wl.example")), QString());
+        QCOMPARE(m_session->lowestHost(QStringLiteral("wl.example")), QString());
         QTRY_COMPARE(events.size(), retried ? 1 : 0);
         if (retried) {
             QCOMPARE(events.first(), BusinessEventText::kToLoginOnLoginPage);
@@ -361,7 +368,7 @@ private Q_SLOTS:
         }
         vm->saveToAutofillHostnames(QStringLiteral("a.example"));
         QCOMPARE(*vm->hostNames(), QStringList({"a.example", "c.other", "B.example"}));
-        QCOMPARE(*SpUtils::instance().getListString(PreferenceKeys::loginHostNames), *vm->hostNames());
+        QCOMPARE(*m_store->getListString(PreferenceKeys::loginHostNames), *vm->hostNames());
 
         QSignalSpy updates(vm.get(), &SignInViewModel::updated);
         vm->updateAutofillHostnames(QStringLiteral("EXAMPLE"));
@@ -391,7 +398,7 @@ private Q_SLOTS:
         QCOMPARE(vm->getPwdBy(QStringLiteral("ab200")), std::nullopt);
 
         // Stored sealed: no password in the clear.
-        const QStringList stored = *SpUtils::instance().getListString(PreferenceKeys::loginField3);
+        const QStringList stored = *m_store->getListString(PreferenceKeys::loginField3);
         QCOMPARE(stored.size(), 2);
         for (const QString &entry : stored) {
             // Base64 of the sealed text: no JSON, no quoted password (a bare "p3" may occur by chance).
@@ -418,11 +425,10 @@ private Q_SLOTS:
     // passwords, serve this run only and never reach the disk.
     void rememberedLoginsStayInMemoryWithoutCredentialStore()
     {
-        SpUtils::instance().setListString(
-            PreferenceKeys::loginField3,
-            {AESUtils::encryptAes(
-                PreferenceKeys::loginField3,
-                Tuple2Ex::encodeToJson({QStringLiteral("OLD1"), QStringLiteral("oldpw")}))});
+        m_store->setListString(PreferenceKeys::loginField3,
+                               {AESUtils::encryptAes(PreferenceKeys::loginField3,
+                                                     Tuple2Ex::encodeToJson({QStringLiteral("OLD1"),
+                                                                             QStringLiteral("oldpw")}))});
         MasterKeyStore::resetForTest();
         MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::unavailable),
                                     std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'f')));
@@ -435,7 +441,7 @@ private Q_SLOTS:
         vm->saveToAutofillUsers(QStringLiteral("ab100"), QStringLiteral("p1"));
         QCOMPARE(vm->savedLogins(), LoginPairs({{"ab100", "p1"}}));
         QCOMPARE(vm->getPwdBy(QStringLiteral("ab100")), std::optional(QStringLiteral("p1")));
-        QVERIFY(!SpUtils::instance().getListString(PreferenceKeys::loginField3));
+        QVERIFY(!m_store->getListString(PreferenceKeys::loginField3));
         QVERIFY(viewModel()->savedLogins().isEmpty());
     }
 
@@ -445,13 +451,13 @@ private Q_SLOTS:
         const QString sealed =
             AESUtils::encryptAes(PreferenceKeys::loginField3,
                                  Tuple2Ex::encodeToJson({QStringLiteral("NEW1"), QStringLiteral("newpw")}));
-        SpUtils::instance().setListString(
+        m_store->setListString(
             PreferenceKeys::loginField3,
             {plain, sealed, QStringLiteral("{\"LOGIN_FIELD1\":\"X\",\"LOGIN_FIELD2\":\"\"}")});
         auto vm = viewModel();
         QCOMPARE(vm->savedLogins(), LoginPairs({{"OLD1", "oldpw"}, {"NEW1", "newpw"}}));
         vm->saveToAutofillUsers(QStringLiteral("OTHER"), QStringLiteral("x"), QString(), true);
-        const QStringList stored = *SpUtils::instance().getListString(PreferenceKeys::loginField3);
+        const QStringList stored = *m_store->getListString(PreferenceKeys::loginField3);
         QCOMPARE(stored.size(), 2);
         QVERIFY(!stored.contains(plain));
         QCOMPARE(viewModel()->savedLogins(), LoginPairs({{"OLD1", "oldpw"}, {"NEW1", "newpw"}}));
@@ -507,10 +513,10 @@ private Q_SLOTS:
         QFETCH(bool, viewOnly);
         QFETCH(bool, sessionViewOnly);
         QFETCH(QStringList, accessServers);
-        m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(
-            *m_business, m_context.quotes, m_configs, Session::instance(), SpUtils::instance()));
+        m_business->setMsgHandlerFactory(
+            BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs, *m_session, *m_store));
         m_business->setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("wl.example/WEBTRADER"), m_http,
-                             m_configs, SpUtils::instance(), Session::instance());
+                             m_configs, *m_store, *m_session);
         QVERIFY(m_business->client());
         m_business->client()->basicBiz()->execModeKnown = true;
         user().accessServers = {AccessServer{QStringLiteral("Kept"), QStringLiteral("localhost:9")}};
@@ -524,7 +530,7 @@ private Q_SLOTS:
             BizApiRet3{true, QString(), JsonVariant::parse(reply)->toMap()}));
         QCOMPARE(done, 1);
         QCOMPARE(user().viewOnly, viewOnly);
-        QCOMPARE(Session::instance().isViewOnly(), sessionViewOnly);
+        QCOMPARE(m_session->isViewOnly(), sessionViewOnly);
         QStringList servers;
         for (const AccessServer &server : user().accessServers) {
             servers << server.name + QLatin1Char('@') + server.ip;
@@ -533,7 +539,7 @@ private Q_SLOTS:
         QCOMPARE(user().boToken, QStringLiteral("BO-TOKEN"));
         QCOMPARE(user().hostUrl, QStringLiteral("wl.example"));
         QCOMPARE(user().defaultAccount, QStringLiteral("10001"));
-        QVERIFY(Session::instance().signInCompleted);
+        QVERIFY(m_session->signInCompleted);
         QCOMPARE(vm->progress(), 1.0);
         QCOMPARE(vm->getPwdBy(QStringLiteral("10001")), std::optional(QStringLiteral("secret")));
         QCOMPARE(vm->hostNames().value_or(QStringList()), QStringList({"wl.example"}));
@@ -581,9 +587,9 @@ private Q_SLOTS:
         }
         QVERIFY(completion.isReady());
         QCOMPARE(done, 0);
-        QVERIFY(!Session::instance().signInCompleted);
+        QVERIFY(!m_session->signInCompleted);
         QVERIFY(vm->savedLogins().isEmpty());
-        QVERIFY(SpUtils::instance().getString(PreferenceKeys::loginField1, true).isEmpty());
+        QVERIFY(m_store->getString(PreferenceKeys::loginField1, true).isEmpty());
         QCOMPARE(vm->progress(), 0.0);
         // Regression: the failed attempt's host, password and tokens stayed in memory.
         QCOMPARE(user().hostUrl, QStringLiteral("before.example"));
@@ -600,7 +606,7 @@ private Q_SLOTS:
     void startUpHooksInstalledOnce()
     {
         JsonConvert::resetForTest();
-        m_context.session = &Session::instance();
+        m_context.session = m_session.get();
         SignInRegistration::install(m_context, *m_business, m_http);
         SignInRegistration::install(m_context, *m_business, m_http);
         QStringList names;

@@ -7,7 +7,6 @@
 #include "core/storage/database_manager.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/preference_keys.h"
-#include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
 #include "core/utils/aes_utils.h"
 #include "pfx_fixture.h"
@@ -52,9 +51,9 @@ PFXModel model(std::optional<QString> host, std::optional<QString> account, QByt
     return m;
 }
 
-QStringList storedKeys()
+QStringList storedKeys(SpUtils &store)
 {
-    auto box = DatabaseManager::pfxDataBox(SpUtils::instance());
+    auto box = DatabaseManager::pfxDataBox(store);
     return box ? box->keys() : QStringList();
 }
 
@@ -65,40 +64,50 @@ class TestPfxStore : public QObject
     Q_OBJECT
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // The preferences store of the program's run under way, one per run.
+    std::unique_ptr<SpUtils> m_store;
 
-    static void openPreferences()
+    SpUtils &store() { return *m_store; }
+
+    // Opens the store of a run under the master key the backends set give.
+    void openStore()
+    {
+        m_store = std::make_unique<SpUtils>();
+        QCoro::waitFor(m_store->init());
+    }
+
+    void openPreferences()
     {
         MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
-        QCoro::waitFor(SpUtils::instance().init());
+        openStore();
         QVERIFY(DatabaseManager::initDatabase(kAppName));
         QVERIFY(PFXModelAdapter::registerWithStore());
     }
 
-    static void closeEverything()
+    void closeEverything()
     {
-        SpUtils::instance().sync();
+        m_store->sync();
         PFXFileViewModel::resetForTest();
         DatabaseManager::resetForTest();
-        Session::resetForTest();
-        SpUtils::resetForTest();
+        m_store.reset();
         MasterKeyStore::resetForTest();
     }
 
     // A new run of the program on the same disk.
-    static void restart()
+    void restart()
     {
         closeEverything();
         openPreferences();
     }
 
     // A run where no credential store answers: the master key comes from the key file.
-    static void restartWithoutCredentialStore()
+    void restartWithoutCredentialStore()
     {
         closeEverything();
         MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::unavailable),
                                     std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'f')));
-        QCoro::waitFor(SpUtils::instance().init());
+        openStore();
         QVERIFY(DatabaseManager::initDatabase(kAppName));
         QVERIFY(PFXModelAdapter::registerWithStore());
         QVERIFY(!MasterKeyStore::canRememberSecrets());
@@ -125,11 +134,10 @@ private Q_SLOTS:
         written.oldPassword = QStringLiteral("old-pass");
         written.privateKey = QByteArray("private key bytes");
         written.reserved1 = QStringLiteral("r1");
-        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(SpUtils::instance(), written)));
+        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(store(), written)));
 
         restart();
-        const std::optional<PFXModel> read =
-            QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, kHost));
+        const std::optional<PFXModel> read = QCoro::waitFor(PFXModelDao::findOne(store(), kAccount, kHost));
         QVERIFY(read);
         QCOMPARE(read->host, std::optional<QString>(kHost));
         QCOMPARE(read->account, std::optional<QString>(kAccount));
@@ -147,22 +155,21 @@ private Q_SLOTS:
     // and what a run with one left on disk is removed with its key.
     void withoutCredentialStoreKeptForTheRunOnly()
     {
-        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(SpUtils::instance(), model(kHost, kAccount))));
+        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(store(), model(kHost, kAccount))));
         QVERIFY(DatabaseManager::boxExists(DatabaseManager::pfxBoxName));
 
         restartWithoutCredentialStore();
-        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, kHost)), std::nullopt);
+        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(store(), kAccount, kHost)), std::nullopt);
         QVERIFY(!DatabaseManager::boxExists(DatabaseManager::pfxBoxName));
-        QCOMPARE(SpUtils::instance().getString(PreferenceKeys::databaseSecureStoragePFXKey), QString());
+        QCOMPARE(store().getString(PreferenceKeys::databaseSecureStoragePFXKey), QString());
 
-        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(SpUtils::instance(), model(kHost, kAccount))));
-        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, kHost))->pfxData,
-                 pfxBytes());
+        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(store(), model(kHost, kAccount))));
+        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(store(), kAccount, kHost))->pfxData, pfxBytes());
         QVERIFY(!DatabaseManager::boxExists(DatabaseManager::pfxBoxName));
-        QCOMPARE(SpUtils::instance().getString(PreferenceKeys::databaseSecureStoragePFXKey), QString());
+        QCOMPARE(store().getString(PreferenceKeys::databaseSecureStoragePFXKey), QString());
 
         restartWithoutCredentialStore();
-        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, kHost)), std::nullopt);
+        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(store(), kAccount, kHost)), std::nullopt);
     }
 
     void recordKeys_data()
@@ -177,30 +184,25 @@ private Q_SLOTS:
     {
         QFETCH(std::optional<QString>, host);
         QFETCH(QString, key);
-        QVERIFY(
-            QCoro::waitFor(PFXModelDao::insertOne(SpUtils::instance(), model(host, QStringLiteral("a")))));
-        QCOMPARE(storedKeys(), QStringList{key});
-        QVERIFY(QCoro::waitFor(
-            PFXModelDao::findOne(SpUtils::instance(), QStringLiteral("a"), host.value_or(QString()))));
-        QCOMPARE(QCoro::waitFor(
-                     PFXModelDao::findOne(SpUtils::instance(), QStringLiteral("a"), QStringLiteral("h2"))),
+        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(store(), model(host, QStringLiteral("a")))));
+        QCOMPARE(storedKeys(store()), QStringList{key});
+        QVERIFY(QCoro::waitFor(PFXModelDao::findOne(store(), QStringLiteral("a"), host.value_or(QString()))));
+        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(store(), QStringLiteral("a"), QStringLiteral("h2"))),
                  std::nullopt);
-        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), QStringLiteral("b"),
-                                                     host.value_or(QString()))),
+        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(store(), QStringLiteral("b"), host.value_or(QString()))),
                  std::nullopt);
     }
 
     void importingAgainReplacesTheRecord()
     {
-        QVERIFY(QCoro::waitFor(
-            PFXModelDao::insertOne(SpUtils::instance(), model(kHost, kAccount, QByteArray("first")))));
-        QVERIFY(QCoro::waitFor(
-            PFXModelDao::insertOne(SpUtils::instance(), model(kHost, kAccount, QByteArray("second")))));
-        QCOMPARE(storedKeys().size(), 1);
-        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, kHost))->pfxData,
+        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(store(), model(kHost, kAccount, QByteArray("first")))));
+        QVERIFY(
+            QCoro::waitFor(PFXModelDao::insertOne(store(), model(kHost, kAccount, QByteArray("second")))));
+        QCOMPARE(storedKeys(store()).size(), 1);
+        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(store(), kAccount, kHost))->pfxData,
                  QByteArray("second"));
-        QCoro::waitFor(PFXModelDao::deleteOne(SpUtils::instance(), kAccount, kHost));
-        QCOMPARE(storedKeys(), QStringList());
+        QCoro::waitFor(PFXModelDao::deleteOne(store(), kAccount, kHost));
+        QCOMPARE(storedKeys(store()), QStringList());
     }
 
     void secretFieldsAreSealedUnderTheMasterKey()
@@ -245,14 +247,14 @@ private Q_SLOTS:
     void afterARestartNoSignerUntilThePasswordIsEnteredAgain()
     {
         QVERIFY(QCoro::waitFor(PFXFileViewModel::saveCertificate(
-            SpUtils::instance(), kAccount, kHost, QStringLiteral("client.pfx"), pfxBytes(), kPassword)));
+            store(), kAccount, kHost, QStringLiteral("client.pfx"), pfxBytes(), kPassword)));
         QVERIFY(!PFXFileViewModel::isEmpty(kAccount, kHost));
         QVERIFY(PFXFileViewModel::createEncryptor(kAccount, kHost));
 
         restart();
         QVERIFY(PFXFileViewModel::isEmpty(kAccount, kHost));
         QVERIFY(!PFXFileViewModel::createEncryptor(kAccount, kHost));
-        QVERIFY(QCoro::waitFor(PFXFileViewModel::hasCache(SpUtils::instance(), kAccount, kHost)));
+        QVERIFY(QCoro::waitFor(PFXFileViewModel::hasCache(store(), kAccount, kHost)));
         QVERIFY(PFXFileViewModel::hasPfxData(kAccount, kHost));
         QCOMPARE(PFXFileViewModel::getPFXFilePwd(kAccount, kHost), QString());
         QVERIFY(PFXFileViewModel::isEmpty(kAccount, kHost));
@@ -272,15 +274,15 @@ private Q_SLOTS:
         QVERIFY(PfxFixture::verify("{\"MT\":\"Login\"}", result.signature, certificatePem()));
 
         // Another host, same account: nothing is found.
-        QVERIFY(!QCoro::waitFor(
-            PFXFileViewModel::hasCache(SpUtils::instance(), kAccount, QStringLiteral("wl.other.com"))));
+        QVERIFY(
+            !QCoro::waitFor(PFXFileViewModel::hasCache(store(), kAccount, QStringLiteral("wl.other.com"))));
     }
 
     void neitherPasswordNorCertificateIsOnDiskInTheClear()
     {
         QVERIFY(QCoro::waitFor(PFXFileViewModel::saveCertificate(
-            SpUtils::instance(), kAccount, kHost, QStringLiteral("client.pfx"), pfxBytes(), kPassword)));
-        SpUtils::instance().sync();
+            store(), kAccount, kHost, QStringLiteral("client.pfx"), pfxBytes(), kPassword)));
+        store().sync();
         const QList<QByteArray> secrets = {
             kPassword.toUtf8(),
             QByteArray(reinterpret_cast<const char *>(kPassword.utf16()), kPassword.size() * 2),
@@ -324,13 +326,11 @@ private Q_SLOTS:
 
     void clearFromDiskDeletesOnlyThatPair()
     {
-        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(SpUtils::instance(), model(kHost, kAccount))));
-        QVERIFY(QCoro::waitFor(
-            PFXModelDao::insertOne(SpUtils::instance(), model(kHost, QStringLiteral("70002")))));
-        QCoro::waitFor(PFXFileViewModel::clearFromDisk(SpUtils::instance(), kAccount, kHost));
-        QVERIFY(!QCoro::waitFor(PFXFileViewModel::hasCache(SpUtils::instance(), kAccount, kHost)));
-        QVERIFY(
-            QCoro::waitFor(PFXFileViewModel::hasCache(SpUtils::instance(), QStringLiteral("70002"), kHost)));
+        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(store(), model(kHost, kAccount))));
+        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(store(), model(kHost, QStringLiteral("70002")))));
+        QCoro::waitFor(PFXFileViewModel::clearFromDisk(store(), kAccount, kHost));
+        QVERIFY(!QCoro::waitFor(PFXFileViewModel::hasCache(store(), kAccount, kHost)));
+        QVERIFY(QCoro::waitFor(PFXFileViewModel::hasCache(store(), QStringLiteral("70002"), kHost)));
     }
 
     void decryptedTokens_data()

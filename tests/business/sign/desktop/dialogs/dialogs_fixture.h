@@ -1,9 +1,10 @@
 #pragma once
 
 // The frame the sign-in dialogs and pages are shown in by their tests: an
-// isolated preferences store, a navigator with one page, the toast layer, the
-// program's alert box, the loading overlay, the sign-in's desktop presenter
-// with it and a chosen theme and language.
+// isolated preferences store and the signed-in state kept in it, a navigator
+// with one page, the toast layer, the program's alert box, the loading
+// overlay, the sign-in's desktop presenter with it and a chosen theme and
+// language.
 
 #include "app/global/app_configs.h"
 #include "business/sign/ui/sign_in_registration.h"
@@ -45,7 +46,10 @@ public:
         MasterKeyStore::setBackends(
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'm')),
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
-        QCoro::waitFor(SpUtils::instance().init());
+        m_store = std::make_unique<SpUtils>();
+        QCoro::waitFor(m_store->init());
+        m_session = std::make_unique<Session>(*m_store);
+        http.setSession(*m_session);
         AppFonts::registerApplicationFonts();
         CurrentTheme::instance().show(dark);
         Message::instance().setLocale(language, country);
@@ -78,11 +82,16 @@ public:
         settle();
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
         QApplication::setLayoutDirection(Qt::LeftToRight);
-        SpUtils::instance().sync();
-        Session::resetForTest();
-        SpUtils::resetForTest();
+        m_store->sync();
+        m_session.reset();
+        m_store.reset();
         MasterKeyStore::resetForTest();
     }
+
+    // The frame's opened store and the signed-in state kept in it: whatever a
+    // test makes with them is freed before the frame.
+    SpUtils &store() { return *m_store; }
+    Session &session() { return *m_session; }
 
     // Timers and "now" of the program run on a clock the test advances.
     ManualClock &useManualClock()
@@ -123,8 +132,8 @@ public:
     // The HTTP layer's toast switch of the installed presenter, which goes before it.
     NetWorkUtils network;
     // The HTTP client of the pages under test, whose loading hooks show the
-    // frame's overlay.
-    HttpUtils http{Session::instance};
+    // frame's overlay; it reads the frame's signed-in state.
+    HttpUtils http;
     std::unique_ptr<ManualClock> clock;
     std::unique_ptr<IsolatedTestEnvironment> env;
     std::unique_ptr<LoadingOverlay> overlay;
@@ -132,6 +141,10 @@ public:
     std::shared_ptr<SignInPresenter> previousPresenter;
     QWidget *page = nullptr;
     QPointer<ToastHost> toasts;
+
+private:
+    std::unique_ptr<SpUtils> m_store;
+    std::unique_ptr<Session> m_session;
 };
 
 // The simulated broker on loopback, trusted through the test CA; nullptr

@@ -220,7 +220,7 @@ private Q_SLOTS:
         PFXFileImportDialogs::setFileChooser([path](QWidget *) { return path; });
         int imported = 0;
         PFXFileImportDialogs::selectFile(
-            m_frame->page, SpUtils::instance(), kAccount, [&](bool) { ++imported; }, m_host);
+            m_frame->page, m_frame->store(), kAccount, [&](bool) { ++imported; }, m_host);
         Frame::settle();
         QCOMPARE(Frame::alertText(), alert);
         QVERIFY(!CertificateCheckDialog::lastShown());
@@ -231,7 +231,7 @@ private Q_SLOTS:
     {
         PFXFileImportDialogs::setFileChooser([](QWidget *) { return QString(); });
         PFXFileImportDialogs::selectFile(
-            m_frame->page, SpUtils::instance(), kAccount, [](bool) { QFAIL("no import"); }, m_host);
+            m_frame->page, m_frame->store(), kAccount, [](bool) { QFAIL("no import"); }, m_host);
         Frame::settle();
         QVERIFY(Frame::alertText().isEmpty());
         QVERIFY(!CertificateCheckDialog::lastShown());
@@ -246,7 +246,7 @@ private Q_SLOTS:
         PFXFileImportDialogs::setFileChooser([path](QWidget *) { return path; });
         QList<bool> imported;
         PFXFileImportDialogs::showImportCertFromLocalDialog(
-            m_frame->page, SpUtils::instance(), kAccount,
+            m_frame->page, m_frame->store(), kAccount,
             PFXFileImportDialogs::Imported([&](bool ok) { imported << ok; }), m_host);
         Frame::settle();
         QCOMPARE(Frame::alertText(), text("certificate_verify_title"));
@@ -261,13 +261,13 @@ private Q_SLOTS:
         Frame::closeAlert();
         QCOMPARE(CertificateCheckDialog::lastShown(), dialog);
         QVERIFY(imported.isEmpty());
-        QVERIFY(!QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, m_host)));
+        QVERIFY(!QCoro::waitFor(PFXModelDao::findOne(m_frame->store(), kAccount, m_host)));
 
         confirmWith(dialog, kCertPassword);
         QTRY_COMPARE_WITH_TIMEOUT(imported, QList<bool>{true}, 10000);
         QVERIFY(dialog.isNull() || dialog->isClosed());
         const std::optional<PFXModel> stored =
-            QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, m_host));
+            QCoro::waitFor(PFXModelDao::findOne(m_frame->store(), kAccount, m_host));
         QVERIFY(stored);
         QCOMPARE(stored->pfxData, made().pfx);
         QCOMPARE(stored->fileName, QStringLiteral("Client.PFX"));
@@ -283,7 +283,7 @@ private Q_SLOTS:
         PFXFileImportDialogs::setFileChooser([path](QWidget *) { return path; });
         int imported = 0;
         PFXFileImportDialogs::selectFile(
-            m_frame->page, SpUtils::instance(), kAccount, [&](bool) { ++imported; }, m_host);
+            m_frame->page, m_frame->store(), kAccount, [&](bool) { ++imported; }, m_host);
         CertificateCheckDialog *dialog = CertificateCheckDialog::lastShown();
         QVERIFY(dialog);
         confirmWith(dialog, kCertPassword);
@@ -291,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(CertificateCheckDialog::lastShown(), dialog);
         QCOMPARE(imported, 0);
         QVERIFY(!PFXFileViewModel::hasPfxData(kAccount, m_host));
-        QVERIFY(!QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, m_host)));
+        QVERIFY(!QCoro::waitFor(PFXModelDao::findOne(m_frame->store(), kAccount, m_host)));
     }
 
     void serverImport()
@@ -316,7 +316,7 @@ private Q_SLOTS:
         });
         QList<bool> imported;
         PFXFileImportDialogs::showImportCertFromKorrinDialog(
-            m_frame->page, *m_frame->overlay, m_business, SpUtils::instance(), kAccount,
+            m_frame->page, *m_frame->overlay, m_business, m_frame->store(), kAccount,
             [&](bool ok) { imported << ok; }, m_host);
         CertificateCheckDialog *transferDialog = CertificateCheckDialog::lastShown();
         QVERIFY(transferDialog);
@@ -360,7 +360,7 @@ private Q_SLOTS:
         confirmWith(passwordDialog, kCertPassword);
         QTRY_COMPARE_WITH_TIMEOUT(imported, QList<bool>{true}, 10000);
         const std::optional<PFXModel> stored =
-            QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, m_host));
+            QCoro::waitFor(PFXModelDao::findOne(m_frame->store(), kAccount, m_host));
         QVERIFY(stored);
         QCOMPARE(stored->fileName, kAccount + QStringLiteral(".pfx"));
         QCOMPARE(stored->pfxData, made().pfx);
@@ -370,7 +370,7 @@ private Q_SLOTS:
     {
         QList<std::pair<bool, bool>> results;
         PFXFileViewModel::setCurrentSignIn(kAccount, m_host);
-        PFXFileImportDialogs::onReady(m_frame->page, *m_frame->overlay, m_business, SpUtils::instance(),
+        PFXFileImportDialogs::onReady(m_frame->page, *m_frame->overlay, m_business, m_frame->store(),
                                       [&](bool held, bool goOn) {
                                           results << std::pair{held, goOn};
                                       });
@@ -417,7 +417,7 @@ private Q_SLOTS:
         PFXFileImportDialogs::setFileChooser([path](QWidget *) { return path; });
         bool imported = false;
         PFXFileImportDialogs::selectFile(
-            m_frame->page, SpUtils::instance(), kAccount, [&](bool ok) { imported = ok; }, host);
+            m_frame->page, m_frame->store(), kAccount, [&](bool ok) { imported = ok; }, host);
         confirmWith(CertificateCheckDialog::lastShown(), kCertPassword);
         QTRY_VERIFY_WITH_TIMEOUT(imported, 10000);
 

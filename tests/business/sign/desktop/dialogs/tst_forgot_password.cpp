@@ -62,8 +62,8 @@ class TestForgotPassword : public QObject
 
     void pushPage(const SignIn &form)
     {
-        m_page = new ForgetPasswordPage(m_windows, m_frame->http, m_frame->configs, Session::instance(),
-                                        SpUtils::instance(), form);
+        m_page = new ForgetPasswordPage(m_windows, m_frame->http, m_frame->configs, m_frame->session(),
+                                        m_frame->store(), form);
         m_frame->navigator->push(m_page);
         Frame::settle();
     }
@@ -94,7 +94,7 @@ private Q_SLOTS:
     {
         m_frame = std::make_unique<Frame>();
         m_clock = &m_frame->useManualClock();
-        Session::instance().userInfo().wlHost = m_sim->host();
+        m_frame->session().userInfo().wlHost = m_sim->host();
         m_opened.clear();
         m_resetCalls = 0;
         SystemUtils::setUrlOpener([this](const QUrl &url) {

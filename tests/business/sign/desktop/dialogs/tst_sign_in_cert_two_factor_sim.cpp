@@ -22,13 +22,14 @@
 #include "business/sign/ui/security/pfx_file_import_dialogs.h"
 #include "business/sign/ui/security/security_tfa_code_page.h"
 #include "business/sign/ui/sign_in_registration.h"
+#include "core/network/http_client.h"
+#include "core/network/http_utils.h"
 #include "core/storage/database_manager.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
 #include "dialogs_fixture.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
-#include "support/test_http.h"
 #include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/helpers/net_work_utils.h"
 
@@ -57,17 +58,17 @@ class Page final : public QObject, public SignInPageHost
 {
 public:
     Page(PageNavigator *navigator, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
-         NetWorkUtils &network, AppConfigs &configs)
+         NetWorkUtils &network, AppConfigs &configs, Session &session, SpUtils &store)
         : navigator(navigator)
         , overlay(overlay)
         , http(http)
-        , vm(std::make_shared<SignInViewModel>(business, http, configs, Session::instance(),
-                                               SpUtils::instance(), &network, nullptr))
+        , session(session)
+        , vm(std::make_shared<SignInViewModel>(business, http, configs, session, store, &network, nullptr))
     {
-        steps = std::make_shared<SignInPageSteps>(vm.get(), this, configs, Session::instance());
+        steps = std::make_shared<SignInPageSteps>(vm.get(), this, configs, session);
         vm->setSignInForm(form);
         QPointer<Page> guard(this);
-        PFXFileImportDialogs::onReady(navigator->currentPage(), overlay, business, SpUtils::instance(),
+        PFXFileImportDialogs::onReady(navigator->currentPage(), overlay, business, store,
                                       [guard](bool held, bool goOn) {
                                           if (guard && held && goOn) {
                                               ++guard->imports;
@@ -86,7 +87,7 @@ public:
         form->account = account;
         form->password = kPassword;
         form->host = host;
-        Session::instance().userInfo().wlHost = host;
+        session.userInfo().wlHost = host;
     }
 
     void login()
@@ -97,7 +98,7 @@ public:
 
     void pushCodePage(std::function<void(bool)> onResult) override
     {
-        codePage = new SecurityTFACodePage(overlay, http, Session::instance(), std::move(onResult),
+        codePage = new SecurityTFACodePage(overlay, http, session, std::move(onResult),
                                            form->account.value_or(QString()), form->host.value_or(QString()));
         navigator->push(codePage);
     }
@@ -106,6 +107,7 @@ public:
     PageNavigator *navigator;
     LoadingOverlay &overlay;
     HttpUtils &http;
+    Session &session;
     std::shared_ptr<SignIn> form = std::make_shared<SignIn>();
     std::shared_ptr<SignInViewModel> vm;
     std::shared_ptr<SignInPageSteps> steps;
@@ -123,8 +125,9 @@ class TestSignInCertTwoFactorSim : public QObject
     AppConfigs m_configs;
 
     // What the features installed here are handed, as start-up hands the terminal's.
-    // First, so it outlives what the registration made with it.
-    TestHttp m_http{m_configs};
+    // First, so it outlives what the registration made with it; a fresh client
+    // per test function, reading that function's signed-in state.
+    std::unique_ptr<HttpUtils> m_http;
     NetWorkUtils m_network;
     SessionContext m_context;
 
@@ -154,7 +157,13 @@ private Q_SLOTS:
         QVERIFY(m_sim);
     }
 
-    void cleanupTestCase() { m_sim.reset(); }
+    void cleanupTestCase()
+    {
+        // Whatever is still in flight ends, cancelled, before the client goes.
+        HttpClient::cancelAll();
+        m_http.reset();
+        m_sim.reset();
+    }
 
     void init()
     {
@@ -162,22 +171,25 @@ private Q_SLOTS:
         m_frame = std::make_unique<Frame>();
         QVERIFY(DatabaseManager::initDatabase(QStringLiteral("Zendra Test")));
         QVERIFY(PFXModelAdapter::registerWithStore());
-        // A fresh client for each test, after the last test's manager.
-        m_http.renew();
+        // A fresh client for each test, after the last test's manager; the old
+        // one's requests end first.
+        HttpClient::cancelAll();
+        m_http.reset();
+        m_http = std::make_unique<HttpUtils>(m_configs, m_frame->session());
         m_network.showRequestErrors = true;
         m_context.network = &m_network;
-        m_context.http = &m_http.get();
-        m_context.session = &Session::instance();
-        SignInRegistration::install(m_context, *m_business, m_http.get());
+        m_context.http = m_http.get();
+        m_context.session = &m_frame->session();
+        SignInRegistration::install(m_context, *m_business, *m_http);
         // One overlay, the context's, as start-up has it: the presenter the
         // registration installed and the HTTP layer's requests show it.
-        SharedViews::install(m_context.loadingOverlay, m_http.get().hooks(), m_configs);
-        m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(
-            *m_business, m_context.quotes, m_configs, Session::instance(), SpUtils::instance()));
+        SharedViews::install(m_context.loadingOverlay, m_http->hooks(), m_configs);
+        m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs,
+                                                                     m_frame->session(), m_frame->store()));
         m_sim->faults().clear();
         m_sim->scenario().secondFactorConfirmed.clear();
         m_page = std::make_unique<Page>(m_frame->navigator.get(), m_context.loadingOverlay, *m_business,
-                                        m_http.get(), m_network, m_configs);
+                                        *m_http, m_network, m_configs, m_frame->session(), m_frame->store());
     }
 
     void cleanup()
@@ -191,8 +203,8 @@ private Q_SLOTS:
         // Let stopped clients and cancelled requests finish.
         QTRY_VERIFY(!m_context.loadingOverlay.isShowing());
         Frame::settle();
-        SignInRegistration::uninstall(m_http.get().hooks());
-        SharedViews::uninstall(m_http.get().hooks());
+        SignInRegistration::uninstall(m_http->hooks());
+        SharedViews::uninstall(m_http->hooks());
         SignInHelper::resetForTest();
         SignInViewModel::resetForTest();
         PFXFileImportDialogs::resetForTest();
@@ -223,7 +235,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 20000);
         QVERIFY(m_sim->scenario().secondFactorConfirmed.contains(kTwoFactorAccount));
         QVERIFY(m_page->codePage.isNull() || m_frame->navigator->currentPage() != m_page->codePage.data());
-        QVERIFY(Session::instance().signInCompleted);
+        QVERIFY(m_frame->session().signInCompleted);
     }
 
     void certificateDemandedDuringTheSignIn()
@@ -250,7 +262,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_page->imports, 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 20000);
         QVERIFY(PFXFileViewModel::loggedInWithCertificate());
-        QVERIFY(QCoro::waitFor(PFXFileViewModel::hasCache(SpUtils::instance(), kCertificateAccount, host())));
+        QVERIFY(QCoro::waitFor(PFXFileViewModel::hasCache(m_frame->store(), kCertificateAccount, host())));
     }
 };
 

@@ -75,7 +75,7 @@ class TestTwoFactorCodePage : public QObject
     void pushPage()
     {
         m_page = new SecurityTFACodePage(
-            *m_frame->overlay, m_frame->http, Session::instance(),
+            *m_frame->overlay, m_frame->http, m_frame->session(),
             [this](bool confirmed) { m_results << confirmed; }, kAccount, m_sim->host());
         m_frame->navigator->push(m_page);
         Frame::settle();
@@ -117,8 +117,8 @@ private Q_SLOTS:
         m_results.clear();
         m_sim->faults().clear();
         // A completed sign-in elsewhere must not receive the check.
-        Session::instance().userInfo().hostUrl = QStringLiteral("localhost:1");
-        Session::instance().userInfo().defaultAccount = QStringLiteral("99999");
+        m_frame->session().userInfo().hostUrl = QStringLiteral("localhost:1");
+        m_frame->session().userInfo().defaultAccount = QStringLiteral("99999");
     }
 
     void cleanup()

@@ -50,8 +50,12 @@ void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabi
                            QStringLiteral(".png");
 
     WindowManager windows;
+    // A preferences store that is never opened (it answers only defaults) and
+    // the signed-in state kept in it, outliving the pages shown with them.
+    SpUtils store;
+    Session session(store);
     // The pages only show themselves here: nothing goes out through it.
-    HttpUtils http{Session::instance};
+    HttpUtils http(session);
     auto navigator = std::make_unique<PageNavigator>();
     auto *page = new QLabel(QStringLiteral("sign-in page"));
     page->setAlignment(Qt::AlignCenter);
@@ -72,8 +76,7 @@ void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabi
     Gallery::settle();
 
     auto *codePage = new SecurityTFACodePage(
-        overlay, http, Session::instance(), [](bool) {}, QStringLiteral("10001"),
-        QStringLiteral("demo.example.com"));
+        overlay, http, session, [](bool) {}, QStringLiteral("10001"), QStringLiteral("demo.example.com"));
     navigator->push(codePage);
     Gallery::settle();
     QTest::keyClicks(codePage->codeInput()->focusProxy(), QStringLiteral("4821"));
@@ -81,9 +84,9 @@ void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabi
     navigator->pop();
     Gallery::settle();
 
-    Session::instance().userInfo().wlHost = QStringLiteral("demo.example.com");
+    session.userInfo().wlHost = QStringLiteral("demo.example.com");
     auto *forgot = new ForgetPasswordPage(
-        windows, http, configs, Session::instance(), SpUtils::instance(),
+        windows, http, configs, session, store,
         SignIn{QStringLiteral("10001"), QString(), QStringLiteral("demo.example.com"), std::nullopt});
     navigator->push(forgot);
     Gallery::save(navigator.get(), folder + QStringLiteral("/forgot_password") + suffix);
