@@ -22,15 +22,19 @@ class TestSettingsDataManager : public QObject
     AppConfigs m_configs;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // The preferences store (in the environment above) and the signed-in
+    // state, fresh for each test.
+    std::unique_ptr<SpUtils> m_store;
+    std::unique_ptr<Session> m_session;
     // Made fresh for each test, on the configuration and the signed-in state.
     std::optional<SettingsDataManager> m_settings;
 
     SettingsDataManager &common() { return *m_settings; }
     SettingsDataManager &desktop() { return *m_settings; }
 
-    static void signIn()
+    void signIn()
     {
-        Session &session = Session::instance();
+        Session &session = *m_session;
         UserInfo &user = session.userInfo();
         user.hostUrl = QStringLiteral("trade.example.com");
         user.account = QStringLiteral("9001");
@@ -38,9 +42,9 @@ class TestSettingsDataManager : public QObject
         session.setSvrAddress(QStringLiteral("wss://trade.example.com/ws"));
     }
 
-    static QString oneClickKey()
+    QString oneClickKey() const
     {
-        return QString(PreferenceKeys::showTradeInBigChart) + Session::instance().userInfo().distinguish();
+        return QString(PreferenceKeys::showTradeInBigChart) + m_session->userInfo().distinguish();
     }
 
 private Q_SLOTS:
@@ -51,15 +55,18 @@ private Q_SLOTS:
         MasterKeyStore::setBackends(
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'k')),
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
-        QCoro::waitFor(SpUtils::instance().init());
+        m_store = std::make_unique<SpUtils>();
+        QCoro::waitFor(m_store->init());
+        m_session = std::make_unique<Session>(*m_store);
         signIn();
-        m_settings.emplace(m_configs, Session::instance());
+        m_settings.emplace(m_configs, *m_session);
     }
 
     void cleanup()
     {
-        Session::resetForTest();
-        SpUtils::resetForTest();
+        m_settings.reset();
+        m_session.reset();
+        m_store.reset();
         MasterKeyStore::resetForTest();
         m_configs = AppConfigs();
         m_env.reset();
@@ -105,8 +112,8 @@ private Q_SLOTS:
         QFETCH(bool, permission);
         QFETCH(Text, lotTrading);
         m_configs.serverVersion = serverVersion;
-        Session::instance().setExecutionMode(mode);
-        Session::instance().userInfo().enableLotTrading = permission;
+        m_session->setExecutionMode(mode);
+        m_session->userInfo().enableLotTrading = permission;
         common().lotTradingText = lotTrading;
 
         QTEST(common().tradeByLot(), "tradeByLot");
@@ -117,9 +124,9 @@ private Q_SLOTS:
     // Readers ask at every use, so a mode learnt later changes the answer.
     void switchesFollowTheServerAtTheTimeOfUse()
     {
-        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        m_session->setExecutionMode(QStringLiteral("ticket"));
         QVERIFY(desktop().isTradeByLots());
-        Session::instance().setExecutionMode(QStringLiteral("position"));
+        m_session->setExecutionMode(QStringLiteral("position"));
         QVERIFY(!desktop().isTradeByLots());
         m_configs.serverVersion = 4;
         QVERIFY(desktop().isTradeByLots());
@@ -130,9 +137,9 @@ private Q_SLOTS:
     {
         AppConfigs gateway;
         gateway.serverVersion = 5;
-        Session::instance().setExecutionMode(QStringLiteral("position"));
-        Session::instance().userInfo().enableLotTrading = true;
-        const SettingsDataManager onGateway(gateway, Session::instance());
+        m_session->setExecutionMode(QStringLiteral("position"));
+        m_session->userInfo().enableLotTrading = true;
+        const SettingsDataManager onGateway(gateway, *m_session);
         QVERIFY(onGateway.isTradeByLots());
         QVERIFY(!common().isTradeByLots());
 
@@ -194,14 +201,14 @@ private Q_SLOTS:
         QFETCH(Text, text);
         QFETCH(bool, accountSwitch);
         common().oneClickText = text;
-        Session::instance().userInfo().showTradeInBigChart = accountSwitch;
+        m_session->userInfo().showTradeInBigChart = accountSwitch;
         QTEST(common().oneClickTrading(), "expected");
     }
 
     void oneClickIsStoredOnlyWhenItChanges()
     {
-        SpUtils &sp = SpUtils::instance();
-        UserInfo &user = Session::instance().userInfo();
+        SpUtils &sp = *m_store;
+        UserInfo &user = m_session->userInfo();
         user.showTradeInBigChart = true;
         // A stored value that differs from the account's switch shows whether a write happened.
         sp.setBool(oneClickKey(), false);

@@ -2,6 +2,7 @@
 #include "business/common/settings_data/settings_pre_record.h"
 #include "core/network/json_variant.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "generated/json/json_convert.h"
 #include "support/test_env.h"
 
@@ -50,18 +51,24 @@ class TestSettingsPreEntity : public QObject
     AppConfigs m_configs;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // A preferences store that is never opened (every preference reads as
+    // unset) and a signed-in state of its own, fresh for each test.
+    std::unique_ptr<SpUtils> m_store;
+    std::unique_ptr<Session> m_session;
 
 private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<IsolatedTestEnvironment>();
         m_configs = AppConfigs();
-        Session::resetForTest();
+        m_store = std::make_unique<SpUtils>();
+        m_session = std::make_unique<Session>(*m_store);
     }
 
     void cleanup()
     {
-        Session::resetForTest();
+        m_session.reset();
+        m_store.reset();
         m_configs = AppConfigs();
         JsonConvert::resetForTest();
         m_env.reset();
@@ -192,14 +199,14 @@ private Q_SLOTS:
         if (wlLanguage.isValid()) {
             m_configs.whiteLabelConfigs.record.insert(QStringLiteral("wl_language"), wlLanguage);
         }
-        QCOMPARE(SettingsPreRecord::getDefaultEntity(m_configs, Session::instance()).language,
+        QCOMPARE(SettingsPreRecord::getDefaultEntity(m_configs, *m_session).language,
                  std::optional<QString>(expected));
     }
 
     void defaultRecordValues()
     {
-        Session::instance().userInfo().showTradeInBigChart = false;
-        const SettingsPreRecord entity = SettingsPreRecord::getDefaultEntity(m_configs, Session::instance());
+        m_session->userInfo().showTradeInBigChart = false;
+        const SettingsPreRecord entity = SettingsPreRecord::getDefaultEntity(m_configs, *m_session);
         QCOMPARE(entity.toJson(),
                  json("{'order_refresh':'1','order_entry_confirm':'1','price_increment':'1',"
                       "'lot_trading':'1','trade_one_click':'0','market_depth':'1','language':'en_US',"
@@ -210,8 +217,8 @@ private Q_SLOTS:
                       "'showSummaryHeader':'1','price_alert':null}"));
 
         // The account's one-click switch is read at the moment of the call.
-        Session::instance().userInfo().showTradeInBigChart = true;
-        QCOMPARE(SettingsPreRecord::getDefaultEntity(m_configs, Session::instance()).tradeOneClick,
+        m_session->userInfo().showTradeInBigChart = true;
+        QCOMPARE(SettingsPreRecord::getDefaultEntity(m_configs, *m_session).tradeOneClick,
                  std::optional<QString>("1"));
     }
 

@@ -2,6 +2,8 @@
 #include "business/common/about/about_view_model.h"
 #include "core/languages/message_utils.h"
 #include "core/network/af.h"
+#include "core/network/http_client.h"
+#include "core/network/http_utils.h"
 #include "core/network/json_variant.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/preference_keys.h"
@@ -9,7 +11,6 @@
 #include "core/storage/sp_utils.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
-#include "support/test_http.h"
 #include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/toast_host.h"
 #include "ui_kit/helpers/ui_utils.h"
@@ -30,20 +31,6 @@ namespace {
 
 using Answer = SimBackOffice::Answer;
 
-void storeLanguage(const QStringList &language)
-{
-    if (language.isEmpty()) {
-        SpUtils::instance().setListString(QString(PreferenceKeys::language), {});
-    } else {
-        SpUtils::instance().setListString(QString(PreferenceKeys::language), language);
-    }
-}
-
-QString cached(const QString &languageItems)
-{
-    return SpUtils::instance().getString(PreferenceKeys::aboutStorageJson(languageItems));
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Answer)
@@ -54,9 +41,13 @@ class TestAboutViewModel : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
-    // The client the view models ask through, a new one per test.
-    TestHttp m_http{m_configs};
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // The preferences store (in the environment above) and the signed-in
+    // state the view models are handed.
+    SpUtils m_store;
+    Session m_session{m_store};
+    // The client the view models ask through, a new one per test.
+    std::unique_ptr<HttpUtils> m_http;
     std::unique_ptr<SimBroker> m_sim;
     std::unique_ptr<QWidget> m_frame;
     ToastHost *m_toasts = nullptr;
@@ -64,6 +55,20 @@ class TestAboutViewModel : public QObject
     std::unique_ptr<NetWorkUtils> m_network;
     QStringList m_layerToasts; // transport toasts of the HTTP layer
     int m_overlays = 0;
+
+    void storeLanguage(const QStringList &language)
+    {
+        if (language.isEmpty()) {
+            m_store.setListString(QString(PreferenceKeys::language), {});
+        } else {
+            m_store.setListString(QString(PreferenceKeys::language), language);
+        }
+    }
+
+    QString cached(const QString &languageItems) const
+    {
+        return m_store.getString(PreferenceKeys::aboutStorageJson(languageItems));
+    }
 
     void answerAbout(Answer answer)
     {
@@ -84,17 +89,18 @@ private Q_SLOTS:
         MasterKeyStore::setBackends(
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'a')),
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
-        QCoro::waitFor(SpUtils::instance().init());
-        QVERIFY(SpUtils::instance().isOpen());
+        QCoro::waitFor(m_store.init());
+        QVERIFY(m_store.isOpen());
+        m_session.loadStored();
         m_configs.whiteLabelConfigs.initCfg();
     }
 
     void init()
     {
         // A fresh client (no reused connections, no hooks) for each test.
-        m_http.renew();
+        m_http = std::make_unique<HttpUtils>(m_configs, m_session);
         m_network = std::make_unique<NetWorkUtils>();
-        HttpHooks &hooks = m_http.get().hooks();
+        HttpHooks &hooks = m_http->hooks();
         hooks.transportToastsEnabled = [this] {
             return m_network->showRequestErrors;
         };
@@ -124,7 +130,7 @@ private Q_SLOTS:
                                                   {"light"_L1, QJsonObject{{"Logo"_L1, "light.png"_L1}}}});
         m_sim->scenario().whiteLabel = whiteLabel;
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
-        Session::instance().userInfo().hostUrl = m_sim->host();
+        m_session.userInfo().hostUrl = m_sim->host();
 
         m_configs.isDark = true;
         storeLanguage({u"en"_s, u"US"_s});
@@ -135,13 +141,13 @@ private Q_SLOTS:
         m_sim.reset();
         m_frame.reset();
         // What the test left in flight ends, cancelled, with its client.
-        m_http.renew();
+        HttpClient::cancelAll();
+        m_http.reset();
     }
 
     void fetchPublishesAndCachesPerLanguage()
     {
-        AboutViewModel model(m_http.get(), m_configs, Session::instance(), m_network.get(),
-                             SpUtils::instance());
+        AboutViewModel model(*m_http, m_configs, m_session, m_network.get(), m_store);
         model.onInit();
         QSignalSpy changed(&model, &AboutViewModel::aboutEntityChanged);
         QSignalSpy loaded(&model, &AboutViewModel::loadedChanged);
@@ -155,15 +161,14 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 1);
         QVERIFY(model.loaded());
         QCOMPARE(loaded.size(), 1);
-        QCOMPARE(AboutViewModel::getKey(SpUtils::instance()), u"tradeStorageJson"_s + u"en_US"_s);
+        QCOMPARE(AboutViewModel::getKey(m_store), u"tradeStorageJson"_s + u"en_US"_s);
         QVERIFY(!cached(u"en_US"_s).isEmpty());
         QVERIFY(cached(u"zh_CN"_s).isEmpty());
 
         // Another language and theme: another record, under another key.
         storeLanguage({u"zh"_s, u"CN"_s});
         m_configs.isDark = false;
-        AboutViewModel chinese(m_http.get(), m_configs, Session::instance(), m_network.get(),
-                               SpUtils::instance());
+        AboutViewModel chinese(*m_http, m_configs, m_session, m_network.get(), m_store);
         QVERIFY(!chinese.setAboutCacheData());
         QCOMPARE(chinese.aboutEntity(), AboutEntity());
         QVERIFY(fetch(chinese).ok);
@@ -172,8 +177,7 @@ private Q_SLOTS:
 
         // A later controller of a language shows that language's record before asking.
         storeLanguage({u"en"_s, u"US"_s});
-        AboutViewModel later(m_http.get(), m_configs, Session::instance(), m_network.get(),
-                             SpUtils::instance());
+        AboutViewModel later(*m_http, m_configs, m_session, m_network.get(), m_store);
         QVERIFY(later.setAboutCacheData());
         QCOMPARE(later.aboutEntity(), model.aboutEntity());
         storeLanguage({u"zh"_s, u"CN"_s});
@@ -184,19 +188,17 @@ private Q_SLOTS:
     void noStoredLanguage()
     {
         storeLanguage({});
-        QCOMPARE(AboutViewModel::getKey(SpUtils::instance()), u"tradeStorageJson"_s);
-        AboutViewModel model(m_http.get(), m_configs, Session::instance(), m_network.get(),
-                             SpUtils::instance());
+        QCOMPARE(AboutViewModel::getKey(m_store), u"tradeStorageJson"_s);
+        AboutViewModel model(*m_http, m_configs, m_session, m_network.get(), m_store);
         QVERIFY(fetch(model).ok);
         QVERIFY(!cached(QString()).isEmpty());
     }
 
     void hostGivenOrSignedIn()
     {
-        AboutViewModel model(m_http.get(), m_configs, Session::instance(), m_network.get(),
-                             SpUtils::instance());
+        AboutViewModel model(*m_http, m_configs, m_session, m_network.get(), m_store);
         // The signed-in host is unreachable: only the given host answers.
-        Session::instance().userInfo().hostUrl = u"localhost:1"_s;
+        m_session.userInfo().hostUrl = u"localhost:1"_s;
         QVERIFY(!fetch(model).ok);
         QVERIFY(fetch(model, {.host = m_sim->host()}).ok);
     }
@@ -232,8 +234,7 @@ private Q_SLOTS:
         QFETCH(QString, cacheText);
 
         // Another broker's record, cached and shown from an earlier run.
-        AboutViewModel model(m_http.get(), m_configs, Session::instance(), m_network.get(),
-                             SpUtils::instance());
+        AboutViewModel model(*m_http, m_configs, m_session, m_network.get(), m_store);
         UIUtils::showNoticesOf(&model); // as the About panel does
         QVERIFY(fetch(model).ok);
         const AboutEntity earlier = model.aboutEntity();
@@ -270,8 +271,7 @@ private Q_SLOTS:
 
     void transportFailuresRaiseNoToast()
     {
-        AboutViewModel model(m_http.get(), m_configs, Session::instance(), m_network.get(),
-                             SpUtils::instance());
+        AboutViewModel model(*m_http, m_configs, m_session, m_network.get(), m_store);
         const AboutDataResult result = fetch(model, {.host = u"localhost:1"_s});
         QVERIFY(!result.ok);
         QCOMPARE(result.message, Message::text(u"request_failed"_s));
@@ -279,14 +279,13 @@ private Q_SLOTS:
         // The layer's own toast was switched off for the request, and is on again.
         QVERIFY(m_layerToasts.isEmpty());
         QVERIFY(m_network->showRequestErrors);
-        QCoro::waitFor(AF::get(m_http.get(), u"https://localhost:1/BOAPI/v1/x"_s));
+        QCoro::waitFor(AF::get(*m_http, u"https://localhost:1/BOAPI/v1/x"_s));
         QCOMPARE(m_layerToasts.size(), 1);
     }
 
     void refusedHostSendsNothing()
     {
-        AboutViewModel model(m_http.get(), m_configs, Session::instance(), m_network.get(),
-                             SpUtils::instance());
+        AboutViewModel model(*m_http, m_configs, m_session, m_network.get(), m_store);
         QSignalSpy lines(m_sim.get(), &SimBroker::logged);
         const AboutDataResult result = fetch(model, {.host = m_sim->host() + u"@evil.example"_s});
         QVERIFY(!result.ok);
@@ -309,16 +308,14 @@ private Q_SLOTS:
         QFETCH(bool, showLoading);
         QFETCH(bool, haveCache);
         QFETCH(int, overlays);
-        AboutViewModel model(m_http.get(), m_configs, Session::instance(), m_network.get(),
-                             SpUtils::instance());
+        AboutViewModel model(*m_http, m_configs, m_session, m_network.get(), m_store);
         QVERIFY(fetch(model, {.showLoading = showLoading, .haveCache = haveCache}).ok);
         QCOMPARE(m_overlays, overlays);
     }
 
     void clearCancelsAndFreezes()
     {
-        AboutViewModel model(m_http.get(), m_configs, Session::instance(), m_network.get(),
-                             SpUtils::instance());
+        AboutViewModel model(*m_http, m_configs, m_session, m_network.get(), m_store);
         model.onInit();
         QVERIFY(fetch(model).ok);
         const AboutEntity held = model.aboutEntity();
@@ -339,8 +336,8 @@ private Q_SLOTS:
 
     void destroyedWhilePending()
     {
-        auto model = std::make_unique<AboutViewModel>(m_http.get(), m_configs, Session::instance(),
-                                                      m_network.get(), SpUtils::instance());
+        auto model =
+            std::make_unique<AboutViewModel>(*m_http, m_configs, m_session, m_network.get(), m_store);
         auto task = model->getAboutData();
         model.reset();
         QVERIFY(!QCoro::waitFor(std::move(task)).ok);
@@ -349,9 +346,8 @@ private Q_SLOTS:
 
     void malformedCacheIsIgnored()
     {
-        SpUtils::instance().setString(AboutViewModel::getKey(SpUtils::instance()), u"[\"not a record\"]"_s);
-        AboutViewModel model(m_http.get(), m_configs, Session::instance(), m_network.get(),
-                             SpUtils::instance());
+        m_store.setString(AboutViewModel::getKey(m_store), u"[\"not a record\"]"_s);
+        AboutViewModel model(*m_http, m_configs, m_session, m_network.get(), m_store);
         QVERIFY(!model.setAboutCacheData());
         QCOMPARE(model.aboutEntity(), AboutEntity());
     }

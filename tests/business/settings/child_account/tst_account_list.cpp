@@ -17,6 +17,8 @@
 #include "business/shell/session_context.h"
 #include "business/shell/title_bar_hooks.h"
 #include "core/languages/message_utils.h"
+#include "core/network/http_client.h"
+#include "core/network/http_utils.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
@@ -27,7 +29,6 @@
 #include "support/session_store_fixture.h"
 #include "support/settle.h"
 #include "support/test_ca.h"
-#include "support/test_http.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/widgets/loading_overlay.h"
@@ -55,11 +56,6 @@ const QString kLinked = u"10002"_s;
 const QString kPassword = u"SimDemo#1"_s;
 const QString kEur = u"EUR/USD"_s;
 
-UserInfo &user()
-{
-    return Session::instance().userInfo();
-}
-
 QStringList rowsOf(const AccountListViewModel &model)
 {
     QStringList rows;
@@ -77,8 +73,9 @@ class TestAccountList : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
-    // The HTTP client the code under test is handed, a new one per test.
-    TestHttp m_http{m_configs};
+    // The HTTP client the code under test is handed, a new one per test
+    // reading that test's signed-in state.
+    std::unique_ptr<HttpUtils> m_http;
 
     // The main window the title bars made here act on.
     WindowManager m_windows;
@@ -98,6 +95,8 @@ class TestAccountList : public QObject
     int m_accountChanges = 0;
     int m_reloads = 0;
 
+    UserInfo &user() { return m_store->session().userInfo(); }
+
     int simLines(const QString &part) const
     {
         int n = 0;
@@ -114,8 +113,8 @@ class TestAccountList : public QObject
         user().password = kPassword;
         user().hostUrl = m_sim->host();
         m_business->setConnectionStatus(m_context.connectionStatus);
-        m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get(), m_configs,
-                             SpUtils::instance(), Session::instance());
+        m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress(), *m_http, m_configs, m_store->store(),
+                             m_store->session());
         KorrinClientAPI *api = m_business->api();
         QVERIFY(api);
         const BizApiRet3 rest = QCoro::waitFor(api->login(kAccount, kPassword));
@@ -128,7 +127,7 @@ class TestAccountList : public QObject
 
     AccountInfoPtr signedInInformation() const
     {
-        return SessionAccountInfoAdapter::accountOf(Session::instance().defaultAccountInfo());
+        return SessionAccountInfoAdapter::accountOf(m_store->session().defaultAccountInfo());
     }
 
     SymbolPtr eur() const
@@ -176,12 +175,12 @@ private Q_SLOTS:
         connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         // A fresh client (no reused connections) for each test.
-        m_http.renew();
+        m_http = std::make_unique<HttpUtils>(m_configs, m_store->session());
         Message::instance().setLocale(u"en"_s, u"US"_s);
         m_context.business = m_business.get();
-        m_context.http = &m_http.get();
-        m_context.session = &Session::instance();
-        m_context.preferencesStore = &SpUtils::instance();
+        m_context.http = m_http.get();
+        m_context.session = &m_store->session();
+        m_context.preferencesStore = &m_store->store();
         m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         BusinessMsgHandler::install(*m_context.business, m_context.quotes, *m_context.configs,
@@ -214,7 +213,11 @@ private Q_SLOTS:
         AppClock::install(nullptr);
         // Requests still out end as cancelled, so no caller waits for them for good.
         HttpClient::cancelAll();
+        m_http.reset();
         m_sim.reset();
+        // What holds this test's state goes before it.
+        m_accountSettings.reset();
+        m_business.reset();
         m_store.reset();
     }
 
@@ -259,7 +262,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(client->basicBiz()->accountInfoQueried, 15000);
         ManualClock clock(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(&clock);
-        Session::instance().setDefaultAccountInfo(nullptr);
+        m_store->session().setDefaultAccountInfo(nullptr);
         const int before = simLines(u"REST GetAcctInfo login=10001"_s);
         AccountListViewModel model(m_context.marketWatch, m_context.business, *m_context.session);
         // So one is sent at once. Each answer is let in before the
@@ -267,12 +270,12 @@ private Q_SLOTS:
         // next retry.
         QTRY_COMPARE_WITH_TIMEOUT(simLines(u"REST GetAcctInfo login=10001"_s), before + 1, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(signedInInformation(), 15000);
-        Session::instance().setDefaultAccountInfo(nullptr);
+        m_store->session().setDefaultAccountInfo(nullptr);
         for (int tick = 1; tick <= 2; ++tick) {
             clock.advance(AccountListViewModel::kRetryIntervalMs);
             QTRY_COMPARE_WITH_TIMEOUT(simLines(u"REST GetAcctInfo login=10001"_s), before + 1 + tick, 15000);
             QTRY_VERIFY_WITH_TIMEOUT(signedInInformation(), 15000);
-            Session::instance().setDefaultAccountInfo(nullptr);
+            m_store->session().setDefaultAccountInfo(nullptr);
         }
         clock.advance(AccountListViewModel::kRetryIntervalMs);
         clock.advance(AccountListViewModel::kRetryIntervalMs);
@@ -353,7 +356,7 @@ private Q_SLOTS:
         other.domain = 3;
         m_sim->addAccount(other);
         m_sim->scenario().account(kAccount)->linkedLogins << other.login;
-        Session::instance().isNewLoginProcess = true;
+        m_store->session().isNewLoginProcess = true;
         signIn();
         SettingsRegistration::install(m_context);
         PageNavigator navigator;

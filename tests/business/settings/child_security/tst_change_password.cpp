@@ -39,11 +39,6 @@ const QString kMtAccount = u"50001"_s;
 const QString kPassword = u"SimDemo#1"_s;
 const QString kNewPassword = u"Changed#22"_s;
 
-UserInfo &user()
-{
-    return Session::instance().userInfo();
-}
-
 } // namespace
 
 class TestChangePassword : public QObject
@@ -68,6 +63,8 @@ class TestChangePassword : public QObject
     int m_successes = 0;
     int m_timeouts = 0;
 
+    UserInfo &user() { return m_store->session().userInfo(); }
+
     int simLines(const QString &part) const
     {
         int n = 0;
@@ -86,8 +83,8 @@ class TestChangePassword : public QObject
         user().hostUrl = m_sim->host();
         user().wlHost = m_sim->host();
         m_business->setConnectionStatus(m_connection);
-        m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), *m_http, m_configs,
-                             SpUtils::instance(), Session::instance());
+        m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), *m_http, m_configs, m_store->store(),
+                             m_store->session());
         KorrinClientAPI *api = m_business->api();
         QVERIFY(api);
         const BizApiRet3 rest = QCoro::waitFor(api->login(account, kPassword));
@@ -129,12 +126,12 @@ private Q_SLOTS:
         m_sim->setQuoteInterval(0);
         connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
-        m_http = std::make_unique<HttpUtils>(Session::instance);
+        m_http = std::make_unique<HttpUtils>(m_store->session());
         Message::instance().setLocale(u"en"_s, u"US"_s);
-        BusinessMsgHandler::install(*m_business, m_quotes, m_configs, Session::instance(),
-                                    SpUtils::instance(), m_appUtils);
+        BusinessMsgHandler::install(*m_business, m_quotes, m_configs, m_store->session(), m_store->store(),
+                                    m_appUtils);
         m_model = std::make_unique<SecurityChangePasswordViewModel>(m_business.get(), *m_http, m_configs,
-                                                                    Session::instance());
+                                                                    m_store->session());
         connect(m_model.get(), &SecurityChangePasswordViewModel::alert, this,
                 [this](const QString &text) { m_alerts << text; });
         connect(m_model.get(), &SecurityChangePasswordViewModel::toast, this,
@@ -164,6 +161,8 @@ private Q_SLOTS:
         HttpClient::cancelAll();
         m_http.reset();
         m_sim.reset();
+        // Its clients' handlers were made with this test's state.
+        m_business.reset();
         m_store.reset();
     }
 
@@ -245,7 +244,7 @@ private Q_SLOTS:
         // The trading session runs on the new token.
         QCOMPARE(m_business->api()->loginInfo.tok, user().token);
 
-        SpUtils &sp = SpUtils::instance();
+        SpUtils &sp = m_store->store();
         QCOMPARE(sp.getString(QString(PreferenceKeys::loginField2), true),
                  remember ? kNewPassword : QString());
         sp.sync();

@@ -63,8 +63,9 @@ class TestMarketWatchLink : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
-    // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    // The HTTP client the code under test is handed; it reads each test's
+    // signed-in state.
+    HttpUtils m_http;
 
     // What the features installed here are handed, as start-up hands the terminal's.
     BusinessManager m_business;
@@ -83,19 +84,21 @@ private Q_SLOTS:
         m_store = std::make_unique<SessionStoreFixture>();
         QVERIFY(DatabaseManager::initDatabase(u"Zendra Market Watch Link"_s));
         DatabaseManager::registerAdapter(std::make_shared<CacheSymbolModelAdapter>());
-        UserInfo &user = Session::instance().userInfo();
+        Session &session = m_store->session();
+        m_http.setSession(session);
+        UserInfo &user = session.userInfo();
         user.account = u"10001"_s;
         user.wlHost = u"demo.example.com"_s;
-        Session::instance().isNewLoginProcess = true;
+        session.isNewLoginProcess = true;
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
         m_port = std::make_shared<FakeTradeClientPort>();
-        m_trades = std::make_unique<TradeManager>(m_port, m_http, Session::instance(), SpUtils::instance());
+        m_trades = std::make_unique<TradeManager>(m_port, m_http, session, m_store->store());
         m_backOffice = std::make_shared<FakeSymbolListBackOffice>();
         m_trades->setBackOffice(m_backOffice);
         symbolMap().clear();
-        m_context.session = &Session::instance();
-        m_context.preferencesStore = &SpUtils::instance();
+        m_context.session = &session;
+        m_context.preferencesStore = &m_store->store();
         m_context.configs = &m_configs;
         TradeRegistration::install(m_context, m_business, *m_trades);
         MarketWatchLink::install(m_context.marketWatch, m_context.globalData, *m_trades);

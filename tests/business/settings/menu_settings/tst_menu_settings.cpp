@@ -32,6 +32,8 @@
 #include "business/wrapper/local_web_server_manager.h"
 #include "core/languages/language_utils.h"
 #include "core/languages/message_utils.h"
+#include "core/network/http_client.h"
+#include "core/network/http_utils.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/preference_keys.h"
 #include "core/storage/session.h"
@@ -43,7 +45,6 @@
 #include "support/settle.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
-#include "support/test_http.h"
 #include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/page_navigator.h"
@@ -95,8 +96,9 @@ class TestMenuSettings : public QObject
     // The market watch's tabs and symbol lists the market watch's
     // registration is handed, kept as long as the context's hooks.
     // The holder of the trading-server client, emptied after every test function.
-    // First, so it outlives what each case hands it to; a new one per case.
-    TestHttp m_http{m_configs};
+    // First, so it outlives what each case hands it to; a new one per case,
+    // reading that case's signed-in state.
+    std::unique_ptr<HttpUtils> m_http;
     BusinessManager m_business;
     // Made per case, with that case's client.
     std::unique_ptr<TradeManager> m_trades;
@@ -112,6 +114,11 @@ class TestMenuSettings : public QObject
     SessionContext m_context;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // The preferences store (in the environment above) and the signed-in
+    // state, made fresh for each test and handed to the features through the
+    // context.
+    std::unique_ptr<SpUtils> m_store;
+    std::unique_ptr<Session> m_session;
     std::unique_ptr<SimBroker> m_sim;
     QStringList m_simLog;
     std::unique_ptr<PageNavigator> m_navigator;
@@ -123,7 +130,7 @@ class TestMenuSettings : public QObject
     int m_signInPages = 0;
     SignInPageArgs m_signInArgs;
 
-    UserInfo &user() { return Session::instance().userInfo(); }
+    UserInfo &user() { return m_session->userInfo(); }
 
     int simLines(const QString &part) const
     {
@@ -146,8 +153,8 @@ class TestMenuSettings : public QObject
         user().hostUrl = m_sim->host();
         user().defaultAccount = kAccount;
         user().account = kAccount;
-        const SignInBOResult result = QCoro::waitFor(
-            SignInHelper::signInToBO(m_http.get(), kAccount, nullptr, m_sim->host(), kPassword));
+        const SignInBOResult result =
+            QCoro::waitFor(SignInHelper::signInToBO(*m_http, kAccount, nullptr, m_sim->host(), kPassword));
         QVERIFY(result.value);
         user().boToken = result.token();
         user().token = u"trading-token"_s;
@@ -181,14 +188,17 @@ private Q_SLOTS:
         MasterKeyStore::setBackends(
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'l')),
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
-        QCoro::waitFor(SpUtils::instance().init());
+        m_store = std::make_unique<SpUtils>();
+        QCoro::waitFor(m_store->init());
+        m_session = std::make_unique<Session>(*m_store);
         m_configs.whiteLabelConfigs.initCfg();
         // A fresh client (no reused connections, no hooks) and the trade
         // manager that asks through it.
         m_trades.reset();
-        m_http.renew();
-        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_business, Session::instance()),
-                                                  m_http.get(), Session::instance(), SpUtils::instance());
+        HttpClient::cancelAll();
+        m_http = std::make_unique<HttpUtils>(m_configs, *m_session);
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_business, *m_session), *m_http,
+                                                  *m_session, *m_store);
         m_network.showRequestErrors = true;
         HttpHooks &hooks = m_http->hooks();
         hooks.transportToastsEnabled = [this] {
@@ -221,17 +231,17 @@ private Q_SLOTS:
         });
         m_context.business = &m_business;
         m_context.business->setMsgHandlerFactory(BusinessMsgHandler::factory(
-            *m_context.business, m_context.quotes, m_configs, Session::instance(), SpUtils::instance()));
+            *m_context.business, m_context.quotes, m_configs, *m_session, *m_store));
         m_context.network = &m_network;
         m_context.appState = &m_appState;
-        m_context.http = &m_http.get();
-        m_context.session = &Session::instance();
-        m_context.preferencesStore = &SpUtils::instance();
+        m_context.http = m_http.get();
+        m_context.session = m_session.get();
+        m_context.preferencesStore = m_store.get();
         m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         SettingsRegistration::install(m_context);
         m_configs.isDark = true;
-        SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"en"_s, u"US"_s});
+        m_store->setListString(QString(PreferenceKeys::language), {u"en"_s, u"US"_s});
         Message::instance().setLocale(u"en"_s, u"US"_s);
     }
 
@@ -260,15 +270,20 @@ private Q_SLOTS:
         m_appState.clear();
         PageNavigator::setAppNavigator(nullptr);
         m_navigator.reset();
-        m_http->hooks() = HttpHooks();
+        if (m_http) {
+            m_http->hooks() = HttpHooks();
+        }
         // Requests still out end as cancelled, so no caller waits for them for good.
         HttpClient::cancelAll();
         // It holds the signed-in state and the store, which go next.
         m_trades.reset();
         m_configs = AppConfigs();
-        SpUtils::instance().sync();
-        Session::resetForTest();
-        SpUtils::resetForTest();
+        m_accountSettings.reset();
+        if (m_store) {
+            m_store->sync();
+        }
+        m_session.reset();
+        m_store.reset();
         MasterKeyStore::resetForTest();
         m_env.reset();
         m_sim.reset();
@@ -294,7 +309,7 @@ private Q_SLOTS:
         QFETCH(LogoutAnswer, answer);
         QFETCH(bool, userPwdChanged);
         signInToBackOffice();
-        Session::instance().isNewLoginProcess = true; // nothing is fetched at start
+        m_session->isNewLoginProcess = true; // nothing is fetched at start
         switch (answer) {
         case LogoutAnswer::status200:
         case LogoutAnswer::code0:
@@ -361,7 +376,7 @@ private Q_SLOTS:
     {
         QFETCH(LogoutAnswer, answer);
         signInToBackOffice();
-        Session::instance().isNewLoginProcess = true;
+        m_session->isNewLoginProcess = true;
         if (answer == LogoutAnswer::transportFailure) {
             m_sim->faults().refuse(u"bo"_s, u"/logout"_s, -1);
         }
@@ -391,7 +406,7 @@ private Q_SLOTS:
     {
         signInToBackOffice();
         const QString token = user().boToken;
-        Session::instance().isNewLoginProcess = true;
+        m_session->isNewLoginProcess = true;
         controller()->logout(m_titleBar, false);
         QTRY_COMPARE_WITH_TIMEOUT(m_signInPages, 1, 15000);
         QCOMPARE(simLines(u"BO POST /logout -> code 0"_s), 1);
@@ -413,7 +428,7 @@ private Q_SLOTS:
         user().hostUrl = m_sim->host();
         user().defaultAccount = kAccount;
         user().account = kAccount;
-        Session::instance().isNewLoginProcess = true;
+        m_session->isNewLoginProcess = true;
         controller()->logout(m_titleBar, true);
         // No answer to wait for: the sign-in page is there when the call returns.
         QCOMPARE(m_signInPages, 1);
@@ -429,10 +444,10 @@ private Q_SLOTS:
     void teardownOrderAndWhatIsLeft()
     {
         signInToBackOffice();
-        Session::instance().isNewLoginProcess = true;
-        Session::instance().signInCompleted = true;
-        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get(), m_configs,
-                            SpUtils::instance(), Session::instance());
+        m_session->isNewLoginProcess = true;
+        m_session->signInCompleted = true;
+        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), *m_http, m_configs, *m_store,
+                            *m_session);
         QVERIFY(m_business.client());
         PFXFileViewModel::setPFXData(QByteArrayLiteral("pfx-bytes"), kAccount, m_sim->host());
         PFXFileViewModel::setPFXFilePwd(u"pfx-password"_s, kAccount, m_sim->host());
@@ -476,8 +491,8 @@ private Q_SLOTS:
         QVERIFY(!m_business.client());
         QVERIFY(user().token.isEmpty());
         QVERIFY(user().boToken.isEmpty());
-        QVERIFY(!Session::instance().signInCompleted);
-        QVERIFY(!Session::instance().isNewLoginProcess);
+        QVERIFY(!m_session->signInCompleted);
+        QVERIFY(!m_session->isNewLoginProcess);
         // The stored login stays for the sign-in page.
         QCOMPARE(user().account, kAccount);
         QCOMPARE(user().hostUrl, m_sim->host());
@@ -503,7 +518,7 @@ private Q_SLOTS:
     void contextGoneDuringTheRequest()
     {
         signInToBackOffice();
-        Session::instance().isNewLoginProcess = true;
+        m_session->isNewLoginProcess = true;
         m_sim->faults().delay(u"bo"_s, u"/logout"_s, 200, 1);
         controller()->logout(m_titleBar, false);
         delete m_titleBar;
@@ -753,9 +768,9 @@ private Q_SLOTS:
                                                  {{u"language"_s, u"ja_JP"_s}, {u"night_mode"_s, u"0"_s}});
         const auto settings = controller();
         QSignalSpy darkMode(settings.get(), &MenuSettingsViewModel::isDarkModeChanged);
-        QTRY_COMPARE_WITH_TIMEOUT(LanguageUtils::getSaveLanguageStr(SpUtils::instance()), u"ja_JP"_s, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(LanguageUtils::getSaveLanguageStr(*m_store), u"ja_JP"_s, 15000);
         QVERIFY(!m_configs.isDark);
-        QVERIFY(!SpUtils::instance().getBool(QString(PreferenceKeys::theme), true));
+        QVERIFY(!m_store->getBool(QString(PreferenceKeys::theme), true));
         QVERIFY(!settings->isDarkMode());
         QCOMPARE(darkMode.size(), 1);
         QCOMPARE(int(m_configs.language), int(MultiLanguage::jaJP));
@@ -767,11 +782,11 @@ private Q_SLOTS:
     {
         ManualClock clock;
         AppClock::install(&clock);
-        Session::instance().isNewLoginProcess = true;
+        m_session->isNewLoginProcess = true;
         user().defaultAccount = kAccount;
         user().account = kAccount;
-        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get(), m_configs,
-                            SpUtils::instance(), Session::instance());
+        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), *m_http, m_configs, *m_store,
+                            *m_session);
         const auto information = [](const QString &login, const QString &depth) {
             auto info = std::make_shared<AccountInfo>();
             info->login = login;
@@ -828,9 +843,9 @@ private Q_SLOTS:
                                  {u"price_alert"_s, u"W3t9XQ=="_s}};
         m_sim->backOffice().setAccountPreference(kAccount, record);
         signInToBackOffice();
-        Session::instance().isNewLoginProcess = true;
-        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http.get(), m_configs,
-                            SpUtils::instance(), Session::instance());
+        m_session->isNewLoginProcess = true;
+        m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), *m_http, m_configs, *m_store,
+                            *m_session);
         auto info = std::make_shared<AccountInfo>();
         info->login = kAccount;
         if (informationAtStart) {
@@ -875,7 +890,7 @@ private Q_SLOTS:
     // Switched to a linked account: its information applies nothing.
     void linkedAccountInformationAppliesNothing()
     {
-        Session::instance().isNewLoginProcess = true;
+        m_session->isNewLoginProcess = true;
         user().defaultAccount = kAccount;
         user().account = u"10002"_s;
         int applies = 0;
@@ -896,7 +911,7 @@ private Q_SLOTS:
     void savesTheCurrentRecord()
     {
         signInToBackOffice();
-        Session::instance().isNewLoginProcess = true;
+        m_session->isNewLoginProcess = true;
         m_accountSettings->timeZone = u"JST"_s;
         m_accountSettings->marketDepth = 4;
         const auto settings = controller();
@@ -924,7 +939,7 @@ private Q_SLOTS:
     void savePriceAlert()
     {
         signInToBackOffice();
-        Session::instance().isNewLoginProcess = true;
+        m_session->isNewLoginProcess = true;
         m_accountSettings->priceAlertText = u"W10="_s;
         const auto settings = controller();
         applyCurrentSettings();
@@ -946,7 +961,7 @@ private Q_SLOTS:
     void doNotShowAgainIsSaved()
     {
         signInToBackOffice();
-        Session::instance().isNewLoginProcess = true;
+        m_session->isNewLoginProcess = true;
         m_accountSettings->showOrderEntryMessage = true;
         QVERIFY(controller());
         applyCurrentSettings();
@@ -965,7 +980,7 @@ private Q_SLOTS:
     void saveWhileAnotherIsOnItsWayKeepsItsValues()
     {
         signInToBackOffice();
-        Session::instance().isNewLoginProcess = true;
+        m_session->isNewLoginProcess = true;
         m_accountSettings->sound = false;
         const auto settings = controller();
         applyCurrentSettings();
@@ -994,7 +1009,7 @@ private Q_SLOTS:
     void heldSaveThatPutsAValueBackKeepsIt()
     {
         signInToBackOffice();
-        Session::instance().isNewLoginProcess = true;
+        m_session->isNewLoginProcess = true;
         m_accountSettings->sound = false;
         const auto settings = controller();
         applyCurrentSettings();
@@ -1019,8 +1034,8 @@ private Q_SLOTS:
     // Unset settings build the values a reader uses meanwhile.
     void recordBuiltFromUnsetSettings()
     {
-        Session::instance().isNewLoginProcess = true;
-        SpUtils::instance().setListString(QString(PreferenceKeys::language), {});
+        m_session->isNewLoginProcess = true;
+        m_store->setListString(QString(PreferenceKeys::language), {});
         const SettingsPreRecord record = controller()->getCurrentSettingsPreEntity();
         const auto value = [&](const char *key) {
             for (const auto &[name, field] : record.members()) {
@@ -1050,7 +1065,7 @@ private Q_SLOTS:
     void saveBeforeTheFirstApplyIsHeld()
     {
         signInToBackOffice();
-        Session::instance().isNewLoginProcess = true;
+        m_session->isNewLoginProcess = true;
         // Left from the account signed in before.
         m_accountSettings->timeZone = u"JST"_s;
         m_accountSettings->marketDepth = 9;
@@ -1139,9 +1154,9 @@ private Q_SLOTS:
     void teardownWithEverySubsystemRegistered()
     {
         TradeRegistration::install(m_context, m_business, *m_trades);
-        BooksRegistration::install(
-            m_context, std::make_shared<TradeMessageManager>(&m_business, m_context.app, *m_accountSettings,
-                                                             Session::instance()));
+        BooksRegistration::install(m_context,
+                                   std::make_shared<TradeMessageManager>(&m_business, m_context.app,
+                                                                         *m_accountSettings, *m_session));
         const auto chartServer = std::make_shared<LocalWebServerManager>(m_appState, m_context.app);
         ChartRegistration::install(m_context, chartServer, m_appState);
         LogoutHooks &hooks = m_context.logout;
@@ -1161,7 +1176,7 @@ private Q_SLOTS:
         QVERIFY(chartServer->start(true));
         QVERIFY(chartServer->server()->isListening());
         signInToBackOffice();
-        Session::instance().isNewLoginProcess = true;
+        m_session->isNewLoginProcess = true;
         controller()->logout(m_titleBar, false);
         QTRY_COMPARE_WITH_TIMEOUT(m_signInPages, 1, 15000);
         QCOMPARE(steps, QStringList({u"market watch"_s, u"trade messages"_s, u"chart server"_s}));
@@ -1185,7 +1200,7 @@ private Q_SLOTS:
     void chooseLanguage()
     {
         signInToBackOffice();
-        Session::instance().isNewLoginProcess = true;
+        m_session->isNewLoginProcess = true;
         MenuSettingsViewModelInterface *settings = MenuSettingsViewModelInterface::of(controller());
         QVERIFY(settings);
         applyCurrentSettings();
@@ -1195,12 +1210,12 @@ private Q_SLOTS:
         settings->chooseLanguage(3, [&] { ++completions; });
         QTRY_COMPARE_WITH_TIMEOUT(m_toasts->texts(), QStringList({u"Param is invalid."_s}), 15000);
         QCOMPARE(completions, 0);
-        QCOMPARE(LanguageUtils::getSaveLanguageStr(SpUtils::instance()), u"en_US"_s);
+        QCOMPARE(LanguageUtils::getSaveLanguageStr(*m_store), u"en_US"_s);
 
         settings->chooseLanguage(3, [&] {
             ++completions;
             // The interface is Japanese when the completion runs.
-            QCOMPARE(LanguageUtils::getSaveLanguageStr(SpUtils::instance()), u"ja_JP"_s);
+            QCOMPARE(LanguageUtils::getSaveLanguageStr(*m_store), u"ja_JP"_s);
         });
         QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 15000);
         QCOMPARE(m_sim->backOffice().accountPreference(kAccount).value("language"_L1).toString(), u"ja_JP"_s);
@@ -1208,12 +1223,12 @@ private Q_SLOTS:
 
     void chooseTheme()
     {
-        Session::instance().isNewLoginProcess = true;
+        m_session->isNewLoginProcess = true;
         const auto settings = controller();
         QSignalSpy darkMode(settings.get(), &MenuSettingsViewModel::isDarkModeChanged);
         MenuSettingsViewModelInterface::of(settings)->chooseThemeAction(false);
         QVERIFY(!m_configs.isDark);
-        QVERIFY(!SpUtils::instance().getBool(QString(PreferenceKeys::theme), true));
+        QVERIFY(!m_store->getBool(QString(PreferenceKeys::theme), true));
         QCOMPARE(darkMode.size(), 1);
         QCOMPARE(settings->getCurrentSettingsPreEntity().nightMode, std::optional(u"0"_s));
         settings->chooseThemeAction(false);

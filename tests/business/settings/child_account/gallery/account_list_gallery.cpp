@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -23,7 +24,8 @@ void save(QWidget *widget, const QString &file)
     Gallery::save(widget, file);
 }
 
-void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabic, LoadingOverlay &overlay)
+void renderAll(AppConfigs &configs, Session &session, const QString &folder, bool dark, bool arabic,
+               LoadingOverlay &overlay)
 {
     configs.isDark = dark;
     CurrentTheme::instance().show(dark);
@@ -32,18 +34,18 @@ void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabi
     Message::instance().setLocale(language.languageCode(), language.countryCode());
     Message::instance().useLanguage(language, configs.language, configs.directionMode);
     QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
-    UserInfo &user = Session::instance().userInfo();
+    UserInfo &user = session.userInfo();
     user.account = QStringLiteral("10001");
     user.defaultAccount = QStringLiteral("10001");
     const QString look = (dark ? QStringLiteral("dark") : QStringLiteral("light")) + QLatin1Char('_') +
                          (arabic ? QStringLiteral("ar") : QStringLiteral("en"));
 
-    Session::instance().setDefaultAccountInfo(nullptr);
+    session.setDefaultAccountInfo(nullptr);
     // The gallery shows no market watch and holds no trading client: the
     // switch reloads and asks nothing.
     const MarketWatchPort noMarketWatch;
     {
-        AccountListPage page(noMarketWatch, nullptr, Session::instance(), overlay, [] {});
+        AccountListPage page(noMarketWatch, nullptr, session, overlay, [] {});
         save(&page, folder + QStringLiteral("/account_list_waiting_") + look + QStringLiteral(".png"));
     }
     auto info = std::make_shared<AccountInfo>();
@@ -54,26 +56,30 @@ void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabi
         info->linkedAccts.insert(QString::fromLatin1(login),
                                  LinkedAccount{QString::fromLatin1(login), QString::fromLatin1(domain)});
     }
-    Session::instance().setDefaultAccountInfo(std::make_shared<SessionAccountInfoAdapter>(info));
+    session.setDefaultAccountInfo(std::make_shared<SessionAccountInfoAdapter>(info));
     {
-        AccountListPage page(noMarketWatch, nullptr, Session::instance(), overlay, [] {});
+        AccountListPage page(noMarketWatch, nullptr, session, overlay, [] {});
         save(&page, folder + QStringLiteral("/account_list_") + look + QStringLiteral(".png"));
     }
-    Session::instance().setDefaultAccountInfo(nullptr);
+    session.setDefaultAccountInfo(nullptr);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // The gallery's preferences store and signed-in state, opened at the first
+    // look, once the application and its data folder are there.
+    std::unique_ptr<SpUtils> store;
+    std::unique_ptr<Session> session;
     return Gallery::run(
         argc, argv, QStringLiteral("account_list_gallery"), Gallery::allLooks(),
-        [](AppConfigs &configs, const QString &folder, bool dark, bool arabic, LoadingOverlay &overlay) {
-            static bool ready = false;
-            if (!ready) {
-                ready = true;
-                QCoro::waitFor(SpUtils::instance().init());
+        [&](AppConfigs &configs, const QString &folder, bool dark, bool arabic, LoadingOverlay &overlay) {
+            if (!store) {
+                store = std::make_unique<SpUtils>();
+                QCoro::waitFor(store->init());
+                session = std::make_unique<Session>(*store);
             }
-            renderAll(configs, folder, dark, arabic, overlay);
+            renderAll(configs, *session, folder, dark, arabic, overlay);
         });
 }

@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -44,13 +45,13 @@ void installMarketWatch(MarketWatchPort &port)
     };
 }
 
-void renderAll(AppConfigs &configs, const MarketWatchPort &marketWatch, LoadingOverlay &overlay,
-               const QString &folder, bool dark, bool arabic)
+void renderAll(AppConfigs &configs, SpUtils &store, Session &session, const MarketWatchPort &marketWatch,
+               LoadingOverlay &overlay, const QString &folder, bool dark, bool arabic)
 {
     // The panels only show themselves here: no request of theirs goes out.
-    HttpUtils http{Session::instance};
+    HttpUtils http(session);
     // Nothing fetched: every preference reads as unset.
-    SettingsDataManager accountSettings(configs, Session::instance());
+    SettingsDataManager accountSettings(configs, session);
     configs.isDark = dark;
     CurrentTheme::instance().show(dark);
     ThemesUtils::configLoadingByTheme(configs);
@@ -78,7 +79,7 @@ void renderAll(AppConfigs &configs, const MarketWatchPort &marketWatch, LoadingO
         QWidget host;
         host.resize(900, 640);
         auto *page = new SettingsPage(global, marketWatch, nullptr, overlay, http, configs, accountSettings,
-                                      Session::instance(), SpUtils::instance(), item, &host, &host);
+                                      session, store, item, &host, &host);
         page->resize(host.size());
         host.show();
         QCoreApplication::processEvents();
@@ -92,8 +93,7 @@ void renderAll(AppConfigs &configs, const MarketWatchPort &marketWatch, LoadingO
     {
         QWidget host;
         host.resize(900, 640);
-        auto *popup = new SettingsResetPasswordPopup(overlay, &host, nullptr, http, configs,
-                                                     Session::instance(), &host);
+        auto *popup = new SettingsResetPasswordPopup(overlay, &host, nullptr, http, configs, session, &host);
         popup->resize(host.size());
         host.show();
         Gallery::save(&host,
@@ -105,20 +105,24 @@ void renderAll(AppConfigs &configs, const MarketWatchPort &marketWatch, LoadingO
 
 int main(int argc, char *argv[])
 {
+    // The gallery's preferences store and signed-in state, opened at the first
+    // look, once the application and its data folder are there.
+    std::unique_ptr<SpUtils> store;
+    std::unique_ptr<Session> session;
     return Gallery::run(
         argc, argv, QStringLiteral("settings_window_gallery"), Gallery::allLooks(),
-        [](AppConfigs &configs, const QString &folder, bool dark, bool arabic, LoadingOverlay &overlay) {
-            static bool ready = false;
+        [&](AppConfigs &configs, const QString &folder, bool dark, bool arabic, LoadingOverlay &overlay) {
             static MarketWatchPort marketWatch;
-            if (!ready) {
-                ready = true;
-                QCoro::waitFor(SpUtils::instance().init());
+            if (!store) {
+                store = std::make_unique<SpUtils>();
+                QCoro::waitFor(store->init());
+                session = std::make_unique<Session>(*store);
                 installMarketWatch(marketWatch);
-                UserInfo &user = Session::instance().userInfo();
+                UserInfo &user = session->userInfo();
                 user.account = QStringLiteral("10001");
                 user.defaultAccount = QStringLiteral("10001");
                 user.wlHost = QStringLiteral("demo.zendra.example");
-                Session::instance().setExecutionMode(QStringLiteral("ticket"));
+                session->setExecutionMode(QStringLiteral("ticket"));
                 PFXFileViewModel::setLoggedInWithCertificate(true);
                 if (DatabaseManager::initDatabase(QStringLiteral("Zendra Gallery")) &&
                     PFXModelAdapter::registerWithStore()) {
@@ -126,9 +130,9 @@ int main(int argc, char *argv[])
                     model.host = user.wlHost;
                     model.account = user.defaultAccount;
                     model.pfxData = QByteArray("placeholder certificate bytes");
-                    QCoro::waitFor(PFXModelDao::insertOne(SpUtils::instance(), model));
+                    QCoro::waitFor(PFXModelDao::insertOne(*store, model));
                 }
             }
-            renderAll(configs, marketWatch, overlay, folder, dark, arabic);
+            renderAll(configs, *store, *session, marketWatch, overlay, folder, dark, arabic);
         });
 }
