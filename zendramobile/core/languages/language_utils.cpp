@@ -81,17 +81,22 @@ QString LanguageUtils::getSaveLanguageStr(const SpUtils &store)
     return stored->value(0) + QLatin1Char('_') + stored->value(1);
 }
 
-int LanguageUtils::indexOfSelectLanguage()
+int LanguageUtils::indexOfSelectLanguage(const SpUtils &store)
 {
-    // The theme's font follows the stored language too, and the theme tables
-    // are the process's own, so this reads the program's store.
-    const QString saved = getSaveLanguageStr(SpUtils::instance());
+    const QString saved = getSaveLanguageStr(store);
     for (const MultiLanguage language : MultiLanguage::values()) {
         if (language.shortName() == saved) {
             return language.index();
         }
     }
     return -1;
+}
+
+int LanguageUtils::indexOfSelectLanguage()
+{
+    // The theme's font follows the stored language too, and the theme tables
+    // are the process's own, so this reads the program's store.
+    return indexOfSelectLanguage(SpUtils::instance());
 }
 
 QString LanguageUtils::languageOfIndex(int position)
