@@ -205,6 +205,8 @@ private Q_SLOTS:
         }
         QVERIFY(!raw.contains("old-token") && !raw.contains(oldToken.toLatin1()));
 
+        // What a new run's state reads back.
+        m_session.reset();
         m_session = std::make_unique<Session>(*m_store);
         const UserInfo &u = m_session->userInfo();
         QCOMPARE(u.account, QStringLiteral("9001"));
