@@ -17,6 +17,8 @@
 // --no-probe runs the quotes without the 2 ms probe timer, whose own events would
 // be most of the thread's tasks at a low quote rate: the busy fraction is then
 // the terminal's own work (the event-loop latency is not measured).
+#include "app/global/app_configs.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/shell/session_context.h"
 #include "business/trade/trade_client_port.h"
 #include "business/trade/trade_fakes.h"
@@ -256,21 +258,31 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // The preferences store (never opened: defaults only) and the signed-in
+    // state kept in it.
+    SpUtils store;
+    Session session(store);
     // The HTTP client of the back office and the client's REST posts (none go out here).
-    HttpUtils http{Session::instance};
+    HttpUtils http{session};
     // The holder of a trading-server client; the lists read the bench's own
     // client through a fake port instead.
     BusinessManager business;
     // The market watch's tabs and symbol lists, outliving the session's view models.
-    TradeManager trades{TradeClientPort::over(business, Session::instance()), http, Session::instance(),
-                        SpUtils::instance()};
+    TradeManager trades{TradeClientPort::over(business, session), http, session, store};
     // Whether the program is in the foreground, for the depth views of the opened rows.
     AppStateUtils appState;
+    // The run's configuration and the account's preferences the views read.
+    AppConfigs configs;
+    SettingsDataManager accountSettings(configs, session);
     // The session the market watch is handed; its quote hub is the one the client posts to.
     SessionContext context;
     context.trades = &trades;
     context.appState = &appState;
     context.http = &http;
+    context.configs = &configs;
+    context.session = &session;
+    context.preferencesStore = &store;
+    context.accountSettings = &accountSettings;
     // The trading-server client with the application's quote path behind it.
     ZendraClientBiz::Options options;
     options.bizMsgHandler = std::make_shared<HubHandler>(context.quotes);
@@ -298,7 +310,7 @@ int main(int argc, char *argv[])
     const QList<SymbolPtr> symbols = client->symDict()->allSymbols();
 
     // The market watch: its lists over the dictionary, the panel on screen.
-    Session::instance().isNewLoginProcess = true;
+    session.isNewLoginProcess = true;
     auto tradePort = std::make_shared<FakeTradeClientPort>();
     tradePort->symbols = symbols;
     trades.setClientPort(tradePort);

@@ -24,9 +24,21 @@ class TestShellGuards : public QObject
 
 private:
     IsolatedTestEnvironment m_env;
+    // Opened once for the run; the signed-in state kept in it is made at
+    // first use and stays until a case drops it.
+    SpUtils m_store;
+    std::unique_ptr<Session> m_session;
     ManualClock m_clock;
     std::unique_ptr<PageNavigator> m_navigator;
     QList<MovableAlert> m_alerts;
+
+    Session &currentSession()
+    {
+        if (!m_session) {
+            m_session = std::make_unique<Session>(m_store);
+        }
+        return *m_session;
+    }
 
     QLabel *label(const QString &name, int item)
     {
@@ -38,8 +50,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         AppClock::install(&m_clock);
-        QCoro::waitFor(SpUtils::instance().init());
-        QVERIFY(SpUtils::instance().isOpen());
+        QCoro::waitFor(m_store.init());
+        QVERIFY(m_store.isOpen());
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
     }
@@ -47,6 +59,7 @@ private Q_SLOTS:
     {
         MovableAlertPresenter::install(nullptr);
         m_navigator.reset();
+        m_session.reset();
         AppClock::install(nullptr);
     }
     void init()
@@ -94,7 +107,7 @@ private Q_SLOTS:
         QFETCH(bool, stops);
         QFETCH(QString, alertKey);
         QFETCH(bool, onlySingle);
-        Session &session = Session::instance();
+        Session &session = currentSession();
         session.userInfo().account = session.userInfo().defaultAccount = QStringLiteral("1001");
         session.userInfo().viewOnly = viewOnly;
         session.setIsEnabledTrading(tradingEnabled);
@@ -121,7 +134,7 @@ private Q_SLOTS:
     // state it was made for has gone: it then changes nothing.
     void tradingOfferOutlivedByItsSignedInState()
     {
-        Session &session = Session::instance();
+        Session &session = currentSession();
         session.userInfo().viewOnly = false;
         session.setIsEnabledTrading(false);
         QList<bool> lock;
@@ -129,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(Global::globalPermissionIfViewOnly(session));
         QCOMPARE(m_alerts.size(), 1);
         QVERIFY(m_alerts.first().okCallBack);
-        Session::resetForTest();
+        m_session.reset();
         m_alerts.first().okCallBack();
         QVERIFY(lock.isEmpty());
         Global::setTradingLockSetter(nullptr);

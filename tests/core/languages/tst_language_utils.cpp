@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 using StoredLanguage = std::optional<QStringList>;
@@ -42,19 +43,22 @@ class TestLanguageUtils : public QObject
 
 private:
     IsolatedTestEnvironment m_env;
+    // The preferences store the cases read, made by storeLanguage().
+    std::unique_ptr<SpUtils> m_store;
 
     // A fresh preferences store holding the given "language" (nothing when none).
     void storeLanguage(const StoredLanguage &stored)
     {
-        const QString path = SpUtils::instance().filePath();
-        SpUtils::resetForTest();
+        const QString path = m_store ? m_store->filePath() : QString();
+        m_store.reset();
         if (!path.isEmpty()) {
             QFile::remove(path);
         }
-        QCoro::waitFor(SpUtils::instance().init());
-        QVERIFY(SpUtils::instance().isOpen());
+        m_store = std::make_unique<SpUtils>();
+        QCoro::waitFor(m_store->init());
+        QVERIFY(m_store->isOpen());
         if (stored) {
-            QVERIFY(SpUtils::instance().setListString(PreferenceKeys::language, *stored));
+            QVERIFY(m_store->setListString(PreferenceKeys::language, *stored));
         }
     }
 
@@ -412,8 +416,8 @@ private Q_SLOTS:
         QFETCH(QString, saved);
         QFETCH(int, index);
         storeLanguage(stored);
-        QCOMPARE(LanguageUtils::getSaveLanguageStr(SpUtils::instance()), saved);
-        QCOMPARE(LanguageUtils::indexOfSelectLanguage(SpUtils::instance()), index);
+        QCOMPARE(LanguageUtils::getSaveLanguageStr(*m_store), saved);
+        QCOMPARE(LanguageUtils::indexOfSelectLanguage(*m_store), index);
     }
 
     void convert2LocallySupported_data()
@@ -458,8 +462,8 @@ private Q_SLOTS:
         QFETCH(StoredLanguage, storedAfter);
         storeLanguage(stored);
         LanguageUtils::setWhiteLabelLanguageSource([whiteLabel] { return whiteLabel; });
-        QCOMPARE(LanguageUtils::convert2LocallySupported(stored, SpUtils::instance()), expected);
-        QCOMPARE(SpUtils::instance().getListString(PreferenceKeys::language), storedAfter);
+        QCOMPARE(LanguageUtils::convert2LocallySupported(stored, *m_store), expected);
+        QCOMPARE(m_store->getListString(PreferenceKeys::language), storedAfter);
     }
 
     // The white-label record as start-up wires it: "en-US" reads as en, US.
@@ -471,16 +475,16 @@ private Q_SLOTS:
             [this] { return m_configs.whiteLabelConfigs.getLanguage().first; });
         const QStringList enUS{QStringLiteral("en"), QStringLiteral("US")};
         QCOMPARE(LanguageUtils::convert2LocallySupported(
-                     QStringList{QStringLiteral("zh"), QStringLiteral("TW")}, SpUtils::instance()),
+                     QStringList{QStringLiteral("zh"), QStringLiteral("TW")}, *m_store),
                  enUS);
-        QCOMPARE(SpUtils::instance().getListString(PreferenceKeys::language), StoredLanguage(enUS));
+        QCOMPARE(m_store->getListString(PreferenceKeys::language), StoredLanguage(enUS));
         m_configs = AppConfigs();
     }
 
     void convertWithoutWhiteLabelSource()
     {
         storeLanguage(StoredLanguage());
-        QCOMPARE(LanguageUtils::convert2LocallySupported(std::nullopt, SpUtils::instance()),
+        QCOMPARE(LanguageUtils::convert2LocallySupported(std::nullopt, *m_store),
                  (QStringList{QStringLiteral("en"), QStringLiteral("US")}));
     }
 };

@@ -14,6 +14,7 @@
 #include "core/network/http_utils.h"
 #include "core/network/http_utils_mds.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "support/test_ca.h"
 #include "support/test_env.h"
 #include "support/threads_named.h"
@@ -49,7 +50,9 @@ int main(int argc, char *argv[])
         });
 
         // One streamed request answered: its client is let go to the event loop.
-        HttpUtils http{Session::instance};
+        SpUtils store;
+        Session session(store);
+        HttpUtils http{session};
         HttpUtilsMds poster(http);
         auto answered = poster.post(server.url(QStringLiteral("/WEBTRADER/answered")), nullptr, {},
                                     QStringLiteral("{}"), HttpResponseType::stream);

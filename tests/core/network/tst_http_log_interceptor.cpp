@@ -1,8 +1,11 @@
 #include "core/network/http_hooks.h"
 #include "core/network/http_log_interceptor.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -24,10 +27,17 @@ class TestHttpLogInterceptor : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void init()
+    {
+        m_store = std::make_unique<SpUtils>();
+        m_session = std::make_unique<Session>(*m_store);
+    }
+
     void cleanup()
     {
         m_hooks = HttpHooks();
-        Session::resetForTest();
+        m_session.reset();
+        m_store.reset();
     }
 
     void mapToStringLayout()
@@ -70,11 +80,11 @@ private Q_SLOTS:
 
     void requestEntryLayout()
     {
-        Session::instance().userInfo().boToken = QStringLiteral("bo-token-9");
+        m_session->userInfo().boToken = QStringLiteral("bo-token-9");
         HttpRequest request = loginRequest();
         request.queryParameters = {{QStringLiteral("account"), QStringLiteral("9 1")},
                                    {QStringLiteral("pwd"), QStringLiteral("q")}};
-        QCOMPARE(HttpLogInterceptor::requestEntry(request, m_hooks, &Session::instance()),
+        QCOMPARE(HttpLogInterceptor::requestEntry(request, m_hooks, m_session.get()),
                  QStringLiteral("==================== Request ===========================\n"
                                 "- URL: https://bo.example.com/BOAPI/login\n"
                                 "- METHOD: POST\n"
@@ -104,7 +114,7 @@ private Q_SLOTS:
         response.data = QVariantMap{
             {QStringLiteral("ok"), true},
             {QStringLiteral("data"), QVariantMap{{QStringLiteral("token"), QStringLiteral("t")}}}};
-        QCOMPARE(HttpLogInterceptor::responseEntry(response, m_hooks, &Session::instance()),
+        QCOMPARE(HttpLogInterceptor::responseEntry(response, m_hooks, m_session.get()),
                  QStringLiteral("==================== Response ===========================\n"
                                 "- URL: https://bo.example.com/BOAPI/login?a=1\n"
                                 "- HEADER:\n"
@@ -128,7 +138,7 @@ private Q_SLOTS:
     {
         HttpException failure{
             HttpExceptionType::connectionTimeout, QStringLiteral("timed out"), loginRequest(), {}};
-        QCOMPARE(HttpLogInterceptor::errorEntry(failure, m_hooks, &Session::instance()),
+        QCOMPARE(HttpLogInterceptor::errorEntry(failure, m_hooks, m_session.get()),
                  QStringLiteral("==================== Response =================================\n"
                                 "- URL: https://bo.example.com/BOAPI/login\n"
                                 "- METHOD: POST\n"
@@ -153,7 +163,7 @@ private Q_SLOTS:
         HttpRequest request = loginRequest();
         request.body = QVariant();
         HttpException failure{HttpExceptionType::badResponse, QStringLiteral("status 500"), request, reply};
-        const QString entry = HttpLogInterceptor::errorEntry(failure, m_hooks, &Session::instance());
+        const QString entry = HttpLogInterceptor::errorEntry(failure, m_hooks, m_session.get());
         QVERIFY(entry.contains(QStringLiteral("- HEADER:\n{\n  \"content-type\" : ")));
         QVERIFY(!entry.contains(QStringLiteral("- BODY_REQ:")));
         QVERIFY(entry.contains(
@@ -167,7 +177,7 @@ private Q_SLOTS:
         const QString body =
             QStringLiteral("{\"MT\":\"SignedReq\",\"signerId\":\"9001\",\"rawReq\":\"{\\\"MT\\\":"
                            "\\\"Login\\\",\\\"Pwd\\\":\\\"pw-2\\\"}\",\"signature\":\"c2ln\"}");
-        const QString shown = HttpLogInterceptor::parseDynamic(body, m_hooks, &Session::instance());
+        const QString shown = HttpLogInterceptor::parseDynamic(body, m_hooks, m_session.get());
         QVERIFY(!shown.contains(QStringLiteral("pw-2")));
         QVERIFY(!shown.contains(QStringLiteral("c2ln")));
         QVERIFY(shown.contains(QStringLiteral("\"MT\" : \"SignedReq\"")));
@@ -175,26 +185,25 @@ private Q_SLOTS:
                 shown.contains(QStringLiteral("\"Pwd\":\"***\"")));
 
         const QVariantList list{QVariantMap{{QStringLiteral("Tok"), QStringLiteral("abc-tok")}}};
-        QVERIFY(!HttpLogInterceptor::parseDynamic(list, m_hooks, &Session::instance())
+        QVERIFY(!HttpLogInterceptor::parseDynamic(list, m_hooks, m_session.get())
                      .contains(QStringLiteral("abc-tok")));
-        QCOMPARE(HttpLogInterceptor::parseDynamic(QVariant(), m_hooks, &Session::instance()), QString());
-        QCOMPARE(
-            HttpLogInterceptor::parseDynamic(QStringLiteral("plain text"), m_hooks, &Session::instance()),
-            QStringLiteral("plain text"));
+        QCOMPARE(HttpLogInterceptor::parseDynamic(QVariant(), m_hooks, m_session.get()), QString());
+        QCOMPARE(HttpLogInterceptor::parseDynamic(QStringLiteral("plain text"), m_hooks, m_session.get()),
+                 QStringLiteral("plain text"));
     }
 
     void loginAndTokensAreReplacedEverywhere()
     {
-        Session::instance().userInfo().token = QStringLiteral("trade-tok-5");
+        m_session->userInfo().token = QStringLiteral("trade-tok-5");
         m_hooks.loginCredentials = []() {
             return std::optional<HttpHooks::LoginCredentials>(
                 {QStringLiteral("77001"), QStringLiteral("secret-pw"), QStringLiteral("a1b2c3")});
         };
         QCOMPARE(HttpLogInterceptor::getProtectedLog(
                      QStringLiteral("user 77001 pw secret-pw hash a1b2c3 token trade-tok-5"), m_hooks,
-                     &Session::instance()),
+                     m_session.get()),
                  QStringLiteral("user *** pw *** hash *** token ***"));
-        QCOMPARE(HttpLogInterceptor::getProtectedLog(QString(), m_hooks, &Session::instance()), QString());
+        QCOMPARE(HttpLogInterceptor::getProtectedLog(QString(), m_hooks, m_session.get()), QString());
         // The tokens are those of the writing client's signed-in state: a
         // client without one still masks the login.
         QCOMPARE(HttpLogInterceptor::getProtectedLog(QStringLiteral("user 77001 token trade-tok-5"), m_hooks,
@@ -207,14 +216,18 @@ private Q_SLOTS:
         HttpRequest request = loginRequest();
         request.body = QStringLiteral("{\"MT\":\"Echo\",\"Tok\":\"x\"}");
         QVERIFY(HttpLogInterceptor::onBlackList(
-            HttpLogInterceptor::requestEntry(request, m_hooks, &Session::instance())));
+            HttpLogInterceptor::requestEntry(request, m_hooks, m_session.get())));
         QVERIFY(!HttpLogInterceptor::onBlackList(
-            HttpLogInterceptor::requestEntry(loginRequest(), m_hooks, &Session::instance())));
+            HttpLogInterceptor::requestEntry(loginRequest(), m_hooks, m_session.get())));
     }
 
 private:
     // The hooks of the client whose traffic is written.
     HttpHooks m_hooks;
+    // The signed-in state whose tokens the log masks, fresh for each case,
+    // and the (unopened) store it is made with.
+    std::unique_ptr<SpUtils> m_store;
+    std::unique_ptr<Session> m_session;
 };
 
 QTEST_GUILESS_MAIN(TestHttpLogInterceptor)

@@ -6,6 +6,7 @@
 #include "core/network/http_utils_mds.h"
 #include "core/network/json_variant.h"
 #include "core/storage/session.h"
+#include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/log_utils.h"
 #include "support/test_ca.h"
@@ -56,11 +57,15 @@ class TestHttpUtils : public QObject
     std::unique_ptr<IsolatedTestEnvironment> m_env;
     std::unique_ptr<HttpsTestServer> m_server;
     QStringList m_toasts;
+    // The signed-in state the client reads, fresh for each test, and the
+    // (unopened) store it is made with.
+    std::unique_ptr<SpUtils> m_store;
+    std::unique_ptr<Session> m_session;
     // Made fresh for each test: no reused connections, no overlay users.
     std::unique_ptr<HttpUtils> m_http;
 
     HttpUtils &http() { return *m_http; }
-    UserInfo &user() { return Session::instance().userInfo(); }
+    UserInfo &user() { return m_session->userInfo(); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -72,8 +77,9 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<IsolatedTestEnvironment>();
-        m_http = std::make_unique<HttpUtils>(m_configs, Session::instance);
-        Session::resetForTest();
+        m_store = std::make_unique<SpUtils>();
+        m_session = std::make_unique<Session>(*m_store);
+        m_http = std::make_unique<HttpUtils>(m_configs, *m_session);
         m_server = std::make_unique<HttpsTestServer>();
         m_toasts.clear();
         http().hooks().showToast = [this](const QString &text) {
@@ -87,10 +93,11 @@ private Q_SLOTS:
     {
         AppClock::install(nullptr);
         m_server.reset();
-        Session::resetForTest();
+        m_session.reset();
         // Requests still out end as cancelled, so no caller waits for them for good.
         HttpClient::cancelAll();
         m_http.reset();
+        m_store.reset();
         m_env.reset();
     }
 
@@ -148,7 +155,7 @@ private Q_SLOTS:
     {
         AppUtils app;
         app.appInfo.osVersion = QStringLiteral("10 (22H2)");
-        HttpUtils stamped(app, m_configs, Session::instance());
+        HttpUtils stamped(app, m_configs, *m_session);
         PackageInfo package;
         package.version = QStringLiteral("2.0.1");
         app.updatePackageInfo(package);
@@ -172,12 +179,12 @@ private Q_SLOTS:
     void tokenComesFromTheClientsSignedInState()
     {
         AppUtils app;
-        HttpUtils handed(app, m_configs, Session::instance());
+        HttpUtils handed(app, m_configs, *m_session);
         HttpUtils without;
         const QString path = QStringLiteral("/BOAPI/v1/x");
         QCOMPARE(finish(AF::get(handed, m_server->url(path))).statusCode, std::optional<int>(200));
         QCOMPARE(finish(AF::get(without, m_server->url(path))).statusCode, std::optional<int>(200));
-        Session::resetForTest();
+        m_session.reset();
         QVERIFY(!handed.session());
         QCOMPARE(finish(AF::get(handed, m_server->url(path))).statusCode, std::optional<int>(200));
         QCOMPARE(m_server->requests().size(), 3);
@@ -427,7 +434,7 @@ private Q_SLOTS:
         QFETCH(bool, newToken);
         QFETCH(int, expectedSignIns);
         QFETCH(int, expectedRequests);
-        Session::instance().signInCompleted = signedIn;
+        m_session->signInCompleted = signedIn;
         m_server->setHandler([](const Request &request) {
             if (request.headers.value("authorization") == "bo-token-2") {
                 return Reply::json("{\"code\": 0, \"data\": {\"ok\": 1}}");
@@ -461,7 +468,7 @@ private Q_SLOTS:
 
     void replayThatFailsAgainDoesNotLoop()
     {
-        Session::instance().signInCompleted = true;
+        m_session->signInCompleted = true;
         m_server->setHandler(
             [](const Request &) { return Reply::json("{\"code\": 404, \"message\": \"gone\"}"); });
         int signIns = 0;

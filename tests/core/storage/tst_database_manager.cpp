@@ -85,6 +85,10 @@ class TestDatabaseManager : public QObject
     Q_OBJECT
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // The preferences and the signed-in state of the current run, made in
+    // init() and again by restart().
+    std::unique_ptr<SpUtils> m_store;
+    std::unique_ptr<Session> m_session;
 
     static void startStore()
     {
@@ -94,28 +98,36 @@ class TestDatabaseManager : public QObject
     }
 
     // A new run of the program: preferences and the record store are opened again.
-    static void restart()
+    void restart()
     {
-        SpUtils::instance().sync();
+        m_store->sync();
         DatabaseManager::resetForTest();
-        Session::resetForTest();
-        SpUtils::resetForTest();
-        MasterKeyStore::resetForTest();
+        dropPreferences();
         openPreferences();
         startStore();
     }
 
-    static void openPreferences()
+    void openPreferences()
     {
         MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, key('m')),
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
-        QCoro::waitFor(SpUtils::instance().init());
+        m_store = std::make_unique<SpUtils>();
+        QCoro::waitFor(m_store->init());
+        m_session = std::make_unique<Session>(*m_store);
     }
 
-    static void showAccount(const QString &account, const QString &wlHost)
+    // The signed-in state goes first: it holds the store.
+    void dropPreferences()
     {
-        Session::instance().userInfo().account = account;
-        Session::instance().userInfo().wlHost = wlHost;
+        m_session.reset();
+        m_store.reset();
+        MasterKeyStore::resetForTest();
+    }
+
+    void showAccount(const QString &account, const QString &wlHost)
+    {
+        m_session->userInfo().account = account;
+        m_session->userInfo().wlHost = wlHost;
     }
 
     static QString databaseFile()
@@ -134,9 +146,7 @@ private Q_SLOTS:
     void cleanup()
     {
         DatabaseManager::resetForTest();
-        Session::resetForTest();
-        SpUtils::resetForTest();
-        MasterKeyStore::resetForTest();
+        dropPreferences();
         m_env.reset();
     }
 
@@ -144,7 +154,7 @@ private Q_SLOTS:
     {
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         QCOMPARE(DatabaseManager::databaseDir(), documents + QStringLiteral("/Zendra Test"));
-        QVERIFY(DatabaseManager::symbolListBox(Session::instance()));
+        QVERIFY(DatabaseManager::symbolListBox(*m_session));
         QVERIFY(QFile::exists(databaseFile()));
         // The store and the program's folders are the owner's only.
         const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
@@ -171,23 +181,22 @@ private Q_SLOTS:
         QFETCH(QString, otherHost);
 
         showAccount(QStringLiteral("1001"), QStringLiteral("wl.example.com"));
-        auto first = DatabaseManager::symbolListBox(Session::instance());
+        auto first = DatabaseManager::symbolListBox(*m_session);
         QVERIFY(first);
         QCOMPARE(first->name(), md5(QStringLiteral("1001wl.example.comsymbolListBox_v3")));
         QVERIFY(first->put(QStringLiteral("EURUSD"), CachedSymbol{QStringLiteral("EURUSD"), 100000}));
 
         DatabaseManager::clear(); // account switch
         showAccount(otherAccount, otherHost);
-        auto second = DatabaseManager::symbolListBox(Session::instance());
+        auto second = DatabaseManager::symbolListBox(*m_session);
         QVERIFY(second);
         QVERIFY(second->name() != first->name());
         QCOMPARE(second->length(), 0);
 
         DatabaseManager::clear();
         showAccount(QStringLiteral("1001"), QStringLiteral("wl.example.com"));
-        QCOMPARE(
-            DatabaseManager::symbolListBox(Session::instance())->get<CachedSymbol>(QStringLiteral("EURUSD")),
-            std::optional<CachedSymbol>(CachedSymbol{QStringLiteral("EURUSD"), 100000}));
+        QCOMPARE(DatabaseManager::symbolListBox(*m_session)->get<CachedSymbol>(QStringLiteral("EURUSD")),
+                 std::optional<CachedSymbol>(CachedSymbol{QStringLiteral("EURUSD"), 100000}));
     }
 
     void recordsSurviveClosingAndReopening()
@@ -225,7 +234,7 @@ private Q_SLOTS:
 
     void putAllIsOneTransaction()
     {
-        auto box = DatabaseManager::symbolListBox(Session::instance());
+        auto box = DatabaseManager::symbolListBox(*m_session);
         QVERIFY(box->putAll<CachedSymbol>({{QStringLiteral("A"), {QStringLiteral("A"), 1}},
                                            {QStringLiteral("B"), {QStringLiteral("B"), 2}}}));
         QCOMPARE(box->length(), 2);
@@ -243,7 +252,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, sealed);
         auto box = sealed ? DatabaseManager::openBox(QStringLiteral("vault"), key('a'))
-                          : DatabaseManager::symbolListBox(Session::instance());
+                          : DatabaseManager::symbolListBox(*m_session);
         QVERIFY(box);
         QVERIFY(box->put(QStringLiteral("B"), CachedSymbol{QStringLiteral("old"), 9}));
         QList<std::pair<QString, CachedSymbol>> batch;
@@ -268,7 +277,7 @@ private Q_SLOTS:
         {
             int value = 0;
         };
-        auto box = DatabaseManager::symbolListBox(Session::instance());
+        auto box = DatabaseManager::symbolListBox(*m_session);
         QVERIFY(box->putAll<CachedSymbol>({{QStringLiteral("A"), {QStringLiteral("A"), 1}},
                                            {QStringLiteral("B"), {QStringLiteral("B"), 2}}}));
         QVERIFY(!box->replaceAll<Unregistered>({{QStringLiteral("C"), {3}}}));
@@ -324,30 +333,30 @@ private Q_SLOTS:
 
     void pfxBoxKeyIsMadeOnceAndKept()
     {
-        QCOMPARE(SpUtils::instance().getString(PreferenceKeys::databaseSecureStoragePFXKey), QString());
-        auto box = DatabaseManager::pfxDataBox(SpUtils::instance());
+        QCOMPARE(m_store->getString(PreferenceKeys::databaseSecureStoragePFXKey), QString());
+        auto box = DatabaseManager::pfxDataBox(*m_store);
         QVERIFY(box);
         QVERIFY(box->isEncrypted());
         QCOMPARE(box->name(), QStringLiteral("pfxdatabox02"));
-        const QString storedKey = SpUtils::instance().getString(PreferenceKeys::databaseSecureStoragePFXKey);
+        const QString storedKey = m_store->getString(PreferenceKeys::databaseSecureStoragePFXKey);
         QVERIFY(storedKey.startsWith(QStringLiteral("ZE1:")));
         QVERIFY(box->put(QStringLiteral("host_1001"), Note{QStringLiteral("pfx"), 3, {}}));
 
-        QCOMPARE(DatabaseManager::pfxDataBox(SpUtils::instance()), box);
+        QCOMPARE(DatabaseManager::pfxDataBox(*m_store), box);
         restart();
-        auto again = DatabaseManager::pfxDataBox(SpUtils::instance());
+        auto again = DatabaseManager::pfxDataBox(*m_store);
         QVERIFY(again);
-        QCOMPARE(SpUtils::instance().getString(PreferenceKeys::databaseSecureStoragePFXKey), storedKey);
+        QCOMPARE(m_store->getString(PreferenceKeys::databaseSecureStoragePFXKey), storedKey);
         QCOMPARE(again->get<Note>(QStringLiteral("host_1001"))->title, QStringLiteral("pfx"));
     }
 
     void lostPfxKeyStartsAnEmptyBox()
     {
-        QVERIFY(DatabaseManager::pfxDataBox(SpUtils::instance())
-                    ->put(QStringLiteral("k"), Note{QStringLiteral("old"), 1, {}}));
+        QVERIFY(DatabaseManager::pfxDataBox(*m_store)->put(QStringLiteral("k"),
+                                                           Note{QStringLiteral("old"), 1, {}}));
         DatabaseManager::clear();
-        SpUtils::instance().setString(PreferenceKeys::databaseSecureStoragePFXKey, QString());
-        auto box = DatabaseManager::pfxDataBox(SpUtils::instance());
+        m_store->setString(PreferenceKeys::databaseSecureStoragePFXKey, QString());
+        auto box = DatabaseManager::pfxDataBox(*m_store);
         QVERIFY(box);
         QCOMPARE(box->length(), 0);
         QVERIFY(box->put(QStringLiteral("k"), Note{QStringLiteral("new"), 2, {}}));
@@ -358,7 +367,7 @@ private Q_SLOTS:
         // Without the master key the box key could not be kept past this run.
         DatabaseManager::clear();
         MasterKeyStore::resetForTest();
-        QVERIFY(!DatabaseManager::pfxDataBox(SpUtils::instance()));
+        QVERIFY(!DatabaseManager::pfxDataBox(*m_store));
     }
 
     void retiredCertificateBoxIsDeletedAtStart()
@@ -415,11 +424,11 @@ private Q_SLOTS:
 
     void sessionLogoutClosesBoxes()
     {
-        auto box = DatabaseManager::symbolListBox(Session::instance());
+        auto box = DatabaseManager::symbolListBox(*m_session);
         QVERIFY(box->isOpen());
-        Session::instance().clearUserInfo();
+        m_session->clearUserInfo();
         QVERIFY(!box->isOpen());
-        QVERIFY(DatabaseManager::symbolListBox(Session::instance())->isOpen());
+        QVERIFY(DatabaseManager::symbolListBox(*m_session)->isOpen());
     }
 };
 

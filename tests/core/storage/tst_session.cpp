@@ -53,25 +53,38 @@ class TestSession : public QObject
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
 
-    static void openStore()
+    // The store and the signed-in state under test, made in init() on this
+    // test's folder; a restart drops both and makes them again from disk.
+    std::unique_ptr<SpUtils> m_store;
+    std::unique_ptr<Session> m_session;
+
+    void openStore()
     {
         MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 's')),
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
-        QCoro::waitFor(SpUtils::instance().init());
+        QCoro::waitFor(m_store->init());
+    }
+
+    // Drops the signed-in state first, then the store it holds.
+    void dropStoreAndSession()
+    {
+        m_session.reset();
+        m_store.reset();
+        MasterKeyStore::resetForTest();
     }
 
     // A new run: the store is read from disk again and Session loads from it.
-    static Session &restart()
+    Session &restart()
     {
-        SpUtils::instance().sync();
-        Session::resetForTest();
-        SpUtils::resetForTest();
-        MasterKeyStore::resetForTest();
+        m_store->sync();
+        dropStoreAndSession();
+        m_store = std::make_unique<SpUtils>();
         openStore();
-        return Session::instance();
+        m_session = std::make_unique<Session>(*m_store);
+        return *m_session;
     }
 
-    static SpUtils &sp() { return SpUtils::instance(); }
+    SpUtils &sp() { return *m_store; }
 
     static void signIn(Session &session, const QString &account = QStringLiteral("9001"))
     {
@@ -97,21 +110,21 @@ private Q_SLOTS:
         // The stored sign-in reads this test's server version, as start-up
         // has it read the run's.
         UserInfo::setServerKindKnown([this] { return m_configs.serverVersion > 0; });
+        m_store = std::make_unique<SpUtils>();
         openStore();
+        m_session = std::make_unique<Session>(*m_store);
     }
 
     void cleanup()
     {
         UserInfo::setServerKindKnown(nullptr);
-        Session::resetForTest();
-        SpUtils::resetForTest();
-        MasterKeyStore::resetForTest();
+        dropStoreAndSession();
         m_env.reset();
     }
 
     void saveAndLoadRoundTrip()
     {
-        Session &session = Session::instance();
+        Session &session = *m_session;
         signIn(session);
         session.saveUserInfo({.all = true});
         session.setIsEnabledTrading(false);
@@ -139,7 +152,7 @@ private Q_SLOTS:
 
     void rawFileHoldsNoSecret()
     {
-        Session &session = Session::instance();
+        Session &session = *m_session;
         signIn(session);
         session.saveUserInfo({.all = true});
         session.saveLowestHost(QStringLiteral("wl.example.com"), QStringLiteral("fast.example.com"));
@@ -160,21 +173,22 @@ private Q_SLOTS:
     // earlier run stored there is forgotten; the login and host still are kept.
     void withoutCredentialStoreNoSecretIsStored()
     {
-        SpUtils::resetForTest();
-        MasterKeyStore::resetForTest();
+        dropStoreAndSession();
         const QString keyFile = m_env->root() + QStringLiteral("/data/master.key");
         MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::unavailable),
                                     std::make_unique<KeyFileBackend>(keyFile));
-        QCoro::waitFor(SpUtils::instance().init());
+        m_store = std::make_unique<SpUtils>();
+        QCoro::waitFor(m_store->init());
         QVERIFY(!MasterKeyStore::canRememberSecrets());
         // What a run before this rule left under the key file.
         const QString oldToken = PreferenceKeys::loginAccessToken + md5(QStringLiteral("old.example.com.1"));
         sp().setString(PreferenceKeys::loginField2, QStringLiteral("Old-Pass-1"), true);
         sp().setString(oldToken, QStringLiteral("old-token"), true);
         sp().setListString(PreferenceKeys::loginField3, {QStringLiteral("sealed-login-list")});
-        Session::resetForTest();
 
-        Session &session = Session::instance();
+        // Made once the earlier run's records are in the store.
+        m_session = std::make_unique<Session>(*m_store);
+        Session &session = *m_session;
         QVERIFY(sp().getString(PreferenceKeys::loginField2, true).isEmpty());
         QVERIFY(!sp().getListString(PreferenceKeys::loginField3));
         QVERIFY(sp().keysWithPrefix(PreferenceKeys::loginAccessToken).isEmpty());
@@ -191,8 +205,10 @@ private Q_SLOTS:
         }
         QVERIFY(!raw.contains("old-token") && !raw.contains(oldToken.toLatin1()));
 
-        Session::resetForTest();
-        const UserInfo &u = Session::instance().userInfo();
+        // What a new run's state reads back.
+        m_session.reset();
+        m_session = std::make_unique<Session>(*m_store);
+        const UserInfo &u = m_session->userInfo();
         QCOMPARE(u.account, QStringLiteral("9001"));
         QCOMPARE(u.hostUrl, QStringLiteral("trade.example.com"));
         QCOMPARE(u.password, QString());
@@ -202,7 +218,7 @@ private Q_SLOTS:
 
     void passwordOnlyWhenRemembered()
     {
-        Session &session = Session::instance();
+        Session &session = *m_session;
         signIn(session);
         session.saveUserInfo({.all = true});
         QCOMPARE(sp().getString(PreferenceKeys::loginField2, true), QStringLiteral("Pass-Word-123"));
@@ -248,7 +264,7 @@ private Q_SLOTS:
         QFETCH(bool, tokenWritten);
         QFETCH(bool, boTokenWritten);
 
-        Session &session = Session::instance();
+        Session &session = *m_session;
         signIn(session);
         session.saveUserInfo({.all = true});
         UserInfo &u = session.userInfo();
@@ -266,7 +282,7 @@ private Q_SLOTS:
 
     void perAccountSwitchesFollowTheShownAccount()
     {
-        Session &session = Session::instance();
+        Session &session = *m_session;
         signIn(session, QStringLiteral("1001"));
         session.setIsEnabledTrading(false);
         session.setIsViewOnly(true);
@@ -285,7 +301,7 @@ private Q_SLOTS:
 
     void unchangedValueWritesNothing()
     {
-        Session &session = Session::instance();
+        Session &session = *m_session;
         signIn(session);
         session.setChartIndexInSymbols(3);
         const QString key = PreferenceKeys::chartIndexInSymbols + session.userInfo().distinguish();
@@ -297,7 +313,7 @@ private Q_SLOTS:
 
     void clearUserInfoKeepsTheRememberedLogin()
     {
-        Session &session = Session::instance();
+        Session &session = *m_session;
         signIn(session);
         session.saveUserInfo({.all = true});
         auto current = std::make_shared<FakeAccountInfo>(QStringLiteral("9001"), false);
@@ -376,7 +392,7 @@ private Q_SLOTS:
         QFETCH(bool, boToken);
         QFETCH(bool, newLoginProcess);
         QFETCH(bool, expected);
-        Session &session = Session::instance();
+        Session &session = *m_session;
         signIn(session);
         UserInfo &u = session.userInfo();
         if (missing == QLatin1String("token")) {
@@ -448,7 +464,7 @@ private Q_SLOTS:
         QFETCH(bool, viewOnlyPassword);
         QFETCH(bool, expected);
 
-        Session &session = Session::instance();
+        Session &session = *m_session;
         signIn(session);
         UserInfo &u = session.userInfo();
         if (linkedShown) {
@@ -466,7 +482,7 @@ private Q_SLOTS:
 
     void viewOnlySetterKeepsTheFieldOfTheSignedInAccount()
     {
-        Session &session = Session::instance();
+        Session &session = *m_session;
         signIn(session);
         session.userInfo().viewOnly = false;
         session.userInfo().account = QStringLiteral("5005");
@@ -483,7 +499,7 @@ private Q_SLOTS:
     {
         const QString server = QStringLiteral("wss://trade.example.com/WEBTRADER");
         const QString other = QStringLiteral("wss://other.example.com/WEBTRADER");
-        Session &session = Session::instance();
+        Session &session = *m_session;
 
         session.setExecutionMode(QStringLiteral("ticket")); // no address: neither cached nor stored
         QCOMPARE(session.executionMode(), QStringLiteral("na"));
@@ -514,7 +530,7 @@ private Q_SLOTS:
 
     void perHostRecords()
     {
-        Session &session = Session::instance();
+        Session &session = *m_session;
         const QString host = QStringLiteral("wl.example.com");
         QVERIFY(session.saveLowestHost(host, QStringLiteral("10.0.0.7")));
         QVERIFY(session.saveWLInfo(host, QStringLiteral("{\"MT\":\"x\"}")));
@@ -534,13 +550,13 @@ private Q_SLOTS:
 
     void saveLogSwitchReachesTheLogWriter()
     {
-        Session &session = Session::instance();
+        Session &session = *m_session;
         QCOMPARE(session.enableSaveLog(), false);
         session.setEnableSaveLog(true);
         QVERIFY(Log::saveEnabled());
         QCOMPARE(restart().enableSaveLog(), true);
         QVERIFY(Log::saveEnabled());
-        Session::instance().setEnableSaveLog(false);
+        m_session->setEnableSaveLog(false);
         QVERIFY(!Log::saveEnabled());
     }
 
@@ -548,16 +564,16 @@ private Q_SLOTS:
     // open, loading again brings back what the last run left.
     void madeBeforeTheStoreOpensLoadsOnceItIs()
     {
-        Session &session = Session::instance();
+        Session &session = *m_session;
         signIn(session);
         session.saveUserInfo({.all = true});
         session.setEnableSaveLog(true);
-        SpUtils::instance().sync();
-        Session::resetForTest();
-        SpUtils::resetForTest();
-        MasterKeyStore::resetForTest();
+        sp().sync();
+        dropStoreAndSession();
 
-        Session &early = Session::instance();
+        m_store = std::make_unique<SpUtils>();
+        m_session = std::make_unique<Session>(*m_store);
+        Session &early = *m_session;
         QCOMPARE(early.userInfo().account, QString());
         QCOMPARE(early.enableSaveLog(), false);
         openStore();
@@ -572,7 +588,7 @@ private Q_SLOTS:
 
     void symbolListReplacementEmptiesTheOldList()
     {
-        Session &session = Session::instance();
+        Session &session = *m_session;
         auto first =
             std::make_shared<QStringList>(QStringList{QStringLiteral("EURUSD"), QStringLiteral("XAUUSD")});
         session.setAllSymbolInfos(first);
@@ -598,7 +614,7 @@ private Q_SLOTS:
 
     void statusFlagsNotify()
     {
-        Session &session = Session::instance();
+        Session &session = *m_session;
         QSignalSpy quote(&session, &Session::quoteServerConnectedChanged);
         session.setQuoteServerConnected(true);
         session.setQuoteServerConnected(false);

@@ -27,26 +27,30 @@ class TestSpUtils : public QObject
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
     }
 
-    static SpUtils &openStore()
+    // The store under test, made in init(); a reopen makes a new one on the
+    // same folder.
+    std::unique_ptr<SpUtils> m_store;
+
+    SpUtils &openStore()
     {
-        SpUtils &sp = SpUtils::instance();
-        QCoro::waitFor(sp.init());
-        return sp;
+        QCoro::waitFor(m_store->init());
+        return *m_store;
     }
 
     // Closes the store and opens it again from disk, as a restart would.
-    static SpUtils &reopen()
+    SpUtils &reopen()
     {
-        SpUtils::instance().sync();
-        SpUtils::resetForTest();
+        m_store->sync();
+        m_store.reset();
         AESUtils::clearMasterKeyForTest();
         useTestCredentialStore();
+        m_store = std::make_unique<SpUtils>();
         return openStore();
     }
 
-    static QByteArray rawFile()
+    QByteArray rawFile() const
     {
-        QFile file(SpUtils::instance().filePath());
+        QFile file(m_store->filePath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
@@ -55,11 +59,12 @@ private Q_SLOTS:
     {
         m_env = std::make_unique<IsolatedTestEnvironment>();
         useTestCredentialStore();
+        m_store = std::make_unique<SpUtils>();
     }
 
     void cleanup()
     {
-        SpUtils::resetForTest();
+        m_store.reset();
         MasterKeyStore::resetForTest();
         m_env.reset();
     }
@@ -89,10 +94,10 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(bool, encrypt);
         QVERIFY(openStore().setString(key, value, encrypt));
-        QCOMPARE(SpUtils::instance().getString(key, encrypt), value);
+        QCOMPARE(m_store->getString(key, encrypt), value);
         QCOMPARE(reopen().getString(key, encrypt), value);
         if (encrypt && !value.isEmpty()) {
-            QVERIFY(SpUtils::instance().getString(key, false).startsWith(QStringLiteral("ZE1:")));
+            QVERIFY(m_store->getString(key, false).startsWith(QStringLiteral("ZE1:")));
         }
     }
 
@@ -156,7 +161,7 @@ private Q_SLOTS:
     void withoutStore()
     {
         // Never opened: defaults, and setters finish at once with false.
-        SpUtils &sp = SpUtils::instance();
+        SpUtils &sp = *m_store;
         QVERIFY(!sp.isOpen());
         QVERIFY(!sp.setString(QStringLiteral("k"), QStringLiteral("v")));
         QVERIFY(!sp.setBool(QStringLiteral("b"), true));
@@ -224,7 +229,7 @@ private Q_SLOTS:
 
     void concurrentInitSharesOneRun()
     {
-        SpUtils &sp = SpUtils::instance();
+        SpUtils &sp = *m_store;
         auto first = sp.init();
         auto second = sp.init();
         QCoro::waitFor(first);
@@ -263,7 +268,7 @@ private Q_SLOTS:
         raw.replace(sealedBytes, damaged);
         {
             const QString path = sp.filePath();
-            SpUtils::resetForTest();
+            m_store.reset();
             QFile file(path);
             const QDateTime written = QFileInfo(path).lastModified();
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -275,6 +280,7 @@ private Q_SLOTS:
         }
         AESUtils::clearMasterKeyForTest();
         useTestCredentialStore();
+        m_store = std::make_unique<SpUtils>();
         QCOMPARE(openStore().getString(QStringLiteral("LOGIN_FIELD2"), true), QString());
     }
 };
