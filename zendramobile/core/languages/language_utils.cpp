@@ -85,7 +85,12 @@ int LanguageUtils::indexOfSelectLanguage()
 {
     // The theme's font follows the stored language too, and the theme tables
     // are the process's own, so this reads the program's store.
-    const QString saved = getSaveLanguageStr(SpUtils::instance());
+    return indexOfSelectLanguage(SpUtils::instance());
+}
+
+int LanguageUtils::indexOfSelectLanguage(const SpUtils &store)
+{
+    const QString saved = getSaveLanguageStr(store);
     for (const MultiLanguage language : MultiLanguage::values()) {
         if (language.shortName() == saved) {
             return language.index();

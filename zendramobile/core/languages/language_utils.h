@@ -36,7 +36,10 @@ public:
     // The language stored in `store` as "en_US" (a missing element counts as
     // the empty text); "" when nothing is stored.
     static QString getSaveLanguageStr(const SpUtils &store);
-    // The list position of the stored language; -1 when it names none of the nine.
+    // The list position of the language stored in `store`; -1 when it names
+    // none of the nine.
+    static int indexOfSelectLanguage(const SpUtils &store);
+    // The same for the program's own store.
     static int indexOfSelectLanguage();
     // The short name of the member at a list position; "en_US" for a position
     // outside the nine (also for -1).

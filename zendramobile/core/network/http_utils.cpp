@@ -29,6 +29,7 @@ HttpUtils::HttpUtils(const AppConfigs &configs, Session &session)
 void HttpUtils::setSession(Session &session)
 {
     m_session = &session;
+    m_sessionReader = nullptr;
 }
 
 Session *HttpUtils::session() const

@@ -625,7 +625,7 @@ void TopTitleBarWidget::rebuildSubMenus()
 QList<SettingWidgetData> TopTitleBarWidget::languageDataList()
 {
     const QPointer<TopTitleBarWidget> self(this);
-    const int selected = LanguageUtils::indexOfSelectLanguage();
+    const int selected = LanguageUtils::indexOfSelectLanguage(m_session.store());
     QList<SettingWidgetData> rows;
     for (const MultiLanguage language : MultiLanguage::values()) {
         const int position = language.index();
