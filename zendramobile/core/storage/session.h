@@ -41,9 +41,6 @@ public:
     // once it is.
     void loadStored();
 
-    // The preferences store the state is kept in.
-    SpUtils &store() const { return m_store; }
-
     UserInfo &userInfo() { return m_userInfo; }
     const UserInfo &userInfo() const { return m_userInfo; }
 

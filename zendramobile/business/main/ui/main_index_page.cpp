@@ -134,9 +134,9 @@ void MainIndexPage::rebuildBars()
     if (!showBars) {
         return;
     }
-    m_titleBar =
-        new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_windows, *m_context.configs,
-                              *m_context.accountSettings, *m_context.session, m_dataManager);
+    m_titleBar = new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_windows,
+                                       *m_context.configs, *m_context.accountSettings, *m_context.session,
+                                       *m_context.preferencesStore, m_dataManager);
     m_titleBarArea = new DragToMoveArea(m_titleBar, m_body);
     m_column->insertWidget(0, m_titleBarArea);
     m_statusBar = new BottomStatusBarWidget(

@@ -159,6 +159,17 @@ private:
 TopTitleBarWidget::TopTitleBarWidget(const TitleBarHooks &hooks, GlobalDataManager &global,
                                      WindowManager &windows, const AppConfigs &configs,
                                      const SettingsDataManager &accountSettings, Session &session,
+                                     const SpUtils &preferences,
+                                     std::shared_ptr<MainDataManager> mainDataManager, QWidget *parent)
+    : TopTitleBarWidget(hooks, global, windows, configs, accountSettings, session, std::move(mainDataManager),
+                        parent)
+{
+    m_preferences = &preferences;
+}
+
+TopTitleBarWidget::TopTitleBarWidget(const TitleBarHooks &hooks, GlobalDataManager &global,
+                                     WindowManager &windows, const AppConfigs &configs,
+                                     const SettingsDataManager &accountSettings, Session &session,
                                      std::shared_ptr<MainDataManager> mainDataManager, QWidget *parent)
     : QWidget(parent)
     , m_hooks(hooks)
@@ -625,7 +636,8 @@ void TopTitleBarWidget::rebuildSubMenus()
 QList<SettingWidgetData> TopTitleBarWidget::languageDataList()
 {
     const QPointer<TopTitleBarWidget> self(this);
-    const int selected = LanguageUtils::indexOfSelectLanguage(m_session.store());
+    const int selected = m_preferences ? LanguageUtils::indexOfSelectLanguage(*m_preferences)
+                                       : LanguageUtils::indexOfSelectLanguage();
     QList<SettingWidgetData> rows;
     for (const MultiLanguage language : MultiLanguage::values()) {
         const int position = language.index();

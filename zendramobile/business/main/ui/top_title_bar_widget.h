@@ -20,6 +20,7 @@ class MainDataManager;
 class QHBoxLayout;
 class Session;
 class SettingsDataManager;
+class SpUtils;
 class TitleBarViewModel;
 class WindowManager;
 struct TitleBarHooks;
@@ -78,6 +79,13 @@ public:
     // The hooks, the manager, the run's configuration, the account's
     // preferences and the signed-in state are the session's; they outlive the
     // bar, as does `windows`, whose main window the window buttons act on.
+    // The language menu marks the language stored in `preferences` (the
+    // store the signed-in state is kept in, which outlives the bar); made
+    // without it, the one stored in the program's store.
+    TopTitleBarWidget(const TitleBarHooks &hooks, GlobalDataManager &global, WindowManager &windows,
+                      const AppConfigs &configs, const SettingsDataManager &accountSettings, Session &session,
+                      const SpUtils &preferences, std::shared_ptr<MainDataManager> mainDataManager,
+                      QWidget *parent = nullptr);
     TopTitleBarWidget(const TitleBarHooks &hooks, GlobalDataManager &global, WindowManager &windows,
                       const AppConfigs &configs, const SettingsDataManager &accountSettings, Session &session,
                       std::shared_ptr<MainDataManager> mainDataManager, QWidget *parent = nullptr);
@@ -156,6 +164,7 @@ private:
     const TitleBarHooks &m_hooks;
     const AppConfigs &m_configs;
     Session &m_session;
+    const SpUtils *m_preferences = nullptr;
     std::shared_ptr<MainDataManager> m_mainDataManager;
     std::shared_ptr<GlobalDataManagerItem> m_menuSettings;
     TitleBarViewModel *m_viewModel = nullptr;

@@ -59,7 +59,7 @@ class TestBarsTitleBar : public QObject
     void makeBar()
     {
         m_bar = new TopTitleBarWidget(m_env->titleBar, m_env->global, m_env->windows, m_env->configs,
-                                      m_env->accountSettings, m_env->session(), nullptr);
+                                      m_env->accountSettings, m_env->session(), m_env->store, nullptr);
         m_frame = std::make_unique<Frame>(m_bar);
     }
 
@@ -153,7 +153,7 @@ private Q_SLOTS:
             return strip;
         };
         m_bar = new TopTitleBarWidget(m_env->titleBar, m_env->global, m_env->windows, m_env->configs,
-                                      m_env->accountSettings, m_env->session(), nullptr);
+                                      m_env->accountSettings, m_env->session(), m_env->store, nullptr);
         auto *area = new DragToMoveArea(m_bar);
         m_frame = std::make_unique<Frame>(area, false, QSize(1280, 800));
         QVERIFY(m_bar->accountStrip());
