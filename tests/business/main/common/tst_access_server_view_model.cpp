@@ -125,6 +125,10 @@ class TestAccessServerViewModel : public QObject
     QList<std::pair<QString, std::function<void()>>> m_held;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // A fresh preferences store in the test's folder and the signed-in state
+    // kept in it, for each test; everything below that keeps them goes first.
+    std::unique_ptr<SpUtils> m_store;
+    std::unique_ptr<Session> m_session;
     std::unique_ptr<ManualClock> m_clock;
     std::shared_ptr<FakeClient> m_client;
     std::shared_ptr<WireSignIn> m_signIn;
@@ -133,8 +137,8 @@ class TestAccessServerViewModel : public QObject
     std::shared_ptr<AccessServerViewModel> m_prober;
     int m_completions = 0;
 
-    UserInfo &user() { return Session::instance().userInfo(); }
-    QString storedLowest() const { return Session::instance().lowestHost(m_host); }
+    UserInfo &user() { return m_session->userInfo(); }
+    QString storedLowest() const { return m_session->lowestHost(m_host); }
 
     std::shared_ptr<AccessServerModel> row(const QString &host) const
     {
@@ -237,9 +241,12 @@ private Q_SLOTS:
         m_env = std::make_unique<IsolatedTestEnvironment>();
         MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
-        QCoro::waitFor(SpUtils::instance().init());
+        m_store = std::make_unique<SpUtils>();
+        QCoro::waitFor(m_store->init());
+        m_session = std::make_unique<Session>(*m_store);
         // A fresh client (no reused connections) for each test.
         m_http.renew();
+        m_http->setSession(*m_session);
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
         m_appState = std::make_unique<AppStateUtils>();
@@ -265,7 +272,7 @@ private Q_SLOTS:
         refuseEchoes({});
         m_held.clear();
         m_completions = 0;
-        m_prober = std::make_shared<AccessServerViewModel>(*m_appState, m_http.get(), Session::instance());
+        m_prober = std::make_shared<AccessServerViewModel>(*m_appState, m_http.get(), *m_session);
     }
 
     void cleanup()
@@ -285,9 +292,9 @@ private Q_SLOTS:
         m_clock.reset();
         // What the test left in flight ends, cancelled, with its client.
         m_http.renew();
-        SpUtils::instance().sync();
-        Session::resetForTest();
-        SpUtils::resetForTest();
+        m_store->sync();
+        m_session.reset();
+        m_store.reset();
         MasterKeyStore::resetForTest();
         m_env.reset();
     }
@@ -352,7 +359,7 @@ private Q_SLOTS:
         user().hostUrl = QStringLiteral("b.example");
         user().accessServers = {{QStringLiteral("A"), QStringLiteral("a.example")},
                                 {QStringLiteral("B"), QStringLiteral("b.example")}};
-        AccessServerViewModel withoutWlHost(*m_appState, m_http.get(), Session::instance());
+        AccessServerViewModel withoutWlHost(*m_appState, m_http.get(), *m_session);
         QCOMPARE(withoutWlHost.accessServers().size(), 3);
         QCOMPARE(withoutWlHost.accessServers().last()->name(), QStringLiteral("default"));
         QCOMPARE(withoutWlHost.accessServers().last()->ip(), QStringLiteral("wl.example.com"));
@@ -362,7 +369,7 @@ private Q_SLOTS:
         user().accessServers = {{QStringLiteral("Main"), QStringLiteral("wl.example.com")},
                                 {QStringLiteral("A"), QStringLiteral("a.example")}};
         user().hostUrl = QStringLiteral("elsewhere.example");
-        AccessServerViewModel withWlHost(*m_appState, m_http.get(), Session::instance());
+        AccessServerViewModel withWlHost(*m_appState, m_http.get(), *m_session);
         QCOMPARE(withWlHost.accessServers().size(), 2);
         QCOMPARE(withWlHost.accessServers().first()->name(), QStringLiteral("default"));
         // No row for the host in use: a fresh row that is not listed.
@@ -550,7 +557,7 @@ private Q_SLOTS:
         QCOMPARE(storedLowest(), m_hostA);
         user().accessServers.clear();
         m_prober->stopAndClear();
-        m_prober = std::make_shared<AccessServerViewModel>(*m_appState, m_http.get(), Session::instance());
+        m_prober = std::make_shared<AccessServerViewModel>(*m_appState, m_http.get(), *m_session);
         QCOMPARE(m_prober->accessServers().size(), 1); // only the white-label host
 
         int listened = 0;

@@ -29,6 +29,11 @@ class TestChartBooksPanelModel : public QObject
     MainChartHooks m_chartHooks;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // A preferences store (never opened: it answers only defaults) and the
+    // signed-in state kept in it, fresh for each test; everything below that
+    // keeps them goes first.
+    std::unique_ptr<SpUtils> m_store;
+    std::unique_ptr<Session> m_session;
     // The account's preferences of the main data manager a test makes, kept
     // past the session data that holds the manager.
     std::optional<SettingsDataManager> m_accountSettings;
@@ -47,6 +52,8 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<IsolatedTestEnvironment>();
+        m_store = std::make_unique<SpUtils>();
+        m_session = std::make_unique<Session>(*m_store);
         m_global = std::make_unique<GlobalDataManager>();
         m_model = m_global->chartAndBooksPanelModel();
     }
@@ -55,7 +62,9 @@ private Q_SLOTS:
     {
         m_model.reset();
         m_global.reset();
-        Session::resetForTest();
+        m_accountSettings.reset();
+        m_session.reset();
+        m_store.reset();
         m_env.reset();
     }
 
@@ -274,11 +283,10 @@ private Q_SLOTS:
 
     void symbolDragOpensTheSymbol()
     {
-        Session::instance().userInfo().chartIndexInSymbols = 0;
-        SettingsDataManager &accountSettings = m_accountSettings.emplace(m_configs, Session::instance());
+        m_session->userInfo().chartIndexInSymbols = 0;
+        SettingsDataManager &accountSettings = m_accountSettings.emplace(m_configs, *m_session);
         auto manager = std::make_shared<MainDataManager>(
-            m_chartHooks, m_configs, accountSettings, Session::instance(), SpUtils::instance(),
-            QStringLiteral("EUR/USD"), false,
+            m_chartHooks, m_configs, accountSettings, *m_session, *m_store, QStringLiteral("EUR/USD"), false,
             QStringList{QStringLiteral("EUR/USD"), QStringLiteral("XAUUSD")});
         m_global->setMainDataManager(manager);
         MainDataModel *chart = manager->dataManager();

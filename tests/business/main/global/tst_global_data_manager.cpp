@@ -98,6 +98,11 @@ class TestGlobalDataManager : public QObject
     MainChartHooks m_chartHooks;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // A preferences store (never opened: it answers only defaults) and the
+    // signed-in state kept in it, fresh for each test; everything below that
+    // keeps them goes first.
+    std::unique_ptr<SpUtils> m_store;
+    std::unique_ptr<Session> m_session;
     // The account's preferences of the main data manager a test makes, kept
     // past the session data that holds the manager.
     std::optional<SettingsDataManager> m_accountSettings;
@@ -131,11 +136,14 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<IsolatedTestEnvironment>();
+        m_store = std::make_unique<SpUtils>();
+        m_session = std::make_unique<Session>(*m_store);
+        m_http->setSession(*m_session);
         m_log.clear();
         m_appState = std::make_unique<AppStateUtils>();
         m_global = std::make_unique<GlobalDataManager>();
         m_global->setAccessServerMaker([this] {
-            return std::make_shared<AccessServerViewModel>(*m_appState, m_http.get(), Session::instance());
+            return std::make_shared<AccessServerViewModel>(*m_appState, m_http.get(), *m_session);
         });
         installFakeFactories();
     }
@@ -145,7 +153,9 @@ private Q_SLOTS:
         m_global.reset();
         m_chartHooks = {};
         m_appState.reset();
-        Session::resetForTest();
+        m_accountSettings.reset();
+        m_session.reset();
+        m_store.reset();
         m_env.reset();
     }
 
@@ -232,13 +242,13 @@ private Q_SLOTS:
 
     void handingOverAProberStopsTheHeldOne()
     {
-        Session::instance().userInfo().wlHost = QStringLiteral("wl.example.com");
+        m_session->userInfo().wlHost = QStringLiteral("wl.example.com");
         auto first = gdm().accessServerViewModel();
         QCOMPARE(first->accessServers().size(), 1);
         first->ping(first->accessServers(), []() {}); // no client: only the next sweep is armed
         QVERIFY(first->hasPendingSweep());
         QSignalSpy rows(first.get(), &AccessServerViewModel::accessServersChanged);
-        auto second = std::make_shared<AccessServerViewModel>(*m_appState, m_http.get(), Session::instance());
+        auto second = std::make_shared<AccessServerViewModel>(*m_appState, m_http.get(), *m_session);
         gdm().setAccessServerViewModel(second);
         QVERIFY(!first->hasPendingSweep());
         QVERIFY(first->accessServers().isEmpty());
@@ -264,11 +274,10 @@ private Q_SLOTS:
         m_chartHooks.makeChartDataModel = [log]() {
             return std::make_unique<ClearLoggingChart>(log);
         };
-        Session::instance().userInfo().wlHost = QStringLiteral("wl.example.com");
-        SettingsDataManager &accountSettings = m_accountSettings.emplace(m_configs, Session::instance());
-        auto main =
-            std::make_shared<MainDataManager>(m_chartHooks, m_configs, accountSettings, Session::instance(),
-                                              SpUtils::instance(), QStringLiteral("EUR/USD"), false);
+        m_session->userInfo().wlHost = QStringLiteral("wl.example.com");
+        SettingsDataManager &accountSettings = m_accountSettings.emplace(m_configs, *m_session);
+        auto main = std::make_shared<MainDataManager>(m_chartHooks, m_configs, accountSettings, *m_session,
+                                                      *m_store, QStringLiteral("EUR/USD"), false);
         gdm().setMainDataManager(main);
         // Read in the order the main window start-up reads them, then the rest.
         auto panel = gdm().chartAndBooksPanelModel();

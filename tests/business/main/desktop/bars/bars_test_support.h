@@ -155,11 +155,11 @@ public:
         client = std::make_shared<IdleClient>();
         AccessServerClientLink::install(client);
         settings = std::make_shared<FakeMenuSettings>(accountSettings);
-        global.setAccessServerMaker([this] {
-            return std::make_shared<AccessServerViewModel>(appState, http.get(), Session::instance());
-        });
+        global.setAccessServerMaker(
+            [this] { return std::make_shared<AccessServerViewModel>(appState, http.get(), session()); });
         global.setFactory(GlobalDataManager::Item::menuSettingsViewModel, [held = settings] { return held; });
-        UserInfo &user = Session::instance().userInfo();
+        http->setSession(session());
+        UserInfo &user = session().userInfo();
         user.account = QStringLiteral("10001");
         user.defaultAccount = QStringLiteral("10001");
         user.wlHost = QStringLiteral("demo.zendra.test");
@@ -187,6 +187,15 @@ public:
 
     IsolatedTestEnvironment env;
     ManualClock clock;
+    // The preferences store in this test's folder, opened when the account's
+    // preferences below are made.
+    SpUtils store;
+
+private:
+    // Made on `store` once it is open; everything below that keeps it goes first.
+    std::unique_ptr<Session> m_session;
+
+public:
     // The run's configuration the bars, the probers and the HTTP client made
     // here read, fresh for each environment.
     AppConfigs configs;
@@ -203,27 +212,28 @@ public:
     // The main window the title bar's window buttons act on.
     WindowManager windows;
     // The account's preferences the bars made here read, made on the fresh stores.
-    SettingsDataManager accountSettings{configs, freshSession(clock)};
+    SettingsDataManager accountSettings{configs, freshSession()};
     std::shared_ptr<IdleClient> client;
     std::shared_ptr<FakeMenuSettings> settings;
     std::shared_ptr<FakeAccountPage> accountPage;
 
+    // The signed-in state kept in `store`, for everything made here and by the test.
+    Session &session() { return *m_session; }
+
 private:
-    // The clock standing still at its start and a fresh store in this test's
-    // folder: the signed-in state and the texts as a new run finds them.
-    static Session &freshSession(ManualClock &clock)
+    // The clock standing still at its start and the fresh store opened: the
+    // signed-in state and the texts as a new run finds them.
+    Session &freshSession()
     {
         AppClock::install(&clock);
         MasterKeyStore::setBackends(
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'b')),
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
-        Session::resetForTest();
-        SpUtils::resetForTest();
-        QCoro::waitFor(SpUtils::instance().init());
+        QCoro::waitFor(store.init());
         TimeUtils::resetForTest();
         Message::resetForTest();
-        Session::resetForTest();
-        return Session::instance();
+        m_session = std::make_unique<Session>(store);
+        return *m_session;
     }
 };
 

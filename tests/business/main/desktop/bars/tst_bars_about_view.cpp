@@ -33,10 +33,10 @@ using namespace BarsTest;
 
 namespace {
 
-void cacheRecord(const QJsonObject &record)
+void cacheRecord(SpUtils &store, const QJsonObject &record)
 {
-    SpUtils::instance().setString(AboutViewModel::getKey(SpUtils::instance()),
-                                  QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+    store.setString(AboutViewModel::getKey(store),
+                    QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
 }
 
 QJsonObject record(const QStringList &lines, std::optional<bool> powerBy = std::nullopt)
@@ -85,7 +85,7 @@ class TestBarsAboutView : public QObject
     {
         OverlayLayer *layer =
             SettingsAboutWidget::show(frame.navigator.get(), m_env->http.get(), &m_network, m_app,
-                                      m_env->configs, Session::instance(), SpUtils::instance());
+                                      m_env->configs, m_env->session(), m_env->store);
         return layer ? qobject_cast<SettingsAboutWidget *>(layer->content()) : nullptr;
     }
 
@@ -106,10 +106,10 @@ private Q_SLOTS:
         m_env = std::make_unique<Environment>();
         // The refresh goes over the network.
         AppClock::install(nullptr);
-        SpUtils::instance().setListString(QString(PreferenceKeys::language),
-                                          {QStringLiteral("en"), QStringLiteral("US")});
+        m_env->store.setListString(QString(PreferenceKeys::language),
+                                   {QStringLiteral("en"), QStringLiteral("US")});
         // Refused at once: the cached record stays.
-        Session::instance().userInfo().hostUrl = QStringLiteral("127.0.0.1:1");
+        m_env->session().userInfo().hostUrl = QStringLiteral("127.0.0.1:1");
     }
 
     void cleanup() { m_env.reset(); }
@@ -132,7 +132,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, lines);
         QFETCH(int, height);
-        cacheRecord(record(lines));
+        cacheRecord(m_env->store, record(lines));
         auto *page = new QWidget;
         Frame frame(page);
         SettingsAboutWidget *about = open(frame);
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QFETCH(bool, shown);
         QJsonObject about = record({}, powerBy);
         about.insert(QStringLiteral("powerByLogo"), QStringLiteral("https://127.0.0.1:1/by.png"));
-        cacheRecord(about);
+        cacheRecord(m_env->store, about);
         Frame frame(new QWidget);
         SettingsAboutWidget *view = open(frame);
         QCOMPARE(view->showPoweredByWidget(), shown);
@@ -177,7 +177,7 @@ private Q_SLOTS:
 
     void clickBesideFlashesTheFrame()
     {
-        cacheRecord(record({}));
+        cacheRecord(m_env->store, record({}));
         Frame frame(new QWidget);
         SettingsAboutWidget *about = open(frame);
         ManualClock clock;
@@ -203,8 +203,8 @@ private Q_SLOTS:
 
     void refreshReplacesTheCachedRecord()
     {
-        cacheRecord(record({}));
-        Session::instance().userInfo().hostUrl = m_sim->host();
+        cacheRecord(m_env->store, record({}));
+        m_env->session().userInfo().hostUrl = m_sim->host();
         Frame frame(new QWidget);
         SettingsAboutWidget *about = open(frame);
         QCOMPARE(about->panelHeight(), 428.0);
@@ -226,7 +226,7 @@ private Q_SLOTS:
                 accepted << socket;
             }
         });
-        Session::instance().userInfo().hostUrl =
+        m_env->session().userInfo().hostUrl =
             QStringLiteral("127.0.0.1:") + QString::number(silent.serverPort());
         Frame frame(new QWidget);
         SettingsAboutWidget *about = open(frame);
@@ -252,7 +252,7 @@ private Q_SLOTS:
         info.insert(QStringLiteral("Company"), QStringLiteral("<b>Broker</b> &amp; Co"));
         info.insert(QStringLiteral("Address"), QStringLiteral("<a href=\"https://x.invalid\">here</a>"));
         about.insert(QStringLiteral("info"), info);
-        cacheRecord(about);
+        cacheRecord(m_env->store, about);
         Frame frame(new QWidget);
         SettingsAboutWidget *view = open(frame);
         QStringList texts;
@@ -269,7 +269,7 @@ private Q_SLOTS:
     // until that has loaded.
     void whiteLabelLogoWithoutABackOfficeLogo()
     {
-        cacheRecord(record({}));
+        cacheRecord(m_env->store, record({}));
         Frame frame(new QWidget);
         SettingsAboutWidget *view = open(frame);
         auto *logo = view->findChild<CustomWlImage *>(QStringLiteral("aboutLogo"));
@@ -281,7 +281,7 @@ private Q_SLOTS:
 
         QJsonObject web = record({});
         web.insert(QStringLiteral("logo"), QStringLiteral("https://127.0.0.1:1/logo.png"));
-        cacheRecord(web);
+        cacheRecord(m_env->store, web);
         view = open(frame);
         auto *webLogo = view->findChild<CustomNetworkImage *>(QStringLiteral("aboutLogo"));
         QVERIFY(webLogo);
@@ -304,7 +304,7 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         const bool wasDark = CurrentTheme::isDark();
         CurrentTheme::instance().show(dark);
-        cacheRecord(record({}));
+        cacheRecord(m_env->store, record({}));
         Frame frame(new QWidget);
         SettingsAboutWidget *view = open(frame);
         const QColor text = view->okButton()->palette().color(QPalette::WindowText);

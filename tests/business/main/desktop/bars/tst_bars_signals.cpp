@@ -66,9 +66,9 @@ class TestBarsSignals : public QObject
 
     std::unique_ptr<SimBroker> m_sim;
 
-    static void setRows(const QList<AccessServer> &servers)
+    static void setRows(Environment &env, const QList<AccessServer> &servers)
     {
-        Session::instance().userInfo().accessServers = servers;
+        env.session().userInfo().accessServers = servers;
     }
 
 private Q_SLOTS:
@@ -213,9 +213,8 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(10, 4).alpha(), 0); // the gap after the first dot
 
         // While reconnecting the bar runs a light over both rows of dots.
-        auto *bar =
-            new BottomStatusBarWidget(env.global, env.accountSettings, Session::instance(), env.connection,
-                                      env.appState, [] { return std::optional<int>(0); });
+        auto *bar = new BottomStatusBarWidget(env.global, env.accountSettings, env.session(), env.connection,
+                                              env.appState, [] { return std::optional<int>(0); });
         Frame frame(bar, true);
         QVERIFY(!bar->dotsAnimation());
         env.connection.setValue(ConnectedStatusCode::connecting);
@@ -233,10 +232,10 @@ private Q_SLOTS:
         // (a running animation would tick every frame of an idle window).
         env.connection.setValue(ConnectedStatusCode::lost);
         QCOMPARE(bar->dotsAnimation()->state(), QAbstractAnimation::Stopped);
-        Session::instance().setTradeServerConnected(true);
+        env.session().setTradeServerConnected(true);
         QCOMPARE(bar->tradingDots()->dotColor(1), CurrentTheme::data().colorScheme.error);
         env.connection.setValue(ConnectedStatusCode::connected);
-        Session::instance().setQuoteServerConnected(false);
+        env.session().setQuoteServerConnected(false);
         QCOMPARE(bar->quoteDots()->dotColor(1), StatusBarColors::serverDownDot());
         QCOMPARE(bar->tradingDots()->dotColor(1), ZDColor::primaryGreenColor());
         QCOMPARE(bar->dotsAnimation()->state(), QAbstractAnimation::Stopped);
@@ -250,11 +249,10 @@ private Q_SLOTS:
     void statusBarLatencyAndList()
     {
         Environment env;
-        setRows({{QStringLiteral("Simulator"), QStringLiteral("demo.zendra.test")},
-                 {QStringLiteral("Access A"), QStringLiteral("a.zendra.test")}});
-        auto *bar =
-            new BottomStatusBarWidget(env.global, env.accountSettings, Session::instance(), env.connection,
-                                      env.appState, [] { return std::optional<int>(0); });
+        setRows(env, {{QStringLiteral("Simulator"), QStringLiteral("demo.zendra.test")},
+                      {QStringLiteral("Access A"), QStringLiteral("a.zendra.test")}});
+        auto *bar = new BottomStatusBarWidget(env.global, env.accountSettings, env.session(), env.connection,
+                                              env.appState, [] { return std::optional<int>(0); });
         Frame frame(bar, true, QSize(1200, 800));
         const std::shared_ptr<AccessServerViewModel> prober = bar->prober();
         QCOMPARE(prober->accessServers().size(), 2);
@@ -312,8 +310,8 @@ private Q_SLOTS:
     void desktopListRows()
     {
         Environment env;
-        setRows({{QStringLiteral("Tokyo"), QStringLiteral("t.zendra.test")},
-                 {QStringLiteral("Simulator"), QStringLiteral("demo.zendra.test")}});
+        setRows(env, {{QStringLiteral("Tokyo"), QStringLiteral("t.zendra.test")},
+                      {QStringLiteral("Simulator"), QStringLiteral("demo.zendra.test")}});
         const std::shared_ptr<AccessServerViewModel> prober = env.global.accessServerViewModel();
         QList<std::pair<QString, int>> chosen;
         AccessServerListWidget list(prober, [&chosen](const QString &ip, int ms) {
@@ -354,10 +352,10 @@ private Q_SLOTS:
     void rescanRunsOnceAtATime()
     {
         Environment env;
-        Session::instance().userInfo().wlHost = m_sim->host();
-        Session::instance().userInfo().hostUrl = m_sim->host();
-        Session::instance().userInfo().token = QStringLiteral("trading-token");
-        setRows({{QStringLiteral("Simulator"), m_sim->host()}});
+        env.session().userInfo().wlHost = m_sim->host();
+        env.session().userInfo().hostUrl = m_sim->host();
+        env.session().userInfo().token = QStringLiteral("trading-token");
+        setRows(env, {{QStringLiteral("Simulator"), m_sim->host()}});
         AppClock::install(nullptr); // the reply comes over the network
         const std::shared_ptr<AccessServerViewModel> prober = env.global.accessServerViewModel();
         int reloads = 0;
@@ -399,7 +397,7 @@ private Q_SLOTS:
         Environment env;
         auto link = std::make_shared<FakeTradingLink>();
         TradingClientLink::install(link);
-        setRows({{QStringLiteral("Simulator"), QStringLiteral("demo.zendra.test")}});
+        setRows(env, {{QStringLiteral("Simulator"), QStringLiteral("demo.zendra.test")}});
         const std::shared_ptr<AccessServerViewModel> prober = env.global.accessServerViewModel();
         auto *view = new ZDSocketStateView(env.connection, prober);
         Frame frame(view);

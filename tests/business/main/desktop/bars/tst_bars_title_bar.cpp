@@ -59,7 +59,7 @@ class TestBarsTitleBar : public QObject
     void makeBar()
     {
         m_bar = new TopTitleBarWidget(m_env->titleBar, m_env->global, m_env->windows, m_env->configs,
-                                      m_env->accountSettings, Session::instance(), nullptr);
+                                      m_env->accountSettings, m_env->session(), nullptr);
         m_frame = std::make_unique<Frame>(m_bar);
     }
 
@@ -153,7 +153,7 @@ private Q_SLOTS:
             return strip;
         };
         m_bar = new TopTitleBarWidget(m_env->titleBar, m_env->global, m_env->windows, m_env->configs,
-                                      m_env->accountSettings, Session::instance(), nullptr);
+                                      m_env->accountSettings, m_env->session(), nullptr);
         auto *area = new DragToMoveArea(m_bar);
         m_frame = std::make_unique<Frame>(area, false, QSize(1280, 800));
         QVERIFY(m_bar->accountStrip());
@@ -374,8 +374,8 @@ private Q_SLOTS:
         QTRY_COMPARE(changes, QList<UserSettingsChange>{UserSettingsChange::language});
 
         // The stored language is selected; choosing it only closes the menu.
-        SpUtils::instance().setListString(QString(PreferenceKeys::language),
-                                          {QStringLiteral("ja"), QStringLiteral("JP")});
+        m_env->store.setListString(QString(PreferenceKeys::language),
+                                   {QStringLiteral("ja"), QStringLiteral("JP")});
         rows = m_bar->languageDataList();
         QVERIFY(rows.at(3).selected && rows.at(3).singleChoice);
         Frame::settle();
@@ -438,7 +438,7 @@ private Q_SLOTS:
         QCOMPARE(m_bar->lockTint(),
                  std::optional<QColor>(CurrentTheme::data().textTheme.displaySmall->color));
         click(m_bar->lockButton());
-        QVERIFY(!Session::instance().isEnabledTrading());
+        QVERIFY(!m_env->session().isEnabledTrading());
         QVERIFY(m_env->accountPage->locked);
         QCOMPARE(m_bar->lockIconPath(),
                  QStringLiteral("assets/images/desktop_images/home_nav_lock_lock.svg"));
@@ -446,13 +446,13 @@ private Q_SLOTS:
         leave(m_bar->lockButton());
         QVERIFY(!m_bar->lockTint());
         // The account page's flag, turned back elsewhere, shows on the icon.
-        Session::instance().setIsEnabledTrading(true);
+        m_env->session().setIsEnabledTrading(true);
         m_env->accountPage->setTradingLocked(false);
         QCOMPARE(m_bar->lockIconPath(),
                  QStringLiteral("assets/images/desktop_images/home_nav_lock_open.svg"));
 
         // View only: the ban, no highlight, no click.
-        Session::instance().userInfo().viewOnly = true;
+        m_env->session().userInfo().viewOnly = true;
         m_env->accountPage->viewOnlyFlag = true;
         m_env->accountPage->setSummary(true);
         QCOMPARE(m_bar->lockIconPath(), QStringLiteral("assets/images/desktop_images/home_nav_lock_ban.svg"));
@@ -460,7 +460,7 @@ private Q_SLOTS:
         QCOMPARE(m_bar->hoverFlags(), 0);
         QVERIFY(!m_bar->lockTint());
         click(m_bar->lockButton());
-        QVERIFY(Session::instance().isEnabledTrading());
+        QVERIFY(m_env->session().isEnabledTrading());
         QVERIFY(!m_env->accountPage->locked);
     }
 
@@ -545,7 +545,7 @@ private Q_SLOTS:
         m_env->clock.advance(2'000);
 
         // Trading switched off: the permission test stops it.
-        Session::instance().setIsEnabledTrading(false);
+        m_env->session().setIsEnabledTrading(false);
         advance();
         QCOMPARE(m_openedOrders.size(), 2);
     }
@@ -575,14 +575,14 @@ private Q_SLOTS:
         QTRY_COMPARE(m_env->settings->logouts, QList<bool>{false});
         Frame::settle();
         QCOMPARE(m_frame->toastTexts(), QStringList{toast});
-        QVERIFY(Session::instance().forcedLogout);
+        QVERIFY(m_env->session().forcedLogout);
         QCOMPARE(m_env->settings->logoutContexts, QList<QWidget *>{m_bar});
     }
 
     void passwordChangeLogsOutWithoutToast()
     {
         makeBar();
-        Session::instance().forcedLogout = true;
+        m_env->session().forcedLogout = true;
         businessEventBus().fire(SessionEndEvent{WSMsgType::userPwdChanged, errorOf(13)});
         QTRY_COMPARE(m_env->settings->logouts, QList<bool>{true});
         Frame::settle();
@@ -602,7 +602,7 @@ private Q_SLOTS:
     // notice and log-out requests, and the lock flips the session's switch.
     void viewModelAnnouncesWithoutTheBar()
     {
-        TitleBarViewModel model(m_env->global, m_env->accountSettings, Session::instance());
+        TitleBarViewModel model(m_env->global, m_env->accountSettings, m_env->session());
         QSignalSpy notices(&model, &TitleBarViewModel::noticeRaised);
         QSignalSpy logouts(&model, &TitleBarViewModel::logoutRequested);
         businessEventBus().fire(
@@ -617,9 +617,9 @@ private Q_SLOTS:
         QCOMPARE(logouts.last().first().toBool(), true);
         QCOMPARE(notices.size(), 1);
 
-        const bool enabled = Session::instance().isEnabledTrading();
+        const bool enabled = m_env->session().isEnabledTrading();
         model.toggleTradingLock();
-        QCOMPARE(Session::instance().isEnabledTrading(), !enabled);
+        QCOMPARE(m_env->session().isEnabledTrading(), !enabled);
         QCOMPARE(model.tradingLocked(), enabled);
         QCOMPARE(model.lock(), enabled ? TitleBarViewModel::Lock::locked : TitleBarViewModel::Lock::open);
     }
@@ -649,7 +649,7 @@ private Q_SLOTS:
     void badge()
     {
         m_env->configs.enableDemoStatus = true;
-        Session::instance().userInfo().hostType = false;
+        m_env->session().userInfo().hostType = false;
         makeBar();
         auto *badge = qobject_cast<HostLiveOrDemoView *>(m_bar->badge());
         QVERIFY(badge);
@@ -657,7 +657,7 @@ private Q_SLOTS:
         QCOMPARE(badge->text(), QStringLiteral("Demo"));
         QCOMPARE(badge->borderColor(), QColor::fromRgba(0xFFD1A515));
         QCOMPARE(badge->textColor(), QColor::fromRgba(0xFFBF976B));
-        Session::instance().userInfo().hostType = true;
+        m_env->session().userInfo().hostType = true;
         businessEventBus().fire(std::make_shared<AccountInfo>());
         QTRY_VERIFY(badge->isLive());
         QCOMPARE(badge->text(), QStringLiteral("Live"));
@@ -706,7 +706,7 @@ private Q_SLOTS:
         QCOMPARE(page->y(), 40);
         QCOMPARE(m_bar->width() - (page->x() + page->width()), 279);
         // The switch made another account current; the bar shows its name.
-        Session::instance().userInfo().account = QStringLiteral("10002345");
+        m_env->session().userInfo().account = QStringLiteral("10002345");
         const double before = m_bar->accountsTextWidth();
         close();
         ++closes;

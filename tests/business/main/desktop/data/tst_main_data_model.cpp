@@ -153,6 +153,10 @@ class TestMainDataModel : public QObject
     MainChartHooks m_hooks;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // A fresh preferences store in the test's folder and the signed-in state
+    // kept in it, for each test; everything below that keeps them goes first.
+    std::unique_ptr<SpUtils> m_store;
+    std::unique_ptr<Session> m_session;
     // The signed-in account's preferences, made fresh for each test.
     std::optional<SettingsDataManager> m_accountSettings;
     std::unique_ptr<ManualClock> m_clock;
@@ -162,23 +166,20 @@ class TestMainDataModel : public QObject
     QString m_defaultSymbol;
     std::unique_ptr<MainDataManager> m_manager;
 
-    UserInfo &user() { return Session::instance().userInfo(); }
+    UserInfo &user() { return m_session->userInfo(); }
     MainDataModel &model() { return *m_manager->dataManager(); }
     QStringList storedTabs() const
     {
-        return SpUtils::instance()
-            .getListString(PreferenceKeys::chartPanelSymbols(kHost))
-            .value_or(QStringList());
+        return m_store->getListString(PreferenceKeys::chartPanelSymbols(kHost)).value_or(QStringList());
     }
     FakeSymbolModel *symModel() { return dynamic_cast<FakeSymbolModel *>(model().symModel().get()); }
 
     void makeManager(const QString &symbol, const QStringList &tabs, int selected, bool queryChart = true)
     {
         user().chartIndexInSymbols = selected;
-        m_manager =
-            std::make_unique<MainDataManager>(m_hooks, m_configs, *m_accountSettings, Session::instance(),
-                                              SpUtils::instance(), symbol, queryChart, tabs);
-        Session::instance().mainTabTag = m_manager->observerTag();
+        m_manager = std::make_unique<MainDataManager>(m_hooks, m_configs, *m_accountSettings, *m_session,
+                                                      *m_store, symbol, queryChart, tabs);
+        m_session->mainTabTag = m_manager->observerTag();
         m_chart->calls.clear();
     }
 
@@ -188,12 +189,14 @@ private Q_SLOTS:
         m_env = std::make_unique<IsolatedTestEnvironment>();
         MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
-        QCoro::waitFor(SpUtils::instance().init());
+        m_store = std::make_unique<SpUtils>();
+        QCoro::waitFor(m_store->init());
+        m_session = std::make_unique<Session>(*m_store);
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
         user().hostUrl = kHost;
         user().account = QStringLiteral("10001");
-        m_accountSettings.emplace(m_configs, Session::instance());
+        m_accountSettings.emplace(m_configs, *m_session);
         m_chart = std::make_shared<ChartLog>();
         m_interests.clear();
         m_dictionary = {{kEur, symbol(kEur, 1.1)}, {kGbp, symbol(kGbp, 1.3)}, {kGold, symbol(kGold, 2300)}};
@@ -239,9 +242,10 @@ private Q_SLOTS:
         m_configs = AppConfigs();
         AppClock::install(nullptr);
         m_clock.reset();
-        SpUtils::instance().sync();
-        Session::resetForTest();
-        SpUtils::resetForTest();
+        m_accountSettings.reset();
+        m_store->sync();
+        m_session.reset();
+        m_store.reset();
         MasterKeyStore::resetForTest();
         m_env.reset();
     }
@@ -249,9 +253,8 @@ private Q_SLOTS:
     void managerMakesAndRegistersTheMainModel()
     {
         user().chartIndexInSymbols = 1;
-        m_manager =
-            std::make_unique<MainDataManager>(m_hooks, m_configs, *m_accountSettings, Session::instance(),
-                                              SpUtils::instance(), kGbp, true, QStringList{kEur, kGbp});
+        m_manager = std::make_unique<MainDataManager>(m_hooks, m_configs, *m_accountSettings, *m_session,
+                                                      *m_store, kGbp, true, QStringList{kEur, kGbp});
         QVERIFY(m_manager->observerTag().startsWith(QStringLiteral("_mainDataModel") + kGbp));
         QCOMPARE(m_manager->activeModel().get(), m_manager->dataManager());
         QCOMPARE(model().title(), kGbp);
@@ -265,8 +268,7 @@ private Q_SLOTS:
 
         // The order-entry window's manager: same symbol, same moment, its own tag, no query.
         m_chart->calls.clear();
-        MainDataManager second(m_hooks, m_configs, *m_accountSettings, Session::instance(),
-                               SpUtils::instance(), kGbp, false);
+        MainDataManager second(m_hooks, m_configs, *m_accountSettings, *m_session, *m_store, kGbp, false);
         QVERIFY(second.observerTag() != m_manager->observerTag());
         QCOMPARE(m_chart->calls, QStringList());
         second.onSymbolChanged(kGold);
@@ -307,7 +309,7 @@ private Q_SLOTS:
         model().onSymbolEdited(3, kGold);
         QCOMPARE(model().chartPanelSymbols().symbols, (QStringList{kEur, kGbp, kGold}));
         QCOMPARE(storedTabs(), (QStringList{kEur, kGbp, kGold}));
-        QCOMPARE(ChartPanelSymbols::load(Session::instance(), SpUtils::instance()), storedTabs());
+        QCOMPARE(ChartPanelSymbols::load(*m_session, *m_store), storedTabs());
         QCOMPARE(user().chartIndexInSymbols, 2);
         QCOMPARE(model().title(), kGold);
         QCOMPARE(symModel()->name(), kGold);
@@ -712,7 +714,7 @@ private Q_SLOTS:
                                               QStringLiteral("timezone 120")}));
         // A language switch reaches the model of the latest manager.
         m_chart->calls.clear();
-        MessagesController::changeLanguageToUse(m_configs, SpUtils::instance(), 0);
+        MessagesController::changeLanguageToUse(m_configs, *m_store, 0);
         QCOMPARE(m_chart->calls, QStringList{QStringLiteral("language en_US")});
     }
 

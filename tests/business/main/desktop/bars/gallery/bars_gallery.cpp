@@ -92,8 +92,8 @@ struct Window
 };
 
 Window makeWindow(const TitleBarHooks &hooks, GlobalDataManager &global, AppConfigs &configs,
-                  SettingsDataManager &accountSettings, const ConnectedStatusCode &connection,
-                  AppStateUtils &appState, WindowManager &windows)
+                  SettingsDataManager &accountSettings, Session &session, SpUtils &store,
+                  const ConnectedStatusCode &connection, AppStateUtils &appState, WindowManager &windows)
 {
     Window window;
     window.navigator = std::make_unique<PageNavigator>();
@@ -101,10 +101,9 @@ Window makeWindow(const TitleBarHooks &hooks, GlobalDataManager &global, AppConf
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    window.title =
-        new TopTitleBarWidget(hooks, global, windows, configs, accountSettings, Session::instance(), nullptr);
-    window.status = new BottomStatusBarWidget(global, accountSettings, Session::instance(), connection,
-                                              appState, [] { return std::optional<int>(330); });
+    window.title = new TopTitleBarWidget(hooks, global, windows, configs, accountSettings, session, nullptr);
+    window.status = new BottomStatusBarWidget(global, accountSettings, session, connection, appState,
+                                              [] { return std::optional<int>(330); });
     column->addWidget(window.title);
     column->addWidget(new Middle, 1);
     column->addWidget(window.status);
@@ -135,9 +134,9 @@ void renderAll(AppConfigs &sharedConfigs, const QString &folder, bool dark, bool
     Message::instance().setLocale(language.languageCode(), language.countryCode());
     Message::instance().useLanguage(language, configs.language, configs.directionMode);
     sharedConfigs = configs;
-    SpUtils::instance().setListString(QString(PreferenceKeys::language),
-                                      {language.languageCode(), language.countryCode()});
-    UserInfo &user = Session::instance().userInfo();
+    env.store.setListString(QString(PreferenceKeys::language),
+                            {language.languageCode(), language.countryCode()});
+    UserInfo &user = env.session().userInfo();
     user.account = QStringLiteral("10001");
     user.defaultAccount = QStringLiteral("10001");
     user.wlHost = QStringLiteral("demo.zendra.test");
@@ -152,8 +151,8 @@ void renderAll(AppConfigs &sharedConfigs, const QString &folder, bool dark, bool
     for (int i = 0; i < prober->accessServers().size(); ++i) {
         prober->accessServers().at(i)->setMs(latencies.at(i));
     }
-    SpUtils::instance().setString(
-        AboutViewModel::getKey(SpUtils::instance()),
+    env.store.setString(
+        AboutViewModel::getKey(env.store),
         QString::fromUtf8(
             QJsonDocument(
                 QJsonObject{
@@ -170,8 +169,8 @@ void renderAll(AppConfigs &sharedConfigs, const QString &folder, bool dark, bool
     const QString suffix = QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral(".png");
-    Window window = makeWindow(env.titleBar, env.global, configs, env.accountSettings, env.connection,
-                               env.appState, env.windows);
+    Window window = makeWindow(env.titleBar, env.global, configs, env.accountSettings, env.session(),
+                               env.store, env.connection, env.appState, env.windows);
 
     // The settings menu with its language sub-menu, the lock under the pointer.
     enter(window.title->lockButton());
@@ -192,7 +191,7 @@ void renderAll(AppConfigs &sharedConfigs, const QString &folder, bool dark, bool
     enter(window.title->placeOrderMenu()->rowViews().first());
     window.title->lockClicked();
     env.connection.setValue(ConnectedStatusCode::connecting);
-    Session::instance().setQuoteServerConnected(false);
+    env.session().setQuoteServerConnected(false);
     save(window.navigator.get(), folder + QStringLiteral("/bars_place_order_menu") + suffix);
     window.title->hidePlaceOrder();
     env.connection.setValue(ConnectedStatusCode::connected);
@@ -209,8 +208,8 @@ void renderAll(AppConfigs &sharedConfigs, const QString &folder, bool dark, bool
 
     // The about view; its refresh is refused at once, so the cached record stays.
     user.hostUrl = QStringLiteral("127.0.0.1:1");
-    SettingsAboutWidget::show(window.navigator.get(), env.http.get(), nullptr, app, configs,
-                              Session::instance(), SpUtils::instance());
+    SettingsAboutWidget::show(window.navigator.get(), env.http.get(), nullptr, app, configs, env.session(),
+                              env.store);
     save(window.navigator.get(), folder + QStringLiteral("/bars_about") + suffix);
     user.hostUrl = QStringLiteral("demo.zendra.test");
 
