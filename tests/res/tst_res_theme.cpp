@@ -25,6 +25,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 using ColorGetter = std::function<QColor()>;
@@ -55,18 +56,22 @@ class TestResTheme : public QObject
 
 private:
     IsolatedTestEnvironment m_env;
+    // The preferences store the language is read from, made anew (on an
+    // emptied file) for each language stored.
+    std::unique_ptr<SpUtils> m_store;
 
     void storeLanguage(const StoredLanguage &stored)
     {
-        const QString path = SpUtils::instance().filePath();
-        SpUtils::resetForTest();
+        const QString path = m_store ? m_store->filePath() : QString();
+        m_store.reset();
         if (!path.isEmpty()) {
             QFile::remove(path);
         }
-        QCoro::waitFor(SpUtils::instance().init());
-        QVERIFY(SpUtils::instance().isOpen());
+        m_store = std::make_unique<SpUtils>();
+        QCoro::waitFor(m_store->init());
+        QVERIFY(m_store->isOpen());
         if (stored) {
-            QVERIFY(SpUtils::instance().setListString(PreferenceKeys::language, *stored));
+            QVERIFY(m_store->setListString(PreferenceKeys::language, *stored));
         }
     }
 
@@ -290,7 +295,7 @@ private Q_SLOTS:
         QFETCH(StoredLanguage, stored);
         QFETCH(OptionalFamily, family);
         storeLanguage(stored);
-        const int language = LanguageUtils::indexOfSelectLanguage(SpUtils::instance());
+        const int language = LanguageUtils::indexOfSelectLanguage(*m_store);
         QCOMPARE(ThemesUtils::defaultFontFamilyForLanguageIndex(language), family);
         // Both records follow the language they are built for, and so does
         // the record the root's rebuild shows.
@@ -545,13 +550,13 @@ private Q_SLOTS:
         QSignalSpy changed(&theme, &CurrentTheme::themeChanged);
 
         storeLanguage(QStringList{"th", "TH"});
-        theme.show(true, LanguageUtils::indexOfSelectLanguage(SpUtils::instance()));
+        theme.show(true, LanguageUtils::indexOfSelectLanguage(*m_store));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(QApplication::font().families().value(0), AppFonts::notoSansThaiRegular);
         QCOMPARE(QApplication::font().families().mid(1), ThemesUtils::fontFamilyFallback());
 
         storeLanguage(QStringList{"en", "US"});
-        theme.show(true, LanguageUtils::indexOfSelectLanguage(SpUtils::instance()));
+        theme.show(true, LanguageUtils::indexOfSelectLanguage(*m_store));
         QCOMPARE(changed.count(), 2);
         QCOMPARE(QApplication::font().families().value(0), systemFamily);
         theme.attachTo(nullptr);

@@ -67,6 +67,10 @@ class TestSettingsViewModel : public QObject
     SessionContext m_context;
 
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // The preferences store and the signed-in state kept in it, made fresh for
+    // each test and handed to the features through the context.
+    std::unique_ptr<SpUtils> m_store;
+    std::unique_ptr<Session> m_session;
     // Made fresh for each test and handed to the features through the context.
     std::unique_ptr<HttpUtils> m_http;
     std::unique_ptr<SimBroker> m_sim;
@@ -137,12 +141,14 @@ private Q_SLOTS:
         MasterKeyStore::setBackends(
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'l')),
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
-        QCoro::waitFor(SpUtils::instance().init());
+        m_store = std::make_unique<SpUtils>();
+        QCoro::waitFor(m_store->init());
+        m_session = std::make_unique<Session>(*m_store);
         m_configs.whiteLabelConfigs.initCfg();
-        m_http = std::make_unique<HttpUtils>(Session::instance);
+        m_http = std::make_unique<HttpUtils>(*m_session);
         m_context.http = m_http.get();
-        m_context.session = &Session::instance();
-        m_context.preferencesStore = &SpUtils::instance();
+        m_context.session = m_session.get();
+        m_context.preferencesStore = m_store.get();
         m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_toasts.clear();
@@ -151,15 +157,15 @@ private Q_SLOTS:
         };
         SettingsRegistration::install(m_context);
         m_configs.isDark = true;
-        SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"en"_s, u"US"_s});
+        m_store->setListString(QString(PreferenceKeys::language), {u"en"_s, u"US"_s});
         Message::instance().setLocale(u"en"_s, u"US"_s);
 
-        UserInfo &user = Session::instance().userInfo();
+        UserInfo &user = m_session->userInfo();
         user.hostUrl = m_sim->host();
         user.defaultAccount = kAccount;
         user.account = kAccount;
         // Nothing is fetched when the controller starts.
-        Session::instance().isNewLoginProcess = true;
+        m_session->isNewLoginProcess = true;
         const SignInBOResult result =
             QCoro::waitFor(SignInHelper::signInToBO(*m_http, kAccount, nullptr, m_sim->host(), kPassword));
         QVERIFY(result.value);
@@ -187,9 +193,14 @@ private Q_SLOTS:
         m_context.http = nullptr;
         m_http.reset();
         m_configs = AppConfigs();
-        SpUtils::instance().sync();
-        Session::resetForTest();
-        SpUtils::resetForTest();
+        // The account's preferences point at the state: they go first.
+        m_context.accountSettings = nullptr;
+        m_accountSettings.reset();
+        m_context.session = nullptr;
+        m_context.preferencesStore = nullptr;
+        m_store->sync();
+        m_session.reset();
+        m_store.reset();
         MasterKeyStore::resetForTest();
         m_env.reset();
         m_sim.reset();
@@ -521,7 +532,7 @@ private Q_SLOTS:
     // A stored language none of the nine: the record keeps the one on show.
     void unknownLanguageKeepsTheCurrentOne()
     {
-        SpUtils::instance().setListString(QString(PreferenceKeys::language), {u"de"_s, u"DE"_s});
+        m_store->setListString(QString(PreferenceKeys::language), {u"de"_s, u"DE"_s});
         m_configs.language = MultiLanguage::jaJP;
         SettingsViewModel model(m_context.globalData, m_context.marketWatch, m_context.business,
                                 *m_context.configs, *m_context.accountSettings, *m_context.preferencesStore);
