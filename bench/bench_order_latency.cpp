@@ -108,7 +108,8 @@ void type(SignCommonInputField *field, const QString &text)
     QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
 }
 
-bool signIn(const SimBroker &sim, const BusinessManager &business, const QString &account)
+bool signIn(const SimBroker &sim, const BusinessManager &business, const Session &session,
+            const QString &account)
 {
     auto *page = navigator() ? qobject_cast<SignInPage *>(navigator()->currentPage()) : nullptr;
     if (!page) {
@@ -129,8 +130,8 @@ bool signIn(const SimBroker &sim, const BusinessManager &business, const QString
     }
     QTest::mouseClick(page->signInButton(), Qt::LeftButton);
     return QTest::qWaitFor(
-        [&business] {
-            return mainPage() && Session::instance().mainPageReady && business.canExecuteCommands();
+        [&business, &session] {
+            return mainPage() && session.mainPageReady && business.canExecuteCommands();
         },
         20'000);
 }
@@ -302,7 +303,7 @@ int main(int argc, char *argv[])
     OrderRequestSlot &requests = context.orderRequests;
     AppEntry::start(context);
     if (!QTest::qWaitFor([] { return navigator() != nullptr; }, 10'000) ||
-        !signIn(sim, *context.business, account)) {
+        !signIn(sim, *context.business, *context.session, account)) {
         std::fprintf(stderr, "the sign-in did not complete\n");
         AppEntry::shutDown();
         return 1;
@@ -351,7 +352,7 @@ int main(int argc, char *argv[])
                 qPrintable(account), ticketMode ? "tickets" : "positions", orders, qPrintable(kEur),
                 qPrintable(QGuiApplication::platformName()));
     QList<Sample> samples;
-    PlaceOrdersCommand command(requests, *context.accountSettings, Session::instance());
+    PlaceOrdersCommand command(requests, *context.accountSettings, *context.session);
     for (int i = 0; i < orders; ++i) {
         // Settled: no request pending, the trading lock open, the page quiet.
         (void)QTest::qWaitFor(

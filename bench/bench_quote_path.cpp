@@ -10,7 +10,6 @@
 // (for gzip frames also against rawInflateParse).
 #include "core/network/http_utils.h"
 #include "core/network/http_utils_mds.h"
-#include "core/storage/session.h"
 #include "null_biz_msg_handler.h"
 #include "quote_corpus.h"
 #include "raw_parse.h"
@@ -91,7 +90,7 @@ void quotePath(benchmark::State &state)
     const Corpus c = corpus(Shape(state.range(0)));
     auto counter = std::make_shared<QuoteCounter>();
     // The client's REST posts go through it (none go out here).
-    HttpUtils http{Session::instance};
+    HttpUtils http;
     ZendraClientBiz::Options options;
     options.bizMsgHandler = counter;
     options.httpPoster = std::make_shared<HttpUtilsMds>(http);

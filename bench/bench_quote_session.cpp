@@ -14,7 +14,6 @@
 // CPU time for the latter). rawParse beside it gives the reference's own rate.
 #include "core/network/http_utils.h"
 #include "core/network/http_utils_mds.h"
-#include "core/storage/session.h"
 #include "null_biz_msg_handler.h"
 #include "quote_corpus.h"
 #include "raw_parse.h"
@@ -331,7 +330,7 @@ void sessionPath(benchmark::State &state)
 
     QuoteHub hub;
     // The client's REST posts go through it (none go out here).
-    HttpUtils http{Session::instance};
+    HttpUtils http;
     ZendraClientBiz::Options options;
     options.bizMsgHandler = std::make_shared<HubHandler>(hub);
     options.httpPoster = std::make_shared<HttpUtilsMds>(http);

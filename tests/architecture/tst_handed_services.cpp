@@ -69,13 +69,14 @@ const QStringList kHandedIn{
     QStringLiteral("SettingsDataManager"),
     // The run's configuration, made by start-up and handed through the context.
     QStringLiteral("AppConfigs"),
-};
-
-// Reached through a global of their own until they are handed in too.
-const QStringList kStillToHandIn{
+    // The signed-in state and the preferences store it is kept in, made by
+    // start-up and handed through the context; tests make their own.
     QStringLiteral("Session"),
     QStringLiteral("SpUtils"),
 };
+
+// Reached through a global of their own until they are handed in too.
+const QStringList kStillToHandIn{};
 
 // Makers and factory setters the features are handed through the context.
 const QStringList kHandedInMakers{

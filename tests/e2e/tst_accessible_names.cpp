@@ -229,7 +229,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(),
+        MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
                                                 int(MultiLanguage::enUS));
         if (mainPage()) {
             MenuSettingsViewModelInterface *settings =
@@ -267,7 +267,7 @@ private Q_SLOTS:
         type(signIn->hostField(), m_sim->host());
         QTRY_VERIFY_WITH_TIMEOUT(signIn->signInButton()->isEnabled(), 5000);
         QTest::mouseClick(signIn->signInButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(mainPage() && Session::instance().mainPageReady &&
+        QTRY_VERIFY_WITH_TIMEOUT(mainPage() && m_context.session->mainPageReady &&
                                      m_context.business->canExecuteCommands(),
                                  20000);
         for (const QString &symbol : {kEur, kGbp}) {
@@ -292,7 +292,7 @@ private Q_SLOTS:
             for (const bool arabic : {false, true}) {
                 settings->chooseThemeAction(dark);
                 MessagesController::changeLanguageToUse(
-                    *m_context.configs, SpUtils::instance(),
+                    *m_context.configs, *m_context.preferencesStore,
                     int(arabic ? MultiLanguage::arAE : MultiLanguage::enUS));
                 QTest::qWait(500);
                 const QString look = (dark ? u"dark"_s : u"light"_s) + (arabic ? u"_ar"_s : u"_en"_s);
@@ -370,7 +370,7 @@ private Q_SLOTS:
         walk(u"sign-in, filled"_s, window());
         QTRY_VERIFY_WITH_TIMEOUT(signIn->signInButton()->isEnabled(), 5000);
         QTest::mouseClick(signIn->signInButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(mainPage() && Session::instance().mainPageReady &&
+        QTRY_VERIFY_WITH_TIMEOUT(mainPage() && m_context.session->mainPageReady &&
                                      m_context.business->canExecuteCommands(),
                                  20000);
         QTRY_VERIFY_WITH_TIMEOUT(symbolMap().value(kEur) && symbolMap().value(kEur)->ask() > 0, kWait);
@@ -448,7 +448,7 @@ private Q_SLOTS:
         // ---- names follow the language -------------------------------------------------------
         WindowToolbar *toolbar = mainPage()->titleBar()->findChild<WindowToolbar *>();
         QVERIFY(toolbar);
-        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(),
+        MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
                                                 int(MultiLanguage::arAE));
         QTRY_COMPARE(AccessibleWalk::nameOf(toolbar->closeButton()), Message::text(u"window_close"_s));
         QCOMPARE(toolbar->closeButton()->accessibleName(), u"إغلاق"_s);

@@ -295,10 +295,10 @@ private Q_SLOTS:
             QVERIFY(tabTo(signIn->hostField()->lineEdit(), true));
         }
         key(Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(mainPage() && Session::instance().mainPageReady &&
+        QTRY_VERIFY_WITH_TIMEOUT(mainPage() && m_context.session->mainPageReady &&
                                      m_context.business->canExecuteCommands(),
                                  20000);
-        QCOMPARE(Session::instance().userInfo().account, kAccount);
+        QCOMPARE(m_context.session->userInfo().account, kAccount);
 
         // ---- the market watch: Tab to the list, the arrows to EUR/USD, Enter opens it ---
         MarketWatchListView *list = mainPage()->findChild<MarketWatchPage *>()->listPage()->list();

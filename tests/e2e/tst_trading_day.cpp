@@ -195,7 +195,7 @@ class TestTradingDay : public QObject
     PageNavigator *navigator() const { return ZendraApp::current()->navigator(); }
     MainIndexPage *mainPage() const { return qobject_cast<MainIndexPage *>(navigator()->currentPage()); }
     ZendraAMS *ams() const { return m_context.business->ams(); }
-    UserInfo &user() const { return Session::instance().userInfo(); }
+    UserInfo &user() const { return m_context.session->userInfo(); }
 
     std::shared_ptr<MainDataModel> mainModel()
     {
@@ -382,7 +382,7 @@ class TestTradingDay : public QObject
         QTest::mouseClick(page->signInButton(), Qt::LeftButton);
         return QTest::qWaitFor(
             [this] {
-                return mainPage() && Session::instance().mainPageReady &&
+                return mainPage() && m_context.session->mainPageReady &&
                        m_context.business->canExecuteCommands();
             },
             20000);
@@ -479,7 +479,8 @@ private Q_SLOTS:
         StartupOptions options;
         options.onStep = [this](StartupStep step) {
             if (step == StartupStep::preferences) {
-                SpUtils::instance().setListString(PreferenceKeys::chartPanelSymbols(m_sim->host()), {kEur});
+                m_context.preferencesStore->setListString(PreferenceKeys::chartPanelSymbols(m_sim->host()),
+                                                          {kEur});
             }
         };
         AppEntry::start(m_context, options);

@@ -14,7 +14,6 @@
 
 #include "core/network/http_utils.h"
 #include "core/network/http_utils_mds.h"
-#include "core/storage/session.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/communication/korrin_client_comm.h"
@@ -57,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray frame = FuzzSupport::bytes(data + 1, size - 1);
     {
         // The client's REST posts go through it; it outlives the client.
-        HttpUtils http{Session::instance};
+        HttpUtils http;
         ZendraClientBiz::Options clientOptions;
         clientOptions.bizMsgHandler = std::make_shared<RecordingBizMsgHandler>();
         clientOptions.statistics = std::make_shared<Statistics>();

@@ -110,7 +110,7 @@ inline void applyLook(SessionContext &context, const Options &look)
         std::fprintf(stderr, "no settings controller: the theme stays\n");
     }
     if (look.rightToLeft) {
-        MessagesController::changeLanguageToUse(*context.configs, SpUtils::instance(),
+        MessagesController::changeLanguageToUse(*context.configs, *context.preferencesStore,
                                                 int(MultiLanguage::arAE));
     }
 }

@@ -21,14 +21,16 @@ public:
         using Status = MasterKeyBackend::Status;
         MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
-        QCoro::waitFor(SpUtils::instance().init());
+        m_store = std::make_unique<SpUtils>();
+        QCoro::waitFor(m_store->init());
+        m_session = std::make_unique<Session>(*m_store);
     }
 
+    // The state first, then the store, which writes its file as it goes.
     ~SessionStoreFixture()
     {
-        SpUtils::instance().sync();
-        Session::resetForTest();
-        SpUtils::resetForTest();
+        m_session.reset();
+        m_store.reset();
         MasterKeyStore::resetForTest();
     }
 
@@ -37,9 +39,11 @@ public:
 
     // The opened store and the signed-in state kept in it, for this test
     // function only: hand these to what the test makes.
-    SpUtils &store() { return SpUtils::instance(); }
-    Session &session() { return Session::instance(); }
+    SpUtils &store() const { return *m_store; }
+    Session &session() const { return *m_session; }
 
 private:
     std::unique_ptr<IsolatedTestEnvironment> m_env;
+    std::unique_ptr<SpUtils> m_store;
+    std::unique_ptr<Session> m_session;
 };

@@ -8,14 +8,20 @@
 #include <memory>
 
 // A test's own HTTP client, naming the edition of the test's configuration
-// (which outlives it) in its error texts and reading the signed-in state the tests keep global. Whatever is
-// still in flight ends, cancelled, before the client goes, so a late answer never reaches a destroyed client.
+// (which outlives it) in its error texts and reading the test's signed-in state (which outlives it too, or is
+// handed again with renew()). Whatever is still in flight ends, cancelled, before the client goes, so a late
+// answer never reaches a destroyed client.
 class TestHttp
 {
 public:
+    // Without a state: the test hands one with setSession() before asking.
     explicit TestHttp(const AppConfigs &configs)
         : m_configs(configs)
-        , m_http(std::make_unique<HttpUtils>(configs, Session::instance))
+        , m_http(std::make_unique<HttpUtils>(configs))
+    {}
+    TestHttp(const AppConfigs &configs, Session &session)
+        : m_configs(configs)
+        , m_http(std::make_unique<HttpUtils>(configs, session))
     {}
     TestHttp(const TestHttp &) = delete;
     TestHttp &operator=(const TestHttp &) = delete;
@@ -26,11 +32,17 @@ public:
     HttpUtils *operator->() const { return m_http.get(); }
 
     // A fresh client for the next case (no reused connections, no hooks, no
-    // overlay users); the old one's requests end first.
+    // overlay users), without a state or reading `session`; the old one's
+    // requests end first.
     void renew()
     {
         drop();
-        m_http = std::make_unique<HttpUtils>(m_configs, Session::instance);
+        m_http = std::make_unique<HttpUtils>(m_configs);
+    }
+    void renew(Session &session)
+    {
+        drop();
+        m_http = std::make_unique<HttpUtils>(m_configs, session);
     }
 
 private:

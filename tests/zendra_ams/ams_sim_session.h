@@ -2,7 +2,6 @@
 
 #include "core/network/http_utils.h"
 #include "core/network/http_utils_mds.h"
-#include "core/storage/session.h"
 #include "feed_recorder.h"
 
 #include "core/utils/app_clock.h"
@@ -27,7 +26,7 @@ public:
     std::unique_ptr<SimBroker> sim;
     std::shared_ptr<Recorder> handler;
     // The client's REST posts go through it; it outlives the client.
-    HttpUtils http{Session::instance};
+    HttpUtils http;
     std::unique_ptr<ZendraClientBiz> client;
     ZendraAMS *ams = nullptr;
     QString login;

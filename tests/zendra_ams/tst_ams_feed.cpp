@@ -5,7 +5,6 @@
 #include "ams_test_kit.h"
 #include "core/network/http_utils.h"
 #include "core/network/http_utils_mds.h"
-#include "core/storage/session.h"
 #include "feed_recorder.h"
 
 #include "core/utils/app_clock.h"
@@ -26,7 +25,7 @@ struct Script
 {
     std::shared_ptr<FeedRecorder> handler = std::make_shared<FeedRecorder>();
     // The client's REST posts go through it; it outlives the client.
-    HttpUtils http{Session::instance};
+    HttpUtils http;
     std::unique_ptr<ZendraClientBiz> client;
     ZendraAMS *ams = nullptr;
 

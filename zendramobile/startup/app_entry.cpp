@@ -75,6 +75,24 @@ AppConfigs &configuration()
     return *configs;
 }
 
+// The preferences store the terminal uses, opened by start-up: made once and
+// never ended, as the signed-in state, the account's preferences and the
+// views that hold it may end as late as the exit; the shut-down writes it.
+SpUtils &preferencesStore()
+{
+    static auto *const store = new SpUtils();
+    return *store;
+}
+
+// The signed-in state the terminal uses, kept in the terminal's preferences
+// store: made once and never ended, as the HTTP client, the trading client
+// and the views that hold it may end as late as the exit.
+Session &signedInState()
+{
+    static auto *const session = new Session(preferencesStore());
+    return *session;
+}
+
 // Whether the program is in the foreground, for the whole process: the root,
 // the chart server and the views and probers that listen to it may end as
 // late as the exit.
@@ -191,9 +209,9 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     context.configs = &configuration();
     // The signed-in state (the login record, the accounts' information, the
     // trading server's address and mode), read and written by the features.
-    context.session = &Session::instance();
+    context.session = &signedInState();
     // The preferences store the features keep their own records in.
-    context.preferencesStore = &SpUtils::instance();
+    context.preferencesStore = &preferencesStore();
     // The signed-in account's preferences, read and saved by the features.
     context.accountSettings = &accountSettings(*context.configs, *context.session);
     // The holder of the trading-server client, handed to the sign-in's links,
@@ -282,7 +300,7 @@ void AppEntry::shutDown(WindowManager &windows)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The root closes the loading overlay it was handed as it goes.
     ZendraApp::dispose();
-    Global::shutDown(windows, SpUtils::instance());
+    Global::shutDown(windows, preferencesStore());
     // What the steps above sent on the way out (a logout) ends too, and the
     // HTTP clients go with their threads while the application object lives.
     HttpClient::shutDown();

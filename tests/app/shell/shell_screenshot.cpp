@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
             return;
         }
         if (rightToLeft) {
-            MessagesController::changeLanguageToUse(*context.configs, SpUtils::instance(),
+            MessagesController::changeLanguageToUse(*context.configs, *context.preferencesStore,
                                                     MultiLanguage::arAE);
         }
         ToastUtils::show(QStringLiteral("Buy 0.10 EURUSD at 1.08512 filled."));

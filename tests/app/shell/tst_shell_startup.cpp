@@ -101,9 +101,9 @@ QString logText()
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-void signIn(bool signedIn)
+void signIn(Session &session, bool signedIn)
 {
-    UserInfo &user = Session::instance().userInfo();
+    UserInfo &user = session.userInfo();
     user.hostUrl = QStringLiteral("localhost:18443");
     user.account = QStringLiteral("1001");
     user.defaultAccount = QStringLiteral("1001");
@@ -118,8 +118,9 @@ class TestShellStartup : public QObject
 {
     Q_OBJECT
 
-    // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    // The HTTP client the code under test is handed, reading start-up's
+    // signed-in state.
+    HttpUtils m_http;
 
 private:
     // The main window and the context the start-up here is handed.
@@ -138,10 +139,11 @@ private Q_SLOTS:
             m_steps.append(QString::fromLatin1(startupStepName(step)));
             if (step == StartupStep::preferences) {
                 // The trader's "save logs" switch, on for these checks.
-                Session::instance().setEnableSaveLog(true);
+                m_context.session->setEnableSaveLog(true);
             }
         };
         AppEntry::start(m_context, m_windows, options);
+        m_http.setSession(*m_context.session);
         // After the start-up's own links, which it installs at once.
         TradingClientLink::install(m_client);
         ChartServerLink::install(m_chart);
@@ -153,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(m_steps, (QStringList{"uiBinding", "orientations", "preferences", "whiteLabel",
                                        "recordStore", "logWriter", "windowManager", "title", "windowOptions",
                                        "windowShown", "ready"}));
-        QVERIFY(SpUtils::instance().isOpen());
+        QVERIFY(m_context.preferencesStore->isOpen());
         QVERIFY(!Log::filePath().isEmpty());
         QTRY_COMPARE(m_context.app.chartServerUrl, QStringLiteral("http://127.0.0.1:47001/index.html"));
         QCOMPARE(m_chart->starts, 1);
@@ -167,7 +169,7 @@ private Q_SLOTS:
         QVERIFY(CurrentTheme::isDark());
         // No "language" preference and no "wl_language": en_US, and it is stored.
         QCOMPARE(ZendraApp::current()->locale().name(), QStringLiteral("en_US"));
-        QCOMPARE(SpUtils::instance().getListString(PreferenceKeys::language),
+        QCOMPARE(m_context.preferencesStore->getListString(PreferenceKeys::language),
                  std::optional<QStringList>(QStringList{"en", "US"}));
         // "0.5" sets only the height ratio; "x:2" keeps the height and sets the width.
         const AppConfigs &configs = *m_context.configs;
@@ -255,14 +257,14 @@ private Q_SLOTS:
         m_client->calls.clear();
 
         // Signed out: only logged.
-        signIn(false);
+        signIn(*m_context.session, false);
         network->report({ConnectivityResult::none});
         network->report({ConnectivityResult::wifi});
         QVERIFY(m_client->calls.isEmpty());
         QCOMPARE(m_context.connectionStatus.value(), ConnectedStatusCode::lost);
         m_context.connectionStatus.setValue(ConnectedStatusCode::connected);
 
-        signIn(true);
+        signIn(*m_context.session, true);
         network->report({ConnectivityResult::none});
         QCOMPARE(m_context.connectionStatus.value(), ConnectedStatusCode::lost);
         network->report({ConnectivityResult::wifi});
@@ -278,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(m_chart->checks, QStringList{"Companion detection when network is reconnected."});
         QTRY_VERIFY(logText().contains(QStringLiteral("The network is disconnected.")));
         QVERIFY(logText().contains(QStringLiteral("The network is connected.")));
-        signIn(false);
+        signIn(*m_context.session, false);
     }
 
     void arabicFlipsTheLayoutAndIsRemembered()
@@ -287,26 +289,27 @@ private Q_SLOTS:
         MessagesController::setMainLanguageChangedListener([&] { ++chartTold; });
         FramelessWindow *window = m_windows.window();
 
-        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(), MultiLanguage::arAE);
+        MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
+                                                MultiLanguage::arAE);
         QCOMPARE(QGuiApplication::layoutDirection(), Qt::RightToLeft);
         QVERIFY(window->isRightToLeft());
         QCOMPARE(m_context.configs->directionMode, DirectionMode::dRTL);
         QCOMPARE(m_context.configs->language, MultiLanguage(MultiLanguage::arAE));
-        QCOMPARE(SpUtils::instance().getListString(PreferenceKeys::language),
+        QCOMPARE(m_context.preferencesStore->getListString(PreferenceKeys::language),
                  std::optional<QStringList>(QStringList{"ar", "AE"}));
         QCOMPARE(chartTold, 1);
 
         // Back to English without telling the chart.
-        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(), MultiLanguage::enUS,
-                                                false);
+        MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
+                                                MultiLanguage::enUS, false);
         QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
         QVERIFY(!window->isRightToLeft());
         QCOMPARE(m_context.configs->directionMode, DirectionMode::dLTR);
         QCOMPARE(chartTold, 1);
 
         // An index outside the nine falls back to English.
-        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(), 42);
-        QCOMPARE(SpUtils::instance().getListString(PreferenceKeys::language),
+        MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore, 42);
+        QCOMPARE(m_context.preferencesStore->getListString(PreferenceKeys::language),
                  std::optional<QStringList>(QStringList{"en", "US"}));
         MessagesController::setMainLanguageChangedListener(nullptr);
     }
@@ -314,8 +317,8 @@ private Q_SLOTS:
     // Last: closing the window ends the event loop; shut-down then saves.
     void closingTheWindowQuitsAfterSaving()
     {
-        SpUtils::instance().setString(QStringLiteral("SHELL_CHECK"), QStringLiteral("kept"));
-        const QString preferences = SpUtils::instance().filePath();
+        m_context.preferencesStore->setString(QStringLiteral("SHELL_CHECK"), QStringLiteral("kept"));
+        const QString preferences = m_context.preferencesStore->filePath();
         const std::shared_ptr<RecordBox> box = DatabaseManager::openBox(QStringLiteral("shell_check"));
         QVERIFY(box && box->isOpen());
         QVERIFY(DatabaseManager::isOpen());
@@ -325,7 +328,7 @@ private Q_SLOTS:
         QVERIFY(m_context.loadingOverlay.layer());
         // A trading-server client of the signed-in account.
         m_context.business->setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("localhost:1"), m_http,
-                                     *m_context.configs, SpUtils::instance(), Session::instance());
+                                     *m_context.configs, *m_context.preferencesStore, *m_context.session);
         QVERIFY(m_context.business->client());
         QTimer::singleShot(0, [this] { m_windows.close(); });
         // A close that does not end the loop fails here instead of hanging.

@@ -86,6 +86,10 @@ class TestPriceAlerts : public QObject
     // The session's shared managers what the test makes reads.
     QuoteHub m_quotes;
     GlobalDataManager m_global;
+    // A preferences store (never opened: it keeps nothing) and the signed-in
+    // state over it, fresh for each test.
+    std::unique_ptr<SpUtils> m_store;
+    std::unique_ptr<Session> m_session;
     // The account's preferences the alert lists made here read, made fresh for each test.
     std::optional<SettingsDataManager> m_accountSettings;
 
@@ -93,9 +97,17 @@ private Q_SLOTS:
     void init()
     {
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
-        m_accountSettings.emplace(m_configs, Session::instance());
+        m_store = std::make_unique<SpUtils>();
+        m_session = std::make_unique<Session>(*m_store);
+        m_accountSettings.emplace(m_configs, *m_session);
     }
-    void cleanup() { resetApplicationState(); }
+    void cleanup()
+    {
+        resetApplicationState();
+        m_accountSettings.reset();
+        m_session.reset();
+        m_store.reset();
+    }
 
     void emptyListIsTheBase64OfAnEmptyArray()
     {
@@ -254,8 +266,7 @@ private Q_SLOTS:
         QFETCH(double, bidNow);
         QFETCH(double, askNow);
         QFETCH(bool, fires);
-        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings, Session::instance(),
-                                      SpUtils::instance());
+        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings, *m_session, *m_store);
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes(quotes), PriceAlertCompare(compare), 1.1)}));
         QSignalSpy fired(&manager, &PriceAlertDataManager::counterChanged);
@@ -270,8 +281,7 @@ private Q_SLOTS:
     // keep their counters; equal alerts fire together, in list order.
     void quotesInSequence()
     {
-        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings, Session::instance(),
-                                      SpUtils::instance());
+        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings, *m_session, *m_store);
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1),
              alert(QStringLiteral("2"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1),
@@ -301,8 +311,7 @@ private Q_SLOTS:
     // best levels are compared like a level-1 quote's.
     void depthBooksAreQuotes()
     {
-        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings, Session::instance(),
-                                      SpUtils::instance());
+        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings, *m_session, *m_store);
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::ask, PriceAlertCompare::less, 1.1)}));
         QSignalSpy fired(&manager, &PriceAlertDataManager::counterChanged);
@@ -341,8 +350,7 @@ private Q_SLOTS:
             data.asks.append(MDEntry{ask, 0, {}});
             return data;
         };
-        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings, Session::instance(),
-                                      SpUtils::instance());
+        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings, *m_session, *m_store);
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1)}));
         QSignalSpy fired(&manager, &PriceAlertDataManager::counterChanged);
@@ -382,8 +390,7 @@ private Q_SLOTS:
         auto presenter = std::make_shared<RecordingPresenter>();
         const auto before = PriceAlertPresenter::install(presenter);
         const auto restore = qScopeGuard([&before] { PriceAlertPresenter::install(before); });
-        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings, Session::instance(),
-                                      SpUtils::instance());
+        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings, *m_session, *m_store);
         manager.setupPriceAlertFromData(PriceAlertCodec::encode(
             {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1),
              alert(QStringLiteral("2"), kEur, PriceAlertQuotes::ask, PriceAlertCompare::greater, 1.2)}));

@@ -47,11 +47,6 @@ const QString kAccount = QStringLiteral("10001");
 const QString kEur = QStringLiteral("EUR/USD");
 constexpr int kWaitMs = 15'000;
 
-UserInfo &user()
-{
-    return Session::instance().userInfo();
-}
-
 // Tells the panel's pages that the trader chose this tab.
 void choose(BookPanelViewModel &panel, BookDesktopTabType tab)
 {
@@ -76,6 +71,7 @@ class TestPriceAlertsSim : public QObject
     std::unique_ptr<AppStateUtils> m_appState;
 
     std::unique_ptr<SimAppFixture> m_app;
+    UserInfo &user() const { return m_app->user(); }
     std::unique_ptr<PageNavigator> m_navigator;
     QWidget *m_window = nullptr;
     ToastHost *m_toastHost = nullptr;
@@ -117,8 +113,8 @@ private Q_SLOTS:
                                                 m_configs);
         m_context.business = &m_app->business();
         m_context.http = &m_app->http();
-        m_context.session = &Session::instance();
-        m_context.preferencesStore = &SpUtils::instance();
+        m_context.session = &m_app->session();
+        m_context.preferencesStore = &m_app->store();
         m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         QVERIFY(m_app->start());

@@ -128,10 +128,10 @@ private Q_SLOTS:
         m_store = std::make_unique<SessionStoreFixture>();
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
-        UserInfo &user = Session::instance().userInfo();
+        UserInfo &user = m_store->session().userInfo();
         user.account = kAccount;
         user.defaultAccount = kAccount;
-        m_accountSettings.emplace(m_configs, Session::instance());
+        m_accountSettings.emplace(m_configs, m_store->session());
         m_port = std::make_shared<FakeBusinessClientPort>();
         m_account = std::make_shared<AccountInfo>();
         m_account->login = kAccount;
@@ -142,7 +142,7 @@ private Q_SLOTS:
                             [held = m_settings] { return held; });
         m_global.setFactory(GlobalDataManager::Item::accountPageDataManager, [this, port = m_port] {
             auto made = std::make_shared<AccountPageDataManager>(m_global, m_quotes, port, m_configs,
-                                                                 *m_accountSettings, Session::instance());
+                                                                 *m_accountSettings, m_store->session());
             made->onInit();
             return made;
         });
@@ -166,7 +166,7 @@ private Q_SLOTS:
 
     void valueTexts()
     {
-        Session::instance().acctValueDecimals = 3;
+        m_store->session().acctValueDecimals = 3;
         setValues(1234567.891, -0.0004);
         m_account->calculated.leverage = 0;
         m_account->calculated.buyingPower = 0;
@@ -266,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(valueOf(page->headerCells(), 1), QStringLiteral("150.00"));
         QCOMPARE(valueOf(page->summaryCells(), 0), QStringLiteral("100.00"));
         // The Account tab showing catches up at once.
-        AccountPageView view(m_global, Session::instance());
+        AccountPageView view(m_global, m_store->session());
         view.resize(1200, 300);
         view.show();
         QCOMPARE(valueOf(page->summaryCells(), 0), QStringLiteral("150.00"));
@@ -382,7 +382,7 @@ private Q_SLOTS:
     void layout()
     {
         QFETCH(QSize, size);
-        AccountPageView view(m_global, Session::instance());
+        AccountPageView view(m_global, m_store->session());
         view.resize(size);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -399,13 +399,13 @@ private Q_SLOTS:
     void rightToLeftLegends()
     {
         QApplication::setLayoutDirection(Qt::RightToLeft);
-        AccountPageView view(m_global, Session::instance());
+        AccountPageView view(m_global, m_store->session());
         view.resize(1200, 300);
         view.show();
         QCOMPARE(view.gauge()->zeroPercentLabel()->text(), QStringLiteral("%0"));
         QCOMPARE(view.gauge()->fullPercentLabel()->text(), QStringLiteral("%100.00"));
         QApplication::setLayoutDirection(Qt::LeftToRight);
-        AccountPageView ltr(m_global, Session::instance());
+        AccountPageView ltr(m_global, m_store->session());
         QCOMPARE(ltr.gauge()->zeroPercentLabel()->text(), QStringLiteral("0%"));
         QCOMPARE(ltr.gauge()->fullPercentLabel()->text(), QStringLiteral("100.00%"));
     }
@@ -419,19 +419,19 @@ private Q_SLOTS:
         });
         int commissionDialogs = 0;
         AccountPageView::setCommissionOpener([&commissionDialogs](QWidget *) { ++commissionDialogs; });
-        Session::instance().userInfo().hostUrl = QStringLiteral("demo.zendra.test");
-        Session::instance().setSvrAddress(QStringLiteral("wss://trade.zendra.test"));
+        m_store->session().userInfo().hostUrl = QStringLiteral("demo.zendra.test");
+        m_store->session().setSvrAddress(QStringLiteral("wss://trade.zendra.test"));
 
-        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        m_store->session().setExecutionMode(QStringLiteral("ticket"));
         {
-            AccountPageView view(m_global, Session::instance());
+            AccountPageView view(m_global, m_store->session());
             QCOMPARE(view.summaryButton()->text(), QStringLiteral("Commission Rates"));
             view.summaryButton()->click();
             QCOMPARE(commissionDialogs, 1);
             QVERIFY(opened.isEmpty());
         }
-        Session::instance().setExecutionMode(QStringLiteral("position"));
-        AccountPageView view(m_global, Session::instance());
+        m_store->session().setExecutionMode(QStringLiteral("position"));
+        AccountPageView view(m_global, m_store->session());
         QCOMPARE(view.summaryButton()->text(), QStringLiteral("Account Statement"));
         view.summaryButton()->click();
         QCOMPARE(commissionDialogs, 1);
@@ -443,7 +443,7 @@ private Q_SLOTS:
     // points onward: mirrored in Arabic, also when the language changes later.
     void summaryArrowFollowsTheDirection()
     {
-        Session::instance().setExecutionMode(QStringLiteral("position"));
+        m_store->session().setExecutionMode(QStringLiteral("position"));
         const QImage onward = AssetImage::pixmap(DesktopImages::pageIndicatorNext(), QSize(12, 12))
                                   .toImage()
                                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -454,13 +454,13 @@ private Q_SLOTS:
                 .toImage()
                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         };
-        AccountPageView view(m_global, Session::instance());
+        AccountPageView view(m_global, m_store->session());
         QCOMPARE(view.summaryButton()->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(arrow(view), onward);
         QApplication::setLayoutDirection(Qt::RightToLeft);
         QTRY_COMPARE(view.summaryButton()->layoutDirection(), Qt::LeftToRight);
         QCOMPARE(arrow(view), onward.mirrored(true, false));
-        AccountPageView arabic(m_global, Session::instance());
+        AccountPageView arabic(m_global, m_store->session());
         QCOMPARE(arabic.summaryButton()->layoutDirection(), Qt::LeftToRight);
         QCOMPARE(arrow(arabic), onward.mirrored(true, false));
         QApplication::setLayoutDirection(Qt::LeftToRight);
@@ -581,7 +581,7 @@ private Q_SLOTS:
     {
         QFETCH(Qt::LayoutDirection, direction);
         QWidget bar;
-        auto *strip = new AccountMTHeaderInfoWidget(manager(), Session::instance());
+        auto *strip = new AccountMTHeaderInfoWidget(manager(), m_store->session());
         QScrollArea *scroll = placeInBar(bar, strip, direction);
         QVERIFY(scroll);
         const int natural = scroll->widget()->minimumSizeHint().width();
@@ -618,7 +618,7 @@ private Q_SLOTS:
     void switchRowTogglesTheHeader()
     {
         m_accountSettings->showSummaryHeader = false;
-        AccountPageView view(m_global, Session::instance());
+        AccountPageView view(m_global, m_store->session());
         view.resize(1200, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -648,7 +648,7 @@ private Q_SLOTS:
         Message::instance().setLocale(chosen.languageCode(), chosen.countryCode());
         const auto restore =
             qScopeGuard([] { Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US")); });
-        AccountPageView view(m_global, Session::instance());
+        AccountPageView view(m_global, m_store->session());
         view.resize(888, 260);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -662,12 +662,12 @@ private Q_SLOTS:
     void disposalReleasesTheManager()
     {
         const auto page = manager();
-        delete new AccountPageView(m_global, Session::instance());
+        delete new AccountPageView(m_global, m_store->session());
         QVERIFY(page->summaryCells().isEmpty());
         // Kept while the chart is full screen.
         const auto next = manager();
         m_global.keepPageManagers = true;
-        delete new AccountPageView(m_global, Session::instance());
+        delete new AccountPageView(m_global, m_store->session());
         QVERIFY(!next->summaryCells().isEmpty());
     }
 

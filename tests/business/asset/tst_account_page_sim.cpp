@@ -43,11 +43,6 @@ namespace {
 const QString kPositionAccount = QStringLiteral("10001");
 const QString kTicketAccount = QStringLiteral("10002");
 
-UserInfo &user()
-{
-    return Session::instance().userInfo();
-}
-
 } // namespace
 
 class TestAccountPageSim : public QObject
@@ -63,6 +58,7 @@ class TestAccountPageSim : public QObject
     SessionContext m_context;
 
     std::unique_ptr<SimAppFixture> m_app;
+    UserInfo &user() const { return m_app->user(); }
 
     bool signIn(const QString &account, int serverVersion = 0)
     {
@@ -70,7 +66,7 @@ class TestAccountPageSim : public QObject
             return false;
         }
         user().hostUrl = m_app->sim().host();
-        Session::instance().setSvrAddress(m_app->sim().tradingAddress());
+        m_app->session().setSvrAddress(m_app->sim().tradingAddress());
         if (!m_app->signIn(account, serverVersion)) {
             return false;
         }
@@ -94,8 +90,8 @@ private Q_SLOTS:
                                                 m_configs);
         m_context.business = &m_app->business();
         m_context.http = &m_app->http();
-        m_context.session = &Session::instance();
-        m_context.preferencesStore = &SpUtils::instance();
+        m_context.session = &m_app->session();
+        m_context.preferencesStore = &m_app->store();
         m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         SettingsRegistration::install(m_context);
@@ -169,7 +165,7 @@ private Q_SLOTS:
     {
         BooksRegistration::install(
             m_context, std::make_shared<TradeMessageManager>(m_context.business, m_context.app,
-                                                             *m_accountSettings, Session::instance()));
+                                                             *m_accountSettings, m_app->session()));
         QVERIFY(signIn(QStringLiteral("50001"), 5));
         const auto page = AccountPageDataManager::of(m_context.globalData);
         QTRY_VERIFY(page->accountInfo());
@@ -207,7 +203,7 @@ private Q_SLOTS:
     {
         BooksRegistration::install(
             m_context, std::make_shared<TradeMessageManager>(m_context.business, m_context.app,
-                                                             *m_accountSettings, Session::instance()));
+                                                             *m_accountSettings, m_app->session()));
         QVERIFY(signIn(kTicketAccount));
         QVERIFY(AccountPageDataManager::of(m_context.globalData));
         TicketPageView tickets(m_context.globalData);

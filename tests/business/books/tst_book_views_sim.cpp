@@ -93,7 +93,7 @@ class TestBookViewsSim : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    HttpUtils m_http;
 
     // The order messages' memory of the texts that just came, a fresh one for each test.
     std::unique_ptr<TradeManager> m_trades;
@@ -115,7 +115,7 @@ class TestBookViewsSim : public QObject
     bool signIn(const QString &account, const QString &mode, int serverVersion = 0)
     {
         m_account = account;
-        Session::instance().setExecutionMode(mode);
+        m_app->session().setExecutionMode(mode);
         if (!m_app->setupClient(account, serverVersion)) {
             return false;
         }
@@ -128,20 +128,21 @@ class TestBookViewsSim : public QObject
 
     bool market(OrderSide side, const QString &name, double quantity)
     {
-        return BooksSimSteps::market(m_context.orderRequests, m_configs, m_account, side, name, quantity);
+        return BooksSimSteps::market(m_context.orderRequests, m_configs, m_app->session(), m_account, side,
+                                     name, quantity);
     }
 
     bool placeLimit(OrderSide side, const QString &name, double quantity, double price)
     {
-        return !BooksSimSteps::placeLimit(m_context.orderRequests, m_configs, m_account, side, name, quantity,
-                                          price)
+        return !BooksSimSteps::placeLimit(m_context.orderRequests, m_configs, m_app->session(), m_account,
+                                          side, name, quantity, price)
                     .isEmpty();
     }
 
     ZendraAMS *ams() const { return m_app->business().ams(); }
     SymbolPtr symbol(const QString &name) const
     {
-        return BooksSimSteps::symbol(m_app->business(), m_configs, name);
+        return BooksSimSteps::symbol(m_app->business(), m_configs, m_app->session(), name);
     }
 
     bool setPrice(const QString &name, double bid, double ask)
@@ -198,7 +199,7 @@ class TestBookViewsSim : public QObject
     {
         int open = 0;
         for (const PositionPtr &position :
-             OrderOperateManager::accountPositions(&m_app->business(), Session::instance())) {
+             OrderOperateManager::accountPositions(&m_app->business(), m_app->session())) {
             open += position->qty > 0 ? 1 : 0;
         }
         return open;
@@ -212,16 +213,17 @@ private Q_SLOTS:
         m_configs = AppConfigs();
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app,
                                                 m_configs);
+        m_http.setSession(m_app->session());
         // The books' pages make their requests through this case's HTTP client.
         m_context.http = &m_http;
-        m_context.session = &Session::instance();
-        m_context.preferencesStore = &SpUtils::instance();
+        m_context.session = &m_app->session();
+        m_context.preferencesStore = &m_app->store();
         m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         // The books' trade messages read the client of this case's manager.
         BooksRegistration::install(
             m_context, std::make_shared<TradeMessageManager>(&m_app->business(), m_context.app,
-                                                             *m_accountSettings, Session::instance()));
+                                                             *m_accountSettings, m_app->session()));
         m_trades =
             std::make_unique<TradeManager>(TradeClientPort::over(m_app->business(), *m_context.session),
                                            m_http, *m_context.session, *m_context.preferencesStore);
@@ -232,7 +234,7 @@ private Q_SLOTS:
         QVERIFY(m_app->start());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             m_context.orderRequests, &m_app->business(), *m_trades, m_context.app, m_configs,
-            *m_accountSettings, Session::instance()));
+            *m_accountSettings, m_app->session()));
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<YesDesktopHooks>(m_context.orderRequests, m_context.quotes, m_http,
                                                     *m_context.configs, *m_context.accountSettings,

@@ -44,11 +44,6 @@ namespace {
 
 using namespace BooksSimSteps;
 
-UserInfo &user()
-{
-    return Session::instance().userInfo();
-}
-
 // Also writes down the ticket panels it is asked to open.
 class PanelRecordingHooks final : public YesHooks<BookActionHooks>
 {
@@ -70,7 +65,7 @@ class TestBooksSim : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    HttpUtils m_http;
 
     // The session's quotes, which the client posts to and the books hear.
     QuoteHub m_quotes;
@@ -83,6 +78,7 @@ class TestBooksSim : public QObject
 
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<SimAppFixture> m_app;
+    UserInfo &user() const { return m_app->user(); }
     // The signed-in account's preferences, made fresh for each test.
     std::optional<SettingsDataManager> m_accountSettings;
     SimBroker *m_sim = nullptr;
@@ -98,7 +94,7 @@ class TestBooksSim : public QObject
     ZendraAMS *ams() const { return m_app->business().ams(); }
     SymbolPtr symbol(const QString &name) const
     {
-        return BooksSimSteps::symbol(m_app->business(), m_configs, name);
+        return BooksSimSteps::symbol(m_app->business(), m_configs, m_app->session(), name);
     }
 
     // Signs in to the account with its dialect and mode, the three books
@@ -109,28 +105,30 @@ class TestBooksSim : public QObject
         // The mode belongs to the account.
         user().account = account;
         user().defaultAccount = account;
-        Session::instance().setExecutionMode(mode);
+        m_app->session().setExecutionMode(mode);
         if (!m_app->setupClient(account, serverVersion)) {
             return false;
         }
         m_tickets = std::make_unique<TicketPageDataManager>(m_global, *m_requests, m_quotes, m_configs,
-                                                            *m_accountSettings, Session::instance());
+                                                            *m_accountSettings, m_app->session());
         m_positions = std::make_unique<PositionPageDataManager>(m_global, *m_requests, m_quotes, m_configs,
-                                                                *m_accountSettings, Session::instance());
+                                                                *m_accountSettings, m_app->session());
         m_positions->init(mode == QLatin1String("ticket") ? m_tickets->viewModel() : nullptr);
         m_orders = std::make_unique<OrderPageDataManager>(m_global, *m_requests, m_quotes, m_configs,
-                                                          *m_accountSettings, Session::instance());
+                                                          *m_accountSettings, m_app->session());
         return m_app->login(account);
     }
 
     bool market(OrderSide side, const QString &name, double quantity)
     {
-        return BooksSimSteps::market(*m_requests, m_configs, m_account, side, name, quantity);
+        return BooksSimSteps::market(*m_requests, m_configs, m_app->session(), m_account, side, name,
+                                     quantity);
     }
 
     QString placeLimit(OrderSide side, const QString &name, double quantity, double price)
     {
-        return BooksSimSteps::placeLimit(*m_requests, m_configs, m_account, side, name, quantity, price);
+        return BooksSimSteps::placeLimit(*m_requests, m_configs, m_app->session(), m_account, side, name,
+                                         quantity, price);
     }
 
     bool setPrice(const QString &name, double bid, double ask)
@@ -175,17 +173,17 @@ private Q_SLOTS:
         AppClock::install(m_clock.get());
         m_configs = AppConfigs();
         m_app = std::make_unique<SimAppFixture>(m_quotes, m_configs);
-        m_trades =
-            std::make_unique<TradeManager>(TradeClientPort::over(m_app->business(), Session::instance()),
-                                           m_http, Session::instance(), SpUtils::instance());
+        m_http.setSession(m_app->session());
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business(), m_app->session()),
+                                                  m_http, m_app->session(), m_app->store());
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
-        m_accountSettings.emplace(m_configs, Session::instance());
+        m_accountSettings.emplace(m_configs, m_app->session());
         // Execution reports end the pending request through the order-result messages.
-        m_requests = std::make_unique<OrderRequestSlot>(&m_app->business(), &Session::instance());
+        m_requests = std::make_unique<OrderRequestSlot>(&m_app->business(), &m_app->session());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), m_configs, *m_accountSettings,
-            Session::instance()));
+            m_app->session()));
         m_presenter = RecordingTradeNoticePresenter::install();
         m_hooks = std::make_shared<PanelRecordingHooks>();
         BookActionHooks::install(m_hooks);
@@ -235,8 +233,8 @@ private Q_SLOTS:
         };
         QTRY_VERIFY_WITH_TIMEOUT(revalued(), 10000);
 
-        OrderOperateManager::closePositionModeAllPosition(*m_requests, *m_accountSettings,
-                                                          Session::instance(), true);
+        OrderOperateManager::closePositionModeAllPosition(*m_requests, *m_accountSettings, m_app->session(),
+                                                          true);
         QCOMPARE(m_hooks->questions, QStringList{"Are you sure to close all open profitable positions?"});
         QTRY_VERIFY_WITH_TIMEOUT(ams()->positionPool().getPosition(kPositionAccount, kEur)->qty == 0, 10000);
         QVERIFY(waitIdle(*m_requests));
@@ -245,11 +243,11 @@ private Q_SLOTS:
         // The flat position is listed after the open one.
         QCOMPARE(m_positions->positionModel()->positions().first()->sym, kGbp);
 
-        OrderOperateManager::closePositionModeAllPosition(*m_requests, *m_accountSettings,
-                                                          Session::instance(), true);
+        OrderOperateManager::closePositionModeAllPosition(*m_requests, *m_accountSettings, m_app->session(),
+                                                          true);
         QCOMPARE(m_presenter->messageBoxes, QStringList{"No Profitable Positions."});
-        OrderOperateManager::closePositionModeAllPosition(*m_requests, *m_accountSettings,
-                                                          Session::instance(), false);
+        OrderOperateManager::closePositionModeAllPosition(*m_requests, *m_accountSettings, m_app->session(),
+                                                          false);
         QTRY_COMPARE_WITH_TIMEOUT(openPositions(), 0, 10000);
         QVERIFY(m_positions->isPositionCloseButtonDisabled());
     }
@@ -338,7 +336,7 @@ private Q_SLOTS:
                                                      }),
                                  10000);
 
-        OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, Session::instance(),
+        OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, m_app->session(),
                                                         true);
         QCOMPARE(m_hooks->questions, QStringList{"Are you sure to close all open profitable tickets?"});
         QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 2, 10000);
@@ -347,7 +345,7 @@ private Q_SLOTS:
             QVERIFY(!(left->sym == kEur && left->side == OrderSide::buy));
         }
         // The per-position close of one symbol: the losing EUR/USD ticket.
-        OrderOperateManager perSymbol(*m_requests, m_configs, *m_accountSettings, Session::instance());
+        OrderOperateManager perSymbol(*m_requests, m_configs, *m_accountSettings, m_app->session());
         perSymbol.position = ams()->positionPool().getPosition(kTicketAccount, kEur);
         QVERIFY(perSymbol.position);
         perSymbol.closePosition(false);
@@ -356,10 +354,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 1, 10000);
         QVERIFY(waitIdle(*m_requests));
 
-        OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, Session::instance(),
+        OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, m_app->session(),
                                                         true);
         QCOMPARE(m_presenter->messageBoxes, QStringList{"No Profitable Tickets."});
-        OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, Session::instance(),
+        OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, m_app->session(),
                                                         std::nullopt);
         QCOMPARE(m_hooks->questions.last(), QStringLiteral("Are you sure to close all open tickets?"));
         QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 0, 10000);
@@ -384,7 +382,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!orders->orders().isEmpty() && orders->orders().first().px == 1.0655, 10000);
         QVERIFY(waitIdle(*m_requests));
 
-        OrderOperateManager cancel(*m_requests, m_configs, *m_accountSettings, Session::instance());
+        OrderOperateManager cancel(*m_requests, m_configs, *m_accountSettings, m_app->session());
         cancel.order = orders->getOrder(orders->orders().first().clOrdId);
         cancel.closeOrder();
         QCOMPARE(m_hooks->questions.last(),
@@ -415,7 +413,7 @@ private Q_SLOTS:
         QVERIFY(waitIdle(*m_requests));
 
         // The close form: half the ticket (in lots), at market.
-        OrderOperateManager partial(*m_requests, m_configs, *m_accountSettings, Session::instance());
+        OrderOperateManager partial(*m_requests, m_configs, *m_accountSettings, m_app->session());
         partial.ticket = tickets->getTicket(tp.id);
         auto amount = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         amount->number = Decimal::fromUnits(1, 2);
@@ -487,14 +485,14 @@ private Q_SLOTS:
         m_orders->onChartPanelOrder(line);
         QTRY_VERIFY_WITH_TIMEOUT(!orders->orders().isEmpty() && orders->orders().first().px == 1.065, 10000);
         QVERIFY(waitIdle(*m_requests));
-        OrderOperateManager cancel(*m_requests, m_configs, *m_accountSettings, Session::instance());
+        OrderOperateManager cancel(*m_requests, m_configs, *m_accountSettings, m_app->session());
         cancel.order = orders->orders().first();
         cancel.closeOrder();
         QTRY_VERIFY_WITH_TIMEOUT(orders->orders().isEmpty(), 10000);
 
         // Close all on the gateway.
         QVERIFY(waitIdle(*m_requests));
-        OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, Session::instance(),
+        OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, m_app->session(),
                                                         std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(tickets->tickets().size(), 0, 10000);
     }

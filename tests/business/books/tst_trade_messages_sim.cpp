@@ -39,11 +39,6 @@ const QString kAccount = QStringLiteral("10001");
 const QString kLinked = QStringLiteral("10002");
 const QString kMtAccount = QStringLiteral("50001");
 
-UserInfo &user()
-{
-    return Session::instance().userInfo();
-}
-
 // A good-till-cancelled buy of the account.
 OrderDraft buyDraft(const QString &account, const SymbolPtr &symbol, double quantity, OrderType type,
                     double limitPrice = 0)
@@ -86,10 +81,11 @@ class TestTradeMessagesSim : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    HttpUtils m_http;
 
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<SimAppFixture> m_app;
+    UserInfo &user() const { return m_app->user(); }
     // The signed-in account's preferences, made fresh for each test.
     std::optional<SettingsDataManager> m_accountSettings;
     SimBroker *m_sim = nullptr;
@@ -115,21 +111,21 @@ private Q_SLOTS:
         AppClock::install(m_clock.get());
         m_configs = AppConfigs();
         m_app = std::make_unique<SimAppFixture>(m_configs);
-        m_trades =
-            std::make_unique<TradeManager>(TradeClientPort::over(m_app->business(), Session::instance()),
-                                           m_http, Session::instance(), SpUtils::instance());
+        m_http.setSession(m_app->session());
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business(), m_app->session()),
+                                                  m_http, m_app->session(), m_app->store());
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
-        m_accountSettings.emplace(m_configs, Session::instance());
+        m_accountSettings.emplace(m_configs, m_app->session());
         m_presenter = RecordingTradeNoticePresenter::install();
         m_messages = std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils(),
-                                                           *m_accountSettings, Session::instance());
+                                                           *m_accountSettings, m_app->session());
         TradeMessageManagerInterface::install(m_messages);
         TradeMessageSink::install(m_messages);
-        m_requests = std::make_unique<OrderRequestSlot>(&m_app->business(), &Session::instance());
+        m_requests = std::make_unique<OrderRequestSlot>(&m_app->business(), &m_app->session());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), m_configs, *m_accountSettings,
-            Session::instance()));
+            m_app->session()));
         store().setup();
     }
 
@@ -253,10 +249,10 @@ private Q_SLOTS:
         m_configs.serverVersion = 5;
         user().account = kMtAccount;
         user().defaultAccount = kMtAccount;
-        BusinessMsgHandler::install(m_app->business(), m_app->quotes(), m_configs, Session::instance(),
-                                    SpUtils::instance(), m_app->appUtils());
+        BusinessMsgHandler::install(m_app->business(), m_app->quotes(), m_configs, m_app->session(),
+                                    m_app->store(), m_app->appUtils());
         m_app->business().setupBiz(kMtAccount, nullptr, m_sim->tradingAddress(), m_http, m_configs,
-                                   SpUtils::instance(), Session::instance());
+                                   m_app->store(), m_app->session());
         m_sim->setPrice(QStringLiteral("EUR/USD"), 1.0850, 1.0852);
         QVERIFY(login(kMtAccount));
         ZendraAMS *ams = m_app->business().ams();

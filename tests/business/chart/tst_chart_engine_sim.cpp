@@ -156,8 +156,8 @@ private Q_SLOTS:
         StartupOptions options;
         options.onStep = [this](StartupStep step) {
             if (step == StartupStep::preferences) {
-                SpUtils::instance().setListString(PreferenceKeys::chartPanelSymbols(m_sim->host()),
-                                                  {kEurUsd});
+                m_context.preferencesStore->setListString(PreferenceKeys::chartPanelSymbols(m_sim->host()),
+                                                          {kEurUsd});
             }
         };
         AppEntry::start(m_context, options);
@@ -324,7 +324,7 @@ private Q_SLOTS:
         QVERIFY(panel);
         QWebEngineView *view = panel->findChild<QWebEngineView *>();
         QVERIFY(view);
-        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(),
+        MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
                                                 int(MultiLanguage::arAE));
         QTRY_COMPARE_WITH_TIMEOUT(describe(view).value(QStringLiteral("lang")).toString(),
                                   QStringLiteral("ar_AE"), 20000);
@@ -339,7 +339,7 @@ private Q_SLOTS:
         for (const QString &direction : canvases.split(u',')) {
             QCOMPARE(direction, QStringLiteral("ltr"));
         }
-        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(),
+        MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
                                                 int(MultiLanguage::enUS));
         QTRY_COMPARE_WITH_TIMEOUT(describe(view).value(QStringLiteral("lang")).toString(),
                                   QStringLiteral("en_US"), 20000);
@@ -366,7 +366,7 @@ private Q_SLOTS:
 
         businessEventBus().fire(WSMsgType::rebuildChart);
         QTRY_VERIFY_WITH_TIMEOUT(!chart->chartReady(), 10000);
-        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(),
+        MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
                                                 int(MultiLanguage::arAE));
         QTRY_VERIFY_WITH_TIMEOUT(chart->chartReady() && chart->wrapperLoaded(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(shown(language), QStringLiteral("ar_AE"), 20000);
@@ -374,7 +374,7 @@ private Q_SLOTS:
 
         // The host's load report after the page's ready report.
         chart->setWrapperLoaded(false);
-        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(),
+        MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
                                                 int(MultiLanguage::enUS));
         QCOMPARE(chart->chartConfig().language, MultiLanguage(MultiLanguage::arAE));
         chart->setWrapperLoaded(true);
@@ -420,10 +420,10 @@ private Q_SLOTS:
         shoot(QStringLiteral("chart_light"), QStringLiteral("light"), english);
         settings->chooseThemeAction(true);
         mainModel()->onThemeModeChanged();
-        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(),
+        MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
                                                 int(MultiLanguage::arAE));
         shoot(QStringLiteral("chart_arabic"), dark, QStringLiteral("ar_AE"));
-        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(),
+        MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
                                                 int(MultiLanguage::enUS));
     }
 };

@@ -40,14 +40,14 @@ bool shoot(const SessionContext &context, const QString &path)
 }
 
 // A buy limit of 1,000 EUR/USD well below the market, so it rests.
-void placeRestingOrder(OrderRequestSlot &requests)
+void placeRestingOrder(OrderRequestSlot &requests, const Session &session)
 {
     ZendraAMS *ams = requests.business() ? requests.business()->ams() : nullptr;
     if (!ams) {
         std::fprintf(stderr, "no account management\n");
         return;
     }
-    const QString account = Session::instance().userInfo().account;
+    const QString account = session.userInfo().account;
     const SymbolPtr symbol = ams->findSymbolByName(QStringLiteral("EUR/USD"));
     QCoro::connect(requests.send([ams, account, symbol] {
         return ams->placeOrder(
@@ -91,7 +91,7 @@ int main(int argc, char *argv[])
     QTimer::singleShot(7000, &app, [&] {
         context.accountSettings->sound = true;
         sim.faults().delay(QStringLiteral("rest"), QStringLiteral("OrdReq"), 2000, 1);
-        placeRestingOrder(context.orderRequests);
+        placeRestingOrder(context.orderRequests, *context.session);
     });
     QTimer::singleShot(8000, &app,
                        [&] { exitCode |= shoot(context, prefix + QStringLiteral("_overlay.png")) ? 0 : 1; });
@@ -101,7 +101,7 @@ int main(int argc, char *argv[])
     // No answer for 8 s: the time-out toast after 5 s.
     QTimer::singleShot(11500, &app, [&] {
         sim.faults().delay(QStringLiteral("rest"), QStringLiteral("OrdReq"), 8000, 1);
-        placeRestingOrder(context.orderRequests);
+        placeRestingOrder(context.orderRequests, *context.session);
     });
     QTimer::singleShot(18000, &app, [&] {
         exitCode |= shoot(context, prefix + QStringLiteral("_timeout.png")) ? 0 : 1;

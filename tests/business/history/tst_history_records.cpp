@@ -107,7 +107,7 @@ class TestHistoryRecords : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    HttpUtils m_http;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     // The signed-in account's preferences, made fresh for each test.
@@ -118,7 +118,8 @@ private Q_SLOTS:
     void init()
     {
         m_store = std::make_unique<SessionStoreFixture>();
-        m_accountSettings.emplace(m_configs, Session::instance());
+        m_http.setSession(m_store->session());
+        m_accountSettings.emplace(m_configs, m_store->session());
         // 2026-03-10 14:30 local time.
         m_clock =
             std::make_unique<ManualClock>(QDateTime(QDate(2026, 3, 10), QTime(14, 30)).toMSecsSinceEpoch());
@@ -300,7 +301,7 @@ private Q_SLOTS:
 
     void movementAndTradeCells()
     {
-        HistoryTabModel model(nullptr, *m_accountSettings, Session::instance());
+        HistoryTabModel model(nullptr, *m_accountSettings, m_store->session());
         model.setupTitles(false);
         QVERIFY(!model.columns().contains(T::lots));
         HistoryDepositWithdrawModel withdrawal;
@@ -342,7 +343,7 @@ private Q_SLOTS:
         acme->minimumLot = 0.01;
         acme->minQty = 0.01;
         acme->maxQty = 1000;
-        symbolMap().insert(acme->sym, SymbolModel::fromSym(acme, m_configs, Session::instance()));
+        symbolMap().insert(acme->sym, SymbolModel::fromSym(acme, m_configs, m_store->session()));
         const auto movement = [](const QString &symbol) {
             HistoryDepositWithdrawModel row;
             row.type = QStringLiteral("Dividend");
@@ -356,7 +357,7 @@ private Q_SLOTS:
             return row;
         };
 
-        HistoryTabModel model(nullptr, *m_accountSettings, Session::instance());
+        HistoryTabModel model(nullptr, *m_accountSettings, m_store->session());
         model.setupTitles(true);
         // A symbol the market watch does not know: 6 decimals.
         model.setHistoryValue({movement(QStringLiteral("OTHER"))}, {false, true});
@@ -376,7 +377,7 @@ private Q_SLOTS:
 
     void commentWidensTheColumnForOneRebuild()
     {
-        HistoryTabModel model(nullptr, *m_accountSettings, Session::instance());
+        HistoryTabModel model(nullptr, *m_accountSettings, m_store->session());
         model.setupTitles(false);
         const qsizetype comment = model.columns().indexOf(T::comment);
         HistoryDepositWithdrawModel movement;
@@ -440,7 +441,7 @@ private Q_SLOTS:
 
     void mtBalanceDealCells()
     {
-        HistoryTabModel model(nullptr, *m_accountSettings, Session::instance());
+        HistoryTabModel model(nullptr, *m_accountSettings, m_store->session());
         model.setupTitles(false);
         MessageHistoryModel balance;
         balance.side = HistoryOrderSide::balance;
@@ -475,7 +476,7 @@ private Q_SLOTS:
 
     void weekRangeOfTheDateInputs()
     {
-        HistoryTabModel model(nullptr, *m_accountSettings, Session::instance());
+        HistoryTabModel model(nullptr, *m_accountSettings, m_store->session());
         const QDateTime now = AppClock::current().currentDateTime();
         model.setupDate(DateRangeType::week, now, 0);
         QCOMPARE(model.rangeLabel, QStringLiteral("order_time_menu_last_week"));
@@ -492,7 +493,7 @@ private Q_SLOTS:
     void requestRangesAndDebounce()
     {
         m_configs.serverVersion = 5;
-        HistoryRequestViewModel model(nullptr, m_http, m_configs, Session::instance(), SpUtils::instance());
+        HistoryRequestViewModel model(nullptr, m_http, m_configs, m_store->session(), m_store->store());
         QList<TradeHistoryRequest> sent;
         model.setMtQuery([&sent](const TradeHistoryRequest &request) { sent.append(request); });
         const QDate today = AppClock::current().currentDateTime().date();

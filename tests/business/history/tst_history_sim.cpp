@@ -44,11 +44,6 @@ const QString kMtAccount = QStringLiteral("50001");
 const QString kReportPath = QStringLiteral("/v1/report/account/ClosedTickets");
 const QString kExcelPath = QStringLiteral("/v1/report/account/ClosedTicketsExcel");
 
-UserInfo &user()
-{
-    return Session::instance().userInfo();
-}
-
 QString money(double value)
 {
     return StringUtils::getDecimalPrice(2, value);
@@ -81,6 +76,7 @@ class TestHistorySim : public QObject
     GlobalDataManager m_global;
 
     std::unique_ptr<SimAppFixture> m_app;
+    UserInfo &user() const { return m_app->user(); }
     // The signed-in account's preferences, made fresh for each test.
     std::optional<SettingsDataManager> m_accountSettings;
     std::unique_ptr<HistoryPageView> m_page;
@@ -93,7 +89,7 @@ class TestHistorySim : public QObject
         if (!m_app->start() || !m_app->signIn(account, serverVersion)) {
             return false;
         }
-        Session::instance().setExecutionMode(QStringLiteral("ticket"));
+        m_app->session().setExecutionMode(QStringLiteral("ticket"));
         user().hostUrl = m_app->sim().host();
         const SignInBOResult result = QCoro::waitFor(SignInHelper::signInToBO(
             m_app->http(), account, nullptr, m_app->sim().host(), SimAppFixture::kPassword));
@@ -105,7 +101,7 @@ class TestHistorySim : public QObject
     {
         m_page = std::make_unique<HistoryPageView>(m_global, &m_app->business(), m_app->appUtils(),
                                                    m_app->http(), m_configs, *m_accountSettings,
-                                                   Session::instance(), SpUtils::instance(), nullptr, panel);
+                                                   m_app->session(), m_app->store(), nullptr, panel);
         m_page->resize(1400, 500);
         connect(m_page->manager(), &HistoryPageDataManager::toastRequested, this,
                 [this](const QString &text) { m_toasts << text; });
@@ -139,7 +135,7 @@ private Q_SLOTS:
     {
         m_configs = AppConfigs();
         m_app = std::make_unique<SimAppFixture>(m_configs);
-        m_accountSettings.emplace(m_configs, Session::instance());
+        m_accountSettings.emplace(m_configs, m_app->session());
         m_toasts.clear();
         m_platformToasts.clear();
         m_presenter = std::make_shared<RecordingPresenter>();

@@ -109,13 +109,13 @@ private Q_SLOTS:
     void init()
     {
         m_store = std::make_unique<SessionStoreFixture>();
-        Session::instance().setSvrAddress(QStringLiteral("messages.test"));
-        Session::instance().setExecutionMode(QStringLiteral("ticket"));
-        Session::instance().userInfo().account = kLogin;
-        m_accountSettings.emplace(m_configs, Session::instance());
+        m_store->session().setSvrAddress(QStringLiteral("messages.test"));
+        m_store->session().setExecutionMode(QStringLiteral("ticket"));
+        m_store->session().userInfo().account = kLogin;
+        m_accountSettings.emplace(m_configs, m_store->session());
         m_sent.clear();
         m_messages = std::make_shared<TradeMessageManager>(nullptr, m_appUtils, *m_accountSettings,
-                                                           Session::instance());
+                                                           m_store->session());
         m_messages->setHistoryQuery([this](TradeHistoryRequest request) -> QCoro::Task<BizApiRet3> {
             m_sent.append(request);
             BizApiRet3 result;
@@ -161,7 +161,7 @@ private Q_SLOTS:
         QFETCH(MessagePageDataManager::Filter, filter);
         QFETCH(QStringList, events);
         MessagePageDataManager manager(m_messages, nullptr, m_appUtils, *m_accountSettings,
-                                       Session::instance());
+                                       m_store->session());
         // Its first request drops the login's messages; these come after it.
         manager.onReady();
         m_messages->reset(sample(), kLogin);
@@ -172,7 +172,7 @@ private Q_SLOTS:
     void rowsAndWidths()
     {
         MessagePageDataManager manager(m_messages, nullptr, m_appUtils, *m_accountSettings,
-                                       Session::instance());
+                                       m_store->session());
         manager.onReady();
         m_messages->reset({}, kLogin);
         manager.queryDataBy();
@@ -194,7 +194,7 @@ private Q_SLOTS:
     void listsOfferTheFilterValues()
     {
         MessagePageDataManager manager(m_messages, nullptr, m_appUtils, *m_accountSettings,
-                                       Session::instance());
+                                       m_store->session());
         manager.onReady();
         const QStringList events = manager.middleExpandListValue();
         QCOMPARE(events.size(), 14);
@@ -212,7 +212,7 @@ private Q_SLOTS:
     {
         Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
         MessagePageView page(m_global, m_messages, nullptr, m_appUtils, *m_accountSettings,
-                             Session::instance());
+                             m_store->session());
         page.resize(1200, 400);
         MessagePageDataManager &manager = *page.manager();
         m_messages->reset(sample(), kLogin);
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(page.valueButton()->title(), QStringLiteral("All Events"));
         QCOMPARE(column(manager, BookTableTitleType::event),
                  (QStringList{"Filled", "Enter", "Modify", "Deposit", "Dividend"}));
-        const TicketActionType action = sample().first()->actionType(Session::instance());
+        const TicketActionType action = sample().first()->actionType(m_store->session());
         QCOMPARE(column(manager, BookTableTitleType::action).first(), ticketActionText(action));
 
         page.toggleValueList();
@@ -243,7 +243,7 @@ private Q_SLOTS:
     {
         m_messages->reset(sample(), kLogin);
         MessagePageView page(m_global, m_messages, nullptr, m_appUtils, *m_accountSettings,
-                             Session::instance());
+                             m_store->session());
         page.resize(1200, 400);
         QCOMPARE(m_sent.size(), 1); // the first page of today
         MessagePageDataManager &manager = *page.manager();
@@ -291,7 +291,7 @@ private Q_SLOTS:
     {
         m_messages->reset(sample(), kLogin);
         MessagePageView page(m_global, m_messages, nullptr, m_appUtils, *m_accountSettings,
-                             Session::instance());
+                             m_store->session());
         page.resize(1200, 400);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -343,7 +343,7 @@ private Q_SLOTS:
     void loadMoreOnlyAfterAFullPage()
     {
         MessagePageView page(m_global, m_messages, nullptr, m_appUtils, *m_accountSettings,
-                             Session::instance());
+                             m_store->session());
         MessagePageDataManager &manager = *page.manager();
         const int sent = int(m_sent.size());
         // The request is still out: nothing more.
@@ -369,7 +369,7 @@ private Q_SLOTS:
         m_configs.isDark = true;
         CurrentTheme::instance().show(true);
         MessagePageView page(m_global, m_messages, nullptr, m_appUtils, *m_accountSettings,
-                             Session::instance());
+                             m_store->session());
         page.resize(1200, 400);
         page.show();
         page.chooseRange(3);

@@ -220,7 +220,7 @@ int main(int argc, char *argv[])
     StartupOptions options;
     options.onStep = [&](StartupStep step) {
         if (step == StartupStep::ready && arabic) {
-            MessagesController::changeLanguageToUse(*context.configs, SpUtils::instance(),
+            MessagesController::changeLanguageToUse(*context.configs, *context.preferencesStore,
                                                     MultiLanguage::arAE);
         }
     };

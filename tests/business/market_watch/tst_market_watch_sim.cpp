@@ -187,7 +187,7 @@ class TestMarketWatchSim : public QObject
                                {"fav_symbol_list", QJsonArray{kEurUsd}}};
         m_app->sim().symbolLists().setSymbolList(kLogin, list);
         // The back office answers at the broker's host, as after a sign-in through the page.
-        UserInfo &user = Session::instance().userInfo();
+        UserInfo &user = m_app->session().userInfo();
         user.hostUrl = m_app->sim().host();
         user.boSignedIn = true;
         AF::PostArgs signIn;
@@ -231,8 +231,8 @@ private Q_SLOTS:
                                                 m_configs);
         m_context.business = &m_app->business();
         m_context.http = &m_app->http();
-        m_context.session = &Session::instance();
-        m_context.preferencesStore = &SpUtils::instance();
+        m_context.session = &m_app->session();
+        m_context.preferencesStore = &m_app->store();
         m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_context.orderRequests.setBusiness(m_app->business());
@@ -282,8 +282,7 @@ private Q_SLOTS:
         QCOMPARE(m_configs.serverVersion, serverVersion);
         const SymbolPtr symbol = m_app->business().findSymByName(kEurUsd);
         QVERIFY(symbol);
-        const std::shared_ptr<SymbolModel> model =
-            SymbolModel::fromSym(symbol, m_configs, Session::instance());
+        const std::shared_ptr<SymbolModel> model = SymbolModel::fromSym(symbol, m_configs, m_app->session());
         QCOMPARE(model->spreadText(), QStringLiteral("1.2"));
 
         MarketData quote;
@@ -516,10 +515,9 @@ private Q_SLOTS:
                                  {"fav_symbol_list", QJsonArray{kEurUsd}}};
         QVERIFY(showPanel([this, &stored] {
             // The main window is up: the dictionary goes to the lists as it comes.
-            Session::instance().mainPageReady = true;
+            m_app->session().mainPageReady = true;
             // What the last session stored here, read at start.
-            SpUtils::instance().setString(m_trades->getKey(),
-                                          QString::fromUtf8(QJsonDocument(stored).toJson()));
+            m_app->store().setString(m_trades->getKey(), QString::fromUtf8(QJsonDocument(stored).toJson()));
             m_trades->resetData();
             m_trades->symbolJson();
         }));
@@ -575,7 +573,7 @@ private Q_SLOTS:
         const QString lotsText = cell->lotsEditor()->editor()->field()->text();
         QVERIFY(!lotsText.isEmpty());
 
-        MessagesController::changeLanguageToUse(m_configs, SpUtils::instance(), MultiLanguage::arAE);
+        MessagesController::changeLanguageToUse(m_configs, m_app->store(), MultiLanguage::arAE);
         QCOMPARE(Message::instance().layoutDirection(), Qt::RightToLeft);
         QTRY_COMPARE(m_page->layoutDirection(), Qt::RightToLeft);
         // The row lays itself out again on a later turn, with the lots editor

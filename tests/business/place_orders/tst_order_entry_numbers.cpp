@@ -166,7 +166,7 @@ class TestOrderEntryNumbers : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    HttpUtils m_http;
 
     std::unique_ptr<SimAppFixture> m_app;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
@@ -193,10 +193,11 @@ class TestOrderEntryNumbers : public QObject
         m_configs = AppConfigs();
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app,
                                                 m_configs);
+        m_http.setSession(m_app->session());
         m_context.business = &m_app->business();
         m_context.http = &m_http;
-        m_context.session = &Session::instance();
-        m_context.preferencesStore = &SpUtils::instance();
+        m_context.session = &m_app->session();
+        m_context.preferencesStore = &m_app->store();
         m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_context.orderRequests.setBusiness(m_app->business());
@@ -222,7 +223,7 @@ class TestOrderEntryNumbers : public QObject
                 return false;
             }
             symbolMap().insert(
-                name, SymbolModel::fromSym(ams()->findSymbolByName(name), m_configs, Session::instance()));
+                name, SymbolModel::fromSym(ams()->findSymbolByName(name), m_configs, m_app->session()));
         }
         m_window = std::make_unique<QWidget>();
         m_window->resize(1200, 1000);

@@ -48,11 +48,6 @@ const QString kEurUsd = QStringLiteral("EUR/USD");
 const QString kViewOnly = QStringLiteral("10009");
 const QString kMtViewOnly = QStringLiteral("50009");
 
-UserInfo &user()
-{
-    return Session::instance().userInfo();
-}
-
 // Writes what a trader entered into the fields of a purpose and order type,
 // as their views do: "1" is a buy side, GTC and partial fills; any other
 // field takes the number typed.
@@ -97,10 +92,11 @@ class TestPlaceOrdersSim : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    HttpUtils m_http;
 
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<SimAppFixture> m_app;
+    UserInfo &user() const { return m_app->user(); }
     // The signed-in account's preferences, made fresh for each test.
     std::optional<SettingsDataManager> m_accountSettings;
     SimBroker *m_sim = nullptr;
@@ -127,7 +123,7 @@ class TestPlaceOrdersSim : public QObject
         if (!QTest::qWaitFor([&symbol] { return symbol->bid > 0 && symbol->ask > 0; }, 10000)) {
             return false;
         }
-        symbolMap().insert(kEurUsd, SymbolModel::fromSym(symbol, m_configs, Session::instance()));
+        symbolMap().insert(kEurUsd, SymbolModel::fromSym(symbol, m_configs, m_app->session()));
         return true;
     }
 
@@ -177,9 +173,9 @@ private Q_SLOTS:
         AppClock::install(m_clock.get());
         m_configs = AppConfigs();
         m_app = std::make_unique<SimAppFixture>(m_configs);
-        m_trades =
-            std::make_unique<TradeManager>(TradeClientPort::over(m_app->business(), Session::instance()),
-                                           m_http, Session::instance(), SpUtils::instance());
+        m_http.setSession(m_app->session());
+        m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_app->business(), m_app->session()),
+                                                  m_http, m_app->session(), m_app->store());
         m_sim = &m_app->sim();
         SimAccount viewOnly;
         viewOnly.login = kViewOnly;
@@ -191,23 +187,22 @@ private Q_SLOTS:
         viewOnly.dialect = SimServerDialect::Mt5;
         m_sim->addAccount(viewOnly);
         QVERIFY(m_app->start());
-        m_accountSettings.emplace(m_configs, Session::instance());
+        m_accountSettings.emplace(m_configs, m_app->session());
         m_sim->setPrice(kEurUsd, 1.0850, 1.0852);
         m_presenter = RecordingTradeNoticePresenter::install();
         m_alerts.clear();
         // The desktop presenter, so the refusals and questions reach the recorded alert box.
-        PlaceOrdersPresenter::install(
-            std::make_shared<MovableAlertPlaceOrdersPresenter>(Session::instance()));
+        PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>(m_app->session()));
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
         const auto messages = std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils(),
-                                                                    *m_accountSettings, Session::instance());
+                                                                    *m_accountSettings, m_app->session());
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
-        m_requests = std::make_unique<OrderRequestSlot>(&m_app->business(), &Session::instance());
+        m_requests = std::make_unique<OrderRequestSlot>(&m_app->business(), &m_app->session());
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), m_configs, *m_accountSettings,
-            Session::instance()));
+            m_app->session()));
         // Sent at the first click.
         m_accountSettings->orderConfirmText = QStringLiteral("0");
     }
@@ -240,7 +235,7 @@ private Q_SLOTS:
         QFETCH(int, serverVersion);
         QVERIFY(signIn(account, serverVersion));
         const bool mt = serverVersion > 0;
-        PlaceOrdersCommand command(slot(), *m_accountSettings, Session::instance());
+        PlaceOrdersCommand command(slot(), *m_accountSettings, m_app->session());
         PlaceOrdersDataModel panel(m_configs.serverVersion);
         QCOMPARE(panel.isMtTable(), mt);
 
@@ -279,7 +274,7 @@ private Q_SLOTS:
                                        {Kind::partialFills, QStringLiteral("1")}});
         bool closed = false;
         QVERIFY(ModifyOrder::modifyOrder(
-            slot(), m_configs, *m_accountSettings, Session::instance(), *limit, [&closed] { closed = true; },
+            slot(), m_configs, *m_accountSettings, m_app->session(), *limit, [&closed] { closed = true; },
             OrderType::limit, items));
         QVERIFY(endedByTheReport());
         QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
@@ -292,8 +287,8 @@ private Q_SLOTS:
                       {Kind::stopPrice, QStringLiteral("1.1100")},
                       {Kind::tif, QStringLiteral("1")},
                       {Kind::partialFills, QStringLiteral("1")}});
-        QVERIFY(ModifyOrder::modifyOrder(slot(), m_configs, *m_accountSettings, Session::instance(), *stop,
-                                         {}, OrderType::stop, items));
+        QVERIFY(ModifyOrder::modifyOrder(slot(), m_configs, *m_accountSettings, m_app->session(), *stop, {},
+                                         OrderType::stop, items));
         QVERIFY(endedByTheReport());
         QVERIFY(orderMatches(stop->clOrdId, [mt](const Order &o) { return (mt ? o.px : o.stopPx) == 1.11; }));
 
@@ -308,8 +303,8 @@ private Q_SLOTS:
                           {Kind::partialFills, QStringLiteral("1")}});
             const std::optional<Order> moved = ams()->orderPool().getOrder(m_account, limit->clOrdId);
             QVERIFY(moved);
-            QVERIFY(ModifyOrder::modifyOrder(slot(), m_configs, *m_accountSettings, Session::instance(),
-                                             *moved, {}, OrderType::market, items));
+            QVERIFY(ModifyOrder::modifyOrder(slot(), m_configs, *m_accountSettings, m_app->session(), *moved,
+                                             {}, OrderType::market, items));
             QVERIFY(endedByTheReport());
             QTRY_VERIFY_WITH_TIMEOUT(!ams()->orderPool().getOrder(m_account, limit->clOrdId), 10000);
 
@@ -333,7 +328,7 @@ private Q_SLOTS:
                           {Kind::lowerBound, QStringLiteral("1.0600")},
                           {Kind::tif, QStringLiteral("1")},
                           {Kind::partialFills, QStringLiteral("1")}});
-            QVERIFY(ModifyOrder::modifyOrder(slot(), m_configs, *m_accountSettings, Session::instance(),
+            QVERIFY(ModifyOrder::modifyOrder(slot(), m_configs, *m_accountSettings, m_app->session(),
                                              *threshold, {}, OrderType::threshold, items));
             QVERIFY(endedByTheReport());
             QVERIFY(orderMatches(threshold->clOrdId,
@@ -356,7 +351,7 @@ private Q_SLOTS:
         QFETCH(QString, account);
         QFETCH(int, serverVersion);
         QVERIFY(signIn(account, serverVersion));
-        PlaceOrdersCommand command(slot(), *m_accountSettings, Session::instance());
+        PlaceOrdersCommand command(slot(), *m_accountSettings, m_app->session());
         PlaceOrdersDataModel panel(m_configs.serverVersion);
         fill(panel, BehaviorType::marketEnter, OrderType::market, {{Kind::quantity, QStringLiteral("0.1")}});
         command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);
@@ -375,7 +370,7 @@ private Q_SLOTS:
                                       {{Kind::orderSide, QStringLiteral("1")},
                                        {Kind::sl, QStringLiteral("1.2000")},
                                        {Kind::tp, QStringLiteral("1.1500")}});
-        QVERIFY(!ModifyTicket::modifyTicket(slot(), Session::instance(), *ticket, {}, items));
+        QVERIFY(!ModifyTicket::modifyTicket(slot(), m_app->session(), *ticket, {}, items));
         QCOMPARE(m_presenter->messageBoxes,
                  QStringList{QStringLiteral("Invalid Stop Loss or Take Profit Price.")});
         m_presenter->messageBoxes.clear();
@@ -384,7 +379,7 @@ private Q_SLOTS:
                      {{Kind::sl, QStringLiteral("1.0500")}, {Kind::tp, QStringLiteral("1.1500")}});
         bool closed = false;
         QVERIFY(ModifyTicket::modifyTicket(
-            slot(), Session::instance(), *ticket, [&closed] { closed = true; }, items));
+            slot(), m_app->session(), *ticket, [&closed] { closed = true; }, items));
         QVERIFY(endedByTheReport());
         QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
     }
@@ -405,8 +400,8 @@ private Q_SLOTS:
         QFETCH(QString, account);
         QFETCH(int, serverVersion);
         QVERIFY(signIn(account, serverVersion));
-        QTRY_VERIFY_WITH_TIMEOUT(Session::instance().isViewOnly(), 10000);
-        PlaceOrdersCommand command(slot(), *m_accountSettings, Session::instance());
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->session().isViewOnly(), 10000);
+        PlaceOrdersCommand command(slot(), *m_accountSettings, m_app->session());
         PlaceOrdersDataModel panel(m_configs.serverVersion);
         fill(panel, BehaviorType::marketEnter, OrderType::market, {{Kind::quantity, QStringLiteral("0.1")}});
         command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);
@@ -448,7 +443,7 @@ private Q_SLOTS:
         user().boSignedIn.reset();
 
         int rebuilt = 0;
-        SymbolSettingsDataManager settings(m_http, m_configs, Session::instance(), kEurUsd,
+        SymbolSettingsDataManager settings(m_http, m_configs, m_app->session(), kEurUsd,
                                            [&rebuilt] { ++rebuilt; });
         // Still signing in to the back office: nothing asked yet.
         QVERIFY(!settings.isRequesting());

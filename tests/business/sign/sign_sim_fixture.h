@@ -12,9 +12,8 @@
 #include "pfx/pfx_fixture.h"
 #include "sim_broker.h"
 #include "support/app/app_state_reset.h"
-#include "support/fake_key_backend.h"
+#include "support/session_store_fixture.h"
 #include "support/test_ca.h"
-#include "support/test_env.h"
 #include "support/test_http.h"
 #include "ui_kit/helpers/net_work_utils.h"
 
@@ -83,7 +82,11 @@ public:
     // The holder of the trading-server client, one per test (made by beginTest).
     BusinessManager &business() const { return *m_business; }
     // The HTTP client the registration is handed, a new one for each test.
-    HttpUtils &http() const { return m_http.get(); }
+    HttpUtils &http() const { return m_http->get(); }
+    // The preferences store and signed-in state of this test's own tree
+    // (made by beginTest).
+    SpUtils &store() const { return m_store->store(); }
+    Session &session() const { return m_store->session(); }
     // The second access server of the broker.
     QString fastHost() const { return m_fastHost; }
 
@@ -104,28 +107,26 @@ public:
     // faults, in its default scenario, with an empty log.
     void beginTest()
     {
-        m_env = std::make_unique<IsolatedTestEnvironment>();
-        using Status = MasterKeyBackend::Status;
-        MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
-                                    std::make_unique<FakeKeyBackend>(Status::unavailable));
-        QCoro::waitFor(SpUtils::instance().init());
         // A fresh client for each test: what is still out ends first, then
         // the last test's manager that asked through the old client goes.
         HttpClient::cancelAll();
         m_business.reset();
-        m_http.renew();
+        m_http.reset();
+        m_store = std::make_unique<SessionStoreFixture>();
+        m_http = std::make_unique<TestHttp>(m_configs, m_store->session());
         m_network.showRequestErrors = true;
         m_context.network = &m_network;
-        m_context.http = &m_http.get();
-        m_context.session = &Session::instance();
+        m_context.http = &m_http->get();
+        m_context.session = &m_store->session();
+        m_context.preferencesStore = &m_store->store();
         m_context.configs = &m_configs;
         // The stored sign-in reads the test's server version, as start-up has
         // it read the run's.
         UserInfo::setServerKindKnown([this] { return m_configs.serverVersion > 0; });
         m_business = std::make_unique<BusinessManager>();
-        SignInRegistration::install(m_context, *m_business, m_http.get());
-        m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(
-            *m_business, m_context.quotes, m_configs, Session::instance(), SpUtils::instance()));
+        SignInRegistration::install(m_context, *m_business, m_http->get());
+        m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs,
+                                                                     m_store->session(), m_store->store()));
         m_business->setConnectionStatus(m_context.connectionStatus);
         m_sim->faults().clear();
         m_sim->scenario().legacyLoginReply = false;
@@ -152,8 +153,8 @@ public:
         resetApplicationState();
         UserInfo::setServerKindKnown(nullptr);
         m_configs = AppConfigs();
-        SignInRegistration::uninstall(m_http->hooks());
-        m_env.reset();
+        SignInRegistration::uninstall(m_http->get().hooks());
+        m_store.reset();
     }
 
     // The HTTP layer's toast switch the sign-in's registration is handed.
@@ -164,12 +165,14 @@ public:
 
 private:
     AppConfigs m_configs;
-    // Before what the registration made with it, so it outlives that.
-    TestHttp m_http{m_configs};
+    // Before what the registration made with it, so it outlives that; made
+    // for each test over its signed-in state.
+    std::unique_ptr<TestHttp> m_http;
     NetWorkUtils m_network;
     SessionContext m_context;
     std::unique_ptr<SimBroker> m_sim;
-    std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // The preference tree, master key, store and state of the test.
+    std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<BusinessManager> m_business;
     QStringList m_log;
     QString m_fastHost;

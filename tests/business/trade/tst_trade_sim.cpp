@@ -287,7 +287,7 @@ private Q_SLOTS:
         m_sim->scenario().account(login)->profile.insert(QStringLiteral("symbolListJson"), atSignIn);
         m_sim->symbolLists().setSymbolList(login, atSignIn);
         QVERIFY(signIn(login));
-        QVERIFY(Session::instance().isNewLoginProcess);
+        QVERIFY(m_context.session->isNewLoginProcess);
         // The tabs from the dictionary and the profile (not those drawn from the cache).
         QTRY_VERIFY_WITH_TIMEOUT(controller() && trades().remoteListKnown() &&
                                      names(controller()->useSymbolModels()) ==
@@ -350,8 +350,8 @@ private Q_SLOTS:
 
         // The symbol's settings with its schedules, for the shown account only.
         const HttpResponse settings = QCoro::waitFor(AF::get(
-            *m_context.http, AFUrl::getSymbolSetting2(Session::instance()),
-            {.params = {{"symbol", kEurUsd}, {"account", AFUrl::boCurrentLogin(Session::instance())}}}));
+            *m_context.http, AFUrl::getSymbolSetting2(*m_context.session),
+            {.params = {{"symbol", kEurUsd}, {"account", AFUrl::boCurrentLogin(*m_context.session)}}}));
         QCOMPARE(settings.statusCode.value_or(0), 200);
         const QVariantMap body = settings.dataMap();
         QCOMPARE(body.value("code").toInt(), 0);
@@ -360,14 +360,14 @@ private Q_SLOTS:
         QVERIFY(!data.value("TradeSchedule").toList().isEmpty());
         QCOMPARE(data.value("TradeSchedule").toList().first().toMap().value("DEST").toString(), kEurUsd);
         const HttpResponse other =
-            QCoro::waitFor(AF::get(*m_context.http, AFUrl::getSymbolSetting2(Session::instance()),
+            QCoro::waitFor(AF::get(*m_context.http, AFUrl::getSymbolSetting2(*m_context.session),
                                    {.params = {{"symbol", kEurUsd}, {"account", "99999"}}}));
         QCOMPARE(other.dataMap().value("code").toInt(), 403);
 
         // The pass-through carries the system schedule and nothing else.
         const auto passThrough = [this](const QString &message) {
             return QCoro::waitFor(AF::post(
-                *m_context.http, AFUrl::getZDSZQSInfo(Session::instance()),
+                *m_context.http, AFUrl::getZDSZQSInfo(*m_context.session),
                 {.params = QVariantMap{{"serverType", "zds"},
                                        {"postData", QString("{\"MsgType\":\"") + message + "\"}"}}}));
         };
@@ -396,7 +396,7 @@ private Q_SLOTS:
         QImage icon;
         QVERIFY(icon.loadFromData(png, "PNG"));
         QCOMPARE(icon.size(), QSize(32, 32));
-        QCOMPARE(fetch(SymbolImage::url(Session::instance()) + QStringLiteral("..%2F..%2Fsecret.png")).first,
+        QCOMPARE(fetch(SymbolImage::url(*m_context.session) + QStringLiteral("..%2F..%2Fsecret.png")).first,
                  404);
         logOut();
     }

@@ -29,8 +29,6 @@
 #include "core/network/http_client.h"
 #include "core/storage/database_manager.h"
 #include "core/storage/master_key_store.h"
-#include "core/storage/session.h"
-#include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/time_utils.h"
 #include "generated/json/json_convert.h"
@@ -103,12 +101,8 @@ void resetApplicationState()
     HttpClient::cancelAll();
     AppClock::install(nullptr);
 
-    // Stores last: anything above may still have written to them.
-    if (SpUtils::instance().isOpen()) {
-        SpUtils::instance().sync();
-    }
+    // Stores last: anything above may still have written to them. The
+    // preferences store and signed-in state are the caller's, freed after this.
     DatabaseManager::resetForTest();
-    Session::resetForTest();
-    SpUtils::resetForTest();
     MasterKeyStore::resetForTest();
 }

@@ -24,11 +24,6 @@ namespace {
 
 constexpr int kLoginWaitMs = 10'000;
 
-UserInfo &user()
-{
-    return Session::instance().userInfo();
-}
-
 } // namespace
 
 // Not delegating: a delegating constructor would name the own hub before
@@ -40,7 +35,7 @@ SimAppFixture::SimAppFixture(AppConfigs &configs)
     , m_configs(configs)
     , m_store(std::make_unique<SessionStoreFixture>())
     , m_sim(std::make_unique<SimBroker>())
-    , m_http(m_configs)
+    , m_http(m_configs, m_store->session())
     , m_business(std::make_unique<BusinessManager>())
 {
     setUp();
@@ -53,7 +48,7 @@ SimAppFixture::SimAppFixture(QuoteHub &quotes, AppConfigs &configs)
     , m_configs(configs)
     , m_store(std::make_unique<SessionStoreFixture>())
     , m_sim(std::make_unique<SimBroker>())
-    , m_http(m_configs)
+    , m_http(m_configs, m_store->session())
     , m_business(std::make_unique<BusinessManager>())
 {
     setUp();
@@ -67,7 +62,7 @@ SimAppFixture::SimAppFixture(QuoteHub &quotes, ConnectedStatusCode &connection, 
     , m_configs(configs)
     , m_store(std::make_unique<SessionStoreFixture>())
     , m_sim(std::make_unique<SimBroker>())
-    , m_http(m_configs)
+    , m_http(m_configs, m_store->session())
     , m_business(std::make_unique<BusinessManager>())
 {
     setUp();
@@ -104,7 +99,7 @@ bool SimAppFixture::start()
     if (!m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey())) {
         return false;
     }
-    Session::instance().setSvrAddress(m_sim->tradingAddress());
+    session().setSvrAddress(m_sim->tradingAddress());
     user().hostUrl = m_sim->tradingAddress();
     user().password = kPassword;
     // Signed in to the back office too: order messages want a full sign-in.
@@ -121,11 +116,9 @@ bool SimAppFixture::setupClient(const QString &account, int serverVersion)
     businessEventBus().on<LoginInitSequences>(
         QStringLiteral("SimAppFixture"), this,
         [this](LoginInitSequences step) { m_initDone = m_initDone || step == LoginInitSequences::InitDone; });
-    BusinessMsgHandler::install(*m_business, m_quotes, m_configs, Session::instance(), SpUtils::instance(),
-                                m_appUtils);
+    BusinessMsgHandler::install(*m_business, m_quotes, m_configs, session(), store(), m_appUtils);
     m_business->setConnectionStatus(m_connection);
-    m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), *m_http, m_configs, SpUtils::instance(),
-                         Session::instance());
+    m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), *m_http, m_configs, store(), session());
     return client() != nullptr;
 }
 

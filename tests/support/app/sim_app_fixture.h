@@ -55,6 +55,12 @@ public:
     AppUtils &appUtils() const { return m_appUtils; }
     AppConfigs &configs() const { return m_configs; }
 
+    // The preferences store and signed-in state of the fixture's own tree,
+    // for this test function only.
+    SpUtils &store() const { return m_store->store(); }
+    Session &session() const { return m_store->session(); }
+    UserInfo &user() const { return session().userInfo(); }
+
     SimBroker &sim() { return *m_sim; }
     // Starts the broker and points Session's address and user at it.
     bool start();

@@ -10,7 +10,6 @@
 #include "core/network/http_client.h"
 #include "core/network/http_utils.h"
 #include "core/network/http_utils_mds.h"
-#include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "zendra_ams/zendra_ams.h"
 #include "zendra_mds/business/basic_biz_handler.h"
@@ -97,7 +96,7 @@ struct Offline
     std::shared_ptr<Statistics> statistics = std::make_shared<Statistics>();
     FakeAmsFeed *ams = nullptr;
     // The client's REST posts go through it; it outlives the client.
-    HttpUtils http{Session::instance};
+    HttpUtils http;
     std::unique_ptr<ZendraClientBiz> client;
 
     explicit Offline(int serverVersion, int ackDelay = 0)

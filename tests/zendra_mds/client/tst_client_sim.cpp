@@ -9,7 +9,6 @@
 
 #include "core/network/http_utils.h"
 #include "core/network/http_utils_mds.h"
-#include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
@@ -42,7 +41,7 @@ class TestClientSim : public QObject
     QStringList m_simLog;
     std::shared_ptr<RecordingBizMsgHandler> m_handler;
     // The clients' REST posts go through it; it outlives them.
-    HttpUtils m_http{Session::instance};
+    HttpUtils m_http;
     std::unique_ptr<ZendraClientBiz> m_client;
 
     int simLogCount(const QString &part) const

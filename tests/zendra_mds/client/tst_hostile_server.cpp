@@ -13,7 +13,6 @@
 
 #include "core/network/http_utils.h"
 #include "core/network/http_utils_mds.h"
-#include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "zendra_mds/communication/comm_listener.h"
 #include "zendra_mds/communication/korrin_client_comm.h"
@@ -385,7 +384,7 @@ void TestHostileServer::transportReportsTheDeadline()
     const auto restore = qScopeGuard([] { AppClock::install(nullptr); });
     StallingServer stalling;
     SilentListener listener;
-    HttpUtils http{Session::instance};
+    HttpUtils http;
     KorrinClientComm comm(std::make_shared<HttpUtilsMds>(http), QStringLiteral("https://127.0.0.1:9/rest"),
                           true, QStringLiteral("wss://127.0.0.1:%1/ws").arg(stalling.server.serverPort()),
                           &listener);

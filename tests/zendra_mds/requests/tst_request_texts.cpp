@@ -6,7 +6,6 @@
 
 #include "core/network/http_utils.h"
 #include "core/network/http_utils_mds.h"
-#include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
@@ -575,7 +574,7 @@ class TestRequestTexts : public QObject
     std::shared_ptr<RecordingBizMsgHandler> m_nativeHandler;
     std::shared_ptr<RecordingBizMsgHandler> m_mtHandler;
     // The clients' REST posts go through it; it outlives them.
-    HttpUtils m_http{Session::instance};
+    HttpUtils m_http;
     std::unique_ptr<ZendraClientBiz> m_native;
     std::unique_ptr<ZendraClientBiz> m_mt;
 

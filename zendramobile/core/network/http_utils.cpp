@@ -28,13 +28,12 @@ HttpUtils::HttpUtils(const AppConfigs &configs, Session &session)
 
 void HttpUtils::setSession(Session &session)
 {
-    m_sessionReader = nullptr;
     m_session = &session;
 }
 
 Session *HttpUtils::session() const
 {
-    return m_sessionReader ? &m_sessionReader() : m_session.data();
+    return m_session.data();
 }
 
 HttpUtils::~HttpUtils()

@@ -30,10 +30,6 @@ public:
     // Results with these body codes are no errors.
     static inline const QList<qint64> nonErrorResultCodes{229};
 
-    // Where a test's client finds the signed-in state at each request: the
-    // test may drop it and make another between its cases.
-    using SessionReader = Session &(*)();
-
     // Start-up makes the one the terminal uses, with the application
     // information its requests carry, the configuration whose edition its
     // error texts name and the signed-in state (start-up's, outliving it); a
@@ -41,17 +37,14 @@ public:
     // that has loaded none and whose texts name the edition of `configs` (or
     // of a configuration that has loaded none).
     HttpUtils() = default;
-    explicit HttpUtils(SessionReader session)
-        : m_sessionReader(session)
-    {}
-    HttpUtils(const AppConfigs &configs, SessionReader session)
-        : m_configs(&configs)
-        , m_sessionReader(session)
-    {}
     HttpUtils(const AppUtils &app, const AppConfigs &configs, Session &session);
     // A test's client, with the signed-in state it reads (see setSession()).
     explicit HttpUtils(Session &session);
     HttpUtils(const AppConfigs &configs, Session &session);
+    // A test's client whose signed-in state is handed later (setSession()).
+    explicit HttpUtils(const AppConfigs &configs)
+        : m_configs(&configs)
+    {}
     HttpUtils(const HttpUtils &) = delete;
     HttpUtils &operator=(const HttpUtils &) = delete;
     // Its connection manager goes on the event loop; the requests it still
@@ -96,9 +89,8 @@ private:
     int m_loadingUsers = 0;
     const AppUtils *m_app = nullptr;
     const AppConfigs *m_configs = nullptr;
-    // Start-up's signed-in state, or a test's reader of the current one.
+    // Start-up's signed-in state, or a test's.
     QPointer<Session> m_session;
-    SessionReader m_sessionReader = nullptr;
     // What a client made without the application information stamps.
     AppUtils m_unloadedApp;
     // Whose company a client made without a configuration names.

@@ -8,8 +8,6 @@
 
 namespace {
 
-Session *g_instance = nullptr;
-
 // The trading-server client's ExecutionMode member names, in index order.
 const QStringList &executionModeNames()
 {
@@ -25,20 +23,6 @@ QString executionModeFrom(const QString &text)
 }
 
 } // namespace
-
-Session &Session::instance()
-{
-    if (!g_instance) {
-        g_instance = new Session(SpUtils::instance());
-    }
-    return *g_instance;
-}
-
-void Session::resetForTest()
-{
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 Session::Session(SpUtils &store)
     : m_store(store)

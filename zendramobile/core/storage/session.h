@@ -25,12 +25,6 @@ class Session : public QObject
     Q_PROPERTY(bool tradeServerConnected READ tradeServerConnected WRITE setTradeServerConnected NOTIFY
                    tradeServerConnectedChanged)
 public:
-    // The one the terminal uses, kept in the preferences store the terminal uses.
-    static Session &instance();
-    // Tests only: drops the instance; the next instance() loads again from the
-    // store. Tests that drop the store too drop this first, as it holds the store.
-    static void resetForTest();
-
     // The signed-in state kept in `store`, which outlives it: it reads what
     // the store holds at once (only defaults while the store is not open).
     explicit Session(SpUtils &store);

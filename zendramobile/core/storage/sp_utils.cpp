@@ -12,26 +12,6 @@
 
 #include <qcoro/qcorosignal.h>
 
-namespace {
-
-SpUtils *g_instance = nullptr;
-
-} // namespace
-
-SpUtils &SpUtils::instance()
-{
-    if (!g_instance) {
-        g_instance = new SpUtils;
-    }
-    return *g_instance;
-}
-
-void SpUtils::resetForTest()
-{
-    delete g_instance;
-    g_instance = nullptr;
-}
-
 SpUtils::SpUtils() = default;
 
 SpUtils::~SpUtils()

@@ -22,10 +22,6 @@ class SpUtils : public QObject
 {
     Q_OBJECT
 public:
-    static SpUtils &instance();
-    // Tests only: closes the store and forgets it (the next instance() is fresh).
-    static void resetForTest();
-
     // A store not yet opened: init() opens it. Its changes are written to
     // disk when it goes.
     SpUtils();

@@ -39,11 +39,6 @@ namespace SettingsWindowTest {
 
 inline const QString kAccount = QStringLiteral("10001");
 
-inline UserInfo &user()
-{
-    return Session::instance().userInfo();
-}
-
 class Fixture
 {
 public:
@@ -52,8 +47,8 @@ public:
     {
         context.business = &app->business();
         context.http = &app->http();
-        context.session = &Session::instance();
-        context.preferencesStore = &SpUtils::instance();
+        context.session = &app->session();
+        context.preferencesStore = &app->store();
         context.configs = &configs;
         context.accountSettings = &accountSettings.emplace(*context.configs, *context.session);
     }
@@ -74,17 +69,18 @@ public:
         if (trading && !app->signIn(kAccount)) {
             return false;
         }
-        user().hostUrl = app->sim().host();
-        user().wlHost = app->sim().host();
-        user().defaultAccount = kAccount;
-        user().account = kAccount;
-        Session::instance().isNewLoginProcess = true;
+        UserInfo &user = app->user();
+        user.hostUrl = app->sim().host();
+        user.wlHost = app->sim().host();
+        user.defaultAccount = kAccount;
+        user.account = kAccount;
+        app->session().isNewLoginProcess = true;
         const SignInBOResult result = QCoro::waitFor(SignInHelper::signInToBO(
             app->http(), kAccount, nullptr, app->sim().host(), SimAppFixture::kPassword));
         if (!result.value) {
             return false;
         }
-        user().boToken = result.token();
+        user.boToken = result.token();
         const auto settings = std::dynamic_pointer_cast<MenuSettingsViewModelCommon>(
             context.globalData.menuSettingsViewModel());
         if (!settings) {
@@ -102,6 +98,9 @@ public:
         navigator->show();
         return true;
     }
+
+    // The signed-in user of the fixture's own state.
+    UserInfo &user() const { return app->user(); }
 
     ~Fixture()
     {

@@ -89,7 +89,7 @@ class TestSettingsSecurity : public QObject
 
     std::unique_ptr<Fixture> m_f;
 
-    QString host() const { return user().wlHost; }
+    QString host() const { return m_f->user().wlHost; }
 
     void storeCertificate()
     {
@@ -98,7 +98,7 @@ class TestSettingsSecurity : public QObject
         model.account = kAccount;
         model.pfxData = made().pfx;
         model.fileName = u"client.pfx"_s;
-        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(SpUtils::instance(), model)));
+        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(m_f->app->store(), model)));
         PFXFileViewModel::setLoggedInWithCertificate(true);
     }
 
@@ -240,9 +240,9 @@ private Q_SLOTS:
         QCOMPARE(PfxTransferBox::open(box, kTransfer), std::optional(made().pfx));
 
         // A profile without the certificate takes it back.
-        QCoro::waitFor(PFXModelDao::deleteOne(SpUtils::instance(), kAccount, host()));
+        QCoro::waitFor(PFXModelDao::deleteOne(m_f->app->store(), kAccount, host()));
         PFXFileViewModel::clear();
-        QVERIFY(!QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, host())));
+        QVERIFY(!QCoro::waitFor(PFXModelDao::findOne(m_f->app->store(), kAccount, host())));
         QList<bool> imported;
         PFXFileImportDialogs::showImportCertFromKorrinDialog(
             m_f->page, m_f->context.loadingOverlay, m_f->app->business(), *m_f->context.preferencesStore,
@@ -256,7 +256,7 @@ private Q_SLOTS:
         confirmWith(CertificateCheckDialog::lastShown(), kCertPassword);
         QTRY_COMPARE_WITH_TIMEOUT(imported, QList<bool>{true}, 20000);
         const std::optional<PFXModel> back =
-            QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, host()));
+            QCoro::waitFor(PFXModelDao::findOne(m_f->app->store(), kAccount, host()));
         QVERIFY(back);
         QCOMPARE(back->pfxData, made().pfx);
 
@@ -288,7 +288,7 @@ private Q_SLOTS:
         confirmWith(CertificateCheckDialog::lastShown(), kCertPassword);
         QTRY_COMPARE_WITH_TIMEOUT(imported, QList<bool>{true}, 20000);
         const std::optional<PFXModel> back =
-            QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, host()));
+            QCoro::waitFor(PFXModelDao::findOne(m_f->app->store(), kAccount, host()));
         QVERIFY(back);
         QCOMPARE(back->pfxData, made().pfx);
     }
@@ -314,7 +314,7 @@ private Q_SLOTS:
         QCOMPARE(Fixture::alertText(), text("certificate_remove_confirm_title"));
         DialogUtil::lastShownAlert()->cancel();
         QVERIFY(panel->hasCertificate());
-        QVERIFY(QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, host())));
+        QVERIFY(QCoro::waitFor(PFXModelDao::findOne(m_f->app->store(), kAccount, host())));
 
         QSignalSpy removed(panel, &SettingsSecurityWidget::removed);
         panel->remove();
@@ -322,7 +322,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(removed.count(), 1, 5000);
         QVERIFY(!panel->hasCertificate());
         QVERIFY(!panel->rowLabel());
-        QVERIFY(!QCoro::waitFor(PFXModelDao::findOne(SpUtils::instance(), kAccount, host())));
+        QVERIFY(!QCoro::waitFor(PFXModelDao::findOne(m_f->app->store(), kAccount, host())));
         QVERIFY(!PFXFileViewModel::hasPfxData(kAccount, host()));
         QVERIFY(!api->encryptor());
 
@@ -391,7 +391,7 @@ private Q_SLOTS:
     {
         m_f = std::make_unique<Fixture>();
         QVERIFY(m_f->start(true));
-        user().password = SimAppFixture::kPassword;
+        m_f->user().password = SimAppFixture::kPassword;
         m_f->app->sim().faults().delay(u"bo"_s, u"/v1/password"_s, 3000, 1);
         SettingsPage *page = m_f->open(UserSettings::resetPwd);
         auto *panel = qobject_cast<SettingsResetPasswordWidget *>(page->currentPanel());
@@ -426,7 +426,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_f->context.loadingOverlay.isShowing(), 15000);
         m_f->app->http().hooks().showLoading = nullptr;
         m_f->app->http().hooks().dismissLoading = nullptr;
-        user().password = SimAppFixture::kPassword;
+        m_f->user().password = SimAppFixture::kPassword;
         SettingsPage *page = m_f->open(UserSettings::resetPwd);
         auto *panel = qobject_cast<SettingsResetPasswordWidget *>(page->currentPanel());
         QTest::mouseClick(panel->resetButton(), Qt::LeftButton);
@@ -446,8 +446,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!popup);
         QVERIFY(m_f->context.loadingOverlay.isShowing());
         QTRY_VERIFY_WITH_TIMEOUT(!m_f->context.loadingOverlay.isShowing(), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(!user().boToken.isEmpty(), 15000);
-        QCOMPARE(user().password, next);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_f->user().boToken.isEmpty(), 15000);
+        QCOMPARE(m_f->user().password, next);
     }
 
     // Confirm on the own server: the password changes on the back office,
@@ -457,7 +457,7 @@ private Q_SLOTS:
     {
         m_f = std::make_unique<Fixture>();
         QVERIFY(m_f->start(true));
-        user().password = SimAppFixture::kPassword;
+        m_f->user().password = SimAppFixture::kPassword;
         SettingsPage *page = m_f->open(UserSettings::resetPwd);
         auto *panel = qobject_cast<SettingsResetPasswordWidget *>(page->currentPanel());
         QTest::mouseClick(panel->resetButton(), Qt::LeftButton);
@@ -477,7 +477,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!popup, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(Fixture::alertText(), text("reset_password_success"), 5000);
         QCOMPARE(m_f->app->sim().scenario().account(kAccount)->password, next);
-        QCOMPARE(user().password, next);
+        QCOMPARE(m_f->user().password, next);
         closeAlert();
     }
 };

@@ -117,7 +117,7 @@ private Q_SLOTS:
         QFETCH(QStringList, keys);
         PFXFileViewModel::setLoggedInWithCertificate(certificate);
         m_f->configs.serverVersion = serverVersion;
-        user().isInvestor = investor;
+        m_f->user().isInvestor = investor;
         SettingsPage *page = open();
         QVERIFY(page);
         QCOMPARE(menuKeys(page), keys);
@@ -407,9 +407,9 @@ private Q_SLOTS:
         QFETCH(int, serverVersion);
         QFETCH(bool, lotsAllowed);
         QFETCH(int, rows);
-        Session::instance().setExecutionMode(mode);
+        m_f->app->session().setExecutionMode(mode);
         m_f->configs.serverVersion = serverVersion;
-        user().enableLotTrading = lotsAllowed;
+        m_f->user().enableLotTrading = lotsAllowed;
         SettingsPage *page = open(UserSettings::order);
         auto *order = qobject_cast<SettingsOrderEntryWidget *>(page->currentPanel());
         QVERIFY(order);
@@ -527,7 +527,7 @@ private Q_SLOTS:
     // an increment of 0 left in the field is applied as 1.
     void priceIncrementInThePanel()
     {
-        Session::instance().setExecutionMode(u"ticket"_s);
+        m_f->app->session().setExecutionMode(u"ticket"_s);
         SettingsPage *page = open(UserSettings::order);
         auto *order = qobject_cast<SettingsOrderEntryWidget *>(page->currentPanel());
         QLineEdit *field = order->stepper()->field();

@@ -170,12 +170,9 @@ private Q_SLOTS:
         // The main window registers its page at start-up; here the test does,
         // with the manager the sign-in sets the client up in (each test's).
         m_context.appState = &m_appState;
-        m_context.session = &Session::instance();
-        m_context.preferencesStore = &SpUtils::instance();
         m_context.configs = &m_sim.configs();
-        m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_context.globalData.setAccessServerMaker([this] {
-            return std::make_shared<AccessServerViewModel>(m_appState, m_sim.http(), Session::instance());
+            return std::make_shared<AccessServerViewModel>(m_appState, m_sim.http(), m_sim.session());
         });
         RouteUtils::registerPage(RouteUtils::kMainPage,
                                  [this] { return new MainIndexPage(m_context, m_windows); });
@@ -193,8 +190,8 @@ private Q_SLOTS:
         m_sim.beginTest();
         m_context.business = &m_sim.business();
         // Each test's: the previous test's ended with the application state.
-        m_context.session = &Session::instance();
-        m_context.preferencesStore = &SpUtils::instance();
+        m_context.session = &m_sim.session();
+        m_context.preferencesStore = &m_sim.store();
         m_context.configs = &m_sim.configs();
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         QVERIFY(DatabaseManager::initDatabase(QStringLiteral("SignPageSim")));
@@ -228,7 +225,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_page);
         m_refresh(); // the page has gone: nothing happens
         QCOMPARE(simLines(QStringLiteral("REST Login login=10001")), 1);
-        QVERIFY(Session::instance().signInCompleted);
+        QVERIFY(m_sim.session().signInCompleted);
 
         // After a log-out the page opens with the remembered login.
         m_window.reset();
@@ -302,7 +299,7 @@ private Q_SLOTS:
     {
         openPage();
         fill(QStringLiteral("10001"), kPassword);
-        QVERIFY(Session::instance().saveLowestHost(host(), m_sim.fastHost()));
+        QVERIFY(m_sim.session().saveLowestHost(host(), m_sim.fastHost()));
         businessEventBus().fire(BusinessEventText::kToLoginOnLoginPage);
         QTRY_VERIFY(vm()->isLoggingIn());
         QTRY_VERIFY_WITH_TIMEOUT(mainPageShown(), 20000);
@@ -399,7 +396,7 @@ private Q_SLOTS:
         m_sim->faults().delay(QStringLiteral("rest"), QStringLiteral("Login"), 500, 1);
         openPage();
         fill(QStringLiteral("10001"), kPassword);
-        QVERIFY(Session::instance().saveLowestHost(host(), m_sim.fastHost()));
+        QVERIFY(m_sim.session().saveLowestHost(host(), m_sim.fastHost()));
         QTest::mouseClick(m_page->signInButton(), Qt::LeftButton);
         QVERIFY(m_page->loadingShown());
         QCOMPARE(vm()->formHost(), m_sim.fastHost());
@@ -466,9 +463,9 @@ private Q_SLOTS:
     void certificateControlsFollowTheTyping()
     {
         const PfxFixture::Made made = PfxFixture::make(PfxFixture::KeyKind::rsa, kCertPassword);
-        QVERIFY(QCoro::waitFor(PFXFileViewModel::saveCertificate(
-            SpUtils::instance(), kCertificateAccount, host(), QStringLiteral("client.pfx"), made.pfx,
-            QString::fromLatin1(kCertPassword))));
+        QVERIFY(QCoro::waitFor(PFXFileViewModel::saveCertificate(m_sim.store(), kCertificateAccount, host(),
+                                                                 QStringLiteral("client.pfx"), made.pfx,
+                                                                 QString::fromLatin1(kCertPassword))));
         PFXFileViewModel::resetForTest();
         openPage();
         type(m_page->hostField(), host());
@@ -552,7 +549,7 @@ private Q_SLOTS:
         QCOMPARE(m_page->errorLine()->message().message, Message::text(QStringLiteral("user_pwd_changed")));
         const QString english = m_page->errorLine()->message().message;
         m_page->header()->showLanguageMenu();
-        MessagesController::changeLanguageToUse(m_sim.configs(), SpUtils::instance(), 8, false);
+        MessagesController::changeLanguageToUse(m_sim.configs(), m_sim.store(), 8, false);
         m_page->header()->hideLanguageMenu();
         m_page->onLanguageChanged();
         QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);

@@ -60,16 +60,18 @@ const QString kLessAckAccount = QStringLiteral("10005");
 class FakePage final : public QObject, public SignInPageHost
 {
 public:
-    FakePage(BusinessManager &business, HttpUtils &http, NetWorkUtils &network, AppConfigs &configs)
-        : vm(std::make_shared<SignInViewModel>(business, http, configs, Session::instance(),
-                                               SpUtils::instance(), &network, nullptr))
+    FakePage(BusinessManager &business, HttpUtils &http, NetWorkUtils &network, AppConfigs &configs,
+             Session &session)
+        : session(session)
+        , vm(std::make_shared<SignInViewModel>(business, http, configs, session, session.preferencesStore(),
+                                               &network, nullptr))
     {
-        steps = std::make_shared<SignInPageSteps>(vm.get(), this, configs, Session::instance());
+        steps = std::make_shared<SignInPageSteps>(vm.get(), this, configs, session);
         vm->setSignInForm(form);
         businessEventBus().on<QString>(QStringLiteral("FakePage"), this, [this](const QString &event) {
             if (event == BusinessEventText::kToLoginOnLoginPage) {
                 ++retries;
-                form->host = Session::instance().userInfo().wlHost;
+                form->host = this->session.userInfo().wlHost;
                 login();
             }
         });
@@ -85,7 +87,7 @@ public:
         form->account = account;
         form->password = password;
         form->host = host;
-        Session::instance().userInfo().wlHost = host;
+        session.userInfo().wlHost = host;
     }
 
     // Sign In: the input check, the certificate password, the fastest access
@@ -93,7 +95,7 @@ public:
     bool login()
     {
         vm->setLoadingVisible(true);
-        const QString selected = Session::instance().userInfo().wlHost;
+        const QString selected = session.userInfo().wlHost;
         if (!vm->checkLoginInput(selected)) {
             vm->setIsLoggingIn(false);
             return false;
@@ -105,7 +107,7 @@ public:
             vm->setIsLoggingIn(false);
             return false;
         }
-        const QString lowest = Session::instance().lowestHost(selected);
+        const QString lowest = session.lowestHost(selected);
         if (!lowest.isEmpty()) {
             form->host = lowest;
         }
@@ -129,6 +131,8 @@ public:
     }
     void replaceWithMainPage() override { ++mainPages; }
 
+    // The test's signed-in state, which outlives the page.
+    Session &session;
     std::shared_ptr<SignIn> form = std::make_shared<SignIn>();
     std::shared_ptr<SignInViewModel> vm;
     std::shared_ptr<SignInPageSteps> steps;
@@ -231,7 +235,8 @@ class TestSignInSim : public QObject
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<FakePage> m_page;
 
-    UserInfo &user() { return Session::instance().userInfo(); }
+    Session &session() const { return m_sim.session(); }
+    UserInfo &user() const { return session().userInfo(); }
     QString host() const { return m_sim.host(); }
     int simLines(const QString &part) const { return m_sim.lines(part); }
 
@@ -239,7 +244,7 @@ class TestSignInSim : public QObject
     void verifySignedIn(const QString &account)
     {
         QCOMPARE(m_page->mainPages, 1);
-        QVERIFY(Session::instance().signInCompleted);
+        QVERIFY(session().signInCompleted);
         QCOMPARE(m_page->vm->progress(), 1.0);
         QCOMPARE(user().hostUrl, host());
         QCOMPARE(user().defaultAccount, account);
@@ -274,7 +279,8 @@ private Q_SLOTS:
     void init()
     {
         m_sim.beginTest();
-        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network(), m_sim.configs());
+        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network(), m_sim.configs(),
+                                            m_sim.session());
     }
 
     void cleanup()
@@ -301,14 +307,14 @@ private Q_SLOTS:
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
-        QVERIFY(Session::instance().isNewLoginProcess);
-        QVERIFY(!Session::instance().isOldLoginProcess(host()));
+        QVERIFY(session().isNewLoginProcess);
+        QVERIFY(!session().isOldLoginProcess(host()));
         verifySignedIn(QStringLiteral("10001"));
         QTRY_VERIFY_WITH_TIMEOUT(!user().boToken.isEmpty(), 10000);
         QCOMPARE(user().boSignedIn, std::optional(true));
         QCOMPARE(listenerCalls, 1);
-        QCOMPARE(Session::instance().executionMode(), QStringLiteral("position"));
-        QVERIFY(!Session::instance().loadWLInfo(host()).isEmpty());
+        QCOMPARE(session().executionMode(), QStringLiteral("position"));
+        QVERIFY(!session().loadWLInfo(host()).isEmpty());
         QCOMPARE(simLines(QStringLiteral("BO POST /login -> code 0")), 1);
     }
 
@@ -323,7 +329,7 @@ private Q_SLOTS:
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
         verifySignedIn(QStringLiteral("10001"));
-        QVERIFY(Session::instance().isOldLoginProcess(host()));
+        QVERIFY(session().isOldLoginProcess(host()));
         QVERIFY(!user().boToken.isEmpty()); // signed in to the back office before the main window
         QCOMPARE(m_page->form->isLive, std::optional(false));
         for (const char *line :
@@ -335,7 +341,8 @@ private Q_SLOTS:
 
         // Again: no first login on a host marked old.
         m_sim.clearLog();
-        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network(), m_sim.configs());
+        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network(), m_sim.configs(),
+                                            m_sim.session());
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
@@ -353,8 +360,8 @@ private Q_SLOTS:
         verifySignedIn(QStringLiteral("50001"));
         QCOMPARE(m_sim.configs().serverVersion, 5);
         QCOMPARE(m_sim.business().client()->basicBiz()->mtVer, 5);
-        QCOMPARE(Session::instance().executionMode(), QStringLiteral("ticket"));
-        QVERIFY(!Session::instance().isViewOnly());
+        QCOMPARE(session().executionMode(), QStringLiteral("ticket"));
+        QVERIFY(!session().isViewOnly());
         QVERIFY(user().boToken.isEmpty());
         QCOMPARE(simLines(QStringLiteral("BO POST /login")), 0);
         QCOMPARE(simLines(QStringLiteral("REST Login login=50001")), 1);
@@ -438,7 +445,7 @@ private Q_SLOTS:
         QVERIFY(!m_page->vm->watchdogRunning());
         QVERIFY(!m_page->vm->loginReply());
         QCOMPARE(m_page->mainPages, 0);
-        QVERIFY(!Session::instance().signInCompleted);
+        QVERIFY(!session().signInCompleted);
         // Nothing remembered from a failed sign-in.
         QVERIFY(m_page->vm->hostNames().value_or(QStringList()).isEmpty());
         QVERIFY(m_page->vm->savedLogins().isEmpty());
@@ -479,7 +486,7 @@ private Q_SLOTS:
         // tells the execution mode, so the completion need not wait.)
         m_sim->faults().clear();
         m_sim->scenario().legacyLoginReply = false;
-        Session::instance().saveIsOldLoginProcess(host(), false);
+        session().saveIsOldLoginProcess(host(), false);
         QVERIFY(m_page->login());
         QVERIFY(!m_page->vm->interrupted());
         QVERIFY(m_page->vm->watchdogRunning());
@@ -510,7 +517,7 @@ private Q_SLOTS:
         QVERIFY(!m_page->vm->watchdogRunning());
         QVERIFY(!m_sim.business().client());
         QCOMPARE(m_page->mainPages, 0);
-        QVERIFY(!Session::instance().signInCompleted);
+        QVERIFY(!session().signInCompleted);
         QCOMPARE(proxy.stalledOpenings, 1);
     }
 
@@ -541,7 +548,7 @@ private Q_SLOTS:
     void newAttemptWhileOneRuns()
     {
         m_sim->scenario().legacyLoginReply = true;
-        Session::instance().saveIsOldLoginProcess(host(), true);
+        session().saveIsOldLoginProcess(host(), true);
         m_sim->faults().delay(QStringLiteral("bo"), QStringLiteral("/v1/demousers/islive"), 800, 1);
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
@@ -618,21 +625,21 @@ private Q_SLOTS:
         QVERIFY(m_page->vm->savedLogins().isEmpty());
         QCOMPARE(m_page->vm->hostNames().value_or(QStringList()), QStringList({host()}));
         QVERIFY(!user().isSaveUserInfo);
-        QVERIFY(SpUtils::instance().getString(QStringLiteral("LOGIN_FIELD2"), true).isEmpty());
+        QVERIFY(m_sim.store().getString(QStringLiteral("LOGIN_FIELD2"), true).isEmpty());
     }
 
     // The fastest access server stored for the host fails: the store is
     // emptied and the page signs in again on the selected host by itself.
     void failedFastestAccessServerRetriesOnTheSelectedHost()
     {
-        Session::instance().saveLowestHost(host(), m_sim.fastHost());
+        session().saveLowestHost(host(), m_sim.fastHost());
         m_sim->faults().answerHttpStatus(QStringLiteral("rest"), QStringLiteral("Login"), 502, 1);
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
         QCOMPARE(m_page->form->host, std::optional(m_sim.fastHost()));
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
         QCOMPARE(m_page->retries, 1);
-        QCOMPARE(Session::instance().lowestHost(host()), QString());
+        QCOMPARE(session().lowestHost(host()), QString());
         verifySignedIn(QStringLiteral("10001"));
         QCOMPARE(simLines(QStringLiteral("REST Login login=10001")), 1);
     }
@@ -646,16 +653,17 @@ private Q_SLOTS:
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
         QVERIFY(m_page->vm->wlInfo());
-        const QString stored = Session::instance().loadWLInfo(host());
+        const QString stored = session().loadWLInfo(host());
         QVERIFY(!stored.isEmpty());
 
-        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network(), m_sim.configs());
+        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network(), m_sim.configs(),
+                                            m_sim.session());
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
         QVERIFY(!m_page->vm->wlInfo()); // not in the reply
-        QVERIFY(Session::instance().isNewLoginProcess);
-        QCOMPARE(Session::instance().loadWLInfo(host()), stored);
+        QVERIFY(session().isNewLoginProcess);
+        QCOMPARE(session().loadWLInfo(host()), stored);
         verifySignedIn(QStringLiteral("10001"));
     }
 
@@ -666,7 +674,7 @@ private Q_SLOTS:
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
         verifySignedIn(kReadOnlyMtAccount);
-        QVERIFY(Session::instance().isViewOnly());
+        QVERIFY(session().isViewOnly());
     }
 
     // "LessAck" of the login reply makes the client acknowledge quotes only on the last message.
@@ -710,7 +718,7 @@ private Q_SLOTS:
         QVERIFY(!m_page->vm->isLoggingIn());
         QVERIFY(!m_sim.business().client());
         QCOMPARE(m_page->mainPages, 0);
-        QVERIFY(!Session::instance().signInCompleted);
+        QVERIFY(!session().signInCompleted);
     }
 
     // The loading timer of a cancelled attempt (70 s after its start) must
@@ -729,7 +737,7 @@ private Q_SLOTS:
 
         // The next attempt takes the old route and waits on the back office.
         m_sim->scenario().legacyLoginReply = true;
-        Session::instance().saveIsOldLoginProcess(host(), true);
+        session().saveIsOldLoginProcess(host(), true);
         m_sim->faults().delay(QStringLiteral("bo"), QStringLiteral("/v1/about/getAboutInfo"), 60000, 1);
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(simLines(QStringLiteral("BO /v1/about/getAboutInfo delayed")), 1, 10000);

@@ -39,19 +39,19 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    StartupOptions options;
-    options.onStep = [&](StartupStep step) {
-        if (step == StartupStep::preferences) {
-            SpUtils::instance().setListString(PreferenceKeys::chartPanelSymbols(sim.host()),
-                                              {QStringLiteral("EUR/USD"), QStringLiteral("XAU/USD")});
-            // The sign-in page already in the look, or in the other one to switch.
-            const bool switched = arguments.contains(QStringLiteral("--switch"));
-            SpUtils::instance().setBool(PreferenceKeys::theme, switched ? look.light : !look.light);
-        }
-    };
     // The session's hooks are reached here: the program hands its own context.
     WindowManager windows;
     SessionContext context;
+    StartupOptions options;
+    options.onStep = [&](StartupStep step) {
+        if (step == StartupStep::preferences) {
+            context.preferencesStore->setListString(PreferenceKeys::chartPanelSymbols(sim.host()),
+                                                    {QStringLiteral("EUR/USD"), QStringLiteral("XAU/USD")});
+            // The sign-in page already in the look, or in the other one to switch.
+            const bool switched = arguments.contains(QStringLiteral("--switch"));
+            context.preferencesStore->setBool(PreferenceKeys::theme, switched ? look.light : !look.light);
+        }
+    };
     AppEntry::start(context, windows, options);
 
     int exitCode = 0;

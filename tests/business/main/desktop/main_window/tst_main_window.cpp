@@ -32,7 +32,7 @@
 #include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "res/current_theme.h"
-#include "support/test_env.h"
+#include "support/session_store_fixture.h"
 #include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/helpers/connected_status_code.h"
 #include "ui_kit/helpers/page_navigator.h"
@@ -90,7 +90,7 @@ class TestMainWindow : public QObject
     AppConfigs m_configs;
 
     // The HTTP client the code under test is handed.
-    HttpUtils m_http{Session::instance};
+    HttpUtils m_http;
 
     // The main window the title bars made here act on.
     WindowManager m_windows;
@@ -103,7 +103,8 @@ class TestMainWindow : public QObject
     std::optional<SettingsDataManager> m_accountSettings;
     SessionContext m_context;
 
-    std::unique_ptr<IsolatedTestEnvironment> m_env;
+    // The preference tree, store and signed-in state of each test.
+    std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
     std::shared_ptr<FakeClientLink> m_client;
     std::shared_ptr<ChartLog> m_chart;
@@ -123,37 +124,28 @@ class TestMainWindow : public QObject
 
     void storeChartTabs(const QStringList &symbols, int index)
     {
-        SpUtils::instance().setListString(PreferenceKeys::chartPanelSymbols(kHost), symbols);
-        Session::instance().userInfo().chartIndexInSymbols = index;
+        m_store->store().setListString(PreferenceKeys::chartPanelSymbols(kHost), symbols);
+        m_store->session().userInfo().chartIndexInSymbols = index;
     }
 
 private Q_SLOTS:
     void init()
     {
-        m_context.http = &m_http;
-        m_context.session = &Session::instance();
-        m_context.preferencesStore = &SpUtils::instance();
-        m_context.configs = &m_configs;
-        m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
-        m_env = std::make_unique<IsolatedTestEnvironment>();
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
-        MasterKeyStore::setBackends(
-            std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::found, QByteArray(32, 'w')),
-            std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
-        Session::resetForTest();
-        SpUtils::resetForTest();
-        QCoro::waitFor(SpUtils::instance().init());
+        m_store = std::make_unique<SessionStoreFixture>();
+        m_http.setSession(m_store->session());
+        m_context.http = &m_http;
         Message::resetForTest();
         m_configs = AppConfigs();
         m_context.connectionStatus.setValue(ConnectedStatusCode::connected);
         m_context.appState = &m_appState;
-        m_context.session = &Session::instance();
-        m_context.preferencesStore = &SpUtils::instance();
+        m_context.session = &m_store->session();
+        m_context.preferencesStore = &m_store->store();
         m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_context.globalData.setAccessServerMaker([this] {
-            return std::make_shared<AccessServerViewModel>(m_appState, m_http, Session::instance());
+            return std::make_shared<AccessServerViewModel>(m_appState, m_http, m_store->session());
         });
         Global::resetForTest();
         m_context.globalData.pageModels.clear();
@@ -165,7 +157,7 @@ private Q_SLOTS:
         m_client = std::make_shared<FakeClientLink>();
         MainState::ClientLink::install(m_client);
         m_chart = installChartFakes(m_context.mainChart);
-        UserInfo &user = Session::instance().userInfo();
+        UserInfo &user = m_store->session().userInfo();
         user.account = QStringLiteral("10001");
         user.defaultAccount = QStringLiteral("10001");
         user.wlHost = kHost;
@@ -182,11 +174,8 @@ private Q_SLOTS:
         businessEventBus().resetForTest();
         AppClock::install(nullptr);
         m_clock.reset();
-        SpUtils::instance().sync();
-        Session::resetForTest();
-        SpUtils::resetForTest();
-        MasterKeyStore::resetForTest();
-        m_env.reset();
+        m_accountSettings.reset();
+        m_store.reset();
     }
 
     void startsWithTheCorrectedChartTab_data()
@@ -219,17 +208,17 @@ private Q_SLOTS:
         storeChartTabs(stored, storedIndex);
 
         MainIndexPage page(m_context, m_windows);
-        QCOMPARE(Session::instance().userInfo().chartIndexInSymbols, index);
+        QCOMPARE(m_store->session().userInfo().chartIndexInSymbols, index);
         const std::shared_ptr<MainDataManager> &manager = page.dataManager();
         QVERIFY(manager);
         QCOMPARE(manager->title(), initialSymbol);
         QCOMPARE(manager->dataManager()->chartPanelSymbols().symbols, stored);
-        QCOMPARE(Session::instance().mainTabTag, manager->observerTag());
+        QCOMPARE(m_store->session().mainTabTag, manager->observerTag());
         QCOMPARE(m_context.globalData.mainDataModel().get(), manager->dataManager());
         QCOMPARE(m_context.globalData.mainDataManager(), manager);
         QVERIFY(m_context.globalData.heldChartAndBooksPanelModel());
         // Nothing after the first frame yet.
-        QVERIFY(!Session::instance().mainPageReady);
+        QVERIFY(!m_store->session().mainPageReady);
         QVERIFY(!page.chartWatchdogTimer());
     }
 
@@ -329,7 +318,7 @@ private Q_SLOTS:
     void storedSymbolListIsPublishedOnceAfterTheFirstFrame()
     {
         m_client->clientPort->clientHeld = true;
-        Session::instance().setAllSymbolInfos(std::make_shared<QList<SymbolPtr>>(
+        m_store->session().setAllSymbolInfos(std::make_shared<QList<SymbolPtr>>(
             QList<SymbolPtr>{symbol(QStringLiteral("EUR/USD")), symbol(QStringLiteral("GBP/USD"))}));
         QList<int> published;
         QObject listener;
@@ -339,13 +328,13 @@ private Q_SLOTS:
 
         m_page = std::make_unique<MainIndexPage>(m_context, m_windows);
         QCoreApplication::processEvents();
-        QVERIFY(!Session::instance().mainPageReady);
+        QVERIFY(!m_store->session().mainPageReady);
         QVERIFY(published.isEmpty());
 
         m_page->resize(1600, 1000);
         m_page->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
-        QTRY_VERIFY(Session::instance().mainPageReady);
+        QTRY_VERIFY(m_store->session().mainPageReady);
         QTRY_COMPARE(published, QList<int>{2});
         // Later frames publish nothing more.
         m_page->repaint();
@@ -531,8 +520,8 @@ private Q_SLOTS:
         });
         for (SessionContext *context : {&first, &second}) {
             context->appState = &m_appState;
-            context->session = &Session::instance();
-            context->preferencesStore = &SpUtils::instance();
+            context->session = &m_store->session();
+            context->preferencesStore = &m_store->store();
             context->configs = &m_configs;
             context->accountSettings = &*m_accountSettings;
             MainWindowRegistration::install(*context, m_windows, m_business);

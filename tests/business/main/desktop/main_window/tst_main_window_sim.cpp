@@ -113,7 +113,7 @@ private Q_SLOTS:
         auto *signInPage = qobject_cast<SignInPage *>(navigator()->currentPage());
         QVERIFY(signInPage);
         // The chart's tab from an earlier session on this host.
-        SpUtils::instance().setListString(PreferenceKeys::chartPanelSymbols(host), {kSymbol});
+        m_context.preferencesStore->setListString(PreferenceKeys::chartPanelSymbols(host), {kSymbol});
 
         // Typed in as a trader does (over what an earlier sign-in left filled in).
         QWidget *window = navigator()->window();
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(page->isVisible());
         QVERIFY(page->titleBar() && page->titleBar()->isVisible());
         QVERIFY(page->statusBar() && page->statusBar()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(Session::instance().mainPageReady, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_context.session->mainPageReady, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_context.business->canExecuteCommands(), 10000);
 
         // The symbol list reaches the main chart's model (its symbol model),

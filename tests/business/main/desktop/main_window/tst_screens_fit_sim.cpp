@@ -105,7 +105,7 @@ class TestScreensFitSim : public QObject
         }
         QTest::mouseClick(page->signInButton(), Qt::LeftButton);
         return QTest::qWaitFor([this] { return mainPage() != nullptr; }, 20000) &&
-               QTest::qWaitFor([] { return Session::instance().mainPageReady; }, 10000) &&
+               QTest::qWaitFor([this] { return m_context.session->mainPageReady; }, 10000) &&
                QTest::qWaitFor([this] { return m_context.business->canExecuteCommands(); }, 10000);
     }
 
@@ -119,7 +119,7 @@ class TestScreensFitSim : public QObject
         if (!QTest::qWaitFor([&page] { return !page; }, 10000)) {
             qWarning() << "the main window outlived the log-out";
         }
-        MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(),
+        MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
                                                 int(MultiLanguage::enUS), false);
     }
 
@@ -259,11 +259,11 @@ private Q_SLOTS:
         top->resize(window);
 
         // Long figures: a large trade that loses, and an order far off the market.
-        QVERIFY(BooksSimSteps::market(m_context.orderRequests, *m_context.configs, account, OrderSide::buy,
-                                      BooksSimSteps::kEur, 1'000'000));
+        QVERIFY(BooksSimSteps::market(m_context.orderRequests, *m_context.configs, *m_context.session,
+                                      account, OrderSide::buy, BooksSimSteps::kEur, 1'000'000));
         m_sim->setPrice(BooksSimSteps::kEur, 1.03171, 1.03183);
-        QVERIFY(!BooksSimSteps::placeLimit(m_context.orderRequests, *m_context.configs, account,
-                                           OrderSide::buy, BooksSimSteps::kGbp, 500'000, 1.1)
+        QVERIFY(!BooksSimSteps::placeLimit(m_context.orderRequests, *m_context.configs, *m_context.session,
+                                           account, OrderSide::buy, BooksSimSteps::kGbp, 500'000, 1.1)
                      .isEmpty());
         if (MenuSettingsViewModelInterface *settings =
                 MenuSettingsViewModelInterface::of(m_context.globalData.menuSettingsViewModel())) {
@@ -274,8 +274,8 @@ private Q_SLOTS:
         QVERIFY(panel);
         QStringList faults;
         for (const MultiLanguage language : MultiLanguage::values()) {
-            MessagesController::changeLanguageToUse(*m_context.configs, SpUtils::instance(), language.index(),
-                                                    false);
+            MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
+                                                    language.index(), false);
             settle();
             for (int tab = 0; tab < panel->titleTypes().size(); ++tab) {
                 panel->selectTab(tab);
