@@ -82,6 +82,8 @@ const QStringList kStillToHandIn{};
 const QStringList kHandedInMakers{
     QStringLiteral("ChartAndBooksPanel::booksViewMaker"),
     QStringLiteral("ChartAndBooksPanel::marketWatchViewMaker"),
+    // The trading-server kind's answer, handed to the signed-in state by constructor.
+    QStringLiteral("UserInfo::setServerKindKnown"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
@@ -120,7 +122,6 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("TradeMessageSink::install"),
     QStringLiteral("TradeNoticePresenter::install"),
     QStringLiteral("TradingClientLink::install"),
-    QStringLiteral("UserInfo::setServerKindKnown"),
 };
 
 // Global for good, because the process has exactly one of each. (The clock

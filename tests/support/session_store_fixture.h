@@ -8,14 +8,18 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 // A preferences store and Session of their own for one test function: opened
-// in a temporary tree under a test master key, dropped again afterwards.
+// in a temporary tree under a test master key, dropped again afterwards. The
+// Session's stored sign-in asks `serverKindKnown` whether the trading-server
+// kind is known, as start-up has it ask the run's configuration.
 class SessionStoreFixture
 {
 public:
-    SessionStoreFixture()
+    explicit SessionStoreFixture(std::function<bool()> serverKindKnown = {})
         : m_env(std::make_unique<IsolatedTestEnvironment>())
     {
         using Status = MasterKeyBackend::Status;
@@ -23,7 +27,7 @@ public:
                                     std::make_unique<FakeKeyBackend>(Status::unavailable));
         m_store = std::make_unique<SpUtils>();
         QCoro::waitFor(m_store->init());
-        m_session = std::make_unique<Session>(*m_store);
+        m_session = std::make_unique<Session>(*m_store, std::move(serverKindKnown));
     }
 
     // The state first, then the store, which writes its file as it goes.

@@ -264,7 +264,7 @@ void ZendraApp::onNetworkChanged(NetWorkStatus status)
     }
     Log::d(QStringLiteral("The network is connected."));
     TradingClientLink *client = TradingClientLink::current();
-    if (!m_session || !m_session->userInfo().isLogin() || !client || !client->hasClient()) {
+    if (!m_session || !m_session->isLogin() || !client || !client->hasClient()) {
         return;
     }
     if (client->websocketClosed()) {

@@ -63,15 +63,10 @@ BusinessManager &businessManager()
 
 // The run's configuration the terminal uses: made once and never ended, as
 // the view models, views and requests that hold it may end as late as the
-// exit. The stored sign-in reads its server version to tell whether the
-// trading server's kind is known.
+// exit.
 AppConfigs &configuration()
 {
-    static auto *const configs = [] {
-        auto *const made = new AppConfigs();
-        UserInfo::setServerKindKnown([made] { return made->serverVersion > 0; });
-        return made;
-    }();
+    static auto *const configs = new AppConfigs();
     return *configs;
 }
 
@@ -86,10 +81,13 @@ SpUtils &preferencesStore()
 
 // The signed-in state the terminal uses, kept in the terminal's preferences
 // store: made once and never ended, as the HTTP client, the trading client
-// and the views that hold it may end as late as the exit.
+// and the views that hold it may end as late as the exit. Its stored sign-in
+// reads the run's server version to tell whether the trading server's kind
+// is known.
 Session &signedInState()
 {
-    static auto *const session = new Session(preferencesStore());
+    static auto *const session =
+        new Session(preferencesStore(), [configs = &configuration()] { return configs->serverVersion > 0; });
     return *session;
 }
 

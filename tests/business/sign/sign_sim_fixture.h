@@ -112,7 +112,9 @@ public:
         HttpClient::cancelAll();
         m_business.reset();
         m_http.reset();
-        m_store = std::make_unique<SessionStoreFixture>();
+        // The stored sign-in reads the test's server version, as start-up has
+        // it read the run's.
+        m_store = std::make_unique<SessionStoreFixture>([this] { return m_configs.serverVersion > 0; });
         m_http = std::make_unique<TestHttp>(m_configs, m_store->session());
         m_network.showRequestErrors = true;
         m_context.network = &m_network;
@@ -120,9 +122,6 @@ public:
         m_context.session = &m_store->session();
         m_context.preferencesStore = &m_store->store();
         m_context.configs = &m_configs;
-        // The stored sign-in reads the test's server version, as start-up has
-        // it read the run's.
-        UserInfo::setServerKindKnown([this] { return m_configs.serverVersion > 0; });
         m_business = std::make_unique<BusinessManager>();
         SignInRegistration::install(m_context, *m_business, m_http->get());
         m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs,
@@ -151,7 +150,6 @@ public:
         // the stores it writes to go away.
         m_business->clear();
         resetApplicationState();
-        UserInfo::setServerKindKnown(nullptr);
         m_configs = AppConfigs();
         SignInRegistration::uninstall(m_http->get().hooks());
         m_store.reset();

@@ -73,6 +73,13 @@ class TestSession : public QObject
         MasterKeyStore::resetForTest();
     }
 
+    // The signed-in state kept in the test's store. Its stored sign-in reads
+    // this test's server version, as start-up has it read the run's.
+    std::unique_ptr<Session> makeSession()
+    {
+        return std::make_unique<Session>(*m_store, [this] { return m_configs.serverVersion > 0; });
+    }
+
     // A new run: the store is read from disk again and Session loads from it.
     Session &restart()
     {
@@ -80,7 +87,7 @@ class TestSession : public QObject
         dropStoreAndSession();
         m_store = std::make_unique<SpUtils>();
         openStore();
-        m_session = std::make_unique<Session>(*m_store);
+        m_session = makeSession();
         return *m_session;
     }
 
@@ -107,17 +114,13 @@ private Q_SLOTS:
     {
         m_env = std::make_unique<IsolatedTestEnvironment>();
         m_configs = AppConfigs();
-        // The stored sign-in reads this test's server version, as start-up
-        // has it read the run's.
-        UserInfo::setServerKindKnown([this] { return m_configs.serverVersion > 0; });
         m_store = std::make_unique<SpUtils>();
         openStore();
-        m_session = std::make_unique<Session>(*m_store);
+        m_session = makeSession();
     }
 
     void cleanup()
     {
-        UserInfo::setServerKindKnown(nullptr);
         dropStoreAndSession();
         m_env.reset();
     }
@@ -187,7 +190,7 @@ private Q_SLOTS:
         sp().setListString(PreferenceKeys::loginField3, {QStringLiteral("sealed-login-list")});
 
         // Made once the earlier run's records are in the store.
-        m_session = std::make_unique<Session>(*m_store);
+        m_session = makeSession();
         Session &session = *m_session;
         QVERIFY(sp().getString(PreferenceKeys::loginField2, true).isEmpty());
         QVERIFY(!sp().getListString(PreferenceKeys::loginField3));
@@ -207,7 +210,7 @@ private Q_SLOTS:
 
         // What a new run's state reads back.
         m_session.reset();
-        m_session = std::make_unique<Session>(*m_store);
+        m_session = makeSession();
         const UserInfo &u = m_session->userInfo();
         QCOMPARE(u.account, QStringLiteral("9001"));
         QCOMPARE(u.hostUrl, QStringLiteral("trade.example.com"));
@@ -331,12 +334,12 @@ private Q_SLOTS:
         session.userInfo().accessServers = {AccessServer{QStringLiteral("a"), QStringLiteral("1.2.3.4")}};
         session.userInfo().boSignedIn = true;
         session.userInfo().isInvestor = true;
-        QVERIFY(session.userInfo().isLogin());
+        QVERIFY(session.isLogin());
 
         session.clearUserInfo();
 
         const UserInfo &u = session.userInfo();
-        QVERIFY(!u.isLogin());
+        QVERIFY(!session.isLogin());
         QCOMPARE(u.account, QStringLiteral("9001"));
         QCOMPARE(u.password, QStringLiteral("Pass-Word-123"));
         QCOMPARE(u.hostUrl, QStringLiteral("trade.example.com"));
@@ -409,7 +412,7 @@ private Q_SLOTS:
         }
         m_configs.serverVersion = serverVersion;
         session.isNewLoginProcess = newLoginProcess;
-        QCOMPARE(u.isLogin(), expected);
+        QCOMPARE(session.isLogin(), expected);
     }
 
     // The view-only answer by shown account, account information and flags.
@@ -572,7 +575,7 @@ private Q_SLOTS:
         dropStoreAndSession();
 
         m_store = std::make_unique<SpUtils>();
-        m_session = std::make_unique<Session>(*m_store);
+        m_session = makeSession();
         Session &early = *m_session;
         QCOMPARE(early.userInfo().account, QString());
         QCOMPARE(early.enableSaveLog(), false);

@@ -24,6 +24,15 @@ namespace {
 
 constexpr int kLoginWaitMs = 10'000;
 
+// The stored sign-in reads the test's server version, as start-up has it read
+// the run's.
+std::function<bool()> serverKindKnown(const AppConfigs &configs)
+{
+    return [&configs] {
+        return configs.serverVersion > 0;
+    };
+}
+
 } // namespace
 
 // Not delegating: a delegating constructor would name the own hub before
@@ -33,7 +42,7 @@ SimAppFixture::SimAppFixture(AppConfigs &configs)
     , m_connection(m_ownConnection)
     , m_appUtils(m_ownAppUtils)
     , m_configs(configs)
-    , m_store(std::make_unique<SessionStoreFixture>())
+    , m_store(std::make_unique<SessionStoreFixture>(serverKindKnown(configs)))
     , m_sim(std::make_unique<SimBroker>())
     , m_http(m_configs, m_store->session())
     , m_business(std::make_unique<BusinessManager>())
@@ -46,7 +55,7 @@ SimAppFixture::SimAppFixture(QuoteHub &quotes, AppConfigs &configs)
     , m_connection(m_ownConnection)
     , m_appUtils(m_ownAppUtils)
     , m_configs(configs)
-    , m_store(std::make_unique<SessionStoreFixture>())
+    , m_store(std::make_unique<SessionStoreFixture>(serverKindKnown(configs)))
     , m_sim(std::make_unique<SimBroker>())
     , m_http(m_configs, m_store->session())
     , m_business(std::make_unique<BusinessManager>())
@@ -60,7 +69,7 @@ SimAppFixture::SimAppFixture(QuoteHub &quotes, ConnectedStatusCode &connection, 
     , m_connection(connection)
     , m_appUtils(app)
     , m_configs(configs)
-    , m_store(std::make_unique<SessionStoreFixture>())
+    , m_store(std::make_unique<SessionStoreFixture>(serverKindKnown(configs)))
     , m_sim(std::make_unique<SimBroker>())
     , m_http(m_configs, m_store->session())
     , m_business(std::make_unique<BusinessManager>())
@@ -72,7 +81,6 @@ void SimAppFixture::setUp()
 {
     TestCa::trustInDefaultConfiguration();
     m_sim->setQuoteInterval(0);
-    UserInfo::setServerKindKnown([configs = &m_configs] { return configs->serverVersion > 0; });
     connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
 }
 
@@ -86,7 +94,6 @@ SimAppFixture::~SimAppFixture()
     // The client first: what it stopped (sockets, replies, coroutines) ends
     // on the event loop, before the stores it writes to go away.
     m_business->clear();
-    UserInfo::setServerKindKnown(nullptr);
     resetApplicationState();
     // The status it was handed starts over connected, as a new one does.
     m_connection.setValue(ConnectedStatusCode::connected);

@@ -45,7 +45,7 @@ public:
     {
         if (ZendraClientBiz *client = currentClient()) {
             const Session *session = m_manager.session();
-            client->comm()->onAppForegroundChanged(foreground, session && session->userInfo().isLogin(),
+            client->comm()->onAppForegroundChanged(foreground, session && session->isLogin(),
                                                    reconnectDelaySeconds);
         }
     }

@@ -439,8 +439,8 @@ void BusinessMsgHandler::onCertRejectData(const KorrinErrInfo &errInfo,
         break;
     case Korrin6ErrCode::certificateMissing:
         UIUtils::showPlatformToast(
-            Message::text(user().isLogin() ? QStringLiteral("certificate_missing_tips")
-                                           : QStringLiteral("certificate_signature_verify_failed")));
+            Message::text(m_session.isLogin() ? QStringLiteral("certificate_missing_tips")
+                                              : QStringLiteral("certificate_signature_verify_failed")));
         break;
     case Korrin6ErrCode::certificateInvalid:
         UIUtils::showPlatformToast(Message::text(QStringLiteral("certificate_invalid_tips")));
@@ -453,7 +453,7 @@ void BusinessMsgHandler::onCertRejectData(const KorrinErrInfo &errInfo,
         break;
     case Korrin6ErrCode::signatureNotSupported:
         dropCertificate();
-        if (!user().isLogin()) {
+        if (!m_session.isLogin()) {
             businessEventBus().fire(BusinessEventText::certificateNoRequired);
         }
         break;
@@ -539,7 +539,7 @@ QCoro::Task<bool> BusinessMsgHandler::onLoginToBO()
         Log::e(QStringLiteral("onLoginToBO: the back-office sign-in failed"));
         co_return false;
     }
-    if (session && session->userInfo().isLogin()) {
+    if (session && session->isLogin()) {
         session->userInfo().boToken = token;
         session->saveUserInfo({.newBOTok = true});
         if (self) {

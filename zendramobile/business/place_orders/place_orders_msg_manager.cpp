@@ -298,7 +298,7 @@ void PlaceOrdersMsgManager::onExecutionDataHandle(const ExecutionAllData &bundle
     if (bundle.login == current) {
         stopOrderRequest();
     }
-    if (!m_session.userInfo().isLogin() || bundle.login != current) {
+    if (!m_session.isLogin() || bundle.login != current) {
         return;
     }
     if (m_configs.serverVersion < 1) {
@@ -424,7 +424,7 @@ void PlaceOrdersMsgManager::onExecutionOrdRejectData(const KorrinErrInfo &errInf
     if (reject && reject->acct == current) {
         stopOrderRequest();
     }
-    if (!m_session.userInfo().isLogin() || !reject || reject->acct != current) {
+    if (!m_session.isLogin() || !reject || reject->acct != current) {
         return;
     }
     const KorrinOrdRejInfo &j = *reject;

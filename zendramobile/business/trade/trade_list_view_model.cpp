@@ -698,7 +698,7 @@ void TradeListViewModel::clear()
     m_quotes.off(busKey());
     m_throttle->cancel();
     clearTradeList();
-    if (!m_session.userInfo().isLogin()) {
+    if (!m_session.isLogin()) {
         symbolMap().clear();
     }
 }

@@ -24,10 +24,16 @@ QString executionModeFrom(const QString &text)
 
 } // namespace
 
-Session::Session(SpUtils &store)
+Session::Session(SpUtils &store, std::function<bool()> serverKindKnown)
     : m_store(store)
+    , m_serverKindKnown(std::move(serverKindKnown))
 {
     loadStored();
+}
+
+bool Session::isLogin() const
+{
+    return m_userInfo.isLogin(m_serverKindKnown && m_serverKindKnown());
 }
 
 void Session::loadStored()

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <typeinfo>
@@ -27,7 +28,11 @@ class Session : public QObject
 public:
     // The signed-in state kept in `store`, which outlives it: it reads what
     // the store holds at once (only defaults while the store is not open).
-    explicit Session(SpUtils &store);
+    // `serverKindKnown` answers whether the trading-server kind in use is
+    // known (a server version was learnt): start-up asks the run's
+    // configuration, as the storage reads no configuration itself; none
+    // answers that it is not.
+    explicit Session(SpUtils &store, std::function<bool()> serverKindKnown = {});
 
     // Reads the remembered login, the shown account's switches and the "save
     // logs" switch from the preferences store again. Start-up makes the object
@@ -40,6 +45,9 @@ public:
 
     UserInfo &userInfo() { return m_userInfo; }
     const UserInfo &userInfo() const { return m_userInfo; }
+    // Whether the login record holds a sign-in that can be resumed, against
+    // the trading-server kind known now.
+    bool isLogin() const;
 
     // Account information of the shown and of the signed-in account (absent until
     // the trading server sent it). The trading-server client's record implements
@@ -152,6 +160,7 @@ private:
     QString accountKey(QLatin1String key) const;
 
     SpUtils &m_store;
+    std::function<bool()> m_serverKindKnown;
     UserInfo m_userInfo;
     std::shared_ptr<SessionAccountInfo> m_currentAccountInfo;
     std::shared_ptr<SessionAccountInfo> m_defaultAccountInfo;

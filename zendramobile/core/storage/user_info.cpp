@@ -2,35 +2,17 @@
 
 #include "core/utils/string_utils.h"
 
-#include <utility>
-
 QString UserInfo::distinguish() const
 {
     return StringUtils::generateMD5(hostUrl + QLatin1Char('.') + account);
 }
 
-namespace {
-
-std::function<bool()> &serverKindKnown()
-{
-    static std::function<bool()> known;
-    return known;
-}
-
-} // namespace
-
-void UserInfo::setServerKindKnown(std::function<bool()> known)
-{
-    serverKindKnown() = std::move(known);
-}
-
-bool UserInfo::isLogin() const
+bool UserInfo::isLogin(bool serverKindKnown) const
 {
     if (hostUrl.isEmpty() || account.isEmpty() || password.isEmpty() || token.isEmpty()) {
         return false;
     }
-    const bool serverKnown = serverKindKnown() && serverKindKnown()();
-    return serverKnown || !boToken.isEmpty() || newLoginProcess;
+    return serverKindKnown || !boToken.isEmpty() || newLoginProcess;
 }
 
 bool UserInfo::inBlacklist() const

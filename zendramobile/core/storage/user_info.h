@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 // The login record held by Session for the whole run: what was remembered from
@@ -40,12 +39,10 @@ public:
     // The per-account preference key suffix: MD5 of hostUrl "." account,
     // recomputed at every use so it follows the shown account.
     QString distinguish() const;
-    // A stored sign-in that can be resumed.
-    bool isLogin() const;
-    // Whether the trading-server kind in use is known (a server version was
-    // learnt). Start-up installs the answer from the run's configuration;
-    // the storage reads no configuration itself.
-    static void setServerKindKnown(std::function<bool()> known);
+    // A stored sign-in that can be resumed; `serverKindKnown` tells whether
+    // the trading-server kind in use is known (a server version was learnt),
+    // which the signed-in state asks of the run's configuration.
+    bool isLogin(bool serverKindKnown) const;
     // Whether the hidden developer menu is offered: a build option
     // (ZENDRA_DEVELOPER_MENU), never a list of account names.
     bool inBlacklist() const;

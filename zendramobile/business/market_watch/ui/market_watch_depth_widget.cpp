@@ -115,7 +115,7 @@ void MarketWatchDepthWidget::onMarketChanged()
 
 void MarketWatchDepthWidget::onReturnFromBackground(int minutes)
 {
-    if (!m_session.userInfo().isLogin() || minutes < 1) {
+    if (!m_session.isLogin() || minutes < 1) {
         return;
     }
     if (MarketController *controller = m_trades.marketController()) {
