@@ -84,6 +84,8 @@ const QStringList kHandedInMakers{
     QStringLiteral("ChartAndBooksPanel::marketWatchViewMaker"),
     // The trading-server kind's answer, handed to the signed-in state by constructor.
     QStringLiteral("UserInfo::setServerKindKnown"),
+    // The white label's language, handed by parameter to the language's conversion.
+    QStringLiteral("LanguageUtils::setWhiteLabelLanguageSource"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
@@ -104,7 +106,6 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("Global::setTradingLockSetter"),
     QStringLiteral("HistoryPresenter::install"),
     QStringLiteral("HistoryRequestViewModelInterface::installFactory"),
-    QStringLiteral("LanguageUtils::setWhiteLabelLanguageSource"),
     QStringLiteral("MainClientLink::install"),
     QStringLiteral("MessagesController::setMainLanguageChangedListener"),
     QStringLiteral("MovableAlertPresenter::install"),

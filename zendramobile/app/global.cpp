@@ -1,7 +1,6 @@
 #include "app/global.h"
 
 #include "app/global/app_configs.h"
-#include "core/languages/language_utils.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/database_manager.h"
 #include "core/storage/session.h"
@@ -98,8 +97,6 @@ QCoro::Task<> Global::init(WindowManager &windows, AppConfigs &configs, Session 
 
     WhiteLabelConfigs &whiteLabel = configs.whiteLabelConfigs;
     whiteLabel.initCfg(options.whiteLabelAsset);
-    LanguageUtils::setWhiteLabelLanguageSource(
-        [source = &whiteLabel] { return source->getLanguage().first; });
     finished(options, StartupStep::whiteLabel);
 
     const QString appNameEnUs = whiteLabel.getAppNameEnUs();

@@ -186,7 +186,8 @@ QCoro::Task<> ZendraApp::initData()
 QLocale ZendraApp::configLocal()
 {
     const QStringList pair = LanguageUtils::convert2LocallySupported(
-        m_preferences.getListString(PreferenceKeys::language), m_preferences);
+        m_preferences.getListString(PreferenceKeys::language),
+        m_configs.whiteLabelConfigs.getLanguage().first, m_preferences);
     QString languageCode = pair.value(0);
     QString countryCode = pair.value(1);
     // Canonical codes, e.g. the retired "in" becomes "id".

@@ -70,11 +70,7 @@ private Q_SLOTS:
         AESUtils::setMasterKey(QByteArray(32, 'k'));
     }
 
-    void cleanup()
-    {
-        Message::resetForTest();
-        LanguageUtils::setWhiteLabelLanguageSource({});
-    }
+    void cleanup() { Message::resetForTest(); }
 
     void multiLanguageMembers_data()
     {
@@ -461,21 +457,19 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         QFETCH(StoredLanguage, storedAfter);
         storeLanguage(stored);
-        LanguageUtils::setWhiteLabelLanguageSource([whiteLabel] { return whiteLabel; });
-        QCOMPARE(LanguageUtils::convert2LocallySupported(stored, *m_store), expected);
+        QCOMPARE(LanguageUtils::convert2LocallySupported(stored, whiteLabel, *m_store), expected);
         QCOMPARE(m_store->getListString(PreferenceKeys::language), storedAfter);
     }
 
-    // The white-label record as start-up wires it: "en-US" reads as en, US.
+    // The white-label record as the readers hand it: "en-US" reads as en, US.
     void convertTakesTheWhiteLabelRecord()
     {
         storeLanguage(StoredLanguage());
         m_configs.whiteLabelConfigs.record.insert(QStringLiteral("wl_language"), QStringLiteral("en-US"));
-        LanguageUtils::setWhiteLabelLanguageSource(
-            [this] { return m_configs.whiteLabelConfigs.getLanguage().first; });
         const QStringList enUS{QStringLiteral("en"), QStringLiteral("US")};
         QCOMPARE(LanguageUtils::convert2LocallySupported(
-                     QStringList{QStringLiteral("zh"), QStringLiteral("TW")}, *m_store),
+                     QStringList{QStringLiteral("zh"), QStringLiteral("TW")},
+                     m_configs.whiteLabelConfigs.getLanguage().first, *m_store),
                  enUS);
         QCOMPARE(m_store->getListString(PreferenceKeys::language), StoredLanguage(enUS));
         m_configs = AppConfigs();
@@ -484,7 +478,7 @@ private Q_SLOTS:
     void convertWithoutWhiteLabelSource()
     {
         storeLanguage(StoredLanguage());
-        QCOMPARE(LanguageUtils::convert2LocallySupported(std::nullopt, *m_store),
+        QCOMPARE(LanguageUtils::convert2LocallySupported(std::nullopt, QString(), *m_store),
                  (QStringList{QStringLiteral("en"), QStringLiteral("US")}));
     }
 };

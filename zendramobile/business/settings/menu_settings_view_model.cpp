@@ -256,7 +256,8 @@ void MenuSettingsViewModel::setAccountPreForEach(const SettingsPreRecord &entity
     if (entity.language) {
         language = entity.language->split(QLatin1Char('_'));
     }
-    const QStringList supported = LanguageUtils::convert2LocallySupported(language, preferencesStore());
+    const QStringList supported = LanguageUtils::convert2LocallySupported(
+        language, configs().whiteLabelConfigs.getLanguage().first, preferencesStore());
     MessagesController::changeLanguage(configs(), *m_session.preferencesStore, supported.value(0),
                                        supported.value(1));
 

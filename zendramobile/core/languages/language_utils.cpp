@@ -7,16 +7,6 @@
 
 #include <algorithm>
 
-namespace {
-
-std::function<QString()> &whiteLabelLanguageSource()
-{
-    static std::function<QString()> source;
-    return source;
-}
-
-} // namespace
-
 QString LanguageUtils::formatString(const QString &text, const NamedValues &values)
 {
     if (values.isEmpty()) {
@@ -106,7 +96,8 @@ QStringList LanguageUtils::getChooseLanguageList()
     return names;
 }
 
-QStringList LanguageUtils::convert2LocallySupported(const std::optional<QStringList> &stored, SpUtils &store)
+QStringList LanguageUtils::convert2LocallySupported(const std::optional<QStringList> &stored,
+                                                    const QString &whiteLabel, SpUtils &store)
 {
     if (stored && stored->size() >= 2) {
         const bool english = stored->at(0) == QLatin1String("en");
@@ -115,21 +106,12 @@ QStringList LanguageUtils::convert2LocallySupported(const std::optional<QStringL
         }
     }
 
-    const auto &source = whiteLabelLanguageSource();
-    QString whiteLabel = source ? source() : QString();
     // As the white-label record reads it: a value without "_" means US English.
-    if (!whiteLabel.contains(QLatin1Char('_'))) {
-        whiteLabel = QStringLiteral("en_US");
-    }
-    const QStringList parts = whiteLabel.split(QLatin1Char('_'));
+    const QString language = whiteLabel.contains(QLatin1Char('_')) ? whiteLabel : QStringLiteral("en_US");
+    const QStringList parts = language.split(QLatin1Char('_'));
     if (parts.size() >= 2) {
         store.setListString(PreferenceKeys::language, parts);
         return parts;
     }
     return {QStringLiteral("en"), QStringLiteral("US")};
-}
-
-void LanguageUtils::setWhiteLabelLanguageSource(std::function<QString()> source)
-{
-    whiteLabelLanguageSource() = std::move(source);
 }

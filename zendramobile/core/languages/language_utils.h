@@ -47,12 +47,10 @@ public:
 
     // The language to start with, from the stored list: the stored list itself
     // when it starts with "en" or names a member other than enUS; otherwise
-    // the white label's default language, which is then stored in `store` as
-    // the preference "language"; ["en", "US"] when nothing gives two parts.
-    static QStringList convert2LocallySupported(const std::optional<QStringList> &stored, SpUtils &store);
-
-    // Source of the white label's default language as "en_US" (the text of
-    // WhiteLabelConfigs::getLanguage); set once at start-up. Unset, the white
-    // label counts as naming no language.
-    static void setWhiteLabelLanguageSource(std::function<QString()> source);
+    // the white label's default language `whiteLabel` as "en_US" (the text of
+    // WhiteLabelConfigs::getLanguage; empty when it names none), which is then
+    // stored in `store` as the preference "language"; ["en", "US"] when
+    // nothing gives two parts.
+    static QStringList convert2LocallySupported(const std::optional<QStringList> &stored,
+                                                const QString &whiteLabel, SpUtils &store);
 };
