@@ -86,6 +86,8 @@ const QStringList kHandedInMakers{
     QStringLiteral("UserInfo::setServerKindKnown"),
     // The white label's language, handed by parameter to the language's conversion.
     QStringLiteral("LanguageUtils::setWhiteLabelLanguageSource"),
+    // The sign-in's presenter, made by its registration and held by the context.
+    QStringLiteral("SignInPresenter::install"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
@@ -116,7 +118,6 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("PlaceOrdersPresenter::install"),
     QStringLiteral("PriceAlertPresenter::install"),
     QStringLiteral("SettingsPresenter::install"),
-    QStringLiteral("SignInPresenter::install"),
     QStringLiteral("SystemUtils::setUrlOpener"),
     QStringLiteral("ToastUtils::setTurnOffOrderEntryMessages"),
     QStringLiteral("TradeMessageManagerInterface::install"),

@@ -264,7 +264,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     ChartRegistration::install(context, chartServer(appState, context.app), appState);
     SignInPage::registerAsFirstPage(windows, context.loadingOverlay, business, http, context.app,
                                     *context.configs, *context.session, *context.preferencesStore, &network,
-                                    &context.globalData);
+                                    &context.globalData, context.signInPresenter);
     PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(
         windows, *context.configs, *context.session, *context.preferencesStore,

@@ -157,6 +157,8 @@ public:
 
     // The HTTP layer's toast switch the sign-in's registration is handed.
     NetWorkUtils &network() { return m_network; }
+    // The sign-in's presenter the registration made, for the test's pages.
+    const std::shared_ptr<SignInPresenter> &signInPresenter() const { return m_context.signInPresenter; }
     // The run's configuration the client, the HTTP client and the test's
     // sign-in read, fresh for each test.
     AppConfigs &configs() { return m_configs; }

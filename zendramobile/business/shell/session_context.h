@@ -25,6 +25,7 @@ class HttpUtils;
 class NetWorkUtils;
 class Session;
 class SettingsDataManager;
+class SignInPresenter;
 class SpUtils;
 class TradeManager;
 
@@ -74,6 +75,11 @@ struct SessionContext
     // it to the shared views and the application root, the features to the
     // pages and presenters that cover their requests with it.
     LoadingOverlay loadingOverlay;
+    // What the sign-in asks of the views around it (the overlay, the toast
+    // switch, the chart server's check, the browser), which the sign-in's
+    // registration makes and sets here, for the sign-in's pages and view
+    // models; none in a test that looks at none of it.
+    std::shared_ptr<SignInPresenter> signInPresenter;
     // The trading connection's state as the views show it: start-up hands it
     // to the application root, the business manager and the trade lists, the
     // features to the views that show it.

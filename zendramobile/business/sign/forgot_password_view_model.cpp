@@ -40,9 +40,11 @@ bool startsWithPort(QStringView rest)
 
 } // namespace
 
-ForgetPwdViewModel::ForgetPwdViewModel(HttpUtils &http, QObject *parent)
+ForgetPwdViewModel::ForgetPwdViewModel(HttpUtils &http, std::shared_ptr<SignInPresenter> presenter,
+                                       QObject *parent)
     : QObject(parent)
     , m_http(http)
+    , m_presenter(std::move(presenter))
     , m_cancelToken(CancelToken::create())
 {}
 
@@ -51,7 +53,7 @@ ForgetPwdViewModel::~ForgetPwdViewModel()
     cancel();
     if (m_requesting) {
         // The request still runs: leave the HTTP layer's toasts on for others.
-        SignInPresenter::requestErrorToastsShown(true);
+        SignInPresenter::requestErrorToastsShown(m_presenter.get(), true);
     }
 }
 
@@ -97,13 +99,15 @@ QCoro::Task<> ForgetPwdViewModel::resetPwd(std::function<void()> onSuccess)
     }
     m_requesting = true;
     QPointer<ForgetPwdViewModel> self(this);
-    SignInPresenter::requestErrorToastsShown(false);
+    // Its own hold: the toasts come back on also when the model ends meanwhile.
+    const std::shared_ptr<SignInPresenter> presenter = m_presenter;
+    SignInPresenter::requestErrorToastsShown(presenter.get(), false);
     AF::PostArgs args;
     args.cancelToken = m_cancelToken;
     args.showLoading = true;
     QCoro::Task<HttpResponse> call = AF::post(m_http, address, std::move(args));
     const HttpResponse response = co_await std::move(call);
-    SignInPresenter::requestErrorToastsShown(true);
+    SignInPresenter::requestErrorToastsShown(presenter.get(), true);
     if (!self) {
         co_return;
     }
@@ -163,12 +167,12 @@ QUrl ForgetPwdViewModel::browsableUrl(const QString &text)
     return QUrl();
 }
 
-void ForgetPwdViewModel::launchUrl(const QString &text)
+void ForgetPwdViewModel::launchUrl(const QString &text) const
 {
     const QUrl url = browsableUrl(text);
     if (!url.isValid()) {
         Log::e(QStringLiteral("ForgetPwdViewModel: not a web address, not opened: ") + text);
         return;
     }
-    SignInPresenter::browserOpened(url.toString(QUrl::FullyEncoded));
+    SignInPresenter::browserOpened(m_presenter.get(), url.toString(QUrl::FullyEncoded));
 }

@@ -12,11 +12,13 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 
 // Asks the back office to start a self-service password reset for a login:
 // the answer confirms, gives a web address where the reset goes on, or
 // refuses with a reason shown under the fields.
 class HttpUtils;
+class SignInPresenter;
 
 class ForgetPwdViewModel : public QObject
 {
@@ -25,8 +27,11 @@ public:
     static constexpr int kRedirectCode = 229;
     static constexpr int kSuccessToastMs = 3000;
 
-    // The reset request goes through http, which outlives the model.
-    explicit ForgetPwdViewModel(HttpUtils &http, QObject *parent = nullptr);
+    // The reset request goes through http, which outlives the model; the
+    // HTTP layer's toasts around it and the browser go through `presenter`
+    // (none: the toasts are left alone, an address is only logged).
+    ForgetPwdViewModel(HttpUtils &http, std::shared_ptr<SignInPresenter> presenter,
+                       QObject *parent = nullptr);
     ~ForgetPwdViewModel() override;
 
     const ForgetPwd &form() const { return m_form; }
@@ -45,7 +50,7 @@ public:
     // Opens the text as an http(s) address with a host in the system
     // browser; a text without a scheme is tried with "https://". Anything
     // else is ignored (and logged).
-    static void launchUrl(const QString &text);
+    void launchUrl(const QString &text) const;
     // The address launchUrl opens, or an invalid one.
     static QUrl browsableUrl(const QString &text);
 
@@ -57,6 +62,7 @@ Q_SIGNALS:
 
 private:
     HttpUtils &m_http;
+    std::shared_ptr<SignInPresenter> m_presenter;
     ForgetPwd m_form;
     DirectionalMessage m_errorMessage;
     CancelTokenPtr m_cancelToken;

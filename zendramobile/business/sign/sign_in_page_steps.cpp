@@ -10,11 +10,12 @@
 #include "core/utils/number_format.h"
 
 SignInPageSteps::SignInPageSteps(SignInViewModel *viewModel, SignInPageHost *host, const AppConfigs &configs,
-                                 const Session &session)
+                                 const Session &session, std::shared_ptr<SignInPresenter> presenter)
     : m_viewModel(viewModel)
     , m_host(host)
     , m_configs(configs)
     , m_session(session)
+    , m_presenter(std::move(presenter))
 {}
 
 void SignInPageSteps::signInOldProcess()
@@ -159,5 +160,5 @@ void SignInPageSteps::goToMainPage()
         m_viewModel->clear();
     }
     m_host->replaceWithMainPage();
-    SignInPresenter::chartServerChecked(QString::fromLatin1(kWebServerCheckReason));
+    SignInPresenter::chartServerChecked(m_presenter.get(), QString::fromLatin1(kWebServerCheckReason));
 }

@@ -11,6 +11,7 @@
 
 class AppConfigs;
 class Session;
+class SignInPresenter;
 class SignInViewModel;
 
 // What the sign-in page does with views during a sign-in: the two page
@@ -35,7 +36,7 @@ public:
 // owns one (as a shared pointer, handed to signInKorrin) and gives it itself
 // as host:
 //
-//     m_steps = std::make_shared<SignInPageSteps>(viewModel, this, configs, session);
+//     m_steps = std::make_shared<SignInPageSteps>(viewModel, this, configs, session, presenter);
 //     viewModel->signInKorrin(m_steps, false);
 //
 // A step that waited on the view model goes on only while its sign-in is the
@@ -45,9 +46,10 @@ class SignInPageSteps final : public SignInPageReceiver, public std::enable_shar
 public:
     // The host, the run's configuration `configs`, whose server kind it
     // reads, and the signed-in state `session`, whose login it logs, must
-    // outlive this object.
+    // outlive this object. The chart server is checked after a sign-in
+    // through `presenter` (none: not checked).
     SignInPageSteps(SignInViewModel *viewModel, SignInPageHost *host, const AppConfigs &configs,
-                    const Session &session);
+                    const Session &session, std::shared_ptr<SignInPresenter> presenter);
 
     void signInOldProcess() override;
     void signInNewProcess() override;
@@ -76,4 +78,5 @@ private:
     SignInPageHost *m_host;
     const AppConfigs &m_configs;
     const Session &m_session;
+    std::shared_ptr<SignInPresenter> m_presenter;
 };

@@ -2,54 +2,32 @@
 
 #include "core/utils/log_utils.h"
 
-#include <utility>
-
-namespace {
-
-std::shared_ptr<SignInPresenter> &slot()
+void SignInPresenter::loadingShown(SignInPresenter *presenter, bool shown)
 {
-    static std::shared_ptr<SignInPresenter> presenter;
-    return presenter;
-}
-
-} // namespace
-
-void SignInPresenter::loadingShown(bool shown)
-{
-    if (SignInPresenter *presenter = current()) {
+    if (presenter) {
         presenter->setLoadingShown(shown);
     }
 }
 
-void SignInPresenter::requestErrorToastsShown(bool shown)
+void SignInPresenter::requestErrorToastsShown(SignInPresenter *presenter, bool shown)
 {
-    if (SignInPresenter *presenter = current()) {
+    if (presenter) {
         presenter->setRequestErrorToastsShown(shown);
     }
 }
 
-void SignInPresenter::chartServerChecked(const QString &reason)
+void SignInPresenter::chartServerChecked(SignInPresenter *presenter, const QString &reason)
 {
-    if (SignInPresenter *presenter = current()) {
+    if (presenter) {
         presenter->checkChartServer(reason);
     }
 }
 
-void SignInPresenter::browserOpened(const QString &url)
+void SignInPresenter::browserOpened(SignInPresenter *presenter, const QString &url)
 {
-    if (SignInPresenter *presenter = current()) {
+    if (presenter) {
         presenter->openInBrowser(url);
         return;
     }
     Log::d(QStringLiteral("sign-in: no presenter to open ") + url);
-}
-
-SignInPresenter *SignInPresenter::current()
-{
-    return slot().get();
-}
-
-std::shared_ptr<SignInPresenter> SignInPresenter::install(std::shared_ptr<SignInPresenter> presenter)
-{
-    return std::exchange(slot(), std::move(presenter));
 }

@@ -8,10 +8,11 @@
 // the loading overlay over the window while a sign-in runs, quiet from the
 // HTTP layer's own failure toasts while a request is made whose failures the
 // sign-in reports itself, the chart server's check once the main page is
-// up, and a web address opened in the browser. The sign-in's views install
-// the desktop presenter at start-up (SignInRegistration), so the view models
-// and steps reach no widget; tests install one that records. While none is
-// installed nothing is shown and the address is only logged.
+// up, and a web address opened in the browser. The sign-in's registration
+// makes the desktop presenter (SignInRegistration) and the pages hand it to
+// their view models and steps, so those reach no widget; tests hand one that
+// records. Where none was handed nothing is shown and the address is only
+// logged.
 class SignInPresenter
 {
 public:
@@ -26,15 +27,10 @@ public:
     // An http or https address the view model has checked.
     virtual void openInBrowser(const QString &url) = 0;
 
-    // Each through the installed presenter; without one nothing happens
-    // (an address that is not opened is logged).
-    static void loadingShown(bool shown);
-    static void requestErrorToastsShown(bool shown);
-    static void chartServerChecked(const QString &reason);
-    static void browserOpened(const QString &url);
-
-    // The installed presenter, or nullptr.
-    static SignInPresenter *current();
-    // Replaces the installed presenter (nullptr removes it); answers the one before.
-    static std::shared_ptr<SignInPresenter> install(std::shared_ptr<SignInPresenter> presenter);
+    // Each through `presenter`; without one nothing happens (an address that
+    // is not opened is logged).
+    static void loadingShown(SignInPresenter *presenter, bool shown);
+    static void requestErrorToastsShown(SignInPresenter *presenter, bool shown);
+    static void chartServerChecked(SignInPresenter *presenter, const QString &reason);
+    static void browserOpened(SignInPresenter *presenter, const QString &url);
 };

@@ -43,7 +43,8 @@ QString SignInViewModel::tagFor(const void *page)
 
 SignInViewModel::SignInViewModel(BusinessManager &business, HttpUtils &http, AppConfigs &configs,
                                  Session &session, SpUtils &preferences, NetWorkUtils *network,
-                                 GlobalDataManager *global, QObject *parent)
+                                 GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter,
+                                 QObject *parent)
     : QObject(parent)
     , m_rememberPassword(session.userInfo().isSaveUserInfo)
     , m_http(http)
@@ -52,6 +53,7 @@ SignInViewModel::SignInViewModel(BusinessManager &business, HttpUtils &http, App
     , m_preferences(preferences)
     , m_business(business)
     , m_global(global)
+    , m_presenter(std::move(presenter))
 {
     m_attempt = std::make_shared<Attempt>();
     m_attempt->token = CancelToken::create();
@@ -357,7 +359,7 @@ void SignInViewModel::startDismissTimer()
         if (attempt.lock() != m_attempt) {
             return;
         }
-        SignInPresenter::loadingShown(false);
+        SignInPresenter::loadingShown(m_presenter.get(), false);
         m_isLoggingIn = false;
         Q_EMIT updated();
     });
@@ -378,7 +380,7 @@ void SignInViewModel::signInKorrin(std::weak_ptr<SignInPageReceiver> page, bool 
     }
     m_business.clear();
     if (showLoading) {
-        SignInPresenter::loadingShown(true);
+        SignInPresenter::loadingShown(m_presenter.get(), true);
     }
     PFXFileViewModel::setCurrentSignIn(formAccount(), selected);
     std::shared_ptr<MsgEncryptor> signer = PFXFileViewModel::createEncryptor(formAccount(), selected);
@@ -391,7 +393,7 @@ void SignInViewModel::signInKorrin(std::weak_ptr<SignInPageReceiver> page, bool 
     if (!m_business.api()) {
         return;
     }
-    SignInPresenter::requestErrorToastsShown(false);
+    SignInPresenter::requestErrorToastsShown(m_presenter.get(), false);
     AppErrorHooks::runGuarded(
         firstLogin(std::move(page), m_attempt, std::move(signer), std::move(stored), wlVersion));
 }
@@ -401,9 +403,11 @@ QCoro::Task<> SignInViewModel::firstLogin(std::weak_ptr<SignInPageReceiver> page
                                           std::optional<AboutNewEntity> stored, int wlVersion)
 {
     const QPointer<SignInViewModel> self(this);
+    // Its own hold: the toasts come back on also when the view model ends meanwhile.
+    const std::shared_ptr<SignInPresenter> presenter = m_presenter;
     QCoro::Task<BizApiRet3> call = m_business.api()->login(formAccount(), formPassword(), wlVersion);
     const BizApiRet3 result = co_await std::move(call);
-    SignInPresenter::requestErrorToastsShown(true);
+    SignInPresenter::requestErrorToastsShown(presenter.get(), true);
     if (answerDropped(self, attempt)) {
         co_return;
     }
@@ -425,7 +429,7 @@ QCoro::Task<> SignInViewModel::firstLogin(std::weak_ptr<SignInPageReceiver> page
             wlInfoConfig(record ? record->settings : std::nullopt);
             switchBizByMtVer();
             if (user->enable2FA) {
-                SignInPresenter::loadingShown(false);
+                SignInPresenter::loadingShown(m_presenter.get(), false);
                 if (receiver) {
                     receiver->signIn2FAVerification();
                 }
@@ -585,7 +589,7 @@ void SignInViewModel::signInError(const QString &message, bool fixLtr)
     cancelTimer();
     m_encryptor.reset();
     m_loginReply.reset();
-    SignInPresenter::loadingShown(false);
+    SignInPresenter::loadingShown(m_presenter.get(), false);
     m_isLoggingIn = false;
     resetFormHost();
 }
@@ -610,7 +614,7 @@ void SignInViewModel::signBOFailOf(const AttemptPtr &attempt, const QString &mes
     }
     m_isLoggingIn = false;
     resetFormHost();
-    SignInPresenter::loadingShown(false);
+    SignInPresenter::loadingShown(m_presenter.get(), false);
     cancelTimer();
     m_encryptor.reset();
     m_loginReply.reset();
@@ -620,7 +624,7 @@ void SignInViewModel::signBOFailOf(const AttemptPtr &attempt, const QString &mes
 
 void SignInViewModel::timesOut()
 {
-    SignInPresenter::loadingShown(false);
+    SignInPresenter::loadingShown(m_presenter.get(), false);
     Q_EMIT noticeRaised(Message::text(QStringLiteral("sign_timeout_error")), kNoticeSeconds);
     setInterrupted(true);
     Q_EMIT updated();

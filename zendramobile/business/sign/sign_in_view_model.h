@@ -32,6 +32,7 @@ class HttpUtils;
 class NetWorkUtils;
 class MsgEncryptor;
 class Session;
+class SignInPresenter;
 class SpUtils;
 class UserInfo;
 class ZendraClientBiz;
@@ -109,10 +110,11 @@ public:
     // `preferences`. Its about view model switches the HTTP layer's toasts of
     // `network` (none: left alone); a completed sign-in renews the
     // access-server prober `global` holds (none: no prober). All outlive the
-    // view model.
+    // view model. The loading overlay and the toast switch around its
+    // requests go through `presenter` (none: nothing is shown).
     SignInViewModel(BusinessManager &business, HttpUtils &http, AppConfigs &configs, Session &session,
                     SpUtils &preferences, NetWorkUtils *network, GlobalDataManager *global,
-                    QObject *parent = nullptr);
+                    std::shared_ptr<SignInPresenter> presenter, QObject *parent = nullptr);
     ~SignInViewModel() override;
 
     // ---- observable values ------------------------------------------------------
@@ -319,7 +321,8 @@ private:
     QCoro::Task<> signInNewTask(std::function<void()> onDone, bool showLoading, AttemptPtr attempt);
     QCoro::Task<> signInBOTask(BizApiRet3 loginValue, CancelTokenPtr token, std::function<void()> onDone,
                                std::shared_ptr<MsgEncryptor> signer, AttemptPtr attempt);
-    static QCoro::Task<> asyncSignInBOTask(HttpUtils &http, Session &session, QString account,
+    static QCoro::Task<> asyncSignInBOTask(HttpUtils &http, Session &session,
+                                           std::shared_ptr<SignInPresenter> presenter, QString account,
                                            std::shared_ptr<MsgEncryptor> signer, QString host,
                                            QString password);
     QCoro::Task<> loginSucceededTask(QVariantMap loginValue, std::function<void()> onDone, QString boToken,
@@ -352,6 +355,7 @@ private:
     std::shared_ptr<MsgEncryptor> m_encryptor;
     BusinessManager &m_business;
     GlobalDataManager *m_global;
+    std::shared_ptr<SignInPresenter> m_presenter;
     std::optional<LoginUserInfo> m_loginUserInfo;
     std::optional<QVariantMap> m_wlInfo;
     quint64 m_nextAttemptId = 0;

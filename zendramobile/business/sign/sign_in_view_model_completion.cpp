@@ -160,7 +160,7 @@ QCoro::Task<> SignInViewModel::loginSucceededTask(QVariantMap loginValue, std::f
     Log::d(account + QLatin1Char('@') + host + QStringLiteral(" -- login successfully -- ServerVersion.") +
            serverVersionName(m_configs.serverVersion) + QStringLiteral(" mode, by ExecutionMode.") + mode +
            QStringLiteral(" --") + NumberFormat::shortest(m_progress * 100) + QStringLiteral("%."));
-    SignInPresenter::loadingShown(false);
+    SignInPresenter::loadingShown(m_presenter.get(), false);
     if (onDone) {
         onDone();
     }
@@ -305,7 +305,7 @@ std::optional<QString> SignInViewModel::getPwdBy(const QString &account) const
 
 void SignInViewModel::clear()
 {
-    SignInPresenter::loadingShown(false);
+    SignInPresenter::loadingShown(m_presenter.get(), false);
     cancelDismissLoadingTimer();
     cancelTimer(true);
 }

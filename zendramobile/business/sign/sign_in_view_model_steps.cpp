@@ -73,12 +73,14 @@ bool tradingChannelTimedOut(const BusinessManager &business)
 
 QCoro::Task<SignInHostType> SignInViewModel::getHostType()
 {
-    SignInPresenter::requestErrorToastsShown(false);
+    // Its own hold: the toasts come back on also when the view model ends meanwhile.
+    const std::shared_ptr<SignInPresenter> presenter = m_presenter;
+    SignInPresenter::requestErrorToastsShown(presenter.get(), false);
     AF::GetArgs args;
     args.cancelToken = m_attempt->token;
     QCoro::Task<HttpResponse> call = AF::get(m_http, AFUrl::getIsDemoOrLive(formHost()), std::move(args));
     const HttpResponse response = co_await std::move(call);
-    SignInPresenter::requestErrorToastsShown(true);
+    SignInPresenter::requestErrorToastsShown(presenter.get(), true);
 
     SignInHostType answer;
     const int status = response.statusCode.value_or(-1);
@@ -118,7 +120,7 @@ QCoro::Task<> SignInViewModel::signInTask(std::function<void()> onDone, bool sho
     const QPointer<SignInViewModel> self(this);
     m_business.clear();
     if (showLoading) {
-        SignInPresenter::loadingShown(true);
+        SignInPresenter::loadingShown(m_presenter.get(), true);
     }
     QCoro::Task<SignInHostType> query = getHostType();
     const SignInHostType hostType = co_await std::move(query);
@@ -157,10 +159,11 @@ QCoro::Task<> SignInViewModel::signInTask(std::function<void()> onDone, bool sho
     if (!api) {
         co_return;
     }
-    SignInPresenter::requestErrorToastsShown(false);
+    const std::shared_ptr<SignInPresenter> presenter = m_presenter;
+    SignInPresenter::requestErrorToastsShown(presenter.get(), false);
     QCoro::Task<BizApiRet3> login = api->login(formAccount(), formPassword(), 0);
     const BizApiRet3 result = co_await std::move(login);
-    SignInPresenter::requestErrorToastsShown(true);
+    SignInPresenter::requestErrorToastsShown(presenter.get(), true);
     if (answerDropped(self, attempt)) {
         co_return;
     }
@@ -218,7 +221,7 @@ QCoro::Task<> SignInViewModel::signInNewTask(std::function<void()> onDone, bool 
         co_return;
     }
     if (showLoading) {
-        SignInPresenter::loadingShown(true);
+        SignInPresenter::loadingShown(m_presenter.get(), true);
     }
     const BizApiRet3 reply = *m_loginReply;
     const std::shared_ptr<MsgEncryptor> signer = m_encryptor;
@@ -266,11 +269,12 @@ QCoro::Task<> SignInViewModel::signInBOTask(BizApiRet3 loginValue, CancelTokenPt
         signBOFailOf(attempt, text("sign_timeout_error"));
         co_return;
     }
-    SignInPresenter::requestErrorToastsShown(false);
+    const std::shared_ptr<SignInPresenter> presenter = m_presenter;
+    SignInPresenter::requestErrorToastsShown(presenter.get(), false);
     QCoro::Task<SignInBOResult> call =
         SignInHelper::signInToBO(m_http, formAccount(), signer, formHost(), formPassword(), std::move(token));
     const SignInBOResult result = co_await std::move(call);
-    SignInPresenter::requestErrorToastsShown(true);
+    SignInPresenter::requestErrorToastsShown(presenter.get(), true);
     if (!self) {
         dropClientOf(attempt);
         co_return;
@@ -302,20 +306,22 @@ void SignInViewModel::asyncSignInBO(std::shared_ptr<MsgEncryptor> signer)
 {
     // A copy of its own, which the task can wipe when it is done with it.
     const QString password = formPassword();
-    AppErrorHooks::runGuarded(asyncSignInBOTask(m_http, m_session, formAccount(), std::move(signer),
-                                                formHost(), QString(password.constData(), password.size())));
+    AppErrorHooks::runGuarded(asyncSignInBOTask(m_http, m_session, m_presenter, formAccount(),
+                                                std::move(signer), formHost(),
+                                                QString(password.constData(), password.size())));
 }
 
-QCoro::Task<> SignInViewModel::asyncSignInBOTask(HttpUtils &http, Session &session, QString account,
+QCoro::Task<> SignInViewModel::asyncSignInBOTask(HttpUtils &http, Session &session,
+                                                 std::shared_ptr<SignInPresenter> presenter, QString account,
                                                  std::shared_ptr<MsgEncryptor> signer, QString host,
                                                  QString password)
 {
     const QPointer<Session> state(&session);
-    SignInPresenter::requestErrorToastsShown(false);
+    SignInPresenter::requestErrorToastsShown(presenter.get(), false);
     QCoro::Task<SignInBOResult> call =
         SignInHelper::signInToBO(http, account, std::move(signer), host, password);
     const SignInBOResult result = co_await std::move(call);
-    SignInPresenter::requestErrorToastsShown(true);
+    SignInPresenter::requestErrorToastsShown(presenter.get(), true);
     // This task's copy of the password is not needed any more, also when the
     // login was cancelled at the program's end.
     AESUtils::wipeSecret(password);
@@ -347,14 +353,15 @@ QCoro::Task<int> SignInViewModel::getEnable2FA(bool showLoading)
 {
     const QPointer<SignInViewModel> self(this);
     const AttemptPtr attempt = m_attempt;
-    SignInPresenter::requestErrorToastsShown(false);
+    const std::shared_ptr<SignInPresenter> presenter = m_presenter;
+    SignInPresenter::requestErrorToastsShown(presenter.get(), false);
     int state = 1;
     AF::GetArgs args;
     args.cancelToken = attempt->token;
     args.showLoading = showLoading;
     QCoro::Task<HttpResponse> call = AF::get(m_http, AFUrl::getEnable2FA(formHost()), std::move(args));
     const HttpResponse response = co_await std::move(call);
-    SignInPresenter::requestErrorToastsShown(true);
+    SignInPresenter::requestErrorToastsShown(presenter.get(), true);
     if (!self) {
         co_return -1;
     }
@@ -395,7 +402,8 @@ QCoro::Task<> SignInViewModel::sendPinCode2(std::function<void()> onSent, bool s
 {
     const QPointer<SignInViewModel> self(this);
     const AttemptPtr attempt = m_attempt;
-    SignInPresenter::requestErrorToastsShown(false);
+    const std::shared_ptr<SignInPresenter> presenter = m_presenter;
+    SignInPresenter::requestErrorToastsShown(presenter.get(), false);
     AF::PostArgs args;
     args.cancelToken = attempt->token;
     args.showLoading = showLoading;
@@ -403,7 +411,7 @@ QCoro::Task<> SignInViewModel::sendPinCode2(std::function<void()> onSent, bool s
         QVariantMap{{QStringLiteral("Account"), formAccount()}, {QStringLiteral("PwdHash"), formPassword()}};
     QCoro::Task<HttpResponse> call = AF::post(m_http, AFUrl::sendPinCode2(formHost()), std::move(args));
     const HttpResponse response = co_await std::move(call);
-    SignInPresenter::requestErrorToastsShown(true);
+    SignInPresenter::requestErrorToastsShown(presenter.get(), true);
     if (!self) {
         co_return;
     }

@@ -75,8 +75,8 @@ void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabi
     HttpUtils http(*session);
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page =
-        new SignInPage(windows, overlay, business, http, app, configs, *session, store, nullptr, nullptr);
+    auto *page = new SignInPage(windows, overlay, business, http, app, configs, *session, store, nullptr,
+                                nullptr, nullptr);
     navigator.push(page);
     navigator.resize(1600, 1000);
     navigator.show();
@@ -128,8 +128,8 @@ void renderDefaultSize(AppConfigs &configs, const QString &folder, const MultiLa
     HttpUtils http(*session);
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page =
-        new SignInPage(windows, overlay, business, http, app, configs, *session, store, nullptr, nullptr);
+    auto *page = new SignInPage(windows, overlay, business, http, app, configs, *session, store, nullptr,
+                                nullptr, nullptr);
     navigator.push(page);
     navigator.resize(1280, 800);
     navigator.show();

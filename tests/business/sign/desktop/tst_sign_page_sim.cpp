@@ -124,10 +124,10 @@ class TestSignPageSim : public QObject
         args.signInRefresh = [this](std::function<void()> refresh) {
             m_refresh = std::move(refresh);
         };
-        m_page = qobject_cast<SignInPage *>(
-            SignInPage::make(m_windows, m_context.loadingOverlay, m_sim.business(), m_sim.http(),
-                             m_context.app, *m_context.configs, *m_context.session,
-                             *m_context.preferencesStore, &m_sim.network(), &m_context.globalData, args));
+        m_page = qobject_cast<SignInPage *>(SignInPage::make(
+            m_windows, m_context.loadingOverlay, m_sim.business(), m_sim.http(), m_context.app,
+            *m_context.configs, *m_context.session, *m_context.preferencesStore, &m_sim.network(),
+            &m_context.globalData, m_sim.signInPresenter(), args));
         m_navigator->push(m_page);
         m_window->show();
         QApplication::setActiveWindow(m_window.get());

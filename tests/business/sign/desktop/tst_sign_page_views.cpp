@@ -373,7 +373,7 @@ private Q_SLOTS:
         AppUtils app;
         PageNavigator navigator;
         auto *page = new SignInPage(windows, overlay, business, http, app, m_configs, session(), store(),
-                                    nullptr, nullptr);
+                                    nullptr, nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();
@@ -441,7 +441,7 @@ private Q_SLOTS:
         AppUtils app;
         PageNavigator navigator;
         auto *page = new SignInPage(windows, overlay, business, http, app, m_configs, session(), store(),
-                                    nullptr, nullptr);
+                                    nullptr, nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();

@@ -117,7 +117,7 @@ private Q_SLOTS:
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         m_session->userInfo().wlHost = m_sim->host();
         m_vm = std::make_unique<SignInViewModel>(*m_business, *m_http, m_configs, *m_session, *m_store,
-                                                 nullptr, nullptr);
+                                                 nullptr, nullptr, nullptr);
         m_vm->signInForm()->account = QStringLiteral("10001");
         m_vm->signInForm()->password = QStringLiteral("SimDemo#1");
         m_vm->signInForm()->host = m_sim->host();

@@ -61,12 +61,12 @@ class FakePage final : public QObject, public SignInPageHost
 {
 public:
     FakePage(BusinessManager &business, HttpUtils &http, NetWorkUtils &network, AppConfigs &configs,
-             Session &session)
+             Session &session, const std::shared_ptr<SignInPresenter> &presenter)
         : session(session)
         , vm(std::make_shared<SignInViewModel>(business, http, configs, session, session.preferencesStore(),
-                                               &network, nullptr))
+                                               &network, nullptr, presenter))
     {
-        steps = std::make_shared<SignInPageSteps>(vm.get(), this, configs, session);
+        steps = std::make_shared<SignInPageSteps>(vm.get(), this, configs, session, presenter);
         vm->setSignInForm(form);
         businessEventBus().on<QString>(QStringLiteral("FakePage"), this, [this](const QString &event) {
             if (event == BusinessEventText::kToLoginOnLoginPage) {
@@ -280,7 +280,7 @@ private Q_SLOTS:
     {
         m_sim.beginTest();
         m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network(), m_sim.configs(),
-                                            m_sim.session());
+                                            m_sim.session(), m_sim.signInPresenter());
     }
 
     void cleanup()
@@ -342,7 +342,7 @@ private Q_SLOTS:
         // Again: no first login on a host marked old.
         m_sim.clearLog();
         m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network(), m_sim.configs(),
-                                            m_sim.session());
+                                            m_sim.session(), m_sim.signInPresenter());
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
@@ -657,7 +657,7 @@ private Q_SLOTS:
         QVERIFY(!stored.isEmpty());
 
         m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network(), m_sim.configs(),
-                                            m_sim.session());
+                                            m_sim.session(), m_sim.signInPresenter());
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
@@ -771,7 +771,10 @@ private Q_SLOTS:
         QFETCH(bool, sharedCodeSwitchesToasts);
         m_sim.network().showRequestErrors = false;
         const auto recording = std::make_shared<RecordingSignInPresenter>();
-        const std::shared_ptr<SignInPresenter> before = SignInPresenter::install(recording);
+        // A page whose sign-in reports to the recording presenter.
+        m_page.reset();
+        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network(), m_sim.configs(),
+                                            m_sim.session(), recording);
         m_sim->scenario().legacyLoginReply = oldProcess;
         m_page->fill(QStringLiteral("10001"), password, host());
         QVERIFY(m_page->login());
@@ -786,7 +789,6 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(recording->calls.count(QStringLiteral("toasts on")),
                                   recording->calls.count(QStringLiteral("toasts off")), 10000);
         const QStringList calls = recording->calls;
-        SignInPresenter::install(before);
         const bool toastsSwitched = m_sim.network().showRequestErrors;
         m_sim.network().showRequestErrors = true;
 

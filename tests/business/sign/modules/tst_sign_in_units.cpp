@@ -66,7 +66,7 @@ class TestSignInUnits : public QObject
                                                const QString &host = QStringLiteral("wl.example"))
     {
         auto vm = std::make_unique<SignInViewModel>(*m_business, m_http, m_configs, *m_session, *m_store,
-                                                    nullptr, nullptr);
+                                                    nullptr, nullptr, nullptr);
         vm->signInForm()->account = account;
         vm->signInForm()->password = QStringLiteral("secret");
         vm->signInForm()->host = host;
@@ -621,6 +621,7 @@ private Q_SLOTS:
         QVERIFY(http.signInBO);
         QVERIFY(http.loginCredentials);
         QVERIFY(AccessServerSignInLink::current());
+        QVERIFY(m_context.signInPresenter);
         SignInRegistration::uninstall(http);
         QVERIFY(!http.signInBO);
         QVERIFY(!http.loginCredentials);

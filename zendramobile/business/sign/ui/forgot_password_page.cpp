@@ -55,10 +55,10 @@ const QRegularExpression &loginCharacter()
 
 ForgetPasswordPage::ForgetPasswordPage(WindowManager &windows, HttpUtils &http, AppConfigs &configs,
                                        Session &session, SpUtils &store, const SignIn &signIn,
-                                       QWidget *parent)
+                                       std::shared_ptr<SignInPresenter> presenter, QWidget *parent)
     : QWidget(parent)
     , m_configs(configs)
-    , m_viewModel(std::make_shared<ForgetPwdViewModel>(http))
+    , m_viewModel(std::make_shared<ForgetPwdViewModel>(http, std::move(presenter)))
 {
     UIUtils::showNoticesOf(m_viewModel.get());
     m_keyboard = new SignKeyboardInputModel(this);

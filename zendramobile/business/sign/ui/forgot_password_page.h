@@ -12,6 +12,7 @@ class ForgetPwdViewModel;
 class HttpUtils;
 class QLabel;
 class Session;
+class SignInPresenter;
 class SpUtils;
 class SignCommonInputField;
 class SignErrorInfoWidget;
@@ -42,8 +43,11 @@ public:
     // layout direction of `configs`, whose language its header's menu sets,
     // and the host is the white-label host of the signed-in state `session`;
     // a language chosen there is remembered in `store`; all outlive the page.
+    // The sign-in's `presenter` (none: nothing shown) switches the toasts
+    // around the request and opens a redirect in the browser.
     ForgetPasswordPage(WindowManager &windows, HttpUtils &http, AppConfigs &configs, Session &session,
-                       SpUtils &store, const SignIn &signIn, QWidget *parent = nullptr);
+                       SpUtils &store, const SignIn &signIn, std::shared_ptr<SignInPresenter> presenter,
+                       QWidget *parent = nullptr);
     ~ForgetPasswordPage() override;
 
     ForgetPwdViewModel *viewModel() const { return m_viewModel.get(); }

@@ -81,7 +81,7 @@ QCoro::Task<> awaitLogin(QCoro::Task<bool> login)
 SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
                        HttpUtils &http, const AppUtils &app, AppConfigs &configs, Session &session,
                        SpUtils &preferences, NetWorkUtils *network, GlobalDataManager *global,
-                       bool userPwdChanged, QWidget *parent)
+                       std::shared_ptr<SignInPresenter> presenter, bool userPwdChanged, QWidget *parent)
     : QWidget(parent)
     , m_windows(windows)
     , m_overlay(overlay)
@@ -93,6 +93,7 @@ SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, Business
     , m_preferences(preferences)
     , m_network(network)
     , m_global(global)
+    , m_presenter(std::move(presenter))
     , m_userPwdChanged(userPwdChanged)
 {
     setObjectName(QStringLiteral("signInPageDesktop"));
@@ -109,7 +110,7 @@ SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, Business
     };
     m_state.start({m_nameField, m_pwdField, m_hostField}, std::move(actions));
     m_keyboardInputModel->setParent(this);
-    m_steps = std::make_shared<SignInPageSteps>(signViewModel(), this, m_configs, m_session);
+    m_steps = std::make_shared<SignInPageSteps>(signViewModel(), this, m_configs, m_session, m_presenter);
     // Every key event of the window passes the page first.
     qApp->installEventFilter(this);
     if (m_userPwdChanged) {
@@ -147,22 +148,23 @@ SignInPage::~SignInPage()
 void SignInPage::registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay,
                                      BusinessManager &business, HttpUtils &http, const AppUtils &app,
                                      AppConfigs &configs, Session &session, SpUtils &preferences,
-                                     NetWorkUtils *network, GlobalDataManager *global)
+                                     NetWorkUtils *network, GlobalDataManager *global,
+                                     std::shared_ptr<SignInPresenter> presenter)
 {
     FirstRoutePage::registerPage([&windows, &overlay, &business, &http, &app, &configs, &session,
-                                  &preferences, network, global](const SignInPageArgs &args) {
+                                  &preferences, network, global, presenter](const SignInPageArgs &args) {
         return make(windows, overlay, business, http, app, configs, session, preferences, network, global,
-                    args);
+                    presenter, args);
     });
 }
 
 QWidget *SignInPage::make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
                           HttpUtils &http, const AppUtils &app, AppConfigs &configs, Session &session,
                           SpUtils &preferences, NetWorkUtils *network, GlobalDataManager *global,
-                          const SignInPageArgs &args)
+                          std::shared_ptr<SignInPresenter> presenter, const SignInPageArgs &args)
 {
     auto *page = new SignInPage(windows, overlay, business, http, app, configs, session, preferences, network,
-                                global, args.userPwdChanged);
+                                global, std::move(presenter), args.userPwdChanged);
     page->m_rebuild = args.rebuild;
     if (args.signInRefresh) {
         args.signInRefresh([guard = QPointer<SignInPage>(page)] {
@@ -767,8 +769,8 @@ void SignInPage::showPassword()
 
 void SignInPage::forgetPassword()
 {
-    if (QWidget *page = SignInPageRoutes::makeForgotPasswordPage(m_windows, m_http, m_configs, m_session,
-                                                                 m_preferences, m_state.form())) {
+    if (QWidget *page = SignInPageRoutes::makeForgotPasswordPage(
+            m_windows, m_http, m_configs, m_session, m_preferences, m_state.form(), m_presenter)) {
         RouteUtils::pushNewPage(this, page);
     }
 }

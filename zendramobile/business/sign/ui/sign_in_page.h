@@ -34,6 +34,7 @@ class GlobalDataManager;
 class LoadingOverlay;
 class NetWorkUtils;
 class Session;
+class SignInPresenter;
 class SpUtils;
 class WindowManager;
 struct SignInPageArgs;
@@ -75,24 +76,27 @@ public:
     // `preferences`, which outlive it too; the about record's
     // request switches the HTTP layer's toasts of `network` (none: left
     // alone), and a completed sign-in renews the access-server prober `global`
-    // holds (none: no prober); both outlive it too.
+    // holds (none: no prober); both outlive it too. The sign-in's `presenter`
+    // (none: nothing shown) covers its requests, opens the browser and checks
+    // the chart server once signed in.
     SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
                const AppUtils &app, AppConfigs &configs, Session &session, SpUtils &preferences,
-               NetWorkUtils *network, GlobalDataManager *global, bool userPwdChanged = false,
-               QWidget *parent = nullptr);
+               NetWorkUtils *network, GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter,
+               bool userPwdChanged = false, QWidget *parent = nullptr);
     ~SignInPage() override;
 
     // Registers this page, made with `windows`, `overlay`, `business`, `http`,
-    // `app`, `configs`, `session`, `preferences`, `network` and `global`, as
-    // the application's first page.
+    // `app`, `configs`, `session`, `preferences`, `network`, `global` and
+    // `presenter`, as the application's first page.
     static void registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay,
                                     BusinessManager &business, HttpUtils &http, const AppUtils &app,
                                     AppConfigs &configs, Session &session, SpUtils &preferences,
-                                    NetWorkUtils *network, GlobalDataManager *global);
+                                    NetWorkUtils *network, GlobalDataManager *global,
+                                    std::shared_ptr<SignInPresenter> presenter);
     static QWidget *make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
                          HttpUtils &http, const AppUtils &app, AppConfigs &configs, Session &session,
                          SpUtils &preferences, NetWorkUtils *network, GlobalDataManager *global,
-                         const SignInPageArgs &args);
+                         std::shared_ptr<SignInPresenter> presenter, const SignInPageArgs &args);
 
     bool userPwdChanged() const { return m_userPwdChanged; }
     SignKeyboardInputModel *keyboardInputModel() const { return m_keyboardInputModel; }
@@ -183,8 +187,9 @@ private:
     SpUtils &m_preferences;
     NetWorkUtils *m_network;
     GlobalDataManager *m_global;
-    SignInPageState m_state{this,      m_overlay,     m_business, m_http,  m_configs,
-                            m_session, m_preferences, m_network,  m_global};
+    std::shared_ptr<SignInPresenter> m_presenter;
+    SignInPageState m_state{this,      m_overlay,     m_business, m_http,   m_configs,
+                            m_session, m_preferences, m_network,  m_global, m_presenter};
     bool m_userPwdChanged = false;
     std::function<void()> m_rebuild;
     std::shared_ptr<SignInPageSteps> m_steps;

@@ -20,9 +20,10 @@ QWidget *SignInPageRoutes::makeCodePage(LoadingOverlay &overlay, HttpUtils &http
 
 QWidget *SignInPageRoutes::makeForgotPasswordPage(WindowManager &windows, HttpUtils &http,
                                                   AppConfigs &configs, Session &session, SpUtils &store,
-                                                  const SignIn &form)
+                                                  const SignIn &form,
+                                                  std::shared_ptr<SignInPresenter> presenter)
 {
-    return new ForgetPasswordPage(windows, http, configs, session, store, form);
+    return new ForgetPasswordPage(windows, http, configs, session, store, form, std::move(presenter));
 }
 
 QWidget *SignInPageRoutes::makeCertificatePasswordField(std::function<void(const QString &)> onChanged,

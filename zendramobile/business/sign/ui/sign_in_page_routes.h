@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class AppConfigs;
 class BusinessManager;
@@ -12,6 +13,7 @@ class HttpUtils;
 class LoadingOverlay;
 class QWidget;
 class Session;
+class SignInPresenter;
 class SpUtils;
 class WindowManager;
 
@@ -39,9 +41,11 @@ public:
     // buttons act on the main window of `windows`; its error line follows the
     // layout direction of `configs`, whose language its header's menu sets;
     // its host is the white-label host of `session`; its language menu
-    // remembers a choice in `store`.
+    // remembers a choice in `store`; the sign-in's `presenter` switches the
+    // toasts around its request and opens its redirect.
     static QWidget *makeForgotPasswordPage(WindowManager &windows, HttpUtils &http, AppConfigs &configs,
-                                           Session &session, SpUtils &store, const SignIn &form);
+                                           Session &session, SpUtils &store, const SignIn &form,
+                                           std::shared_ptr<SignInPresenter> presenter);
 
     // The certificate password field of the form: shows password, reports
     // each edit trimmed; focusTarget receives the widget that takes the focus.

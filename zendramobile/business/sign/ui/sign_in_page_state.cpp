@@ -59,7 +59,8 @@ QPointer<QWidget> &certificateListenerPage()
 
 SignInPageState::SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business,
                                  HttpUtils &http, AppConfigs &configs, Session &session, SpUtils &preferences,
-                                 NetWorkUtils *network, GlobalDataManager *global)
+                                 NetWorkUtils *network, GlobalDataManager *global,
+                                 std::shared_ptr<SignInPresenter> presenter)
     : m_page(page)
     , m_overlay(overlay)
     , m_business(business)
@@ -69,6 +70,7 @@ SignInPageState::SignInPageState(QWidget *page, LoadingOverlay &overlay, Busines
     , m_preferences(preferences)
     , m_network(network)
     , m_global(global)
+    , m_presenter(std::move(presenter))
 {}
 
 SignInPageState::~SignInPageState()
@@ -86,7 +88,7 @@ void SignInPageState::start(Fields fields, Actions actions)
     QWidget *page = m_page;
     m_signViewModelInstanceTag = SignInViewModel::tagFor(page);
     m_signViewModel = std::make_shared<SignInViewModel>(m_business, m_http, m_configs, m_session,
-                                                        m_preferences, m_network, m_global);
+                                                        m_preferences, m_network, m_global, m_presenter);
     UIUtils::showNoticesOf(m_signViewModel.get());
     m_signViewModel->setSignInForm(m_signEntity.signIn);
 

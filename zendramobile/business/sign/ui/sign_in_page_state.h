@@ -15,6 +15,7 @@ class LoadingOverlay;
 class NetWorkUtils;
 class Session;
 class SignCommonInputField;
+class SignInPresenter;
 class SignInViewModel;
 class SpUtils;
 class QWidget;
@@ -57,12 +58,13 @@ public:
     // signed-in state `session` and the remembered logins and hosts in the
     // preferences store `preferences`, switches the HTTP layer's toasts of
     // `network` (none: left alone) and renews the access-server prober
-    // `global` holds (none: no prober); all outlive the page. The form starts
-    // from the login record of `session`; its host falls back to the white
-    // label's in `configs`.
+    // `global` holds (none: no prober); all outlive the page. The view model
+    // covers its requests through the sign-in's `presenter` (none: nothing
+    // shown). The form starts from the login record of `session`; its host
+    // falls back to the white label's in `configs`.
     SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
                     AppConfigs &configs, Session &session, SpUtils &preferences, NetWorkUtils *network,
-                    GlobalDataManager *global);
+                    GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter);
     ~SignInPageState();
     SignInPageState(const SignInPageState &) = delete;
     SignInPageState &operator=(const SignInPageState &) = delete;
@@ -111,6 +113,7 @@ private:
     SpUtils &m_preferences;
     NetWorkUtils *m_network;
     GlobalDataManager *m_global;
+    std::shared_ptr<SignInPresenter> m_presenter;
     Fields m_fields;
     Actions m_actions;
     QString m_signViewModelInstanceTag;

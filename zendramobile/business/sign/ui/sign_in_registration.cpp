@@ -85,8 +85,8 @@ void SignInRegistration::install(SessionContext &context, BusinessManager &busin
     };
     AccessServerSignInLink::install(
         std::make_shared<SignInAccessServerLink>(business, client, *context.session));
-    SignInPresenter::install(
-        std::make_shared<DesktopSignInPresenter>(context.loadingOverlay, context.network));
+    context.signInPresenter =
+        std::make_shared<DesktopSignInPresenter>(context.loadingOverlay, context.network);
 }
 
 void SignInRegistration::uninstall(HttpHooks &http)
@@ -94,7 +94,6 @@ void SignInRegistration::uninstall(HttpHooks &http)
     http.signInBO = nullptr;
     http.loginCredentials = nullptr;
     AccessServerSignInLink::install(nullptr);
-    SignInPresenter::install(nullptr);
     g_installed = false;
 }
 

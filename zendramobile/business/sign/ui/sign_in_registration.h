@@ -43,13 +43,14 @@ class SignInRegistration
 public:
     // Idempotent. The access-server steps and the HTTP layer's credentials
     // read the client `business` holds; it outlives the install. The
-    // presenter covers the sign-in's requests with the context's loading overlay.
+    // presenter, set in the context for the sign-in's pages, covers the
+    // sign-in's requests with the context's loading overlay.
     // The re-sign-in and the credentials go into the hooks of the HTTP client
     // `http`, which outlives the install; the re-sign-in and the access-server
     // steps' back-office sign-in go through it.
     static void install(SessionContext &context, BusinessManager &business, HttpUtils &http);
-    // Tests only: removes the hooks and the presenter again (the record adapter
-    // stays registered).
+    // Tests only: removes the hooks again (the record adapter stays
+    // registered; the presenter goes with the test's context).
     static void uninstall(HttpHooks &http);
     static bool isInstalled();
 };

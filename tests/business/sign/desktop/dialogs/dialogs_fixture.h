@@ -63,8 +63,7 @@ public:
         navigator->addOverlay(toasts);
         navigator->resize(size);
         navigator->show();
-        previousPresenter =
-            SignInPresenter::install(std::make_shared<DesktopSignInPresenter>(*overlay, &network));
+        presenter = std::make_shared<DesktopSignInPresenter>(*overlay, &network);
         settle();
     }
 
@@ -73,7 +72,7 @@ public:
         if (clock) {
             AppClock::install(nullptr);
         }
-        SignInPresenter::install(previousPresenter);
+        presenter.reset();
         SharedViews::uninstall(http.hooks());
         // The overlay lives in the frame: none may outlive the application.
         overlay.reset();
@@ -129,7 +128,7 @@ public:
 
     // The run's configuration the shared views read, a fresh one per frame.
     AppConfigs configs;
-    // The HTTP layer's toast switch of the installed presenter, which goes before it.
+    // The HTTP layer's toast switch of the frame's presenter, which goes before it.
     NetWorkUtils network;
     // The HTTP client of the pages under test, whose loading hooks show the
     // frame's overlay; it reads the frame's signed-in state.
@@ -138,7 +137,8 @@ public:
     std::unique_ptr<IsolatedTestEnvironment> env;
     std::unique_ptr<LoadingOverlay> overlay;
     std::unique_ptr<PageNavigator> navigator;
-    std::shared_ptr<SignInPresenter> previousPresenter;
+    // The sign-in's presenter over the frame's overlay, for the pages under test.
+    std::shared_ptr<SignInPresenter> presenter;
     QWidget *page = nullptr;
     QPointer<ToastHost> toasts;
 

@@ -63,7 +63,7 @@ class TestForgotPassword : public QObject
     void pushPage(const SignIn &form)
     {
         m_page = new ForgetPasswordPage(m_windows, m_frame->http, m_frame->configs, m_frame->session(),
-                                        m_frame->store(), form);
+                                        m_frame->store(), form, m_frame->presenter);
         m_frame->navigator->push(m_page);
         Frame::settle();
     }

@@ -58,14 +58,16 @@ class Page final : public QObject, public SignInPageHost
 {
 public:
     Page(PageNavigator *navigator, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
-         NetWorkUtils &network, AppConfigs &configs, Session &session, SpUtils &store)
+         NetWorkUtils &network, AppConfigs &configs, Session &session, SpUtils &store,
+         const std::shared_ptr<SignInPresenter> &presenter)
         : navigator(navigator)
         , overlay(overlay)
         , http(http)
         , session(session)
-        , vm(std::make_shared<SignInViewModel>(business, http, configs, session, store, &network, nullptr))
+        , vm(std::make_shared<SignInViewModel>(business, http, configs, session, store, &network, nullptr,
+                                               presenter))
     {
-        steps = std::make_shared<SignInPageSteps>(vm.get(), this, configs, session);
+        steps = std::make_shared<SignInPageSteps>(vm.get(), this, configs, session, presenter);
         vm->setSignInForm(form);
         QPointer<Page> guard(this);
         PFXFileImportDialogs::onReady(navigator->currentPage(), overlay, business, store,
@@ -182,14 +184,15 @@ private Q_SLOTS:
         m_context.session = &m_frame->session();
         SignInRegistration::install(m_context, *m_business, *m_http);
         // One overlay, the context's, as start-up has it: the presenter the
-        // registration installed and the HTTP layer's requests show it.
+        // registration set in the context and the HTTP layer's requests show it.
         SharedViews::install(m_context.loadingOverlay, m_http->hooks(), m_configs);
         m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs,
                                                                      m_frame->session(), m_frame->store()));
         m_sim->faults().clear();
         m_sim->scenario().secondFactorConfirmed.clear();
         m_page = std::make_unique<Page>(m_frame->navigator.get(), m_context.loadingOverlay, *m_business,
-                                        *m_http, m_network, m_configs, m_frame->session(), m_frame->store());
+                                        *m_http, m_network, m_configs, m_frame->session(), m_frame->store(),
+                                        m_context.signInPresenter);
     }
 
     void cleanup()

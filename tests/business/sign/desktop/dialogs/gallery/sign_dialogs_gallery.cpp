@@ -87,7 +87,8 @@ void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabi
     session.userInfo().wlHost = QStringLiteral("demo.example.com");
     auto *forgot = new ForgetPasswordPage(
         windows, http, configs, session, store,
-        SignIn{QStringLiteral("10001"), QString(), QStringLiteral("demo.example.com"), std::nullopt});
+        SignIn{QStringLiteral("10001"), QString(), QStringLiteral("demo.example.com"), std::nullopt},
+        nullptr);
     navigator->push(forgot);
     Gallery::save(navigator.get(), folder + QStringLiteral("/forgot_password") + suffix);
     forgot->viewModel()->setErrorMessage(
