@@ -88,13 +88,17 @@ const QStringList kHandedInMakers{
     QStringLiteral("LanguageUtils::setWhiteLabelLanguageSource"),
     // The sign-in's presenter, made by its registration and held by the context.
     QStringLiteral("SignInPresenter::install"),
+    // The certificate dialogs, held by the context and handed to the message handlers.
+    QStringLiteral("PfxImportDialogInterface::install"),
+    // The access-server sign-in steps, held by the context, handed to the prober and the handlers.
+    QStringLiteral("AccessServerSignInLink::install"),
+    // The access-server client link, held by the context and handed to the prober.
+    QStringLiteral("AccessServerClientLink::install"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
 // setter of their own until they are handed in too.
 const QStringList kStillGlobalMakers{
-    QStringLiteral("AccessServerClientLink::install"),
-    QStringLiteral("AccessServerSignInLink::install"),
     QStringLiteral("AccountPageIndicatorsInterface::install"),
     QStringLiteral("AccountPageView::setCommissionOpener"),
     QStringLiteral("AudioPlayerUtils::setPlayerFactory"),
@@ -113,7 +117,6 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("MovableAlertPresenter::install"),
     QStringLiteral("OrderOperatePresenter::install"),
     QStringLiteral("PFXFileImportDialogs::setFileChooser"),
-    QStringLiteral("PfxImportDialogInterface::install"),
     QStringLiteral("PlaceOrdersMsgManagerInterface::install"),
     QStringLiteral("PlaceOrdersPresenter::install"),
     QStringLiteral("PriceAlertPresenter::install"),

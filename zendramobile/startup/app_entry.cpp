@@ -224,9 +224,11 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     context.http = &http;
     HttpHooks &httpHooks = http.hooks();
     // Each sign-in's access-server prober, held by the main window's shared
-    // data, follows the foreground state and asks through the client.
-    context.globalData.setAccessServerMaker([&appState, &http, session = context.session] {
-        return std::make_shared<AccessServerViewModel>(appState, http, *session);
+    // data, follows the foreground state and asks through the client and the
+    // sign-in's steps the registrations below set in the context.
+    context.globalData.setAccessServerMaker([&appState, &http, &context] {
+        return std::make_shared<AccessServerViewModel>(
+            appState, http, *context.session, context.accessServerClient, context.accessServerSignIn);
     });
     // The connectivity observer and the HTTP layer's toast switch, handed to
     // the application root, the trade manager's back office and, through the
@@ -244,6 +246,9 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     context.trades = &trades;
     // Before start-up opens the record store, which takes the certificate records' adapter.
     SignInRegistration::install(context, business, http);
+    // The certificate dialogs the message handlers open, handed to them by
+    // the main window's registration.
+    context.certificateDialogs = std::make_shared<PFXFileImportDialogs>();
     // The bridge to the trading-server client and the main window's links to it.
     MainWindowRegistration::install(context, windows, business);
     SettingsRegistration::install(context);
@@ -265,7 +270,6 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     SignInPage::registerAsFirstPage(windows, context.loadingOverlay, business, http, context.app,
                                     *context.configs, *context.session, *context.preferencesStore, &network,
                                     &context.globalData, context.signInPresenter);
-    PFXFileImportDialogs::install();
     AppErrorHooks::runGuarded(Global::init(
         windows, *context.configs, *context.session, *context.preferencesStore,
         [&windows, &context, hooks = &httpHooks, state = &appState, net = &network] {

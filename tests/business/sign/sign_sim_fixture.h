@@ -124,8 +124,9 @@ public:
         m_context.configs = &m_configs;
         m_business = std::make_unique<BusinessManager>();
         SignInRegistration::install(m_context, *m_business, m_http->get());
-        m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs,
-                                                                     m_store->session(), m_store->store()));
+        m_business->setMsgHandlerFactory(
+            BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs, m_store->session(),
+                                        m_store->store(), {nullptr, m_context.accessServerSignIn}));
         m_business->setConnectionStatus(m_context.connectionStatus);
         m_sim->faults().clear();
         m_sim->scenario().legacyLoginReply = false;
@@ -159,6 +160,11 @@ public:
     NetWorkUtils &network() { return m_network; }
     // The sign-in's presenter the registration made, for the test's pages.
     const std::shared_ptr<SignInPresenter> &signInPresenter() const { return m_context.signInPresenter; }
+    // The access-server switch's sign-in steps the registration made.
+    const std::shared_ptr<AccessServerSignInLink> &accessServerSignIn() const
+    {
+        return m_context.accessServerSignIn;
+    }
     // The run's configuration the client, the HTTP client and the test's
     // sign-in read, fresh for each test.
     AppConfigs &configs() { return m_configs; }

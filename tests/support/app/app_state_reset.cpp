@@ -3,10 +3,7 @@
 #include "app/first_route_page.h"
 #include "app/global.h"
 #include "app/global/messages_controller.h"
-#include "bridge/mds/access_server_client_link.h"
-#include "bridge/mds/access_server_sign_in_link.h"
 #include "bridge/mds/business_event_bus.h"
-#include "bridge/mds/pfx_import_dialog_interface.h"
 #include "bridge/mds/place_orders_msg_manager_interface.h"
 #include "bridge/mds/trade_message_manager_interface.h"
 #include "bridge/pfx/pfx_file_view_model.h"
@@ -65,12 +62,9 @@ void resetApplicationState()
     TradeMessageManagerInterface::install(nullptr);
     TradeMessageSink::install(nullptr);
     BookActionHooks::install(nullptr);
-    AccessServerSignInLink::install(nullptr);
-    AccessServerClientLink::install(nullptr);
     TradingClientLink::install(nullptr);
     ChartServerLink::install(nullptr);
     ChartHistoryClient::install(nullptr);
-    PfxImportDialogInterface::install(nullptr);
 
     // Feature state.
     symbolMap().clear();

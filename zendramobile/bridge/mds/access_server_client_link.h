@@ -5,9 +5,10 @@
 #include <memory>
 
 // What the access-server prober asks of the trading-server client that the
-// business manager holds. The bridge installs its implementation at
-// start-up; without one the prober sees no client: it sends no echo and a
-// switch of host only records the choice.
+// business manager holds. The main window's registration makes its
+// implementation over the bridge and the prober is handed it; without one
+// the prober sees no client: it sends no echo and a switch of host only
+// records the choice.
 class AccessServerClientLink
 {
 public:
@@ -24,8 +25,4 @@ public:
     virtual void switchToServer(const QString &address) = 0;
     // Fires "kAccessPointUpdate" on the business event bus.
     virtual void notifyAccessPointUpdate() = 0;
-
-    // The installed link, or nullptr.
-    static AccessServerClientLink *current();
-    static void install(std::shared_ptr<AccessServerClientLink> link);
 };

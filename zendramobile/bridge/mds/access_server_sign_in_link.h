@@ -25,8 +25,9 @@ struct AccessServerBoSignInResult
 };
 
 // The sign-in steps that moving the trading connection to another access
-// server repeats. The sign-in flow installs its implementation at start-up;
-// without one a switch of host fails as a failed login does.
+// server repeats. The sign-in's registration makes its implementation and
+// the prober and the message handler are handed it; without one a switch of
+// host fails as a failed login does.
 class AccessServerSignInLink
 {
 public:
@@ -42,8 +43,4 @@ public:
     // certificate signer for the white-label host when one is held.
     virtual QCoro::Task<AccessServerBoSignInResult> signInToBO(QString login, QString host,
                                                                QString password) = 0;
-
-    // The installed link, or nullptr.
-    static AccessServerSignInLink *current();
-    static void install(std::shared_ptr<AccessServerSignInLink> link);
 };

@@ -79,12 +79,14 @@ QString codeText(int code)
 } // namespace
 
 BusinessMsgHandler::BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port,
-                                       const AppConfigs &configs, Session &session, SpUtils &preferences)
+                                       const AppConfigs &configs, Session &session, SpUtils &preferences,
+                                       BusinessMsgLinks links)
     : m_quotes(quotes)
     , m_port(std::move(port))
     , m_configs(configs)
     , m_session(session)
     , m_preferences(preferences)
+    , m_links(std::move(links))
 {}
 
 BusinessMsgHandler::~BusinessMsgHandler() = default;
@@ -95,9 +97,10 @@ UserInfo &BusinessMsgHandler::user() const
 }
 
 void BusinessMsgHandler::install(BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs,
-                                 Session &session, SpUtils &preferences, AppUtils &app)
+                                 Session &session, SpUtils &preferences, AppUtils &app,
+                                 BusinessMsgLinks links)
 {
-    manager.setMsgHandlerFactory(factory(manager, quotes, configs, session, preferences));
+    manager.setMsgHandlerFactory(factory(manager, quotes, configs, session, preferences, std::move(links)));
     followServerTimeZone(manager, app);
 }
 
@@ -115,11 +118,11 @@ void BusinessMsgHandler::followServerTimeZone(BusinessManager &manager, AppUtils
 
 std::function<std::shared_ptr<BizMsgHandler>()>
 BusinessMsgHandler::factory(const BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs,
-                            Session &session, SpUtils &preferences)
+                            Session &session, SpUtils &preferences, BusinessMsgLinks links)
 {
-    return [&manager, &quotes, &configs, &session, &preferences] {
+    return [&manager, &quotes, &configs, &session, &preferences, links = std::move(links)] {
         return std::make_shared<BusinessMsgHandler>(quotes, BusinessClientPort::over(&manager), configs,
-                                                    session, preferences);
+                                                    session, preferences, links);
     };
 }
 
@@ -466,7 +469,7 @@ void BusinessMsgHandler::onCertRejectData(const KorrinErrInfo &errInfo,
 void BusinessMsgHandler::importCertificateAfterSignIn(const KorrinErrInfo &errInfo)
 {
     QWidget *context = Global::navigatorKey();
-    PfxImportDialogInterface *dialogs = PfxImportDialogInterface::current();
+    PfxImportDialogInterface *dialogs = m_links.certificateDialogs.get();
     if (!context || !dialogs) {
         // Nowhere to ask for a certificate: the session cannot go on unsigned.
         businessEventBus().fire(SessionEndEvent{WSMsgType::forceLogout, errInfo});
@@ -521,7 +524,8 @@ void BusinessMsgHandler::forceLogout(const KorrinErrInfo &errInfo)
 
 QCoro::Task<bool> BusinessMsgHandler::onLoginToBO()
 {
-    AccessServerSignInLink *signIn = AccessServerSignInLink::current();
+    // Its own hold: the sign-in runs on when this handler ends meanwhile.
+    const std::shared_ptr<AccessServerSignInLink> signIn = m_links.signIn;
     if (!signIn) {
         Log::e(QStringLiteral("onLoginToBO: no back-office sign-in available"));
         co_return false;

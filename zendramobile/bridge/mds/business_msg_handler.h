@@ -8,13 +8,26 @@
 #include <functional>
 #include <memory>
 
+class AccessServerSignInLink;
 class AppConfigs;
 class AppUtils;
 class BusinessManager;
+class PfxImportDialogInterface;
 class QuoteHub;
 class Session;
 class SpUtils;
 class UserInfo;
+
+// What the message handler asks of the layers above it, which start-up hands
+// it: the certificate dialogs when the trading server asks for a signature
+// after sign-in, and the back-office sign-in when the server asks for one.
+// Without the dialogs the session is ended; without the sign-in the
+// back-office sign-in fails.
+struct BusinessMsgLinks
+{
+    std::shared_ptr<PfxImportDialogInterface> certificateDialogs;
+    std::shared_ptr<AccessServerSignInLink> signIn;
+};
 
 // The application's receiver of everything the trading-server client learns:
 // each callback updates the signed-in state and its login record, keeps the quote subscription of
@@ -36,27 +49,27 @@ public:
     // configs: the run's configuration (the server's kind); it outlives the handler.
     // session: the signed-in state the callbacks update; it outlives the handler.
     // preferences: where the stored certificates' key is kept; it outlives the handler.
+    // links: the certificate dialogs and the back-office sign-in (either may be none).
     BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port, const AppConfigs &configs,
-                       Session &session, SpUtils &preferences);
+                       Session &session, SpUtils &preferences, BusinessMsgLinks links = {});
     ~BusinessMsgHandler() override;
 
     // Makes `manager` give every new client a handler of this kind posting
     // to `quotes`, and the time zone of `app` follow the server of the client
     // it holds (start-up). The manager outlives `app`; the handlers read the
     // server's kind from `configs`, update `session` and store certificates
-    // with `preferences`, which outlive them.
+    // with `preferences`, which outlive them, and are handed `links`.
     static void install(BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs,
-                        Session &session, SpUtils &preferences, AppUtils &app);
+                        Session &session, SpUtils &preferences, AppUtils &app, BusinessMsgLinks links = {});
     // Makes the time zone of `app` follow the server of the client `manager`
     // holds; the manager outlives `app`.
     static void followServerTimeZone(BusinessManager &manager, AppUtils &app);
     // What makes a handler posting to `quotes`, updating `session` and
     // storing certificates with `preferences`, for the clients of `manager`
-    // (all outlive the handlers).
-    static std::function<std::shared_ptr<BizMsgHandler>()> factory(const BusinessManager &manager,
-                                                                   QuoteHub &quotes,
-                                                                   const AppConfigs &configs,
-                                                                   Session &session, SpUtils &preferences);
+    // (all outlive the handlers), each handed `links`.
+    static std::function<std::shared_ptr<BizMsgHandler>()>
+    factory(const BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs, Session &session,
+            SpUtils &preferences, BusinessMsgLinks links = {});
 
     // The main window's first frame: marks the main page of `session` ready
     // and, when a symbol list waits in it and `port` holds a client, applies a copy
@@ -124,4 +137,5 @@ private:
     const AppConfigs &m_configs;
     Session &m_session;
     SpUtils &m_preferences;
+    BusinessMsgLinks m_links;
 };

@@ -4,14 +4,13 @@
 
 #include <functional>
 #include <memory>
-#include <utility>
 
 class QWidget;
 class SpUtils;
 
 // The certificate dialogs that the business message handler opens when the
 // trading server asks for a signature after sign-in. The certificate widgets
-// implement it and install it at start-up.
+// implement it; start-up makes them and hands them to the handler.
 class PfxImportDialogInterface
 {
 public:
@@ -24,15 +23,4 @@ public:
     // the key kept in `store`.
     virtual void showImportCertFromLocalDialog(QWidget *context, SpUtils &store, const QString &account,
                                                std::function<void()> done, const QString &host) = 0;
-
-    // The installed dialogs, or nullptr.
-    static PfxImportDialogInterface *current() { return slot().get(); }
-    static void install(std::shared_ptr<PfxImportDialogInterface> dialogs) { slot() = std::move(dialogs); }
-
-private:
-    static std::shared_ptr<PfxImportDialogInterface> &slot()
-    {
-        static std::shared_ptr<PfxImportDialogInterface> dialogs;
-        return dialogs;
-    }
 };

@@ -18,11 +18,14 @@
 #include "ui_kit/helpers/connected_status_code.h"
 #include "ui_kit/widgets/loading_overlay.h"
 
+class AccessServerClientLink;
+class AccessServerSignInLink;
 class AppConfigs;
 class AppStateUtils;
 class BusinessManager;
 class HttpUtils;
 class NetWorkUtils;
+class PfxImportDialogInterface;
 class Session;
 class SettingsDataManager;
 class SignInPresenter;
@@ -80,6 +83,20 @@ struct SessionContext
     // registration makes and sets here, for the sign-in's pages and view
     // models; none in a test that looks at none of it.
     std::shared_ptr<SignInPresenter> signInPresenter;
+    // The certificate dialogs the message handler opens when the trading
+    // server asks for a signature after sign-in, which start-up makes and
+    // sets here for the main window's registration; none in a test that opens
+    // none.
+    std::shared_ptr<PfxImportDialogInterface> certificateDialogs;
+    // The access-server switch's sign-in steps, which the sign-in's
+    // registration makes and sets here, for the access-server prober and the
+    // message handler's back-office sign-in; none in a test that signs in
+    // nowhere.
+    std::shared_ptr<AccessServerSignInLink> accessServerSignIn;
+    // The access-server switch's link to the trading-server client, which the
+    // main window's registration makes and sets here, for the access-server
+    // prober; none in a test that switches no server.
+    std::shared_ptr<AccessServerClientLink> accessServerClient;
     // The trading connection's state as the views show it: start-up hands it
     // to the application root, the business manager and the trade lists, the
     // features to the views that show it.

@@ -135,8 +135,6 @@ private Q_SLOTS:
         PlaceOrdersMsgManagerInterface::install(m_placeOrders);
         TradeMessageManagerInterface::install(m_tradeMessages);
         ChartServerLink::install(m_chartServer);
-        AccessServerSignInLink::install(m_boSignIn);
-        PfxImportDialogInterface::install(m_pfxDialogs);
         const std::shared_ptr<FakeAccountPage> page = m_accountPage;
         AccountPageIndicatorsInterface::install([page] { return page; });
         m_alerts.clear();
@@ -144,7 +142,8 @@ private Q_SLOTS:
             [this](QWidget *, const MovableAlert &alert) { m_alerts << alert.message; });
 
         m_bus = std::make_unique<BusRecorder>();
-        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, m_configs, session(), store());
+        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, m_configs, session(), store(),
+                                                         BusinessMsgLinks{m_pfxDialogs, m_boSignIn});
     }
 
     void cleanup()
@@ -156,8 +155,6 @@ private Q_SLOTS:
         PlaceOrdersMsgManagerInterface::install(nullptr);
         TradeMessageManagerInterface::install(nullptr);
         ChartServerLink::install(nullptr);
-        AccessServerSignInLink::install(nullptr);
-        PfxImportDialogInterface::install(nullptr);
         AccountPageIndicatorsInterface::install(nullptr);
         PageNavigator::setAppNavigator(nullptr);
         PFXFileViewModel::resetForTest();
@@ -672,6 +669,22 @@ private Q_SLOTS:
         QCOMPARE(m_port->calls, QStringList());
     }
 
+    // 120 after sign-in with a window, but a handler handed no certificate
+    // dialogs: nowhere to ask, so the session ends.
+    void signatureRequiredWithoutDialogsEndsTheSession()
+    {
+        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, m_configs, session(), store(),
+                                                         BusinessMsgLinks{nullptr, m_boSignIn});
+        session().signInCompleted = true;
+        PageNavigator navigator;
+        PageNavigator::setAppNavigator(&navigator);
+        PFXFileViewModel::setCurrentSignIn(kSignedIn, kWlHost);
+
+        m_handler->onCertRejectData(error(120), std::nullopt);
+        QCOMPARE(m_bus->take(), QStringList{QStringLiteral("end:forceLogout:120")});
+        QCOMPARE(m_pfxDialogs->calls, QStringList());
+    }
+
     void executionsGoToTheOrderMessages()
     {
         m_handler->onExecutionData(ExecutionAllData{.login = kLinked});
@@ -783,7 +796,8 @@ private Q_SLOTS:
 
     void loginToBackOfficeWithoutSignIn()
     {
-        AccessServerSignInLink::install(nullptr);
+        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, m_configs, session(), store(),
+                                                         BusinessMsgLinks{m_pfxDialogs, nullptr});
         QCOMPARE(QCoro::waitFor(m_handler->onLoginToBO()), false);
         QCOMPARE(user().boToken, QStringLiteral("bo-token"));
     }

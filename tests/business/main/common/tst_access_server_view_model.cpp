@@ -266,13 +266,12 @@ private Q_SLOTS:
                                 {QStringLiteral("Access C"), m_hostC}};
         m_client = std::make_shared<FakeClient>();
         m_signIn = std::make_shared<WireSignIn>(m_client, m_http.get());
-        AccessServerClientLink::install(m_client);
-        AccessServerSignInLink::install(m_signIn);
         m_sim->faults().clear();
         refuseEchoes({});
         m_held.clear();
         m_completions = 0;
-        m_prober = std::make_shared<AccessServerViewModel>(*m_appState, m_http.get(), *m_session);
+        m_prober = std::make_shared<AccessServerViewModel>(*m_appState, m_http.get(), *m_session, m_client,
+                                                           m_signIn);
     }
 
     void cleanup()
@@ -285,8 +284,6 @@ private Q_SLOTS:
         }
         m_held.clear();
         letAnswersArrive();
-        AccessServerClientLink::install(nullptr);
-        AccessServerSignInLink::install(nullptr);
         m_appState.reset();
         AppClock::install(nullptr);
         m_clock.reset();
@@ -359,7 +356,7 @@ private Q_SLOTS:
         user().hostUrl = QStringLiteral("b.example");
         user().accessServers = {{QStringLiteral("A"), QStringLiteral("a.example")},
                                 {QStringLiteral("B"), QStringLiteral("b.example")}};
-        AccessServerViewModel withoutWlHost(*m_appState, m_http.get(), *m_session);
+        AccessServerViewModel withoutWlHost(*m_appState, m_http.get(), *m_session, m_client, m_signIn);
         QCOMPARE(withoutWlHost.accessServers().size(), 3);
         QCOMPARE(withoutWlHost.accessServers().last()->name(), QStringLiteral("default"));
         QCOMPARE(withoutWlHost.accessServers().last()->ip(), QStringLiteral("wl.example.com"));
@@ -369,7 +366,7 @@ private Q_SLOTS:
         user().accessServers = {{QStringLiteral("Main"), QStringLiteral("wl.example.com")},
                                 {QStringLiteral("A"), QStringLiteral("a.example")}};
         user().hostUrl = QStringLiteral("elsewhere.example");
-        AccessServerViewModel withWlHost(*m_appState, m_http.get(), *m_session);
+        AccessServerViewModel withWlHost(*m_appState, m_http.get(), *m_session, m_client, m_signIn);
         QCOMPARE(withWlHost.accessServers().size(), 2);
         QCOMPARE(withWlHost.accessServers().first()->name(), QStringLiteral("default"));
         // No row for the host in use: a fresh row that is not listed.
@@ -557,7 +554,8 @@ private Q_SLOTS:
         QCOMPARE(storedLowest(), m_hostA);
         user().accessServers.clear();
         m_prober->stopAndClear();
-        m_prober = std::make_shared<AccessServerViewModel>(*m_appState, m_http.get(), *m_session);
+        m_prober = std::make_shared<AccessServerViewModel>(*m_appState, m_http.get(), *m_session, m_client,
+                                                           m_signIn);
         QCOMPARE(m_prober->accessServers().size(), 1); // only the white-label host
 
         int listened = 0;

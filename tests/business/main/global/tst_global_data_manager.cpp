@@ -143,7 +143,8 @@ private Q_SLOTS:
         m_appState = std::make_unique<AppStateUtils>();
         m_global = std::make_unique<GlobalDataManager>();
         m_global->setAccessServerMaker([this] {
-            return std::make_shared<AccessServerViewModel>(*m_appState, m_http.get(), *m_session);
+            return std::make_shared<AccessServerViewModel>(*m_appState, m_http.get(), *m_session, nullptr,
+                                                           nullptr);
         });
         installFakeFactories();
     }
@@ -248,7 +249,8 @@ private Q_SLOTS:
         first->ping(first->accessServers(), []() {}); // no client: only the next sweep is armed
         QVERIFY(first->hasPendingSweep());
         QSignalSpy rows(first.get(), &AccessServerViewModel::accessServersChanged);
-        auto second = std::make_shared<AccessServerViewModel>(*m_appState, m_http.get(), *m_session);
+        auto second =
+            std::make_shared<AccessServerViewModel>(*m_appState, m_http.get(), *m_session, nullptr, nullptr);
         gdm().setAccessServerViewModel(second);
         QVERIFY(!first->hasPendingSweep());
         QVERIFY(first->accessServers().isEmpty());

@@ -172,7 +172,8 @@ private Q_SLOTS:
         m_context.appState = &m_appState;
         m_context.configs = &m_sim.configs();
         m_context.globalData.setAccessServerMaker([this] {
-            return std::make_shared<AccessServerViewModel>(m_appState, m_sim.http(), m_sim.session());
+            return std::make_shared<AccessServerViewModel>(m_appState, m_sim.http(), m_sim.session(), nullptr,
+                                                           m_sim.accessServerSignIn());
         });
         RouteUtils::registerPage(RouteUtils::kMainPage,
                                  [this] { return new MainIndexPage(m_context, m_windows); });

@@ -620,12 +620,11 @@ private Q_SLOTS:
         HttpHooks &http = m_http.hooks();
         QVERIFY(http.signInBO);
         QVERIFY(http.loginCredentials);
-        QVERIFY(AccessServerSignInLink::current());
+        QVERIFY(m_context.accessServerSignIn);
         QVERIFY(m_context.signInPresenter);
         SignInRegistration::uninstall(http);
         QVERIFY(!http.signInBO);
         QVERIFY(!http.loginCredentials);
-        QVERIFY(!AccessServerSignInLink::current());
         JsonConvert::resetForTest();
     }
 };

@@ -55,11 +55,14 @@ constexpr int kNoticeSeconds = 3;
 } // namespace
 
 AccessServerViewModel::AccessServerViewModel(AppStateUtils &appState, HttpUtils &http, Session &session,
-                                             QObject *parent)
+                                             std::shared_ptr<AccessServerClientLink> client,
+                                             std::shared_ptr<AccessServerSignInLink> signIn, QObject *parent)
     : QObject(parent)
     , m_appState(appState)
     , m_http(http)
     , m_session(session)
+    , m_client(std::move(client))
+    , m_signIn(std::move(signIn))
     , m_pingTimer(new AppTimer(this))
 {
     m_pingTimer->setSingleShot(true);
@@ -183,7 +186,7 @@ void AccessServerViewModel::ping(const Rows &rows, std::function<void()> complet
     sweep->total = int(rows.size());
     sweep->completion = std::move(completion);
 
-    AccessServerClientLink *client = AccessServerClientLink::current();
+    AccessServerClientLink *client = m_client.get();
     if (!client || !client->canExecuteCommands()) {
         // No echo can go out: the last latencies are stale and would show a
         // healthy link during the outage.
@@ -218,7 +221,7 @@ QCoro::Task<> AccessServerViewModel::echoRequest(QString ip, CancelTokenPtr canc
     // Only an echo that came back counts: a refused connection fails at once
     // and would otherwise wake the rows with zeros.
     if (!m_isActive && success && latency < kReactivateBelowMs) {
-        AccessServerClientLink *client = AccessServerClientLink::current();
+        AccessServerClientLink *client = m_client.get();
         if (!client || !client->hasClient() || !client->clientInBackground()) {
             m_isActive = true;
         }
@@ -297,7 +300,7 @@ void AccessServerViewModel::resetLowestIP()
 
 void AccessServerViewModel::pingCompletion(std::function<void()> completion, bool immediate)
 {
-    AccessServerClientLink *client = AccessServerClientLink::current();
+    AccessServerClientLink *client = m_client.get();
     if (client && client->hasClient() && client->clientInBackground()) {
         return;
     }
@@ -390,7 +393,7 @@ QCoro::Task<> AccessServerViewModel::switchTask(QString host, std::function<void
 {
     Log::d(QStringLiteral("switch to access server: ") + host);
     m_isManualSwitch = true;
-    AccessServerClientLink *client = AccessServerClientLink::current();
+    AccessServerClientLink *client = m_client.get();
     if (client && client->hasClient()) {
         client->switchToServer(host + kWebTrader);
     }
@@ -399,13 +402,14 @@ QCoro::Task<> AccessServerViewModel::switchTask(QString host, std::function<void
 
 QCoro::Task<> AccessServerViewModel::reLogin(QString host, std::function<void()> completion)
 {
-    AccessServerClientLink *client = AccessServerClientLink::current();
+    AccessServerClientLink *client = m_client.get();
     if (!client || !client->hasClient()) {
         co_return;
     }
     QPointer<AccessServerViewModel> self(this);
     const quint64 epoch = m_epoch;
-    AccessServerSignInLink *signIn = AccessServerSignInLink::current();
+    // Its own hold: the steps run on when the prober ends meanwhile.
+    const std::shared_ptr<AccessServerSignInLink> signIn = m_signIn;
     AccessServerLoginResult login;
     if (signIn) {
         login = co_await signIn->login(user().password, user().account);
@@ -424,8 +428,8 @@ QCoro::Task<> AccessServerViewModel::reLogin(QString host, std::function<void()>
     }
     user().token = login.reply.value(QStringLiteral("Tok")).toString();
     m_session.saveUserInfo({.newTok = true});
-    if (AccessServerSignInLink *channel = AccessServerSignInLink::current()) {
-        co_await channel->loginSuccessAndInitWS(login);
+    if (signIn) {
+        co_await signIn->loginSuccessAndInitWS(login);
     }
     if (!self || epoch != m_epoch) {
         co_return;
@@ -436,15 +440,15 @@ QCoro::Task<> AccessServerViewModel::reLogin(QString host, std::function<void()>
     if (completion) {
         completion();
     }
-    if (AccessServerClientLink *current = AccessServerClientLink::current()) {
-        current->notifyAccessPointUpdate();
+    if (m_client) {
+        m_client->notifyAccessPointUpdate();
     }
     co_await reSignInBo(std::move(host));
 }
 
 void AccessServerViewModel::restoreOriginServer()
 {
-    AccessServerClientLink *client = AccessServerClientLink::current();
+    AccessServerClientLink *client = m_client.get();
     if (client && client->hasClient()) {
         client->switchToServer(user().hostUrl + kWebTrader);
     }
@@ -452,7 +456,8 @@ void AccessServerViewModel::restoreOriginServer()
 
 QCoro::Task<bool> AccessServerViewModel::signInBO(QString host)
 {
-    AccessServerSignInLink *signIn = AccessServerSignInLink::current();
+    // Its own hold: the sign-in runs on when the prober ends meanwhile.
+    const std::shared_ptr<AccessServerSignInLink> signIn = m_signIn;
     if (!signIn) {
         co_return false;
     }

@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+class AccessServerClientLink;
+class AccessServerSignInLink;
 class AppStateUtils;
 class AppTimer;
 class HttpUtils;
@@ -46,9 +48,13 @@ public:
     // Sweeps pause while `appState` tells the program is in the background;
     // the list and the switches are asked for through `http`; the hosts and
     // tokens are those of the signed-in state `session`. All outlive the
-    // prober.
+    // prober. It asks the trading-server client through `client` (none: it
+    // sees no client, sends no echo and a switch only records the choice)
+    // and repeats the sign-in's steps through `signIn` (none: a switch fails
+    // as a failed login does).
     AccessServerViewModel(AppStateUtils &appState, HttpUtils &http, Session &session,
-                          QObject *parent = nullptr);
+                          std::shared_ptr<AccessServerClientLink> client,
+                          std::shared_ptr<AccessServerSignInLink> signIn, QObject *parent = nullptr);
     ~AccessServerViewModel() override;
 
     // The probed rows in list order.
@@ -135,6 +141,8 @@ private:
     AppStateUtils &m_appState;
     HttpUtils &m_http;
     Session &m_session;
+    std::shared_ptr<AccessServerClientLink> m_client;
+    std::shared_ptr<AccessServerSignInLink> m_signIn;
     AppTimer *m_pingTimer = nullptr;
     std::function<void()> m_pendingCompletion;
     QList<CancelTokenPtr> m_cancelTokens;

@@ -117,11 +117,16 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
         auto *indicators = dynamic_cast<AccountPageIndicatorsInterface *>(page.get());
         return indicators ? std::shared_ptr<AccountPageIndicatorsInterface>(page, indicators) : nullptr;
     });
+    // The access-server prober's link to the client this registration is handed.
+    context.accessServerClient = MainWindowClientLinks::accessServerLink(business);
+    // The message handlers open the context's certificate dialogs and sign in
+    // to the back office through the sign-in's steps.
+    const BusinessMsgLinks links{context.certificateDialogs, context.accessServerSignIn};
     if (g_installed) {
         // The client's quotes go to the latest context's hub, and the feed
         // hears them there; a bus emptied by a test gets its feed back.
         business.setMsgHandlerFactory(BusinessMsgHandler::factory(
-            business, context.quotes, *context.configs, *context.session, *context.preferencesStore));
+            business, context.quotes, *context.configs, *context.session, *context.preferencesStore, links));
         // Its time zone follows the server, as the first context's does.
         BusinessMsgHandler::followServerTimeZone(business, context.app);
         if (!businessEventBus().hasListener(kFeedKey)) {
@@ -133,9 +138,8 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
     }
     g_installed = true;
     BusinessMsgHandler::install(business, context.quotes, *context.configs, *context.session,
-                                *context.preferencesStore, context.app);
+                                *context.preferencesStore, context.app, links);
     BusinessManager::installClientLink(business);
-    AccessServerClientLink::install(MainWindowClientLinks::accessServerLink(business));
     TradeNoticePresenter::install(std::make_shared<MainWindowNoticePresenter>(context.loadingOverlay));
     subscribeMainDataModelFeed(context.quotes);
 }
@@ -153,7 +157,7 @@ void MainWindowRegistration::uninstall(SessionContext &context, BusinessManager 
     hooks.addChartInterest = nullptr;
     hooks.changeChartInterest = nullptr;
     hooks.removeChartInterest = nullptr;
-    AccessServerClientLink::install(nullptr);
+    context.accessServerClient = nullptr;
     AccountPageIndicatorsInterface::install(nullptr);
     RouteUtils::registerPage(RouteUtils::kMainPage, nullptr);
     TradingClientLink::install(nullptr);

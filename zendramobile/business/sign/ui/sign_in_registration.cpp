@@ -1,7 +1,6 @@
 #include "business/sign/ui/sign_in_registration.h"
 
 #include "app/global.h"
-#include "bridge/mds/access_server_sign_in_link.h"
 #include "bridge/pfx/pfx_model_adapter.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/settings_data/settings_pre_record.h"
@@ -83,8 +82,7 @@ void SignInRegistration::install(SessionContext &context, BusinessManager &busin
     http.loginCredentials = [&business] {
         return SignInAccessServerLink::tradingCredentials(business);
     };
-    AccessServerSignInLink::install(
-        std::make_shared<SignInAccessServerLink>(business, client, *context.session));
+    context.accessServerSignIn = std::make_shared<SignInAccessServerLink>(business, client, *context.session);
     context.signInPresenter =
         std::make_shared<DesktopSignInPresenter>(context.loadingOverlay, context.network);
 }
@@ -93,7 +91,6 @@ void SignInRegistration::uninstall(HttpHooks &http)
 {
     http.signInBO = nullptr;
     http.loginCredentials = nullptr;
-    AccessServerSignInLink::install(nullptr);
     g_installed = false;
 }
 

@@ -50,7 +50,8 @@ public:
     // steps' back-office sign-in go through it.
     static void install(SessionContext &context, BusinessManager &business, HttpUtils &http);
     // Tests only: removes the hooks again (the record adapter stays
-    // registered; the presenter goes with the test's context).
+    // registered; the presenter and the access-server steps go with the
+    // test's context).
     static void uninstall(HttpHooks &http);
     static bool isInstalled();
 };

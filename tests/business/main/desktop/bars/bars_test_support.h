@@ -153,10 +153,10 @@ public:
         businessEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
         client = std::make_shared<IdleClient>();
-        AccessServerClientLink::install(client);
         settings = std::make_shared<FakeMenuSettings>(accountSettings);
-        global.setAccessServerMaker(
-            [this] { return std::make_shared<AccessServerViewModel>(appState, http.get(), session()); });
+        global.setAccessServerMaker([this] {
+            return std::make_shared<AccessServerViewModel>(appState, http.get(), session(), client, nullptr);
+        });
         global.setFactory(GlobalDataManager::Item::menuSettingsViewModel, [held = settings] { return held; });
         http->setSession(session());
         UserInfo &user = session().userInfo();
@@ -171,7 +171,6 @@ public:
     ~Environment()
     {
         global.endSession();
-        AccessServerClientLink::install(nullptr);
         businessEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));

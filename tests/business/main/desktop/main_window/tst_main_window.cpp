@@ -145,7 +145,9 @@ private Q_SLOTS:
         m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_context.globalData.setAccessServerMaker([this] {
-            return std::make_shared<AccessServerViewModel>(m_appState, m_http, m_store->session());
+            return std::make_shared<AccessServerViewModel>(m_appState, m_http, m_store->session(),
+                                                           m_context.accessServerClient,
+                                                           m_context.accessServerSignIn);
         });
         Global::resetForTest();
         m_context.globalData.pageModels.clear();

@@ -186,8 +186,9 @@ private Q_SLOTS:
         // One overlay, the context's, as start-up has it: the presenter the
         // registration set in the context and the HTTP layer's requests show it.
         SharedViews::install(m_context.loadingOverlay, m_http->hooks(), m_configs);
-        m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs,
-                                                                     m_frame->session(), m_frame->store()));
+        m_business->setMsgHandlerFactory(
+            BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs, m_frame->session(),
+                                        m_frame->store(), {nullptr, m_context.accessServerSignIn}));
         m_sim->faults().clear();
         m_sim->scenario().secondFactorConfirmed.clear();
         m_page = std::make_unique<Page>(m_frame->navigator.get(), m_context.loadingOverlay, *m_business,

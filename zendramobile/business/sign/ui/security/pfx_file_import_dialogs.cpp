@@ -60,11 +60,6 @@ void PFXFileImportDialogs::showImportCertFromLocalDialog(QWidget *context, SpUti
                                   host);
 }
 
-void PFXFileImportDialogs::install()
-{
-    PfxImportDialogInterface::install(std::make_shared<PFXFileImportDialogs>());
-}
-
 void PFXFileImportDialogs::onReady(QWidget *page, LoadingOverlay &overlay, BusinessManager &business,
                                    SpUtils &store, CertificateResult onCertificateResult)
 {

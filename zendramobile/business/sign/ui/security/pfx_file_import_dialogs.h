@@ -20,8 +20,8 @@ class SpUtils;
 // The import flows of client certificates, from a local PFX file or from the
 // copy the trading server keeps, and the handling of the certificate events
 // that the trading-server bridge fires during sign-in. All static, UI thread
-// only; an instance is what start-up installs for the business message
-// handler (certificate demanded after sign-in).
+// only; an instance is what start-up hands the business message handler
+// (certificate demanded after sign-in).
 //
 // A certificate is read once, checked and stored from memory: the bytes
 // whose password was checked are the bytes stored, and a server copy never
@@ -44,11 +44,10 @@ public:
 
     static inline const QString kListenerKey = QStringLiteral("PFXFileImportDialogs");
 
-    // The question after sign-in (installed at start-up for the business
-    // message handler); done runs once a certificate is stored.
+    // The question after sign-in (for the business message handler, which
+    // start-up hands an instance); done runs once a certificate is stored.
     void showImportCertFromLocalDialog(QWidget *context, SpUtils &store, const QString &account,
                                        std::function<void()> done, const QString &host) override;
-    static void install();
 
     // Listens to the text events of the business event bus while the
     // sign-in page exists; dispose() stops it. An import of the server's copy
