@@ -82,6 +82,8 @@ const QStringList kStillToHandIn{};
 const QStringList kHandedInMakers{
     QStringLiteral("ChartAndBooksPanel::booksViewMaker"),
     QStringLiteral("ChartAndBooksPanel::marketWatchViewMaker"),
+    // The account page's indicators, handed to the message handlers by the main window's registration.
+    QStringLiteral("AccountPageIndicatorsInterface::install"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
@@ -89,7 +91,6 @@ const QStringList kHandedInMakers{
 const QStringList kStillGlobalMakers{
     QStringLiteral("AccessServerClientLink::install"),
     QStringLiteral("AccessServerSignInLink::install"),
-    QStringLiteral("AccountPageIndicatorsInterface::install"),
     QStringLiteral("AccountPageView::setCommissionOpener"),
     QStringLiteral("AudioPlayerUtils::setPlayerFactory"),
     QStringLiteral("BookActionHooks::install"),

@@ -4,7 +4,6 @@
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "bridge/mds/access_server_sign_in_link.h"
-#include "bridge/mds/account_page_indicators_interface.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/pfx_import_dialog_interface.h"
@@ -52,9 +51,12 @@ QStringList symbolNames(const QList<Record> &records)
     return names;
 }
 
-void setAccountPageViewOnly(bool viewOnly)
+void setAccountPageViewOnly(const AccountPageIndicatorsInterface::Lookup &accountPage, bool viewOnly)
 {
-    if (const auto indicators = AccountPageIndicatorsInterface::current()) {
+    if (!accountPage) {
+        return;
+    }
+    if (const auto indicators = accountPage()) {
         indicators->setViewOnlyIndicator(viewOnly);
     }
 }
@@ -79,12 +81,14 @@ QString codeText(int code)
 } // namespace
 
 BusinessMsgHandler::BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port,
-                                       const AppConfigs &configs, Session &session, SpUtils &preferences)
+                                       const AppConfigs &configs, Session &session, SpUtils &preferences,
+                                       AccountPageIndicatorsInterface::Lookup accountPage)
     : m_quotes(quotes)
     , m_port(std::move(port))
     , m_configs(configs)
     , m_session(session)
     , m_preferences(preferences)
+    , m_accountPage(std::move(accountPage))
 {}
 
 BusinessMsgHandler::~BusinessMsgHandler() = default;
@@ -95,9 +99,11 @@ UserInfo &BusinessMsgHandler::user() const
 }
 
 void BusinessMsgHandler::install(BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs,
-                                 Session &session, SpUtils &preferences, AppUtils &app)
+                                 Session &session, SpUtils &preferences, AppUtils &app,
+                                 AccountPageIndicatorsInterface::Lookup accountPage)
 {
-    manager.setMsgHandlerFactory(factory(manager, quotes, configs, session, preferences));
+    manager.setMsgHandlerFactory(
+        factory(manager, quotes, configs, session, preferences, std::move(accountPage)));
     followServerTimeZone(manager, app);
 }
 
@@ -115,11 +121,12 @@ void BusinessMsgHandler::followServerTimeZone(BusinessManager &manager, AppUtils
 
 std::function<std::shared_ptr<BizMsgHandler>()>
 BusinessMsgHandler::factory(const BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs,
-                            Session &session, SpUtils &preferences)
+                            Session &session, SpUtils &preferences,
+                            AccountPageIndicatorsInterface::Lookup accountPage)
 {
-    return [&manager, &quotes, &configs, &session, &preferences] {
+    return [&manager, &quotes, &configs, &session, &preferences, accountPage = std::move(accountPage)] {
         return std::make_shared<BusinessMsgHandler>(quotes, BusinessClientPort::over(&manager), configs,
-                                                    session, preferences);
+                                                    session, preferences, accountPage);
     };
 }
 
@@ -246,7 +253,7 @@ void BusinessMsgHandler::onAccountInfo(const AccountInfoPtr &info, bool isReques
         const std::optional<bool> viewOnly = info->setting.viewonly;
         if (viewOnly && *viewOnly != viewOnlyBefore) {
             m_session.setIsViewOnly(*viewOnly);
-            setAccountPageViewOnly(*viewOnly ? true : user().viewOnlyPassword);
+            setAccountPageViewOnly(m_accountPage, *viewOnly ? true : user().viewOnlyPassword);
         }
         if (mt) {
             user().account = info->login;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/mds/account_page_indicators_interface.h"
 #include "bridge/mds/business_client_port.h"
 #include "zendra_mds/business/biz_msg_handler.h"
 
@@ -36,27 +37,32 @@ public:
     // configs: the run's configuration (the server's kind); it outlives the handler.
     // session: the signed-in state the callbacks update; it outlives the handler.
     // preferences: where the stored certificates' key is kept; it outlives the handler.
+    // accountPage: reaches the account page's indicators, which the view-only
+    // setting is shown on; none (or one answering nullptr) shows it nowhere.
     BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port, const AppConfigs &configs,
-                       Session &session, SpUtils &preferences);
+                       Session &session, SpUtils &preferences,
+                       AccountPageIndicatorsInterface::Lookup accountPage = {});
     ~BusinessMsgHandler() override;
 
     // Makes `manager` give every new client a handler of this kind posting
     // to `quotes`, and the time zone of `app` follow the server of the client
     // it holds (start-up). The manager outlives `app`; the handlers read the
-    // server's kind from `configs`, update `session` and store certificates
-    // with `preferences`, which outlive them.
+    // server's kind from `configs`, update `session`, store certificates
+    // with `preferences`, which outlive them, and show the view-only setting
+    // on what `accountPage` reaches.
     static void install(BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs,
-                        Session &session, SpUtils &preferences, AppUtils &app);
+                        Session &session, SpUtils &preferences, AppUtils &app,
+                        AccountPageIndicatorsInterface::Lookup accountPage = {});
     // Makes the time zone of `app` follow the server of the client `manager`
     // holds; the manager outlives `app`.
     static void followServerTimeZone(BusinessManager &manager, AppUtils &app);
     // What makes a handler posting to `quotes`, updating `session` and
-    // storing certificates with `preferences`, for the clients of `manager`
+    // storing certificates with `preferences` and showing the view-only
+    // setting on what `accountPage` reaches, for the clients of `manager`
     // (all outlive the handlers).
-    static std::function<std::shared_ptr<BizMsgHandler>()> factory(const BusinessManager &manager,
-                                                                   QuoteHub &quotes,
-                                                                   const AppConfigs &configs,
-                                                                   Session &session, SpUtils &preferences);
+    static std::function<std::shared_ptr<BizMsgHandler>()>
+    factory(const BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs, Session &session,
+            SpUtils &preferences, AccountPageIndicatorsInterface::Lookup accountPage = {});
 
     // The main window's first frame: marks the main page of `session` ready
     // and, when a symbol list waits in it and `port` holds a client, applies a copy
@@ -124,4 +130,5 @@ private:
     const AppConfigs &m_configs;
     Session &m_session;
     SpUtils &m_preferences;
+    AccountPageIndicatorsInterface::Lookup m_accountPage;
 };

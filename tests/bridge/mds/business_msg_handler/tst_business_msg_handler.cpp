@@ -137,14 +137,14 @@ private Q_SLOTS:
         ChartServerLink::install(m_chartServer);
         AccessServerSignInLink::install(m_boSignIn);
         PfxImportDialogInterface::install(m_pfxDialogs);
-        const std::shared_ptr<FakeAccountPage> page = m_accountPage;
-        AccountPageIndicatorsInterface::install([page] { return page; });
         m_alerts.clear();
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts << alert.message; });
 
         m_bus = std::make_unique<BusRecorder>();
-        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, m_configs, session(), store());
+        const std::shared_ptr<FakeAccountPage> page = m_accountPage;
+        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, m_configs, session(), store(),
+                                                         [page] { return page; });
     }
 
     void cleanup()
@@ -158,7 +158,6 @@ private Q_SLOTS:
         ChartServerLink::install(nullptr);
         AccessServerSignInLink::install(nullptr);
         PfxImportDialogInterface::install(nullptr);
-        AccountPageIndicatorsInterface::install(nullptr);
         PageNavigator::setAppNavigator(nullptr);
         PFXFileViewModel::resetForTest();
         m_configs = AppConfigs();
@@ -346,6 +345,20 @@ private Q_SLOTS:
         QVERIFY(!session().isViewOnly());
         QCOMPARE(m_accountPage->indicator, std::optional<bool>(false));
         QCOMPARE(user().isInvestor, std::optional<bool>(false));
+
+        // A handler that reaches no account page (none handed, or none made
+        // yet) still changes the state in force.
+        m_accountPage->indicator.reset();
+        for (const AccountPageIndicatorsInterface::Lookup &lookup :
+             {AccountPageIndicatorsInterface::Lookup(),
+              AccountPageIndicatorsInterface::Lookup([] { return nullptr; })}) {
+            BusinessMsgHandler handler(m_quotes, m_port, m_configs, session(), store(), lookup);
+            handler.onAccountInfo(account(kSignedIn, true), true);
+            QVERIFY(session().isViewOnly());
+            handler.onAccountInfo(account(kSignedIn, false), true);
+            QVERIFY(!session().isViewOnly());
+        }
+        QCOMPARE(m_accountPage->indicator, std::optional<bool>());
     }
 
     void tickets_data()

@@ -112,16 +112,18 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
     feedSession() = &context.globalData;
     fillMainChartHooks(context.mainChart, business, context.app);
     // The account page the indicators come from is the latest context's too.
-    AccountPageIndicatorsInterface::install([&context]() -> std::shared_ptr<AccountPageIndicatorsInterface> {
+    AccountPageIndicatorsInterface::Lookup accountPage =
+        [&context]() -> std::shared_ptr<AccountPageIndicatorsInterface> {
         const std::shared_ptr<GlobalDataManagerItem> page = context.globalData.accountPageDataManager();
         auto *indicators = dynamic_cast<AccountPageIndicatorsInterface *>(page.get());
         return indicators ? std::shared_ptr<AccountPageIndicatorsInterface>(page, indicators) : nullptr;
-    });
+    };
     if (g_installed) {
         // The client's quotes go to the latest context's hub, and the feed
         // hears them there; a bus emptied by a test gets its feed back.
-        business.setMsgHandlerFactory(BusinessMsgHandler::factory(
-            business, context.quotes, *context.configs, *context.session, *context.preferencesStore));
+        business.setMsgHandlerFactory(BusinessMsgHandler::factory(business, context.quotes, *context.configs,
+                                                                  *context.session, *context.preferencesStore,
+                                                                  std::move(accountPage)));
         // Its time zone follows the server, as the first context's does.
         BusinessMsgHandler::followServerTimeZone(business, context.app);
         if (!businessEventBus().hasListener(kFeedKey)) {
@@ -133,7 +135,7 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
     }
     g_installed = true;
     BusinessMsgHandler::install(business, context.quotes, *context.configs, *context.session,
-                                *context.preferencesStore, context.app);
+                                *context.preferencesStore, context.app, std::move(accountPage));
     BusinessManager::installClientLink(business);
     AccessServerClientLink::install(MainWindowClientLinks::accessServerLink(business));
     TradeNoticePresenter::install(std::make_shared<MainWindowNoticePresenter>(context.loadingOverlay));
@@ -154,7 +156,6 @@ void MainWindowRegistration::uninstall(SessionContext &context, BusinessManager 
     hooks.changeChartInterest = nullptr;
     hooks.removeChartInterest = nullptr;
     AccessServerClientLink::install(nullptr);
-    AccountPageIndicatorsInterface::install(nullptr);
     RouteUtils::registerPage(RouteUtils::kMainPage, nullptr);
     TradingClientLink::install(nullptr);
     TradeNoticePresenter::install(nullptr);
