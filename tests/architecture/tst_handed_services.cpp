@@ -84,6 +84,8 @@ const QStringList kHandedInMakers{
     QStringLiteral("ChartAndBooksPanel::marketWatchViewMaker"),
     // The account page's indicators, handed to the message handlers by the main window's registration.
     QStringLiteral("AccountPageIndicatorsInterface::install"),
+    // The settings' presenter, made by their registration and held by the session context.
+    QStringLiteral("SettingsPresenter::install"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
@@ -113,7 +115,6 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("PlaceOrdersMsgManagerInterface::install"),
     QStringLiteral("PlaceOrdersPresenter::install"),
     QStringLiteral("PriceAlertPresenter::install"),
-    QStringLiteral("SettingsPresenter::install"),
     QStringLiteral("SignInPresenter::install"),
     QStringLiteral("SystemUtils::setUrlOpener"),
     QStringLiteral("ToastUtils::setTurnOffOrderEntryMessages"),
