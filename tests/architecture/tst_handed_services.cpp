@@ -86,6 +86,8 @@ const QStringList kHandedInMakers{
     QStringLiteral("AccountPageIndicatorsInterface::install"),
     // The settings' presenter, made by their registration and held by the session context.
     QStringLiteral("SettingsPresenter::install"),
+    // The price alerts' presenter, handed to their data managers by the alerts' registration.
+    QStringLiteral("PriceAlertPresenter::install"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
@@ -114,7 +116,6 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("PfxImportDialogInterface::install"),
     QStringLiteral("PlaceOrdersMsgManagerInterface::install"),
     QStringLiteral("PlaceOrdersPresenter::install"),
-    QStringLiteral("PriceAlertPresenter::install"),
     QStringLiteral("SignInPresenter::install"),
     QStringLiteral("SystemUtils::setUrlOpener"),
     QStringLiteral("ToastUtils::setTurnOffOrderEntryMessages"),
