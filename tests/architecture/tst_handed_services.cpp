@@ -88,6 +88,8 @@ const QStringList kHandedInMakers{
     QStringLiteral("SettingsPresenter::install"),
     // The price alerts' presenter, handed to their data managers by the alerts' registration.
     QStringLiteral("PriceAlertPresenter::install"),
+    // The order sounds' player maker, a parameter of the play call (a QSoundEffect one by default).
+    QStringLiteral("AudioPlayerUtils::setPlayerFactory"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
@@ -96,7 +98,6 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("AccessServerClientLink::install"),
     QStringLiteral("AccessServerSignInLink::install"),
     QStringLiteral("AccountPageView::setCommissionOpener"),
-    QStringLiteral("AudioPlayerUtils::setPlayerFactory"),
     QStringLiteral("BookActionHooks::install"),
     QStringLiteral("BookDeveloperMenu::setSheetOpenerForTest"),
     QStringLiteral("BookPanelPageMakers::set"),
