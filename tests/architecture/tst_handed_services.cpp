@@ -90,6 +90,10 @@ const QStringList kHandedInMakers{
     QStringLiteral("PriceAlertPresenter::install"),
     // The order sounds' player maker, a parameter of the play call (a QSoundEffect one by default).
     QStringLiteral("AudioPlayerUtils::setPlayerFactory"),
+    // The Account tab's commission-rates dialog, handed to the page by the asset registration.
+    QStringLiteral("AccountPageView::setCommissionOpener"),
+    // What opens a web address, a parameter of the call and of the views that open one (tests).
+    QStringLiteral("SystemUtils::setUrlOpener"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
@@ -97,7 +101,6 @@ const QStringList kHandedInMakers{
 const QStringList kStillGlobalMakers{
     QStringLiteral("AccessServerClientLink::install"),
     QStringLiteral("AccessServerSignInLink::install"),
-    QStringLiteral("AccountPageView::setCommissionOpener"),
     QStringLiteral("BookActionHooks::install"),
     QStringLiteral("BookDeveloperMenu::setSheetOpenerForTest"),
     QStringLiteral("BookPanelPageMakers::set"),
@@ -118,7 +121,6 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("PlaceOrdersMsgManagerInterface::install"),
     QStringLiteral("PlaceOrdersPresenter::install"),
     QStringLiteral("SignInPresenter::install"),
-    QStringLiteral("SystemUtils::setUrlOpener"),
     QStringLiteral("ToastUtils::setTurnOffOrderEntryMessages"),
     QStringLiteral("TradeMessageManagerInterface::install"),
     QStringLiteral("TradeMessageSink::install"),

@@ -284,11 +284,10 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(bool, opened);
         QList<QUrl> openedUrls;
-        SystemUtils::setUrlOpener([&](const QUrl &u) {
+        SystemUtils::launchUrlInBrowser(url, [&](const QUrl &u) {
             openedUrls.append(u);
             return true;
         });
-        SystemUtils::launchUrlInBrowser(url);
         QCOMPARE(openedUrls.size(), opened ? 1 : 0);
         if (opened) {
             QCOMPARE(openedUrls.first(), QUrl(url));

@@ -63,8 +63,11 @@ public:
         navigator->addOverlay(toasts);
         navigator->resize(size);
         navigator->show();
-        previousPresenter =
-            SignInPresenter::install(std::make_shared<DesktopSignInPresenter>(*overlay, &network));
+        previousPresenter = SignInPresenter::install(
+            std::make_shared<DesktopSignInPresenter>(*overlay, &network, [this](const QUrl &url) {
+                openedUrls << url;
+                return true;
+            }));
         settle();
     }
 
@@ -131,6 +134,9 @@ public:
     AppConfigs configs;
     // The HTTP layer's toast switch of the installed presenter, which goes before it.
     NetWorkUtils network;
+    // The web addresses the installed presenter was asked to open, in order
+    // (no browser starts in a test).
+    QList<QUrl> openedUrls;
     // The HTTP client of the pages under test, whose loading hooks show the
     // frame's overlay; it reads the frame's signed-in state.
     HttpUtils http;
