@@ -94,14 +94,23 @@ const QStringList kHandedInMakers{
     QStringLiteral("AccessServerSignInLink::install"),
     // The access-server client link, held by the context and handed to the prober.
     QStringLiteral("AccessServerClientLink::install"),
+    // The account page's indicators, handed to the message handlers by the main window's registration.
+    QStringLiteral("AccountPageIndicatorsInterface::install"),
+    // The settings' presenter, made by their registration and held by the session context.
+    QStringLiteral("SettingsPresenter::install"),
+    // The price alerts' presenter, handed to their data managers by the alerts' registration.
+    QStringLiteral("PriceAlertPresenter::install"),
+    // The order sounds' player maker, a parameter of the play call (a QSoundEffect one by default).
+    QStringLiteral("AudioPlayerUtils::setPlayerFactory"),
+    // The Account tab's commission-rates dialog, handed to the page by the asset registration.
+    QStringLiteral("AccountPageView::setCommissionOpener"),
+    // What opens a web address, a parameter of the call and of the views that open one (tests).
+    QStringLiteral("SystemUtils::setUrlOpener"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
 // setter of their own until they are handed in too.
 const QStringList kStillGlobalMakers{
-    QStringLiteral("AccountPageIndicatorsInterface::install"),
-    QStringLiteral("AccountPageView::setCommissionOpener"),
-    QStringLiteral("AudioPlayerUtils::setPlayerFactory"),
     QStringLiteral("BookActionHooks::install"),
     QStringLiteral("BookDeveloperMenu::setSheetOpenerForTest"),
     QStringLiteral("BookPanelPageMakers::set"),
@@ -119,9 +128,6 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("PFXFileImportDialogs::setFileChooser"),
     QStringLiteral("PlaceOrdersMsgManagerInterface::install"),
     QStringLiteral("PlaceOrdersPresenter::install"),
-    QStringLiteral("PriceAlertPresenter::install"),
-    QStringLiteral("SettingsPresenter::install"),
-    QStringLiteral("SystemUtils::setUrlOpener"),
     QStringLiteral("ToastUtils::setTurnOffOrderEntryMessages"),
     QStringLiteral("TradeMessageManagerInterface::install"),
     QStringLiteral("TradeMessageSink::install"),

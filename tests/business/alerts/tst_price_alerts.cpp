@@ -15,7 +15,6 @@
 #include "zendra_mds/business/market_data.h"
 #include "zendra_mds/business/symbol.h"
 
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -382,30 +381,30 @@ private Q_SLOTS:
         QCOMPARE(fired.last().at(0).toString(), QStringLiteral("2"));
     }
 
-    // A fired alert tells the trader through the installed presenter, in
-    // list order, and a silent quote tells nothing; without a presenter the
-    // check goes on as before (the notice is only logged).
+    // A fired alert tells the trader through the presenter the manager was
+    // handed, in list order, and a silent quote tells nothing; a manager
+    // handed none checks all the same (the notice is only logged).
     void firedAlertsReachThePresenter()
     {
         auto presenter = std::make_shared<RecordingPresenter>();
-        const auto before = PriceAlertPresenter::install(presenter);
-        const auto restore = qScopeGuard([&before] { PriceAlertPresenter::install(before); });
-        PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings, *m_session, *m_store);
-        manager.setupPriceAlertFromData(PriceAlertCodec::encode(
-            {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1),
-             alert(QStringLiteral("2"), kEur, PriceAlertQuotes::ask, PriceAlertCompare::greater, 1.2)}));
-        manager.onQuote(quote(kEur, 1.0, 1.1));
-        manager.onQuote(quote(kEur, 1.05, 1.15));
-        QVERIFY(presenter->toasts.isEmpty());
-        manager.onQuote(quote(kEur, 1.15, 1.25));
-        const PriceAlertList &alerts = manager.alerts();
-        QCOMPARE(presenter->toasts, (QStringList{alerts.at(0)->firedText(), alerts.at(1)->firedText()}));
-
-        PriceAlertPresenter::install(nullptr);
-        manager.onQuote(quote(kEur, 1.0, 1.1));
-        manager.onQuote(quote(kEur, 1.15, 1.25));
-        QCOMPARE(alerts.at(0)->counter, 2);
-        QCOMPARE(presenter->toasts.size(), 2);
+        for (const bool handed : {true, false}) {
+            PriceAlertDataManager manager(m_global, nullptr, m_quotes, *m_accountSettings, *m_session,
+                                          *m_store, handed ? presenter : nullptr);
+            manager.setupPriceAlertFromData(PriceAlertCodec::encode(
+                {alert(QStringLiteral("1"), kEur, PriceAlertQuotes::bid, PriceAlertCompare::greater, 1.1),
+                 alert(QStringLiteral("2"), kEur, PriceAlertQuotes::ask, PriceAlertCompare::greater, 1.2)}));
+            manager.onQuote(quote(kEur, 1.0, 1.1));
+            manager.onQuote(quote(kEur, 1.05, 1.15));
+            if (handed) {
+                QVERIFY(presenter->toasts.isEmpty());
+            }
+            manager.onQuote(quote(kEur, 1.15, 1.25));
+            const PriceAlertList &alerts = manager.alerts();
+            QCOMPARE(alerts.at(0)->counter, 1);
+            QCOMPARE(alerts.at(1)->counter, 1);
+            // What the handed presenter was told, and nothing more without one.
+            QCOMPARE(presenter->toasts, (QStringList{alerts.at(0)->firedText(), alerts.at(1)->firedText()}));
+        }
     }
 };
 

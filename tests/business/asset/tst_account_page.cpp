@@ -23,7 +23,6 @@
 #include "res/desktop_images.h"
 #include "support/app/app_state_reset.h"
 #include "support/session_store_fixture.h"
-#include "ui_kit/helpers/system_utils.h"
 #include "ui_kit/widgets/common_radio_widget.h"
 
 #include <QApplication>
@@ -153,8 +152,6 @@ private Q_SLOTS:
     {
         m_global.endSession();
         BookPanelPageMakers::clear();
-        SystemUtils::setUrlOpener(nullptr);
-        AccountPageView::setCommissionOpener(nullptr);
         m_global.pageModels.clear();
         resetApplicationState();
         m_configs = AppConfigs();
@@ -413,25 +410,35 @@ private Q_SLOTS:
     void summaryButtonFollowsTheMode()
     {
         QStringList opened;
-        SystemUtils::setUrlOpener([&opened](const QUrl &url) {
+        const AccountPageView::UrlOpener openUrl = [&opened](const QUrl &url) {
             opened << url.toString();
             return true;
-        });
+        };
         int commissionDialogs = 0;
-        AccountPageView::setCommissionOpener([&commissionDialogs](QWidget *) { ++commissionDialogs; });
+        const AccountPageView::CommissionOpener openCommission = [&commissionDialogs](QWidget *) {
+            ++commissionDialogs;
+        };
         m_store->session().userInfo().hostUrl = QStringLiteral("demo.zendra.test");
         m_store->session().setSvrAddress(QStringLiteral("wss://trade.zendra.test"));
 
         m_store->session().setExecutionMode(QStringLiteral("ticket"));
         {
-            AccountPageView view(m_global, m_store->session());
+            AccountPageView view(m_global, m_store->session(), nullptr, openCommission, openUrl);
+            QCOMPARE(view.summaryButton()->text(), QStringLiteral("Commission Rates"));
+            view.summaryButton()->click();
+            QCOMPARE(commissionDialogs, 1);
+            QVERIFY(opened.isEmpty());
+        }
+        {
+            // A page handed no opener keeps its button and opens nothing.
+            AccountPageView view(m_global, m_store->session(), nullptr, {}, openUrl);
             QCOMPARE(view.summaryButton()->text(), QStringLiteral("Commission Rates"));
             view.summaryButton()->click();
             QCOMPARE(commissionDialogs, 1);
             QVERIFY(opened.isEmpty());
         }
         m_store->session().setExecutionMode(QStringLiteral("position"));
-        AccountPageView view(m_global, m_store->session());
+        AccountPageView view(m_global, m_store->session(), nullptr, openCommission, openUrl);
         QCOMPARE(view.summaryButton()->text(), QStringLiteral("Account Statement"));
         view.summaryButton()->click();
         QCOMPARE(commissionDialogs, 1);

@@ -215,7 +215,10 @@ private Q_SLOTS:
         QVERIFY(signIn(kTicketAccount));
         QWidget window;
         window.resize(1400, 900);
-        auto *view = new AccountPageView(m_context.globalData, *m_context.session, &window);
+        auto *view =
+            new AccountPageView(m_context.globalData, *m_context.session, &window, [this](QWidget *parent) {
+                SettingPanelView::showCommissionDialog(parent, *m_context.http, *m_context.session);
+            });
         view->resize(1200, 300);
         window.show();
         QCOMPARE(view->summaryButton()->text(), QStringLiteral("Commission Rates"));

@@ -284,11 +284,10 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(bool, opened);
         QList<QUrl> openedUrls;
-        SystemUtils::setUrlOpener([&](const QUrl &u) {
+        SystemUtils::launchUrlInBrowser(url, [&](const QUrl &u) {
             openedUrls.append(u);
             return true;
         });
-        SystemUtils::launchUrlInBrowser(url);
         QCOMPARE(openedUrls.size(), opened ? 1 : 0);
         if (opened) {
             QCOMPARE(openedUrls.first(), QUrl(url));
@@ -442,10 +441,12 @@ private Q_SLOTS:
 
     void eachSoundHasItsOwnPlayer()
     {
-        AudioPlayerUtils::setPlayerFactory([] { return std::make_unique<FakePlayer>(); });
+        const AudioPlayerUtils::PlayerFactory makeFake = [] {
+            return std::make_unique<FakePlayer>();
+        };
         FakePlayer::played.clear();
-        AudioPlayerUtils::play(QStringLiteral("C:\\sounds\\order_filled.wav"));
-        AudioPlayerUtils::play(QStringLiteral("C:\\sounds\\order_filled.wav"));
+        AudioPlayerUtils::play(QStringLiteral("C:\\sounds\\order_filled.wav"), makeFake);
+        AudioPlayerUtils::play(QStringLiteral("C:\\sounds\\order_filled.wav"), makeFake);
         QCOMPARE(FakePlayer::played.size(), 2);
         QCOMPARE(FakePlayer::played.first(),
                  QUrl::fromLocalFile(QStringLiteral("C:/sounds/order_filled.wav")));
@@ -454,7 +455,10 @@ private Q_SLOTS:
         QCOMPARE(FakePlayer::alive, 0);
         QCOMPARE(AudioPlayerUtils::sourceUrl(QStringLiteral(":/assets/sounds/a.wav")),
                  QUrl(QStringLiteral("qrc:/assets/sounds/a.wav")));
-        AudioPlayerUtils::setPlayerFactory(nullptr);
+        // A maker that makes no player: nothing plays, nothing breaks.
+        AudioPlayerUtils::play(QStringLiteral("assets/sounds/order_placed_successfully.wav"),
+                               [] { return std::unique_ptr<SoundPlayer>(); });
+        QCOMPARE(FakePlayer::played.size(), 2);
     }
 
     // The two order sounds ship as resources (short 16-bit mono PCM), and the

@@ -6,7 +6,6 @@
 #include "ui_kit/chrome/window_resize_grips.h"
 #include "ui_kit/chrome/window_toolbar.h"
 #include "ui_kit/helpers/frameless_window.h"
-#include "ui_kit/helpers/system_utils.h"
 #include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/widgets/custom_wl_image.h"
 #include "ui_kit/widgets/hover_color_widget.h"
@@ -84,7 +83,6 @@ private Q_SLOTS:
     {
         m_windows.removeListener(&m_follower);
         m_windows.release();
-        SystemUtils::setUrlOpener(nullptr);
         m_configs.whiteLabelConfigs.record.remove(QStringLiteral("wl_site"));
     }
 
@@ -246,11 +244,10 @@ private Q_SLOTS:
             m_configs.whiteLabelConfigs.record.insert(QStringLiteral("wl_site"), site);
         }
         QList<QUrl> opened;
-        SystemUtils::setUrlOpener([&](const QUrl &url) {
+        std::unique_ptr<QWidget> logo(CommonTopBar::wlIconWidget(m_configs, nullptr, [&](const QUrl &url) {
             opened.append(url);
             return true;
-        });
-        std::unique_ptr<QWidget> logo(CommonTopBar::wlIconWidget(m_configs));
+        }));
         QCOMPARE(logo->height(), qRound(39 * m_configs.indexLogoHeightRatio));
         QCOMPARE(logo->width(), qRound(39 * m_configs.indexLogoWidthRatio));
         click(logo.get(), {5, 5});

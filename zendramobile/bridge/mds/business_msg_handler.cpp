@@ -4,7 +4,6 @@
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "bridge/mds/access_server_sign_in_link.h"
-#include "bridge/mds/account_page_indicators_interface.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/pfx_import_dialog_interface.h"
@@ -52,9 +51,12 @@ QStringList symbolNames(const QList<Record> &records)
     return names;
 }
 
-void setAccountPageViewOnly(bool viewOnly)
+void setAccountPageViewOnly(const AccountPageIndicatorsInterface::Lookup &accountPage, bool viewOnly)
 {
-    if (const auto indicators = AccountPageIndicatorsInterface::current()) {
+    if (!accountPage) {
+        return;
+    }
+    if (const auto indicators = accountPage()) {
         indicators->setViewOnlyIndicator(viewOnly);
     }
 }
@@ -249,7 +251,7 @@ void BusinessMsgHandler::onAccountInfo(const AccountInfoPtr &info, bool isReques
         const std::optional<bool> viewOnly = info->setting.viewonly;
         if (viewOnly && *viewOnly != viewOnlyBefore) {
             m_session.setIsViewOnly(*viewOnly);
-            setAccountPageViewOnly(*viewOnly ? true : user().viewOnlyPassword);
+            setAccountPageViewOnly(m_links.accountPage, *viewOnly ? true : user().viewOnlyPassword);
         }
         if (mt) {
             user().account = info->login;

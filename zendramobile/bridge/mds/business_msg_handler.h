@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/mds/account_page_indicators_interface.h"
 #include "bridge/mds/business_client_port.h"
 #include "zendra_mds/business/biz_msg_handler.h"
 
@@ -20,13 +21,16 @@ class UserInfo;
 
 // What the message handler asks of the layers above it, which start-up hands
 // it: the certificate dialogs when the trading server asks for a signature
-// after sign-in, and the back-office sign-in when the server asks for one.
-// Without the dialogs the session is ended; without the sign-in the
-// back-office sign-in fails.
+// after sign-in, the back-office sign-in when the server asks for one, and
+// the account page's indicators the view-only setting is shown on. Without
+// the dialogs the session is ended; without the sign-in the back-office
+// sign-in fails; without the page (or one answering nullptr) the setting is
+// shown nowhere.
 struct BusinessMsgLinks
 {
     std::shared_ptr<PfxImportDialogInterface> certificateDialogs;
     std::shared_ptr<AccessServerSignInLink> signIn;
+    AccountPageIndicatorsInterface::Lookup accountPage;
 };
 
 // The application's receiver of everything the trading-server client learns:

@@ -65,7 +65,8 @@ std::optional<double> best(const MDEntries &side)
 
 PriceAlertDataManager::PriceAlertDataManager(GlobalDataManager &global, BusinessManager *business,
                                              QuoteHub &quotes, const SettingsDataManager &accountSettings,
-                                             const Session &session, SpUtils &preferences, QObject *parent)
+                                             const Session &session, SpUtils &preferences,
+                                             std::shared_ptr<PriceAlertPresenter> presenter, QObject *parent)
     : GlobalDataManagerItem(parent)
     , m_global(global)
     , m_business(business)
@@ -73,6 +74,7 @@ PriceAlertDataManager::PriceAlertDataManager(GlobalDataManager &global, Business
     , m_accountSettings(accountSettings)
     , m_session(session)
     , m_preferences(preferences)
+    , m_presenter(std::move(presenter))
     , m_listenerKey(QStringLiteral("PriceAlertDataManager") + QString::number(quintptr(this), 16))
 {
     m_quotes.on(m_listenerKey, this, [this](const MarketData &quote) { onQuote(quote); });
@@ -437,7 +439,7 @@ void PriceAlertDataManager::checkPrice(const QString &symbol, std::optional<doub
         }
         ++alert->counter;
         Q_EMIT counterChanged(alert->id, alert->counter);
-        PriceAlertPresenter::toast(alert->firedText());
+        PriceAlertPresenter::toast(m_presenter.get(), alert->firedText());
     }
 }
 

@@ -10,9 +10,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class BusinessManager;
+class PriceAlertPresenter;
 class QuoteHub;
 class Session;
 class SettingsDataManager;
@@ -41,10 +43,12 @@ public:
     // as do the session's `quotes` the alerts are checked against and the
     // account's preferences (their stored alerts, lots or quantity), the
     // signed-in state (whose account the counters belong to) and the
-    // preferences store the counters are kept in.
+    // preferences store the counters are kept in. A fired alert is told
+    // through `presenter` (none: only logged).
     PriceAlertDataManager(GlobalDataManager &global, BusinessManager *business, QuoteHub &quotes,
                           const SettingsDataManager &accountSettings, const Session &session,
-                          SpUtils &preferences, QObject *parent = nullptr);
+                          SpUtils &preferences, std::shared_ptr<PriceAlertPresenter> presenter = nullptr,
+                          QObject *parent = nullptr);
     ~PriceAlertDataManager() override;
 
     // The manager the given one holds (made on first use), or nullptr.
@@ -142,6 +146,7 @@ private:
     const SettingsDataManager &m_accountSettings;
     const Session &m_session;
     SpUtils &m_preferences;
+    std::shared_ptr<PriceAlertPresenter> m_presenter;
     QString m_listenerKey;
     qint64 m_lastIssuedId = 0;
 };

@@ -31,9 +31,9 @@
 
 namespace {
 
-void setRequestErrorToastsShown(bool shown)
+void setRequestErrorToastsShown(SettingsPresenter *presenter, bool shown)
 {
-    if (SettingsPresenter *presenter = SettingsPresenter::current()) {
+    if (presenter) {
         presenter->setRequestErrorToastsShown(shown);
     }
 }
@@ -353,21 +353,22 @@ QCoro::Task<> MenuSettingsViewModel::logOutThenTearDown(QPointer<QWidget> contex
 {
     // The trader is not told why the back office refused: the terminal logs out all the same.
     QCoro::Task<> request = logOutBO(
-        *session.http, *session.session,
+        *session.http, *session.session, session.settingsPresenter,
         [](const QString &message) { Log::d(QStringLiteral("back-office log-out failed: ") + message); }, {});
     co_await std::move(request);
     logOutBOSucceed(context, userPwdChanged, session);
 }
 
 QCoro::Task<> MenuSettingsViewModel::logOutBO(HttpUtils &http, const Session &session,
+                                              std::shared_ptr<SettingsPresenter> presenter,
                                               std::function<void(const QString &)> onFailure,
                                               std::function<void()> onCompleted)
 {
-    setRequestErrorToastsShown(false);
+    setRequestErrorToastsShown(presenter.get(), false);
     AF::PostArgs args{.showLoading = true};
     QCoro::Task<HttpResponse> call = AF::post(http, AFUrl::logOutBO(session), std::move(args));
     const HttpResponse response = co_await std::move(call);
-    setRequestErrorToastsShown(true);
+    setRequestErrorToastsShown(presenter.get(), true);
     if (response.isClientFailure()) {
         if (onFailure) {
             onFailure(requestFailed());
@@ -407,7 +408,7 @@ void MenuSettingsViewModel::logOutBOSucceed(QWidget *context, bool userPwdChange
     // be saved as the next one's if its fetch fails.
     session.accountSettings->resetForLogout();
     QPixmapCache::clear();
-    if (SettingsPresenter *presenter = SettingsPresenter::current()) {
+    if (SettingsPresenter *presenter = session.settingsPresenter.get()) {
         presenter->clearSessionViews();
     }
     SignInHelper::clear();

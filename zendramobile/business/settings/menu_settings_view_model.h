@@ -19,6 +19,7 @@ class AppConfigs;
 class HttpUtils;
 class MenuSettingsNotices;
 class SettingsDataManager;
+class SettingsPresenter;
 class QWidget;
 class Session;
 class SpUtils;
@@ -107,9 +108,11 @@ public:
     // POST "/logout" to the back office with transport toasts off; onFailure
     // gets the message of a refusal (code not 0 and status not 200) or of a
     // failed request, else onCompleted runs. Toasts come back on when the
-    // request ends, answered or not. The request goes through http to the
-    // back office of the signed-in state `session`.
+    // request ends, answered or not; `presenter` turns them (none: left
+    // alone). The request goes through http to the back office of the
+    // signed-in state `session`.
     static QCoro::Task<> logOutBO(HttpUtils &http, const Session &session,
+                                  std::shared_ptr<SettingsPresenter> presenter,
                                   std::function<void(const QString &)> onFailure,
                                   std::function<void()> onCompleted);
     // The teardown of every session object, then the sign-in page (with the

@@ -29,6 +29,7 @@ class PfxImportDialogInterface;
 class Session;
 class SettingsDataManager;
 class SignInPresenter;
+class SettingsPresenter;
 class SpUtils;
 class TradeManager;
 
@@ -143,4 +144,9 @@ struct SessionContext
     // which start-up opens and sets here, for the features that keep their own
     // records in it; a test sets the one its features read.
     SpUtils *preferencesStore = nullptr;
+    // What the settings ask of the views around them (the log-out's toast
+    // switch and the ended session's views), which the settings' registration
+    // makes and sets here, for the settings' view model; none in a test that
+    // looks at neither, and then neither happens.
+    std::shared_ptr<SettingsPresenter> settingsPresenter;
 };

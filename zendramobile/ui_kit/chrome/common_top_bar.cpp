@@ -19,7 +19,7 @@ namespace {
 class WlIconWidget : public HoverWidget
 {
 public:
-    WlIconWidget(const AppConfigs &configs, QWidget *parent)
+    WlIconWidget(const AppConfigs &configs, QWidget *parent, SystemUtils::UrlOpener openUrl)
         : HoverWidget(parent)
         , m_configs(configs)
     {
@@ -28,13 +28,13 @@ public:
         setAccessibleName(configs.whiteLabelConfigs.getStringCfgBy(QStringLiteral("wl_company_name")));
         setFixedSize(qRound(WhiteLabelImages::indexLogoWidth(configs, CommonTopBar::kLogoBase)),
                      qRound(WhiteLabelImages::indexLogoHeight(configs, CommonTopBar::kLogoBase)));
-        setOnTap([&configs] {
+        setOnTap([&configs, openUrl = std::move(openUrl)] {
             const QString site = configs.whiteLabelConfigs.getStringCfgBy(QStringLiteral("wl_site"));
             const QUrl url(site, QUrl::StrictMode);
             // Only a web address can be opened; anything else does nothing.
             if (url.isValid() && !url.host().isEmpty() &&
                 (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))) {
-                SystemUtils::launchUrlInBrowser(site);
+                SystemUtils::launchUrlInBrowser(site, openUrl);
             }
         });
         connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, qOverload<>(&QWidget::update));
@@ -70,9 +70,10 @@ WindowToolbar *CommonTopBar::windowToolbar(WindowManager &windows, QWidget *pare
     return new WindowToolbar(windows, parent);
 }
 
-QWidget *CommonTopBar::wlIconWidget(const AppConfigs &configs, QWidget *parent)
+QWidget *CommonTopBar::wlIconWidget(const AppConfigs &configs, QWidget *parent,
+                                    std::function<bool(const QUrl &)> openUrl)
 {
-    return new WlIconWidget(configs, parent);
+    return new WlIconWidget(configs, parent, std::move(openUrl));
 }
 
 QWidget *CommonTopBar::targetWindow(WindowManager &windows, QWidget *window)

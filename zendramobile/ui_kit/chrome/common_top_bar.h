@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class AppConfigs;
+class QUrl;
 class WindowManager;
 class WindowToolbar;
 
@@ -27,8 +30,10 @@ public:
     static WindowToolbar *windowToolbar(WindowManager &windows, QWidget *parent = nullptr);
     // The edition's logo, 39 x the index-logo ratios; a click opens the
     // white-label site ("wl_site" of `configs`, which outlives the logo) when
-    // it is a web address.
-    static QWidget *wlIconWidget(const AppConfigs &configs, QWidget *parent = nullptr);
+    // it is a web address, through `openUrl` when one is given (tests), else
+    // in the system's browser.
+    static QWidget *wlIconWidget(const AppConfigs &configs, QWidget *parent = nullptr,
+                                 std::function<bool(const QUrl &)> openUrl = {});
 
     // Sets the flag to the opposite of `isMaximized`, then restores a
     // maximised window or maximises another; answers the new flag.

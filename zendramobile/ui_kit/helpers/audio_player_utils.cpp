@@ -9,12 +9,6 @@ namespace {
 
 constexpr int kPlayerLifetimeMs = 60'000;
 
-AudioPlayerUtils::PlayerFactory &factory()
-{
-    static AudioPlayerUtils::PlayerFactory make;
-    return make;
-}
-
 } // namespace
 
 QUrl AudioPlayerUtils::sourceUrl(const QString &path)
@@ -33,9 +27,9 @@ QUrl AudioPlayerUtils::sourceUrl(const QString &path)
     return QUrl::fromLocalFile(normalised);
 }
 
-void AudioPlayerUtils::play(const QString &path)
+void AudioPlayerUtils::play(const QString &path, const PlayerFactory &makePlayer)
 {
-    std::unique_ptr<SoundPlayer> player = factory() ? factory()() : std::make_unique<SoundEffectPlayer>();
+    std::unique_ptr<SoundPlayer> player = makePlayer ? makePlayer() : std::make_unique<SoundEffectPlayer>();
     if (!player) {
         return;
     }
@@ -44,9 +38,4 @@ void AudioPlayerUtils::play(const QString &path)
     // A player whose backend never reports the end still goes.
     QTimer::singleShot(kPlayerLifetimeMs, playing, &QObject::deleteLater);
     playing->play(sourceUrl(path));
-}
-
-void AudioPlayerUtils::setPlayerFactory(PlayerFactory make)
-{
-    factory() = std::move(make);
 }

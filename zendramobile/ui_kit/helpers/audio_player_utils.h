@@ -15,13 +15,12 @@ class AudioPlayerUtils
 public:
     using PlayerFactory = std::function<std::unique_ptr<SoundPlayer>()>;
 
-    static void play(const QString &path);
+    // Plays `path` on a player `makePlayer` makes (none: a QSoundEffect one);
+    // a maker that answers no player plays nothing.
+    static void play(const QString &path, const PlayerFactory &makePlayer = {});
 
     // The source a path plays from: an application asset ("assets/sounds/x.wav"
     // or ":/assets/...") from the resources, anything else from the file
     // system. Backslashes count as slashes.
     static QUrl sourceUrl(const QString &path);
-
-    // Installs the maker of players (nullptr restores the QSoundEffect one).
-    static void setPlayerFactory(PlayerFactory factory);
 };

@@ -26,12 +26,6 @@ ClickState &clickState()
     return state;
 }
 
-std::function<bool(const QUrl &)> &urlOpener()
-{
-    static std::function<bool(const QUrl &)> opener;
-    return opener;
-}
-
 QMargins windowInsets(const QWidget *context)
 {
     const QWidget *window = context ? context->window() : nullptr;
@@ -94,7 +88,7 @@ bool SystemUtils::isDuplicatedClick(int milliseconds, int seconds)
     return true;
 }
 
-void SystemUtils::launchUrlInBrowser(const QString &url)
+void SystemUtils::launchUrlInBrowser(const QString &url, const UrlOpener &open)
 {
     if (url.isEmpty()) {
         UIUtils::showToast(Message::text(QStringLiteral("no_data")));
@@ -110,17 +104,12 @@ void SystemUtils::launchUrlInBrowser(const QString &url)
                QStringLiteral("only http and https addresses are opened"));
         return;
     }
-    const bool opened = urlOpener() ? urlOpener()(parsed) : QDesktopServices::openUrl(parsed);
+    const bool opened = open ? open(parsed) : QDesktopServices::openUrl(parsed);
     Log::d(QStringLiteral("launchInBrowser, URL=") + url);
     if (!opened) {
         Log::e(QStringLiteral("launchInBrowser, Url is not valid! URL=") + url + QStringLiteral("\n") +
                QStringLiteral("the system could not open it"));
     }
-}
-
-void SystemUtils::setUrlOpener(std::function<bool(const QUrl &)> opener)
-{
-    urlOpener() = std::move(opener);
 }
 
 double SystemUtils::getTextWidth(const QString &text, const TextStyle &style)
@@ -194,5 +183,4 @@ QWidget *SystemUtils::getMaterialAppBuilder(QWidget *child)
 void SystemUtils::resetForTest()
 {
     clickState() = {};
-    urlOpener() = nullptr;
 }

@@ -22,11 +22,13 @@ public:
     // of the last accepted one; a refused click does not extend the window.
     static bool isDuplicatedClick(int milliseconds = 0, int seconds = 1);
 
-    // Opens an http or https address in the external browser; an empty one
+    // What opens a checked address and answers whether it could.
+    using UrlOpener = std::function<bool(const QUrl &)>;
+
+    // Opens an http or https address in the external browser, through
+    // `open` when one is given (tests), else QDesktopServices; an empty one
     // shows the "no_data" toast. Any other scheme is refused and logged.
-    static void launchUrlInBrowser(const QString &url);
-    // Installs what opens a URL (tests; nullptr restores QDesktopServices).
-    static void setUrlOpener(std::function<bool(const QUrl &)> opener);
+    static void launchUrlInBrowser(const QString &url, const UrlOpener &open = {});
 
     // Width of the text laid out on one line in the style.
     static double getTextWidth(const QString &text, const TextStyle &style);

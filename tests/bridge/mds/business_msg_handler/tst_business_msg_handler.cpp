@@ -135,15 +135,17 @@ private Q_SLOTS:
         PlaceOrdersMsgManagerInterface::install(m_placeOrders);
         TradeMessageManagerInterface::install(m_tradeMessages);
         ChartServerLink::install(m_chartServer);
-        const std::shared_ptr<FakeAccountPage> page = m_accountPage;
-        AccountPageIndicatorsInterface::install([page] { return page; });
+
         m_alerts.clear();
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts << alert.message; });
 
         m_bus = std::make_unique<BusRecorder>();
+        const std::shared_ptr<FakeAccountPage> page = m_accountPage;
         m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, m_configs, session(), store(),
-                                                         BusinessMsgLinks{m_pfxDialogs, m_boSignIn});
+                                                         BusinessMsgLinks{m_pfxDialogs, m_boSignIn, [page] {
+                                                                              return page;
+                                                                          }});
     }
 
     void cleanup()
@@ -155,7 +157,7 @@ private Q_SLOTS:
         PlaceOrdersMsgManagerInterface::install(nullptr);
         TradeMessageManagerInterface::install(nullptr);
         ChartServerLink::install(nullptr);
-        AccountPageIndicatorsInterface::install(nullptr);
+
         PageNavigator::setAppNavigator(nullptr);
         PFXFileViewModel::resetForTest();
         m_configs = AppConfigs();
@@ -343,6 +345,21 @@ private Q_SLOTS:
         QVERIFY(!session().isViewOnly());
         QCOMPARE(m_accountPage->indicator, std::optional<bool>(false));
         QCOMPARE(user().isInvestor, std::optional<bool>(false));
+
+        // A handler that reaches no account page (none handed, or none made
+        // yet) still changes the state in force.
+        m_accountPage->indicator.reset();
+        for (const AccountPageIndicatorsInterface::Lookup &lookup :
+             {AccountPageIndicatorsInterface::Lookup(),
+              AccountPageIndicatorsInterface::Lookup([] { return nullptr; })}) {
+            BusinessMsgHandler handler(m_quotes, m_port, m_configs, session(), store(),
+                                       BusinessMsgLinks{.accountPage = lookup});
+            handler.onAccountInfo(account(kSignedIn, true), true);
+            QVERIFY(session().isViewOnly());
+            handler.onAccountInfo(account(kSignedIn, false), true);
+            QVERIFY(!session().isViewOnly());
+        }
+        QCOMPARE(m_accountPage->indicator, std::optional<bool>());
     }
 
     void tickets_data()

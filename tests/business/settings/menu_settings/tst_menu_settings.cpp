@@ -381,7 +381,8 @@ private Q_SLOTS:
             m_sim->faults().refuse(u"bo"_s, u"/logout"_s, -1);
         }
         const auto recording = std::make_shared<RecordingSettingsPresenter>();
-        const std::shared_ptr<SettingsPresenter> before = SettingsPresenter::install(recording);
+        const std::shared_ptr<SettingsPresenter> before =
+            std::exchange(m_context.settingsPresenter, recording);
         QVERIFY(before); // the registration's
         int backgroundCalls = 0;
         m_appState.addOnBackgroundListener([&] { ++backgroundCalls; }, u"test"_s);
@@ -398,7 +399,7 @@ private Q_SLOTS:
         m_appState.onAppForegroundChanged(true);
         m_appState.onAppForegroundChanged(false);
         QCOMPARE(backgroundCalls, 1);
-        SettingsPresenter::install(before);
+        m_context.settingsPresenter = before;
     }
 
     // The sim's own log-out route: the token is no longer accepted afterwards.

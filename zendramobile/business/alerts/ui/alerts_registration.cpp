@@ -21,23 +21,25 @@ public:
 
 void AlertsRegistration::install(SessionContext &context, AppStateUtils &appState)
 {
-    PriceAlertPresenter::install(std::make_shared<MessageStackPriceAlertPresenter>());
-    context.globalData.setFactory(GlobalDataManager::Item::priceAlertViewModel, [&context, &appState] {
-        auto manager = std::make_shared<PriceAlertDataManager>(context.globalData, context.business,
-                                                               context.quotes, *context.accountSettings,
-                                                               *context.session, *context.preferencesStore);
-        // The counters are written when the program leaves the foreground too.
-        // One key for every sign-in's manager: the next one replaces the
-        // listener, and a cleared or gone one writes nothing.
-        appState.addOnBackgroundListener(
-            [weak = std::weak_ptr<PriceAlertDataManager>(manager)] {
-                if (const auto current = weak.lock()) {
-                    current->saveCounter();
-                }
-            },
-            QStringLiteral("PriceAlertDataManager"));
-        return manager;
-    });
+    // One presenter for every sign-in's manager.
+    auto presenter = std::make_shared<MessageStackPriceAlertPresenter>();
+    context.globalData.setFactory(
+        GlobalDataManager::Item::priceAlertViewModel, [&context, &appState, presenter] {
+            auto manager = std::make_shared<PriceAlertDataManager>(
+                context.globalData, context.business, context.quotes, *context.accountSettings,
+                *context.session, *context.preferencesStore, presenter);
+            // The counters are written when the program leaves the foreground too.
+            // One key for every sign-in's manager: the next one replaces the
+            // listener, and a cleared or gone one writes nothing.
+            appState.addOnBackgroundListener(
+                [weak = std::weak_ptr<PriceAlertDataManager>(manager)] {
+                    if (const auto current = weak.lock()) {
+                        current->saveCounter();
+                    }
+                },
+                QStringLiteral("PriceAlertDataManager"));
+            return manager;
+        });
     BookPanelPageMakers::set(
         BookPanelTitleType::priceAlert, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
             return new PriceAlertPageView(context.globalData, *context.accountSettings, parent, panel,

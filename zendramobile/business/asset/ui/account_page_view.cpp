@@ -35,12 +35,6 @@ constexpr int kColumnPadding = 16;
 constexpr int kRowGap = 2;
 constexpr int kColumnTopBottom = 8;
 
-AccountPageView::CommissionOpener &commissionOpener()
-{
-    static AccountPageView::CommissionOpener opener;
-    return opener;
-}
-
 // The bar of the margin gauge.
 class GaugeBar : public QWidget
 {
@@ -287,15 +281,13 @@ void AccountProgressWidget::retranslate()
 
 // ---- AccountPageView ----------------------------------------------------------------------
 
-void AccountPageView::setCommissionOpener(CommissionOpener opener)
-{
-    commissionOpener() = std::move(opener);
-}
-
-AccountPageView::AccountPageView(GlobalDataManager &global, Session &session, QWidget *parent)
+AccountPageView::AccountPageView(GlobalDataManager &global, Session &session, QWidget *parent,
+                                 CommissionOpener openCommission, UrlOpener openUrl)
     : QWidget(parent)
     , m_global(global)
     , m_session(session)
+    , m_openCommission(std::move(openCommission))
+    , m_openUrl(std::move(openUrl))
     , m_manager(AccountPageDataManager::of(global))
     , m_scroll(new QScrollArea(this))
     , m_content(new PageContent)
@@ -580,10 +572,10 @@ void AccountPageView::applySummaryArrow()
 void AccountPageView::onSummaryButton()
 {
     if (m_commissionButton) {
-        if (commissionOpener()) {
-            commissionOpener()(this);
+        if (m_openCommission) {
+            m_openCommission(this);
         }
         return;
     }
-    SystemUtils::launchUrlInBrowser(AFUrl::accountStatementUrl(m_session));
+    SystemUtils::launchUrlInBrowser(AFUrl::accountStatementUrl(m_session), m_openUrl);
 }

@@ -15,6 +15,7 @@ class CommonRadioWidget;
 class GlobalDataManager;
 class QPushButton;
 class QScrollArea;
+class QUrl;
 class Session;
 
 // One labelled value, 20 high: the label at the start, the value at the end.
@@ -107,14 +108,17 @@ public:
     static constexpr int kTitleRowHeight = 35;
     static constexpr int kScrollAllowance = 8;
 
-    // What the commission-rates button opens (the dialog; tests replace it).
+    // What the commission-rates button opens (the dialog; tests count it).
     using CommissionOpener = std::function<void(QWidget *context)>;
-    static void setCommissionOpener(CommissionOpener opener);
+    // What opens the account statement's address (tests; none: the system's browser).
+    using UrlOpener = std::function<bool(const QUrl &)>;
 
     // The manager is the session's: it holds the page's data manager. The
     // summary's button is chosen by the execution mode of the signed-in
-    // state `session`; both outlive the page.
-    AccountPageView(GlobalDataManager &global, Session &session, QWidget *parent = nullptr);
+    // state `session`; both outlive the page. The commission-rates button
+    // calls `openCommission`, and does nothing when it is none.
+    AccountPageView(GlobalDataManager &global, Session &session, QWidget *parent = nullptr,
+                    CommissionOpener openCommission = {}, UrlOpener openUrl = {});
     ~AccountPageView() override;
 
     // The narrowest column's width, and each column's.
@@ -149,6 +153,8 @@ private:
     GlobalDataManager &m_global;
     // The signed-in state, for the account statement's address.
     const Session &m_session;
+    CommissionOpener m_openCommission;
+    UrlOpener m_openUrl;
     std::shared_ptr<AccountPageDataManager> m_manager;
     QScrollArea *m_scroll;
     QWidget *m_content;

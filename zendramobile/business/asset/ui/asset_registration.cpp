@@ -21,15 +21,16 @@ void AssetRegistration::install(SessionContext &context)
         manager->onInit();
         return manager;
     });
-    BookPanelPageMakers::set(BookPanelTitleType::account, [&context](QWidget *parent) -> QWidget * {
-        return new AccountPageView(context.globalData, *context.session, parent);
-    });
+    AccountPageView::CommissionOpener openCommission = [&context](QWidget *parent) {
+        SettingPanelView::showCommissionDialog(parent, *context.http, *context.session);
+    };
+    BookPanelPageMakers::set(
+        BookPanelTitleType::account, [&context, openCommission](QWidget *parent) -> QWidget * {
+            return new AccountPageView(context.globalData, *context.session, parent, openCommission);
+        });
     BookPanelPageMakers::setTicketAccountStrip([&context](QWidget *parent) -> QWidget * {
         return new TicketAccountStripWidget(AccountPageDataManager::of(context.globalData), *context.session,
                                             parent);
-    });
-    AccountPageView::setCommissionOpener([&context](QWidget *parent) {
-        SettingPanelView::showCommissionDialog(parent, *context.http, *context.session);
     });
     context.titleBar.makeAccountStrip = [&context](bool mt,
                                                    std::shared_ptr<GlobalDataManagerItem> item) -> QWidget * {

@@ -112,16 +112,18 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
     feedSession() = &context.globalData;
     fillMainChartHooks(context.mainChart, business, context.app);
     // The account page the indicators come from is the latest context's too.
-    AccountPageIndicatorsInterface::install([&context]() -> std::shared_ptr<AccountPageIndicatorsInterface> {
+    AccountPageIndicatorsInterface::Lookup accountPage =
+        [&context]() -> std::shared_ptr<AccountPageIndicatorsInterface> {
         const std::shared_ptr<GlobalDataManagerItem> page = context.globalData.accountPageDataManager();
         auto *indicators = dynamic_cast<AccountPageIndicatorsInterface *>(page.get());
         return indicators ? std::shared_ptr<AccountPageIndicatorsInterface>(page, indicators) : nullptr;
-    });
+    };
     // The access-server prober's link to the client this registration is handed.
     context.accessServerClient = MainWindowClientLinks::accessServerLink(business);
     // The message handlers open the context's certificate dialogs and sign in
     // to the back office through the sign-in's steps.
-    const BusinessMsgLinks links{context.certificateDialogs, context.accessServerSignIn};
+    const BusinessMsgLinks links{context.certificateDialogs, context.accessServerSignIn,
+                                 std::move(accountPage)};
     if (g_installed) {
         // The client's quotes go to the latest context's hub, and the feed
         // hears them there; a bus emptied by a test gets its feed back.
@@ -158,7 +160,6 @@ void MainWindowRegistration::uninstall(SessionContext &context, BusinessManager 
     hooks.changeChartInterest = nullptr;
     hooks.removeChartInterest = nullptr;
     context.accessServerClient = nullptr;
-    AccountPageIndicatorsInterface::install(nullptr);
     RouteUtils::registerPage(RouteUtils::kMainPage, nullptr);
     TradingClientLink::install(nullptr);
     TradeNoticePresenter::install(nullptr);

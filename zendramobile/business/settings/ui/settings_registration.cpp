@@ -70,7 +70,7 @@ void showSignInPage(QWidget *context, bool userPwdChanged)
 
 void SettingsRegistration::install(SessionContext &context)
 {
-    SettingsPresenter::install(std::make_shared<DesktopSettingsPresenter>(context.network, context.appState));
+    context.settingsPresenter = std::make_shared<DesktopSettingsPresenter>(context.network, context.appState);
     MenuSettingsNotices &notices = context.menuSettingsNotices;
     UIUtils::showNoticesOf(&notices);
     // One page per request when the same context is installed again.

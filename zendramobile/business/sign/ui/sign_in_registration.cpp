@@ -56,7 +56,7 @@ void DesktopSignInPresenter::checkChartServer(const QString &reason)
 
 void DesktopSignInPresenter::openInBrowser(const QString &url)
 {
-    SystemUtils::launchUrlInBrowser(url);
+    SystemUtils::launchUrlInBrowser(url, m_openUrl);
 }
 
 void SignInRegistration::install(SessionContext &context, BusinessManager &business, HttpUtils &client)

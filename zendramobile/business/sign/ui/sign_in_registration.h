@@ -2,11 +2,14 @@
 
 #include "business/sign/sign_in_presenter.h"
 
+#include <functional>
+
 class BusinessManager;
 struct HttpHooks;
 class HttpUtils;
 class LoadingOverlay;
 class NetWorkUtils;
+class QUrl;
 struct SessionContext;
 
 // The sign-in's presenter on the desktop: the window's loading overlay, the
@@ -16,10 +19,13 @@ class DesktopSignInPresenter final : public SignInPresenter
 {
 public:
     // The overlay and `network`, whose toast switch it sets (none: the switch
-    // is left alone), outlive the presenter.
-    DesktopSignInPresenter(LoadingOverlay &overlay, NetWorkUtils *network)
+    // is left alone), outlive the presenter. Addresses open through
+    // `openUrl` when one is given (tests), else in the system's browser.
+    DesktopSignInPresenter(LoadingOverlay &overlay, NetWorkUtils *network,
+                           std::function<bool(const QUrl &)> openUrl = {})
         : m_overlay(overlay)
         , m_network(network)
+        , m_openUrl(std::move(openUrl))
     {}
 
     void setLoadingShown(bool shown) override;
@@ -30,6 +36,7 @@ public:
 private:
     LoadingOverlay &m_overlay;
     NetWorkUtils *m_network;
+    std::function<bool(const QUrl &)> m_openUrl;
 };
 
 // What the sign-in subsystem hooks into the layers below it, once, before

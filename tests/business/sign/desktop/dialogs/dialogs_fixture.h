@@ -63,7 +63,10 @@ public:
         navigator->addOverlay(toasts);
         navigator->resize(size);
         navigator->show();
-        presenter = std::make_shared<DesktopSignInPresenter>(*overlay, &network);
+        presenter = std::make_shared<DesktopSignInPresenter>(*overlay, &network, [this](const QUrl &url) {
+            openedUrls << url;
+            return true;
+        });
         settle();
     }
 
@@ -130,6 +133,9 @@ public:
     AppConfigs configs;
     // The HTTP layer's toast switch of the frame's presenter, which goes before it.
     NetWorkUtils network;
+    // The web addresses the installed presenter was asked to open, in order
+    // (no browser starts in a test).
+    QList<QUrl> openedUrls;
     // The HTTP client of the pages under test, whose loading hooks show the
     // frame's overlay; it reads the frame's signed-in state.
     HttpUtils http;

@@ -21,7 +21,6 @@
 #include "sim_broker.h"
 #include "support/test_ca.h"
 #include "ui_kit/helpers/net_work_utils.h"
-#include "ui_kit/helpers/system_utils.h"
 #include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/widgets/loading_overlay.h"
@@ -48,7 +47,6 @@ class TestForgotPassword : public QObject
     std::unique_ptr<Frame> m_frame;
     ManualClock *m_clock = nullptr;
     QPointer<ForgetPasswordPage> m_page;
-    QList<QUrl> m_opened;
     int m_resetCalls = 0;
 
     void answerReset(int code, const QString &message)
@@ -95,12 +93,7 @@ private Q_SLOTS:
         m_frame = std::make_unique<Frame>();
         m_clock = &m_frame->useManualClock();
         m_frame->session().userInfo().wlHost = m_sim->host();
-        m_opened.clear();
         m_resetCalls = 0;
-        SystemUtils::setUrlOpener([this](const QUrl &url) {
-            m_opened << url;
-            return true;
-        });
         answerReset(0, QStringLiteral("A reset link was sent to your e-mail"));
     }
 
@@ -108,7 +101,6 @@ private Q_SLOTS:
     {
         delete m_page;
         m_frame->overlay->dismiss();
-        SystemUtils::setUrlOpener(nullptr);
         // Requests still out end as cancelled, so no caller waits for them for good.
         HttpClient::cancelAll();
         m_frame.reset();
@@ -205,7 +197,7 @@ private Q_SLOTS:
         m_page->sendResetLink();
         QTRY_COMPARE_WITH_TIMEOUT(m_resetCalls, 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_page->viewModel()->requesting(), 10000);
-        QCOMPARE(m_opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
+        QCOMPARE(m_frame->openedUrls, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
         QVERIFY(m_page->viewModel()->errorMessage().message.isEmpty());
         QCOMPARE(m_frame->navigator->currentPage(), m_page.data());
     }
