@@ -82,6 +82,8 @@ const QStringList kStillToHandIn{};
 const QStringList kHandedInMakers{
     QStringLiteral("ChartAndBooksPanel::booksViewMaker"),
     QStringLiteral("ChartAndBooksPanel::marketWatchViewMaker"),
+    // The developer sheet's opener, an argument of the menu's constructor.
+    QStringLiteral("BookDeveloperMenu::setSheetOpenerForTest"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
@@ -93,7 +95,6 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("AccountPageView::setCommissionOpener"),
     QStringLiteral("AudioPlayerUtils::setPlayerFactory"),
     QStringLiteral("BookActionHooks::install"),
-    QStringLiteral("BookDeveloperMenu::setSheetOpenerForTest"),
     QStringLiteral("BookPanelPageMakers::set"),
     QStringLiteral("BookPanelPageMakers::setTicketAccountStrip"),
     QStringLiteral("ChartHistoryClient::install"),

@@ -439,16 +439,16 @@ private Q_SLOTS:
         DeveloperMenuHooks hooks;
         int sheets = 0;
         QStringList shownCommands;
-        BookDeveloperMenu::setSheetOpenerForTest(
+        const BookDeveloperMenu::SheetOpener cancelSheet =
             [&](QWidget *, const QStringList &commands, std::function<void(std::optional<QString>)> done) {
                 ++sheets;
                 shownCommands = commands;
                 done(std::nullopt); // cancelled: runs nothing
-            });
+            };
 
         // Not on the access list: any number of taps does nothing.
         BookDeveloperMenu::setAccessForTest(false);
-        BookDeveloperMenu locked(&context, hooks, nullptr, m_configs, m_session);
+        BookDeveloperMenu locked(&context, hooks, nullptr, m_configs, m_session, cancelSheet);
         for (int i = 0; i < 8; ++i) {
             locked.tap();
         }
@@ -456,7 +456,7 @@ private Q_SLOTS:
         QCOMPARE(sheets, 0);
 
         BookDeveloperMenu::setAccessForTest(true);
-        BookDeveloperMenu menu(&context, hooks, nullptr, m_configs, m_session);
+        BookDeveloperMenu menu(&context, hooks, nullptr, m_configs, m_session, cancelSheet);
         // Four quick taps, a pause of two seconds, four more: no sheet.
         for (int i = 0; i < 4; ++i) {
             menu.tap();
@@ -495,16 +495,17 @@ private Q_SLOTS:
         hooks.reloadChartBars = [&reloads] {
             ++reloads;
         };
-        BookDeveloperMenu::setSheetOpenerForTest(
+        BookDeveloperMenu chooser(
+            &context, hooks, nullptr, m_configs, m_session,
             [](QWidget *, const QStringList &, std::function<void(std::optional<QString>)> done) {
                 done(QStringLiteral("ReloadChartBars"));
             });
         for (int i = 0; i < BookDeveloperMenu::kTapsToOpen; ++i) {
-            menu.tap();
+            chooser.tap();
         }
         QCOMPARE(reloads, 1);
+        QCOMPARE(sheets, 1); // the menu's own opener was not asked again
         BookDeveloperMenu::setAccessForTest(std::nullopt);
-        BookDeveloperMenu::setSheetOpenerForTest({});
         AppClock::install(nullptr);
     }
 };
