@@ -84,6 +84,9 @@ const QStringList kHandedInMakers{
     QStringLiteral("ChartAndBooksPanel::marketWatchViewMaker"),
     // The developer sheet's opener, an argument of the menu's constructor.
     QStringLiteral("BookDeveloperMenu::setSheetOpenerForTest"),
+    // The book pages' makers, the context's bookPages, read by the book panel.
+    QStringLiteral("BookPanelPageMakers::set"),
+    QStringLiteral("BookPanelPageMakers::setTicketAccountStrip"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
@@ -95,8 +98,6 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("AccountPageView::setCommissionOpener"),
     QStringLiteral("AudioPlayerUtils::setPlayerFactory"),
     QStringLiteral("BookActionHooks::install"),
-    QStringLiteral("BookPanelPageMakers::set"),
-    QStringLiteral("BookPanelPageMakers::setTicketAccountStrip"),
     QStringLiteral("ChartHistoryClient::install"),
     QStringLiteral("ChartServerLink::install"),
     QStringLiteral("ChartWidgetWrapper::setHostFactoryForTest"),

@@ -7,12 +7,12 @@
 #include "business/books/ui/book_developer_menu.h"
 #include "business/books/ui/book_filter_widgets.h"
 #include "business/books/ui/book_panel_main_view.h"
-#include "business/books/ui/book_panel_page_makers.h"
 #include "business/books/ui/book_panel_tab_bar.h"
 #include "business/books/ui/common_scroll_indicator.h"
 #include "business/books/ui/hover_image_tip_widget.h"
 #include "business/books/ui/page_indicator_widget.h"
 #include "business/common/settings_data/settings_data_manager.h"
+#include "business/shell/book_panel_page_makers.h"
 #include "business/shell/session_context.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_utils.h"
@@ -315,16 +315,17 @@ private Q_SLOTS:
         m_session.setExecutionMode(QStringLiteral("ticket"));
         QList<BookDesktopTabType> heard;
         QPointer<BookPanelViewModel> seen;
-        BookPanelPageMakers::set(BookPanelTitleType::news, [&](QWidget *parent, BookPanelViewModel *panel) {
-            auto *page = new QWidget(parent);
-            seen = panel;
-            panel->addPageChangedObserver(QStringLiteral("newsPage"), page,
-                                          [&](BookDesktopTabType tab) { heard.append(tab); });
-            // The page removes its observer on its way out.
-            QObject::connect(page, &QObject::destroyed, panel,
-                             [panel] { panel->removePageChangedObserver(QStringLiteral("newsPage")); });
-            return page;
-        });
+        m_context.bookPages.setPageMaker(
+            BookPanelTitleType::news, [&](QWidget *parent, BookPanelViewModel *panel) {
+                auto *page = new QWidget(parent);
+                seen = panel;
+                panel->addPageChangedObserver(QStringLiteral("newsPage"), page,
+                                              [&](BookDesktopTabType tab) { heard.append(tab); });
+                // The page removes its observer on its way out.
+                QObject::connect(page, &QObject::destroyed, panel,
+                                 [panel] { panel->removePageChangedObserver(QStringLiteral("newsPage")); });
+                return page;
+            });
         auto panel = std::make_unique<BookPanelMainView>(m_context);
         QVERIFY(heard.isEmpty());
         const int news = int(panel->titleTypes().indexOf(BookPanelTitleType::news));
@@ -336,7 +337,7 @@ private Q_SLOTS:
         QCOMPARE(heard, (QList<BookDesktopTabType>{BookDesktopTabType::news, BookDesktopTabType::order,
                                                    BookDesktopTabType::economic}));
         panel.reset();
-        BookPanelPageMakers::clear();
+        m_context.bookPages.setPageMaker(BookPanelTitleType::news, BookPanelPageMakers::PanelMaker());
         m_session.setExecutionMode(QStringLiteral("na"));
     }
 

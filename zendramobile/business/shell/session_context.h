@@ -4,6 +4,7 @@
 #include "bridge/mds/quote_hub.h"
 #include "business/common/hooks/logout_hooks.h"
 #include "business/common/order_request_slot.h"
+#include "business/shell/book_panel_page_makers.h"
 #include "business/shell/chart_and_books_panel_gate.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/data/symbol_icon_cache.h"
@@ -51,6 +52,9 @@ struct SessionContext
     MainChartHooks mainChart;
     SettingsWindowHooks settingsWindow;
     PanelMakers panels;
+    // The book panel's pages other features own and the tickets' account
+    // strip, set by those features' registrations.
+    BookPanelPageMakers bookPages;
 
     // The main window's shared view models and page managers, made by the
     // factories the features' registrations install in it.

@@ -7,7 +7,6 @@
 #include "business/asset/ui/account_page_view.h"
 #include "business/asset/ui/setting_panel_view.h"
 #include "business/asset/ui/ticket_account_strip.h"
-#include "business/books/ui/book_panel_page_makers.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
 
@@ -21,10 +20,10 @@ void AssetRegistration::install(SessionContext &context)
         manager->onInit();
         return manager;
     });
-    BookPanelPageMakers::set(BookPanelTitleType::account, [&context](QWidget *parent) -> QWidget * {
+    context.bookPages.setPageMaker(BookPanelTitleType::account, [&context](QWidget *parent) -> QWidget * {
         return new AccountPageView(context.globalData, *context.session, parent);
     });
-    BookPanelPageMakers::setTicketAccountStrip([&context](QWidget *parent) -> QWidget * {
+    context.bookPages.setTicketAccountStripMaker([&context](QWidget *parent) -> QWidget * {
         return new TicketAccountStripWidget(AccountPageDataManager::of(context.globalData), *context.session,
                                             parent);
     });

@@ -2,7 +2,6 @@
 
 #include "app/global.h"
 #include "business/books/history_request_view_model_interface.h"
-#include "business/books/ui/book_panel_page_makers.h"
 #include "business/history/history_presenter.h"
 #include "business/history/history_record_adapters.h"
 #include "business/history/history_request_view_model.h"
@@ -50,18 +49,18 @@ void HistoryRegistration::install(SessionContext &context, TradeMessageManagerPt
         Global::addRecordAdapter(std::make_shared<DividendAdapter>());
     }
     HistoryPresenter::install(std::make_shared<DesktopHistoryPresenter>(context.network));
-    BookPanelPageMakers::set(
+    context.bookPages.setPageMaker(
         BookPanelTitleType::history, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
             return new HistoryPageView(context.globalData, context.business, context.app, *context.http,
                                        *context.configs, *context.accountSettings, *context.session,
                                        *context.preferencesStore, parent, panel);
         });
-    BookPanelPageMakers::set(BookPanelTitleType::message,
-                             [&context, messages = std::move(messages)](QWidget *parent) -> QWidget * {
-                                 return new MessagePageView(context.globalData, messages, context.business,
-                                                            context.app, *context.accountSettings,
-                                                            *context.session, parent);
-                             });
+    context.bookPages.setPageMaker(BookPanelTitleType::message,
+                                   [&context, messages = std::move(messages)](QWidget *parent) -> QWidget * {
+                                       return new MessagePageView(
+                                           context.globalData, messages, context.business, context.app,
+                                           *context.accountSettings, *context.session, parent);
+                                   });
     HistoryRequestViewModelInterface::installFactory([&context]() -> std::shared_ptr<QObject> {
         auto model = std::make_shared<HistoryRequestViewModel>(
             context.business, *context.http, *context.configs, *context.session, *context.preferencesStore);
