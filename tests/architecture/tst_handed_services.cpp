@@ -87,6 +87,10 @@ const QStringList kHandedInMakers{
     // The book pages' makers, the context's bookPages, read by the book panel.
     QStringLiteral("BookPanelPageMakers::set"),
     QStringLiteral("BookPanelPageMakers::setTicketAccountStrip"),
+    // The history's presenter, made by its registration and handed to its pages and models.
+    QStringLiteral("HistoryPresenter::install"),
+    // The trade-history model's maker, the context's, handed to the account page's manager.
+    QStringLiteral("HistoryRequestViewModelInterface::installFactory"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
@@ -102,8 +106,6 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("ChartServerLink::install"),
     QStringLiteral("ChartWidgetWrapper::setHostFactoryForTest"),
     QStringLiteral("Global::setTradingLockSetter"),
-    QStringLiteral("HistoryPresenter::install"),
-    QStringLiteral("HistoryRequestViewModelInterface::installFactory"),
     QStringLiteral("LanguageUtils::setWhiteLabelLanguageSource"),
     QStringLiteral("MainClientLink::install"),
     QStringLiteral("MessagesController::setMainLanguageChangedListener"),

@@ -19,11 +19,15 @@
 #include "ui_kit/helpers/connected_status_code.h"
 #include "ui_kit/widgets/loading_overlay.h"
 
+#include <functional>
+#include <memory>
+
 class AppConfigs;
 class AppStateUtils;
 class BusinessManager;
 class HttpUtils;
 class NetWorkUtils;
+class QObject;
 class Session;
 class SettingsDataManager;
 class SpUtils;
@@ -55,6 +59,10 @@ struct SessionContext
     // The book panel's pages other features own and the tickets' account
     // strip, set by those features' registrations.
     BookPanelPageMakers bookPages;
+    // Makes the trade-history view model before the history page exists, so
+    // the account page catches MT history replies early: set by the history's
+    // registration, handed to the account page's manager; none without it.
+    std::function<std::shared_ptr<QObject>()> makeHistoryRequestViewModel;
 
     // The main window's shared view models and page managers, made by the
     // factories the features' registrations install in it.

@@ -16,7 +16,7 @@ void AssetRegistration::install(SessionContext &context)
     context.globalData.setFactory(GlobalDataManager::Item::accountPageDataManager, [&context] {
         auto manager = std::make_shared<AccountPageDataManager>(
             context.globalData, context.quotes, BusinessClientPort::over(context.business), *context.configs,
-            *context.accountSettings, *context.session);
+            *context.accountSettings, *context.session, context.makeHistoryRequestViewModel);
         manager->onInit();
         return manager;
     });

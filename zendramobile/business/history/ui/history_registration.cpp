@@ -1,7 +1,6 @@
 #include "business/history/ui/history_registration.h"
 
 #include "app/global.h"
-#include "business/books/history_request_view_model_interface.h"
 #include "business/history/history_presenter.h"
 #include "business/history/history_record_adapters.h"
 #include "business/history/history_request_view_model.h"
@@ -48,12 +47,14 @@ void HistoryRegistration::install(SessionContext &context, TradeMessageManagerPt
         Global::addRecordAdapter(std::make_shared<HistoryDepositWithdrawModelAdapter>());
         Global::addRecordAdapter(std::make_shared<DividendAdapter>());
     }
-    HistoryPresenter::install(std::make_shared<DesktopHistoryPresenter>(context.network));
+    const std::shared_ptr<HistoryPresenter> presenter =
+        std::make_shared<DesktopHistoryPresenter>(context.network);
     context.bookPages.setPageMaker(
-        BookPanelTitleType::history, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
+        BookPanelTitleType::history,
+        [&context, presenter](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
             return new HistoryPageView(context.globalData, context.business, context.app, *context.http,
                                        *context.configs, *context.accountSettings, *context.session,
-                                       *context.preferencesStore, parent, panel);
+                                       *context.preferencesStore, presenter, parent, panel);
         });
     context.bookPages.setPageMaker(BookPanelTitleType::message,
                                    [&context, messages = std::move(messages)](QWidget *parent) -> QWidget * {
@@ -61,10 +62,11 @@ void HistoryRegistration::install(SessionContext &context, TradeMessageManagerPt
                                            context.globalData, messages, context.business, context.app,
                                            *context.accountSettings, *context.session, parent);
                                    });
-    HistoryRequestViewModelInterface::installFactory([&context]() -> std::shared_ptr<QObject> {
-        auto model = std::make_shared<HistoryRequestViewModel>(
-            context.business, *context.http, *context.configs, *context.session, *context.preferencesStore);
+    context.makeHistoryRequestViewModel = [&context, presenter]() -> std::shared_ptr<QObject> {
+        auto model =
+            std::make_shared<HistoryRequestViewModel>(context.business, *context.http, *context.configs,
+                                                      *context.session, *context.preferencesStore, presenter);
         model->onReady();
         return model;
-    });
+    };
 }
