@@ -106,21 +106,26 @@ const QStringList kHandedInMakers{
     QStringLiteral("AccountPageView::setCommissionOpener"),
     // What opens a web address, a parameter of the call and of the views that open one (tests).
     QStringLiteral("SystemUtils::setUrlOpener"),
+    // The developer sheet's opener, an argument of the menu's constructor.
+    QStringLiteral("BookDeveloperMenu::setSheetOpenerForTest"),
+    // The book pages' makers, the context's bookPages, read by the book panel.
+    QStringLiteral("BookPanelPageMakers::set"),
+    QStringLiteral("BookPanelPageMakers::setTicketAccountStrip"),
+    // The history's presenter, made by its registration and handed to its pages and models.
+    QStringLiteral("HistoryPresenter::install"),
+    // The trade-history model's maker, the context's, handed to the account page's manager.
+    QStringLiteral("HistoryRequestViewModelInterface::installFactory"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
 // setter of their own until they are handed in too.
 const QStringList kStillGlobalMakers{
     QStringLiteral("BookActionHooks::install"),
-    QStringLiteral("BookDeveloperMenu::setSheetOpenerForTest"),
-    QStringLiteral("BookPanelPageMakers::set"),
-    QStringLiteral("BookPanelPageMakers::setTicketAccountStrip"),
     QStringLiteral("ChartHistoryClient::install"),
     QStringLiteral("ChartServerLink::install"),
     QStringLiteral("ChartWidgetWrapper::setHostFactoryForTest"),
     QStringLiteral("Global::setTradingLockSetter"),
-    QStringLiteral("HistoryPresenter::install"),
-    QStringLiteral("HistoryRequestViewModelInterface::installFactory"),
+
     QStringLiteral("MainClientLink::install"),
     QStringLiteral("MessagesController::setMainLanguageChangedListener"),
     QStringLiteral("MovableAlertPresenter::install"),

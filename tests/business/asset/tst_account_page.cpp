@@ -9,7 +9,6 @@
 #include "business/asset/ui/account_header_info_widget.h"
 #include "business/asset/ui/account_label.h"
 #include "business/asset/ui/account_page_view.h"
-#include "business/books/ui/book_panel_page_makers.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
@@ -151,7 +150,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_global.endSession();
-        BookPanelPageMakers::clear();
+
         m_global.pageModels.clear();
         resetApplicationState();
         m_configs = AppConfigs();

@@ -174,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(cells.size(), 5);
         QCOMPARE(cells.at(1)->value(), QStringLiteral("100,000.00"));
 
-        TicketPageView tickets(m_context.globalData);
+        TicketPageView tickets(m_context.globalData, nullptr, &m_context.bookPages);
         tickets.resize(1200, 300);
         tickets.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tickets));
@@ -206,7 +206,7 @@ private Q_SLOTS:
                                                              *m_accountSettings, m_app->session()));
         QVERIFY(signIn(kTicketAccount));
         QVERIFY(AccountPageDataManager::of(m_context.globalData));
-        TicketPageView tickets(m_context.globalData);
+        TicketPageView tickets(m_context.globalData, nullptr, &m_context.bookPages);
         QVERIFY(!tickets.findChild<TicketAccountStripWidget *>());
     }
 

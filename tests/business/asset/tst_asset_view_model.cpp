@@ -103,10 +103,11 @@ class TestAssetViewModel : public QObject
         return texts;
     }
 
-    void makeModel()
+    void makeModel(std::function<std::shared_ptr<QObject>()> makeHistoryModel = {})
     {
-        m_model = std::make_shared<AssetViewModel>(*m_pageModels, m_quotes, m_port, m_configs,
-                                                   *m_accountSettings, session());
+        m_model =
+            std::make_shared<AssetViewModel>(*m_pageModels, m_quotes, m_port, m_configs, *m_accountSettings,
+                                             session(), std::move(makeHistoryModel));
         m_model->subscribe();
         m_model->setUpdateCallback(
             [this](AccountInfoPtr info, std::optional<QList<SecurityType>> secTypes, bool isQuote) {
@@ -143,7 +144,6 @@ private Q_SLOTS:
         m_model.reset();
         businessEventBus().resetForTest();
         AssetAccountInfo::availableSecList().clear();
-        HistoryRequestViewModelInterface::installFactory({});
         m_pageModels = std::make_unique<ViewModelRegistry>();
         m_configs = AppConfigs();
         m_accountSettings.reset();
@@ -438,17 +438,17 @@ private Q_SLOTS:
         QFETCH(int, serverVersion);
         m_configs.serverVersion = serverVersion;
         int made = 0;
-        HistoryRequestViewModelInterface::installFactory([&made] {
+        const auto makeHistoryModel = [&made]() -> std::shared_ptr<QObject> {
             ++made;
             return std::make_shared<FakeHistoryRequestViewModel>();
-        });
-        makeModel();
+        };
+        makeModel(makeHistoryModel);
         const QString &tag = HistoryRequestViewModelInterface::historyRequestViewModelTag;
         QTEST(m_pageModels->isRegistered<FakeHistoryRequestViewModel>(tag), "registered");
 
         // One is enough: a second account page finds it.
         auto second = std::make_shared<AssetViewModel>(*m_pageModels, m_quotes, m_port, m_configs,
-                                                       *m_accountSettings, session());
+                                                       *m_accountSettings, session(), makeHistoryModel);
         second->subscribe();
         QCOMPARE(made, serverVersion > 0 ? 1 : 0);
         second->unsubscribe();

@@ -7,12 +7,12 @@
 #include "business/books/ui/book_developer_menu.h"
 #include "business/books/ui/book_filter_widgets.h"
 #include "business/books/ui/book_panel_main_view.h"
-#include "business/books/ui/book_panel_page_makers.h"
 #include "business/books/ui/book_panel_tab_bar.h"
 #include "business/books/ui/common_scroll_indicator.h"
 #include "business/books/ui/hover_image_tip_widget.h"
 #include "business/books/ui/page_indicator_widget.h"
 #include "business/common/settings_data/settings_data_manager.h"
+#include "business/shell/book_panel_page_makers.h"
 #include "business/shell/session_context.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_utils.h"
@@ -315,16 +315,17 @@ private Q_SLOTS:
         m_session.setExecutionMode(QStringLiteral("ticket"));
         QList<BookDesktopTabType> heard;
         QPointer<BookPanelViewModel> seen;
-        BookPanelPageMakers::set(BookPanelTitleType::news, [&](QWidget *parent, BookPanelViewModel *panel) {
-            auto *page = new QWidget(parent);
-            seen = panel;
-            panel->addPageChangedObserver(QStringLiteral("newsPage"), page,
-                                          [&](BookDesktopTabType tab) { heard.append(tab); });
-            // The page removes its observer on its way out.
-            QObject::connect(page, &QObject::destroyed, panel,
-                             [panel] { panel->removePageChangedObserver(QStringLiteral("newsPage")); });
-            return page;
-        });
+        m_context.bookPages.setPageMaker(
+            BookPanelTitleType::news, [&](QWidget *parent, BookPanelViewModel *panel) {
+                auto *page = new QWidget(parent);
+                seen = panel;
+                panel->addPageChangedObserver(QStringLiteral("newsPage"), page,
+                                              [&](BookDesktopTabType tab) { heard.append(tab); });
+                // The page removes its observer on its way out.
+                QObject::connect(page, &QObject::destroyed, panel,
+                                 [panel] { panel->removePageChangedObserver(QStringLiteral("newsPage")); });
+                return page;
+            });
         auto panel = std::make_unique<BookPanelMainView>(m_context);
         QVERIFY(heard.isEmpty());
         const int news = int(panel->titleTypes().indexOf(BookPanelTitleType::news));
@@ -336,7 +337,7 @@ private Q_SLOTS:
         QCOMPARE(heard, (QList<BookDesktopTabType>{BookDesktopTabType::news, BookDesktopTabType::order,
                                                    BookDesktopTabType::economic}));
         panel.reset();
-        BookPanelPageMakers::clear();
+        m_context.bookPages.setPageMaker(BookPanelTitleType::news, BookPanelPageMakers::PanelMaker());
         m_session.setExecutionMode(QStringLiteral("na"));
     }
 
@@ -439,16 +440,16 @@ private Q_SLOTS:
         DeveloperMenuHooks hooks;
         int sheets = 0;
         QStringList shownCommands;
-        BookDeveloperMenu::setSheetOpenerForTest(
+        const BookDeveloperMenu::SheetOpener cancelSheet =
             [&](QWidget *, const QStringList &commands, std::function<void(std::optional<QString>)> done) {
                 ++sheets;
                 shownCommands = commands;
                 done(std::nullopt); // cancelled: runs nothing
-            });
+            };
 
         // Not on the access list: any number of taps does nothing.
         BookDeveloperMenu::setAccessForTest(false);
-        BookDeveloperMenu locked(&context, hooks, nullptr, m_configs, m_session);
+        BookDeveloperMenu locked(&context, hooks, nullptr, m_configs, m_session, cancelSheet);
         for (int i = 0; i < 8; ++i) {
             locked.tap();
         }
@@ -456,7 +457,7 @@ private Q_SLOTS:
         QCOMPARE(sheets, 0);
 
         BookDeveloperMenu::setAccessForTest(true);
-        BookDeveloperMenu menu(&context, hooks, nullptr, m_configs, m_session);
+        BookDeveloperMenu menu(&context, hooks, nullptr, m_configs, m_session, cancelSheet);
         // Four quick taps, a pause of two seconds, four more: no sheet.
         for (int i = 0; i < 4; ++i) {
             menu.tap();
@@ -495,16 +496,17 @@ private Q_SLOTS:
         hooks.reloadChartBars = [&reloads] {
             ++reloads;
         };
-        BookDeveloperMenu::setSheetOpenerForTest(
+        BookDeveloperMenu chooser(
+            &context, hooks, nullptr, m_configs, m_session,
             [](QWidget *, const QStringList &, std::function<void(std::optional<QString>)> done) {
                 done(QStringLiteral("ReloadChartBars"));
             });
         for (int i = 0; i < BookDeveloperMenu::kTapsToOpen; ++i) {
-            menu.tap();
+            chooser.tap();
         }
         QCOMPARE(reloads, 1);
+        QCOMPARE(sheets, 1); // the menu's own opener was not asked again
         BookDeveloperMenu::setAccessForTest(std::nullopt);
-        BookDeveloperMenu::setSheetOpenerForTest({});
         AppClock::install(nullptr);
     }
 };

@@ -99,9 +99,9 @@ class TestHistorySim : public QObject
 
     void openPage(BookPanelViewModel *panel = nullptr)
     {
-        m_page = std::make_unique<HistoryPageView>(m_global, &m_app->business(), m_app->appUtils(),
-                                                   m_app->http(), m_configs, *m_accountSettings,
-                                                   m_app->session(), m_app->store(), nullptr, panel);
+        m_page = std::make_unique<HistoryPageView>(
+            m_global, &m_app->business(), m_app->appUtils(), m_app->http(), m_configs, *m_accountSettings,
+            m_app->session(), m_app->store(), m_presenter, nullptr, panel);
         m_page->resize(1400, 500);
         connect(m_page->manager(), &HistoryPageDataManager::toastRequested, this,
                 [this](const QString &text) { m_toasts << text; });
@@ -139,13 +139,11 @@ private Q_SLOTS:
         m_toasts.clear();
         m_platformToasts.clear();
         m_presenter = std::make_shared<RecordingPresenter>();
-        HistoryPresenter::install(m_presenter);
     }
 
     void cleanup()
     {
         m_page.reset();
-        HistoryPresenter::install(nullptr);
         m_global.pageModels.clear();
         m_app.reset();
     }

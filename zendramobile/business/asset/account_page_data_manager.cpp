@@ -39,6 +39,7 @@ AccountPageDataManager::AccountPageDataManager(GlobalDataManager &global, QuoteH
                                                std::shared_ptr<BusinessClientPort> port,
                                                const AppConfigs &configs,
                                                SettingsDataManager &accountSettings, const Session &session,
+                                               std::function<std::shared_ptr<QObject>()> makeHistoryModel,
                                                QObject *parent)
     : GlobalDataManagerItem(parent)
     , m_quotes(quotes)
@@ -47,6 +48,7 @@ AccountPageDataManager::AccountPageDataManager(GlobalDataManager &global, QuoteH
     , m_configs(configs)
     , m_accountSettings(accountSettings)
     , m_session(session)
+    , m_makeHistoryModel(std::move(makeHistoryModel))
     , m_busKey(busKeyOf(this))
     , m_sections{AccountTableTitleType::summary, AccountTableTitleType::margin,
                  AccountTableTitleType::profitLoss, AccountTableTitleType::statistics}
@@ -106,7 +108,7 @@ void AccountPageDataManager::onInit()
     m_viewOnly = m_session.isViewOnly();
 
     m_assetViewModel = std::make_shared<AssetViewModel>(m_global.pageModels, m_quotes, m_port, m_configs,
-                                                        m_accountSettings, m_session);
+                                                        m_accountSettings, m_session, m_makeHistoryModel);
     m_assetViewModel->subscribe();
     if (m_port->hasClient()) {
         m_accountInfo = m_port->accountInfo(m_session.userInfo().account);

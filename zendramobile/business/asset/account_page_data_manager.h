@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -51,10 +52,12 @@ public:
     // this and are handed to the page's asset model.
     // session: the signed-in state, whose account is shown with its
     // switches and value decimals; it outlives this and is handed to the
-    // page's asset model.
+    // page's asset model. makeHistoryModel: handed to the page's asset model,
+    // which makes the trade-history view model with it on MT servers.
     AccountPageDataManager(GlobalDataManager &global, QuoteHub &quotes,
                            std::shared_ptr<BusinessClientPort> port, const AppConfigs &configs,
                            SettingsDataManager &accountSettings, const Session &session,
+                           std::function<std::shared_ptr<QObject>()> makeHistoryModel = {},
                            QObject *parent = nullptr);
     ~AccountPageDataManager() override;
 
@@ -135,6 +138,8 @@ private:
     const AppConfigs &m_configs;
     SettingsDataManager &m_accountSettings;
     const Session &m_session;
+    // Handed to the asset view model (SessionContext::makeHistoryRequestViewModel).
+    std::function<std::shared_ptr<QObject>()> m_makeHistoryModel;
     QString m_busKey;
     bool m_showSummaryHeader = false;
     bool m_tradingDisabled = false;

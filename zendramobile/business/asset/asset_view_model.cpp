@@ -19,13 +19,13 @@ QString busKeyOf(const AssetViewModel *model)
     return QStringLiteral("AssetViewModel@") + QString::number(quintptr(model), 16);
 }
 
-void registerHistoryRequestViewModel(ViewModelRegistry &registry)
+void registerHistoryRequestViewModel(ViewModelRegistry &registry,
+                                     const std::function<std::shared_ptr<QObject>()> &factory)
 {
     const QString &tag = HistoryRequestViewModelInterface::historyRequestViewModelTag;
     if (registry.isRegistered<QObject>(tag)) {
         return;
     }
-    const HistoryRequestViewModelInterface::Factory &factory = HistoryRequestViewModelInterface::factory();
     if (!factory) {
         Log::d(QStringLiteral("AssetViewModel: no trade-history view model to catch MT history replies"));
         return;
@@ -40,7 +40,7 @@ void registerHistoryRequestViewModel(ViewModelRegistry &registry)
 AssetViewModel::AssetViewModel(ViewModelRegistry &pageModels, QuoteHub &quotes,
                                std::shared_ptr<BusinessClientPort> port, const AppConfigs &configs,
                                const SettingsDataManager &accountSettings, const Session &session,
-                               QObject *parent)
+                               std::function<std::shared_ptr<QObject>()> makeHistoryModel, QObject *parent)
     : QObject(parent)
     , m_pageModels(pageModels)
     , m_quotes(quotes)
@@ -48,6 +48,7 @@ AssetViewModel::AssetViewModel(ViewModelRegistry &pageModels, QuoteHub &quotes,
     , m_configs(configs)
     , m_accountSettings(accountSettings)
     , m_session(session)
+    , m_makeHistoryModel(std::move(makeHistoryModel))
     , m_busKey(busKeyOf(this))
 {}
 
@@ -81,7 +82,7 @@ void AssetViewModel::subscribe()
 {
     if (m_configs.serverVersion > 0) {
         // MT history replies may come before the history page is opened.
-        registerHistoryRequestViewModel(m_pageModels);
+        registerHistoryRequestViewModel(m_pageModels, m_makeHistoryModel);
     }
     if (const AccountInfoPtr account = currentAccountInfo()) {
         setAccountCurrency(account->setting.settlCurrency);

@@ -49,9 +49,12 @@ public:
     // and the account's preferences (the trade unit); both outlive the model.
     // session: the signed-in state whose account is the current one; it
     // outlives the model.
+    // makeHistoryModel: makes that trade-history view model on MT servers
+    // (none: MT history replies wait for the history page).
     AssetViewModel(ViewModelRegistry &pageModels, QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port,
                    const AppConfigs &configs, const SettingsDataManager &accountSettings,
-                   const Session &session, QObject *parent = nullptr);
+                   const Session &session, std::function<std::shared_ptr<QObject>()> makeHistoryModel = {},
+                   QObject *parent = nullptr);
     ~AssetViewModel() override;
 
     void subscribe();
@@ -84,6 +87,7 @@ private:
     const AppConfigs &m_configs;
     const SettingsDataManager &m_accountSettings;
     const Session &m_session;
+    std::function<std::shared_ptr<QObject>()> m_makeHistoryModel;
     // One key for every subscription of this instance on the bus.
     QString m_busKey;
     std::optional<double> m_mtClosedTotal;

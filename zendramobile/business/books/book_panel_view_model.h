@@ -31,7 +31,7 @@ QString bookDesktopTabTitleKey(BookDesktopTabType type);
 
 // The book panel's tabs and its page-changed observers. Each panel owns one
 // and hands it to the pages that are made with a panel maker
-// (BookPanelPageMakers::set with a maker taking the view model). A page
+// (BookPanelPageMakers::setPageMaker with a maker taking the view model). A page
 // learns that it was shown or hidden by registering an observer under a name
 // of its own; the panel calls every observer, in registration order, after
 // the trader chose a tab (never at the panel's start, when the first tab is

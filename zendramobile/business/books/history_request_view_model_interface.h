@@ -5,11 +5,12 @@
 
 #include <functional>
 #include <memory>
-#include <utility>
 
 // How the asset view model makes the trade-history view model before the
-// history page exists, so MT history replies are caught early. The history
-// page installs the factory at start-up; the made view model is put in the
+// history page exists, so MT history replies are caught early. The history's
+// registration sets the factory in the session context
+// (SessionContext::makeHistoryRequestViewModel), which the account page's
+// manager hands to its asset view model; the made view model is put in the
 // session's page models (GlobalDataManager::pageModels) under
 // historyRequestViewModelTag.
 class HistoryRequestViewModelInterface
@@ -18,15 +19,4 @@ public:
     using Factory = std::function<std::shared_ptr<QObject>()>;
 
     static inline const QString historyRequestViewModelTag = QStringLiteral("_HistoryRequestViewModel");
-
-    // The installed factory (empty while none is installed).
-    static const Factory &factory() { return slot(); }
-    static void installFactory(Factory factory) { slot() = std::move(factory); }
-
-private:
-    static Factory &slot()
-    {
-        static Factory factory;
-        return factory;
-    }
 };

@@ -38,7 +38,7 @@ HistoryPageDataManager::HistoryPageDataManager(ViewModelRegistry &pageModels, Bu
                                                const AppConfigs &configs,
                                                const SettingsDataManager &accountSettings,
                                                const Session &session, const SpUtils &preferences,
-                                               QObject *parent)
+                                               std::shared_ptr<HistoryPresenter> presenter, QObject *parent)
     : QObject(parent)
     , m_pageModels(pageModels)
     , m_business(business)
@@ -48,6 +48,7 @@ HistoryPageDataManager::HistoryPageDataManager(ViewModelRegistry &pageModels, Bu
     , m_accountSettings(accountSettings)
     , m_session(session)
     , m_preferences(preferences)
+    , m_presenter(std::move(presenter))
     , m_key(QStringLiteral("HistoryPageDataManager@") + QString::number(quintptr(this), 16))
 {
     initManager();
@@ -97,9 +98,10 @@ void HistoryPageDataManager::initManager()
             finishLoading();
         }
     } else {
-        m_historyViewModel = registry.put(std::make_shared<HistoryRequestViewModel>(
-                                              m_business, m_http, m_configs, m_session, m_preferences),
-                                          requestTag);
+        m_historyViewModel =
+            registry.put(std::make_shared<HistoryRequestViewModel>(m_business, m_http, m_configs, m_session,
+                                                                   m_preferences, m_presenter),
+                         requestTag);
         m_historyViewModel->onComplete = complete;
         m_historyViewModel->onReady();
     }
@@ -267,7 +269,7 @@ QString HistoryPageDataManager::proposedReportPath()
 
 void HistoryPageDataManager::saveWorkbook(const QByteArray &bytes)
 {
-    HistoryPresenter *presenter = HistoryPresenter::current();
+    HistoryPresenter *presenter = m_presenter.get();
     if (!presenter) {
         Log::e(QStringLiteral("history: no presenter to ask where the report goes; not saved"));
         return;

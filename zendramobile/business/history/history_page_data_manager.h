@@ -44,11 +44,14 @@ public:
     // own server) and account preferences (lots or quantity). session and
     // preferences: the signed-in state (the shown account, the back-office
     // token) and the preferences store, handed to the models the manager
-    // makes. All outlive the manager.
+    // makes. All outlive the manager. presenter: asks where the report goes
+    // and quiets the HTTP layer's toasts, handed to the models too (none: no
+    // report is saved).
     HistoryPageDataManager(ViewModelRegistry &pageModels, BusinessManager *business, const AppUtils &app,
                            HttpUtils &http, const AppConfigs &configs,
                            const SettingsDataManager &accountSettings, const Session &session,
-                           const SpUtils &preferences, QObject *parent = nullptr);
+                           const SpUtils &preferences, std::shared_ptr<HistoryPresenter> presenter,
+                           QObject *parent = nullptr);
     ~HistoryPageDataManager() override;
 
     void initManager();
@@ -94,6 +97,7 @@ private:
     const SettingsDataManager &m_accountSettings;
     const Session &m_session;
     const SpUtils &m_preferences;
+    std::shared_ptr<HistoryPresenter> m_presenter;
     QString m_key;
     std::shared_ptr<HistoryTabModel> m_viewModel;
     std::shared_ptr<HistoryRequestViewModel> m_historyViewModel;

@@ -2,15 +2,13 @@
 
 #include <QString>
 
-#include <memory>
-
 // What the history asks of the views around it beyond its models' signals:
 // where to save the report, and quiet from the HTTP layer's own failure
 // toasts while a request is made whose failures the history reports itself.
-// The history's views install the desktop presenter at start-up
-// (HistoryRegistration), so the managers and models reach no widget or
-// dialog; tests install one that records. While none is installed no report
-// is saved and the HTTP layer's toasts stay as they are.
+// The history's registration makes the desktop presenter and hands it to the
+// pages, managers and models it makes, so those reach no widget or dialog;
+// tests hand in one that records. Where none was handed no report is saved
+// and the HTTP layer's toasts stay as they are.
 class HistoryPresenter
 {
 public:
@@ -21,9 +19,4 @@ public:
     virtual QString askSavePath(const QString &title, const QString &proposedPath) = 0;
     // Off while such a request is made, on again right after it.
     virtual void setRequestErrorToastsShown(bool shown) = 0;
-
-    // The installed presenter, or nullptr.
-    static HistoryPresenter *current();
-    // Replaces the installed presenter (nullptr removes it); answers the one before.
-    static std::shared_ptr<HistoryPresenter> install(std::shared_ptr<HistoryPresenter> presenter);
 };

@@ -87,13 +87,15 @@ HistoryOrderSide sideOfDeal(const Ticket &deal)
 
 HistoryRequestViewModel::HistoryRequestViewModel(BusinessManager *business, HttpUtils &http,
                                                  const AppConfigs &configs, const Session &session,
-                                                 const SpUtils &preferences, QObject *parent)
+                                                 const SpUtils &preferences,
+                                                 std::shared_ptr<HistoryPresenter> presenter, QObject *parent)
     : QObject(parent)
     , m_business(business)
     , m_http(http)
     , m_configs(configs)
     , m_session(session)
     , m_preferences(preferences)
+    , m_presenter(std::move(presenter))
     , m_busKey(QStringLiteral("HistoryRequestViewModel@") + QString::number(quintptr(this), 16))
     , m_refreshTimer(new AppTimer(this))
     , m_mtTimeout(new AppTimer(this))
@@ -241,7 +243,7 @@ QCoro::Task<> HistoryRequestViewModel::requestBackOffice(quint64 attempt, bool s
     }
     const QPointer<HistoryRequestViewModel> self(this);
     // This model reports its own failures.
-    HistoryPresenter *presenter = HistoryPresenter::current();
+    HistoryPresenter *presenter = m_presenter.get();
     if (presenter) {
         presenter->setRequestErrorToastsShown(false);
     }

@@ -19,6 +19,7 @@
 class AppConfigs;
 class AppTimer;
 class BusinessManager;
+class HistoryPresenter;
 class HttpUtils;
 class Session;
 class SpUtils;
@@ -54,9 +55,11 @@ public:
     // does the run's configuration, which tells an MT gateway from the own
     // server, the signed-in state, whose shown account the requests ask for,
     // and the preferences store, whose developer switch shows the refresh's
-    // toasts.
+    // toasts. The presenter (none: the HTTP layer's toasts are left alone)
+    // quiets those toasts around the model's own requests.
     HistoryRequestViewModel(BusinessManager *business, HttpUtils &http, const AppConfigs &configs,
-                            const Session &session, const SpUtils &preferences, QObject *parent = nullptr);
+                            const Session &session, const SpUtils &preferences,
+                            std::shared_ptr<HistoryPresenter> presenter = nullptr, QObject *parent = nullptr);
     ~HistoryRequestViewModel() override;
 
     // First request (day range, no toast) and the bus subscriptions.
@@ -117,6 +120,7 @@ private:
     const AppConfigs &m_configs;
     const Session &m_session;
     const SpUtils &m_preferences;
+    std::shared_ptr<HistoryPresenter> m_presenter;
     QString m_busKey;
     QList<HistoryRow> m_rows;
     std::optional<HistoryTotalModel> m_totals;

@@ -4,6 +4,7 @@
 #include "bridge/mds/quote_hub.h"
 #include "business/common/hooks/logout_hooks.h"
 #include "business/common/order_request_slot.h"
+#include "business/shell/book_panel_page_makers.h"
 #include "business/shell/chart_and_books_panel_gate.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/data/symbol_icon_cache.h"
@@ -18,6 +19,9 @@
 #include "ui_kit/helpers/connected_status_code.h"
 #include "ui_kit/widgets/loading_overlay.h"
 
+#include <functional>
+#include <memory>
+
 class AccessServerClientLink;
 class AccessServerSignInLink;
 class AppConfigs;
@@ -26,10 +30,11 @@ class BusinessManager;
 class HttpUtils;
 class NetWorkUtils;
 class PfxImportDialogInterface;
+class QObject;
 class Session;
 class SettingsDataManager;
-class SignInPresenter;
 class SettingsPresenter;
+class SignInPresenter;
 class SpUtils;
 class TradeManager;
 
@@ -56,6 +61,13 @@ struct SessionContext
     MainChartHooks mainChart;
     SettingsWindowHooks settingsWindow;
     PanelMakers panels;
+    // The book panel's pages other features own and the tickets' account
+    // strip, set by those features' registrations.
+    BookPanelPageMakers bookPages;
+    // Makes the trade-history view model before the history page exists, so
+    // the account page catches MT history replies early: set by the history's
+    // registration, handed to the account page's manager; none without it.
+    std::function<std::shared_ptr<QObject>()> makeHistoryRequestViewModel;
 
     // The main window's shared view models and page managers, made by the
     // factories the features' registrations install in it.

@@ -3,7 +3,6 @@
 #include "business/alerts/price_alert_data_manager.h"
 #include "business/alerts/price_alert_presenter.h"
 #include "business/alerts/ui/price_alert_page_view.h"
-#include "business/books/ui/book_panel_page_makers.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
 #include "ui_kit/helpers/app_state_utils.h"
@@ -40,7 +39,7 @@ void AlertsRegistration::install(SessionContext &context, AppStateUtils &appStat
                 QStringLiteral("PriceAlertDataManager"));
             return manager;
         });
-    BookPanelPageMakers::set(
+    context.bookPages.setPageMaker(
         BookPanelTitleType::priceAlert, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
             return new PriceAlertPageView(context.globalData, *context.accountSettings, parent, panel,
                                           &context.mainChart, context.trades);

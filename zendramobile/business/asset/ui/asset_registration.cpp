@@ -7,7 +7,6 @@
 #include "business/asset/ui/account_page_view.h"
 #include "business/asset/ui/setting_panel_view.h"
 #include "business/asset/ui/ticket_account_strip.h"
-#include "business/books/ui/book_panel_page_makers.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
 
@@ -17,18 +16,18 @@ void AssetRegistration::install(SessionContext &context)
     context.globalData.setFactory(GlobalDataManager::Item::accountPageDataManager, [&context] {
         auto manager = std::make_shared<AccountPageDataManager>(
             context.globalData, context.quotes, BusinessClientPort::over(context.business), *context.configs,
-            *context.accountSettings, *context.session);
+            *context.accountSettings, *context.session, context.makeHistoryRequestViewModel);
         manager->onInit();
         return manager;
     });
     AccountPageView::CommissionOpener openCommission = [&context](QWidget *parent) {
         SettingPanelView::showCommissionDialog(parent, *context.http, *context.session);
     };
-    BookPanelPageMakers::set(
+    context.bookPages.setPageMaker(
         BookPanelTitleType::account, [&context, openCommission](QWidget *parent) -> QWidget * {
             return new AccountPageView(context.globalData, *context.session, parent, openCommission);
         });
-    BookPanelPageMakers::setTicketAccountStrip([&context](QWidget *parent) -> QWidget * {
+    context.bookPages.setTicketAccountStripMaker([&context](QWidget *parent) -> QWidget * {
         return new TicketAccountStripWidget(AccountPageDataManager::of(context.globalData), *context.session,
                                             parent);
     });

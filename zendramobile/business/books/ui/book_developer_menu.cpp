@@ -26,12 +26,6 @@ std::optional<bool> &accessOverride()
     return allowed;
 }
 
-BookDeveloperMenu::SheetOpener &sheetOverride()
-{
-    static BookDeveloperMenu::SheetOpener opener;
-    return opener;
-}
-
 bool mayOpen(const Session &session)
 {
     if (const std::optional<bool> allowed = accessOverride()) {
@@ -44,13 +38,14 @@ bool mayOpen(const Session &session)
 
 BookDeveloperMenu::BookDeveloperMenu(QWidget *context, const DeveloperMenuHooks &hooks,
                                      BusinessManager *business, const AppConfigs &configs,
-                                     const Session &session)
+                                     const Session &session, SheetOpener openSheet)
     : QObject(context)
     , m_context(context)
     , m_hooks(&hooks)
     , m_business(business)
     , m_configs(configs)
     , m_session(session)
+    , m_openSheet(std::move(openSheet))
 {}
 
 QStringList BookDeveloperMenu::commands()
@@ -80,11 +75,6 @@ void BookDeveloperMenu::setAccessForTest(std::optional<bool> allowed)
     accessOverride() = allowed;
 }
 
-void BookDeveloperMenu::setSheetOpenerForTest(SheetOpener opener)
-{
-    sheetOverride() = std::move(opener);
-}
-
 void BookDeveloperMenu::tap()
 {
     if (!mayOpen(m_session)) {
@@ -109,8 +99,8 @@ void BookDeveloperMenu::openSheet()
             run(*command, context, *hooks, business, *configs, *session);
         }
     };
-    if (sheetOverride()) {
-        sheetOverride()(m_context, commands(), onChosen);
+    if (m_openSheet) {
+        m_openSheet(m_context, commands(), onChosen);
         return;
     }
     QCoro::connect(CustomBottomDialog::showCustomBottomListDialog(m_context, commands()), this,

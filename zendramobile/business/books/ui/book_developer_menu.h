@@ -33,9 +33,10 @@ public:
                                            std::function<void(std::optional<QString>)>)>;
 
     // The hooks, the business manager (may be null), the configuration and
-    // the signed-in state are the session's; they outlive the menu.
+    // the signed-in state are the session's; they outlive the menu. The sheet
+    // is shown by `openSheet` (none: the main window's bottom list dialog).
     BookDeveloperMenu(QWidget *context, const DeveloperMenuHooks &hooks, BusinessManager *business,
-                      const AppConfigs &configs, const Session &session);
+                      const AppConfigs &configs, const Session &session, SheetOpener openSheet = {});
 
     // The twelve commands in the order of the sheet (never translated).
     static QStringList commands();
@@ -52,10 +53,8 @@ public:
     void tap();
     int tapCount() const { return m_taps; }
 
-    // Tests: who may open the sheet (none: the build option) and how the sheet
-    // is shown (none: the main window's bottom list dialog).
+    // Tests: who may open the sheet (none: the build option).
     static void setAccessForTest(std::optional<bool> allowed);
-    static void setSheetOpenerForTest(SheetOpener opener);
 
 private:
     void openSheet();
@@ -65,5 +64,6 @@ private:
     BusinessManager *m_business;
     const AppConfigs &m_configs;
     const Session &m_session;
+    SheetOpener m_openSheet;
     int m_taps = 0;
 };

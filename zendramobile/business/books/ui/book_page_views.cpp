@@ -10,13 +10,13 @@
 #include "business/books/position_page_model.h"
 #include "business/books/ticket_page_data_manager.h"
 #include "business/books/ui/book_action_widgets.h"
-#include "business/books/ui/book_panel_page_makers.h"
 #include "business/books/ui/book_table_view.h"
 #include "business/books/ui/hover_image_tip_widget.h"
 #include "business/books/ui/position_rows.h"
 #include "business/books/ui/position_summary_widget.h"
 #include "business/common/order_request_slot.h"
 #include "business/place_orders/order_operate_manager.h"
+#include "business/shell/book_panel_page_makers.h"
 #include "business/shell/global_data_manager.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
@@ -178,7 +178,8 @@ void OrderPageView::modifyRow(int row)
 
 // ---- TicketPageView ------------------------------------------------------------------------
 
-TicketPageView::TicketPageView(GlobalDataManager &global, QWidget *parent)
+TicketPageView::TicketPageView(GlobalDataManager &global, QWidget *parent,
+                               const BookPanelPageMakers *pageMakers)
     : BookPageView(parent)
     , m_manager(std::dynamic_pointer_cast<TicketPageDataManager>(global.ticketManager()))
     , m_merge(new QPushButton(this))
@@ -243,7 +244,7 @@ TicketPageView::TicketPageView(GlobalDataManager &global, QWidget *parent)
     connect(model, &QAbstractItemModel::modelReset, this, &TicketPageView::syncSelection);
     if (m_manager->configs().serverVersion > 0) {
         // MT gateways: the account's values on one line under the table.
-        if (QWidget *strip = BookPanelPageMakers::makeTicketAccountStrip(this)) {
+        if (QWidget *strip = pageMakers ? pageMakers->makeTicketAccountStrip(this) : nullptr) {
             layout()->addWidget(strip);
         }
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class BookPanelPageMakers;
 class BookTableView;
 class GlobalDataManager;
 class OrderCommonDataManager;
@@ -77,8 +78,11 @@ class TicketPageView final : public BookPageView
 {
     Q_OBJECT
 public:
-    // The manager is the session's: it holds the page's book.
-    explicit TicketPageView(GlobalDataManager &global, QWidget *parent = nullptr);
+    // The manager is the session's: it holds the page's book. On MT servers
+    // the account strip under the table comes from `pageMakers` (the
+    // session's; none: no strip).
+    explicit TicketPageView(GlobalDataManager &global, QWidget *parent = nullptr,
+                            const BookPanelPageMakers *pageMakers = nullptr);
 
     void toggleRow(int row);
     void closeRow(int row);

@@ -8,7 +8,6 @@
 #include "business/books/ticket_page_data_manager.h"
 #include "business/books/ui/book_developer_menu.h"
 #include "business/books/ui/book_page_views.h"
-#include "business/books/ui/book_panel_page_makers.h"
 #include "business/books/ui/book_panel_tab_bar.h"
 #include "business/books/ui/desktop_book_action_hooks.h"
 #include "business/shell/panel_placeholder_view.h"
@@ -57,6 +56,7 @@ protected:
 BookPanelMainView::BookPanelMainView(SessionContext &context, QWidget *parent)
     : QWidget(parent)
     , m_global(context.globalData)
+    , m_pageMakers(context.bookPages)
     , m_viewModel(
           new BookPanelViewModel(context.configs->serverVersion, context.session->executionMode(), this))
     , m_developer(new BookDeveloperMenu(this, context.developerMenu, context.business, *context.configs,
@@ -164,7 +164,7 @@ QWidget *BookPanelMainView::page(int index)
         break;
     case BookPanelTitleType::ticket:
         if (std::dynamic_pointer_cast<TicketPageDataManager>(global.ticketManager())) {
-            made = new TicketPageView(global, m_stack);
+            made = new TicketPageView(global, m_stack, &m_pageMakers);
         }
         break;
     case BookPanelTitleType::position:
@@ -173,7 +173,7 @@ QWidget *BookPanelMainView::page(int index)
         }
         break;
     default:
-        made = BookPanelPageMakers::make(m_types.at(index), m_stack, m_viewModel);
+        made = m_pageMakers.makePage(m_types.at(index), m_stack, m_viewModel);
         break;
     }
     if (!made) {

@@ -9,6 +9,7 @@
 struct SessionContext;
 
 class BookDeveloperMenu;
+class BookPanelPageMakers;
 class BookPanelTabBar;
 class BookPanelViewModel;
 class GlobalDataManager;
@@ -45,6 +46,8 @@ private:
     void applyTheme();
 
     GlobalDataManager &m_global;
+    // The session's makers of the pages other features own.
+    const BookPanelPageMakers &m_pageMakers;
     QList<BookPanelTitleType> m_types;
     BookPanelViewModel *m_viewModel;
     BookPanelTabBar *m_tabs = nullptr;

@@ -15,6 +15,7 @@ class FilterPopupHost;
 class FilterSearchCommon;
 class GlobalDataManager;
 class HistoryPageDataManager;
+class HistoryPresenter;
 class HttpUtils;
 class HistoryTableModel;
 class HistoryTableView;
@@ -45,11 +46,11 @@ public:
     // is `app`, which tells the time zone of the date ranges, and so are the
     // run's configuration, the account's preferences, the signed-in state
     // (its execution mode) and the preferences store; the history reads go
-    // through http.
+    // through http. The presenter (may be none) is handed to the page's manager.
     HistoryPageView(GlobalDataManager &global, BusinessManager *business, const AppUtils &app,
                     HttpUtils &http, const AppConfigs &configs, const SettingsDataManager &accountSettings,
-                    Session &session, const SpUtils &preferences, QWidget *parent = nullptr,
-                    BookPanelViewModel *panel = nullptr);
+                    Session &session, const SpUtils &preferences, std::shared_ptr<HistoryPresenter> presenter,
+                    QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
     ~HistoryPageView() override;
 
     HistoryPageDataManager *manager() const { return m_manager.get(); }

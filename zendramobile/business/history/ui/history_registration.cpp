@@ -1,8 +1,6 @@
 #include "business/history/ui/history_registration.h"
 
 #include "app/global.h"
-#include "business/books/history_request_view_model_interface.h"
-#include "business/books/ui/book_panel_page_makers.h"
 #include "business/history/history_presenter.h"
 #include "business/history/history_record_adapters.h"
 #include "business/history/history_request_view_model.h"
@@ -49,23 +47,26 @@ void HistoryRegistration::install(SessionContext &context, TradeMessageManagerPt
         Global::addRecordAdapter(std::make_shared<HistoryDepositWithdrawModelAdapter>());
         Global::addRecordAdapter(std::make_shared<DividendAdapter>());
     }
-    HistoryPresenter::install(std::make_shared<DesktopHistoryPresenter>(context.network));
-    BookPanelPageMakers::set(
-        BookPanelTitleType::history, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
+    const std::shared_ptr<HistoryPresenter> presenter =
+        std::make_shared<DesktopHistoryPresenter>(context.network);
+    context.bookPages.setPageMaker(
+        BookPanelTitleType::history,
+        [&context, presenter](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
             return new HistoryPageView(context.globalData, context.business, context.app, *context.http,
                                        *context.configs, *context.accountSettings, *context.session,
-                                       *context.preferencesStore, parent, panel);
+                                       *context.preferencesStore, presenter, parent, panel);
         });
-    BookPanelPageMakers::set(BookPanelTitleType::message,
-                             [&context, messages = std::move(messages)](QWidget *parent) -> QWidget * {
-                                 return new MessagePageView(context.globalData, messages, context.business,
-                                                            context.app, *context.accountSettings,
-                                                            *context.session, parent);
-                             });
-    HistoryRequestViewModelInterface::installFactory([&context]() -> std::shared_ptr<QObject> {
-        auto model = std::make_shared<HistoryRequestViewModel>(
-            context.business, *context.http, *context.configs, *context.session, *context.preferencesStore);
+    context.bookPages.setPageMaker(BookPanelTitleType::message,
+                                   [&context, messages = std::move(messages)](QWidget *parent) -> QWidget * {
+                                       return new MessagePageView(
+                                           context.globalData, messages, context.business, context.app,
+                                           *context.accountSettings, *context.session, parent);
+                                   });
+    context.makeHistoryRequestViewModel = [&context, presenter]() -> std::shared_ptr<QObject> {
+        auto model =
+            std::make_shared<HistoryRequestViewModel>(context.business, *context.http, *context.configs,
+                                                      *context.session, *context.preferencesStore, presenter);
         model->onReady();
         return model;
-    });
+    };
 }
