@@ -82,6 +82,8 @@ const QStringList kStillToHandIn{};
 const QStringList kHandedInMakers{
     QStringLiteral("ChartAndBooksPanel::booksViewMaker"),
     QStringLiteral("ChartAndBooksPanel::marketWatchViewMaker"),
+    // The chart page's host maker, handed to the wrapper by constructor (tests hand a fake).
+    QStringLiteral("ChartWidgetWrapper::setHostFactoryForTest"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
@@ -98,7 +100,6 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("BookPanelPageMakers::setTicketAccountStrip"),
     QStringLiteral("ChartHistoryClient::install"),
     QStringLiteral("ChartServerLink::install"),
-    QStringLiteral("ChartWidgetWrapper::setHostFactoryForTest"),
     QStringLiteral("Global::setTradingLockSetter"),
     QStringLiteral("HistoryPresenter::install"),
     QStringLiteral("HistoryRequestViewModelInterface::installFactory"),
