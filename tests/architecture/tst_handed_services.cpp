@@ -84,6 +84,8 @@ const QStringList kHandedInMakers{
     QStringLiteral("ChartAndBooksPanel::marketWatchViewMaker"),
     // The chart page's host maker, handed to the wrapper by constructor (tests hand a fake).
     QStringLiteral("ChartWidgetWrapper::setHostFactoryForTest"),
+    // The chart history's client, handed to the chart model and its command (tests hand a fake).
+    QStringLiteral("ChartHistoryClient::install"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
@@ -98,7 +100,6 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("BookDeveloperMenu::setSheetOpenerForTest"),
     QStringLiteral("BookPanelPageMakers::set"),
     QStringLiteral("BookPanelPageMakers::setTicketAccountStrip"),
-    QStringLiteral("ChartHistoryClient::install"),
     QStringLiteral("ChartServerLink::install"),
     QStringLiteral("Global::setTradingLockSetter"),
     QStringLiteral("HistoryPresenter::install"),

@@ -69,7 +69,6 @@ void resetApplicationState()
     AccessServerClientLink::install(nullptr);
     TradingClientLink::install(nullptr);
     ChartServerLink::install(nullptr);
-    ChartHistoryClient::install(nullptr);
     PfxImportDialogInterface::install(nullptr);
 
     // Feature state.
