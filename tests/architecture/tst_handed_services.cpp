@@ -86,6 +86,10 @@ const QStringList kHandedInMakers{
     QStringLiteral("ChartWidgetWrapper::setHostFactoryForTest"),
     // The chart history's client, handed to the chart model and its command (tests hand a fake).
     QStringLiteral("ChartHistoryClient::install"),
+    // The main page's link to the client, handed to the page from the context (a
+    // test's fake); without one the page asks the business manager it is handed.
+    QStringLiteral("MainClientLink::install"),
+    // The chart history's client, handed to the chart model and its command (tests hand a fake).
 };
 
 // Makers, factories and installed interfaces still reached through a global
@@ -105,7 +109,6 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("HistoryPresenter::install"),
     QStringLiteral("HistoryRequestViewModelInterface::installFactory"),
     QStringLiteral("LanguageUtils::setWhiteLabelLanguageSource"),
-    QStringLiteral("MainClientLink::install"),
     QStringLiteral("MessagesController::setMainLanguageChangedListener"),
     QStringLiteral("MovableAlertPresenter::install"),
     QStringLiteral("OrderOperatePresenter::install"),

@@ -22,6 +22,7 @@ class AppConfigs;
 class AppStateUtils;
 class BusinessManager;
 class HttpUtils;
+class MainClientLink;
 class NetWorkUtils;
 class Session;
 class SettingsDataManager;
@@ -120,4 +121,7 @@ struct SessionContext
     // which start-up opens and sets here, for the features that keep their own
     // records in it; a test sets the one its features read.
     SpUtils *preferencesStore = nullptr;
+    // What the main page asks of the trading-server client; none: the
+    // business manager's client, as the program asks it (a test sets a fake).
+    std::shared_ptr<MainClientLink> mainClient;
 };
