@@ -89,6 +89,12 @@ const QStringList kHandedInMakers{
     // The main page's link to the client, handed to the page from the context (a
     // test's fake); without one the page asks the business manager it is handed.
     QStringLiteral("MainClientLink::install"),
+    // The chart server as the shell sees it, the session context's, set by the
+    // charts' registration and handed to the root, the sign-in and the message handlers.
+    QStringLiteral("ChartServerLink::install"),
+    // The trading client as the shell sees it, made by start-up over the business
+    // manager, kept in the context and handed to the foreground state and the root.
+    QStringLiteral("TradingClientLink::install"),
     // The chart history's client, handed to the chart model and its command (tests hand a fake).
 };
 
@@ -104,7 +110,6 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("BookDeveloperMenu::setSheetOpenerForTest"),
     QStringLiteral("BookPanelPageMakers::set"),
     QStringLiteral("BookPanelPageMakers::setTicketAccountStrip"),
-    QStringLiteral("ChartServerLink::install"),
     QStringLiteral("Global::setTradingLockSetter"),
     QStringLiteral("HistoryPresenter::install"),
     QStringLiteral("HistoryRequestViewModelInterface::installFactory"),
@@ -124,7 +129,6 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("TradeMessageManagerInterface::install"),
     QStringLiteral("TradeMessageSink::install"),
     QStringLiteral("TradeNoticePresenter::install"),
-    QStringLiteral("TradingClientLink::install"),
     QStringLiteral("UserInfo::setServerKindKnown"),
 };
 

@@ -144,9 +144,10 @@ private Q_SLOTS:
         };
         AppEntry::start(m_context, m_windows, options);
         m_http.setSession(*m_context.session);
-        // After the start-up's own links, which it installs at once.
-        TradingClientLink::install(m_client);
-        ChartServerLink::install(m_chart);
+        // In place of the start-up's own links, which it sets at once.
+        m_context.tradingClient = m_client;
+        m_context.appState->setTradingClient(m_client);
+        m_context.chartServer = m_chart;
         QTRY_VERIFY(ZendraApp::current());
     }
 

@@ -67,8 +67,6 @@ void resetApplicationState()
     BookActionHooks::install(nullptr);
     AccessServerSignInLink::install(nullptr);
     AccessServerClientLink::install(nullptr);
-    TradingClientLink::install(nullptr);
-    ChartServerLink::install(nullptr);
     PfxImportDialogInterface::install(nullptr);
 
     // Feature state.

@@ -79,12 +79,14 @@ QString codeText(int code)
 } // namespace
 
 BusinessMsgHandler::BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port,
-                                       const AppConfigs &configs, Session &session, SpUtils &preferences)
+                                       const AppConfigs &configs, Session &session, SpUtils &preferences,
+                                       std::shared_ptr<ChartServerLink> chartServer)
     : m_quotes(quotes)
     , m_port(std::move(port))
     , m_configs(configs)
     , m_session(session)
     , m_preferences(preferences)
+    , m_chartServer(std::move(chartServer))
 {}
 
 BusinessMsgHandler::~BusinessMsgHandler() = default;
@@ -95,9 +97,10 @@ UserInfo &BusinessMsgHandler::user() const
 }
 
 void BusinessMsgHandler::install(BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs,
-                                 Session &session, SpUtils &preferences, AppUtils &app)
+                                 Session &session, SpUtils &preferences, AppUtils &app,
+                                 const std::shared_ptr<ChartServerLink> *chartServer)
 {
-    manager.setMsgHandlerFactory(factory(manager, quotes, configs, session, preferences));
+    manager.setMsgHandlerFactory(factory(manager, quotes, configs, session, preferences, chartServer));
     followServerTimeZone(manager, app);
 }
 
@@ -115,11 +118,13 @@ void BusinessMsgHandler::followServerTimeZone(BusinessManager &manager, AppUtils
 
 std::function<std::shared_ptr<BizMsgHandler>()>
 BusinessMsgHandler::factory(const BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs,
-                            Session &session, SpUtils &preferences)
+                            Session &session, SpUtils &preferences,
+                            const std::shared_ptr<ChartServerLink> *chartServer)
 {
-    return [&manager, &quotes, &configs, &session, &preferences] {
+    return [&manager, &quotes, &configs, &session, &preferences, chartServer] {
         return std::make_shared<BusinessMsgHandler>(quotes, BusinessClientPort::over(&manager), configs,
-                                                    session, preferences);
+                                                    session, preferences,
+                                                    chartServer ? *chartServer : nullptr);
     };
 }
 
@@ -168,8 +173,8 @@ void BusinessMsgHandler::onPrintDbgMsg(const QString &text, bool isAbnormal, con
 
 void BusinessMsgHandler::onCheckWebServer(bool isOptional, const QString &reason)
 {
-    if (ChartServerLink *chartServer = ChartServerLink::current()) {
-        chartServer->checkWebServer(reason, false, isOptional);
+    if (m_chartServer) {
+        m_chartServer->checkWebServer(reason, false, isOptional);
     }
 }
 

@@ -11,6 +11,7 @@
 class AppConfigs;
 class AppUtils;
 class BusinessManager;
+class ChartServerLink;
 class QuoteHub;
 class Session;
 class SpUtils;
@@ -36,27 +37,32 @@ public:
     // configs: the run's configuration (the server's kind); it outlives the handler.
     // session: the signed-in state the callbacks update; it outlives the handler.
     // preferences: where the stored certificates' key is kept; it outlives the handler.
+    // chartServer: the local chart server the client's checks go to (none: no check).
     BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port, const AppConfigs &configs,
-                       Session &session, SpUtils &preferences);
+                       Session &session, SpUtils &preferences,
+                       std::shared_ptr<ChartServerLink> chartServer = nullptr);
     ~BusinessMsgHandler() override;
 
     // Makes `manager` give every new client a handler of this kind posting
     // to `quotes`, and the time zone of `app` follow the server of the client
     // it holds (start-up). The manager outlives `app`; the handlers read the
     // server's kind from `configs`, update `session` and store certificates
-    // with `preferences`, which outlive them.
+    // with `preferences`, which outlive them. Each handler gets the chart
+    // server kept in `chartServer` (the session context's, outliving the
+    // manager's factory) as it is made; none there, or no place: no checks.
     static void install(BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs,
-                        Session &session, SpUtils &preferences, AppUtils &app);
+                        Session &session, SpUtils &preferences, AppUtils &app,
+                        const std::shared_ptr<ChartServerLink> *chartServer = nullptr);
     // Makes the time zone of `app` follow the server of the client `manager`
     // holds; the manager outlives `app`.
     static void followServerTimeZone(BusinessManager &manager, AppUtils &app);
     // What makes a handler posting to `quotes`, updating `session` and
     // storing certificates with `preferences`, for the clients of `manager`
-    // (all outlive the handlers).
-    static std::function<std::shared_ptr<BizMsgHandler>()> factory(const BusinessManager &manager,
-                                                                   QuoteHub &quotes,
-                                                                   const AppConfigs &configs,
-                                                                   Session &session, SpUtils &preferences);
+    // (all outlive the handlers), each with the chart server `chartServer`
+    // keeps as it is made.
+    static std::function<std::shared_ptr<BizMsgHandler>()>
+    factory(const BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs, Session &session,
+            SpUtils &preferences, const std::shared_ptr<ChartServerLink> *chartServer = nullptr);
 
     // The main window's first frame: marks the main page of `session` ready
     // and, when a symbol list waits in it and `port` holds a client, applies a copy
@@ -124,4 +130,5 @@ private:
     const AppConfigs &m_configs;
     Session &m_session;
     SpUtils &m_preferences;
+    std::shared_ptr<ChartServerLink> m_chartServer;
 };

@@ -21,6 +21,7 @@
 class AppConfigs;
 class AppStateUtils;
 class BusinessManager;
+class ChartServerLink;
 class HttpUtils;
 class MainClientLink;
 class NetWorkUtils;
@@ -28,6 +29,7 @@ class Session;
 class SettingsDataManager;
 class SpUtils;
 class TradeManager;
+class TradingClientLink;
 
 // The services one run of the terminal lends its features, in place of
 // globals. Start-up builds the one the terminal uses and hands it to each
@@ -121,6 +123,16 @@ struct SessionContext
     // which start-up opens and sets here, for the features that keep their own
     // records in it; a test sets the one its features read.
     SpUtils *preferencesStore = nullptr;
+    // The local chart web server as the shell sees it, which the charts'
+    // registration sets here, for the application root, the sign-in and the
+    // trading client's message handlers; none in a test that runs no chart
+    // server.
+    std::shared_ptr<ChartServerLink> chartServer;
+    // The trading-server client as the shell sees it (heartbeat and
+    // reconnection), which start-up makes over the business manager and sets
+    // here, and hands to the foreground state and the application root; none
+    // in a test that wakes no connection.
+    std::shared_ptr<TradingClientLink> tradingClient;
     // What the main page asks of the trading-server client; none: the
     // business manager's client, as the program asks it (a test sets a fake).
     std::shared_ptr<MainClientLink> mainClient;

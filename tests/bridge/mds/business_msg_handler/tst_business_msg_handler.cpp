@@ -134,7 +134,6 @@ private Q_SLOTS:
         m_pfxDialogs = std::make_shared<FakePfxDialogs>();
         PlaceOrdersMsgManagerInterface::install(m_placeOrders);
         TradeMessageManagerInterface::install(m_tradeMessages);
-        ChartServerLink::install(m_chartServer);
         AccessServerSignInLink::install(m_boSignIn);
         PfxImportDialogInterface::install(m_pfxDialogs);
         const std::shared_ptr<FakeAccountPage> page = m_accountPage;
@@ -144,7 +143,8 @@ private Q_SLOTS:
             [this](QWidget *, const MovableAlert &alert) { m_alerts << alert.message; });
 
         m_bus = std::make_unique<BusRecorder>();
-        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, m_configs, session(), store());
+        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, m_configs, session(), store(),
+                                                         m_chartServer);
     }
 
     void cleanup()
@@ -155,7 +155,6 @@ private Q_SLOTS:
         MovableAlertPresenter::install(nullptr);
         PlaceOrdersMsgManagerInterface::install(nullptr);
         TradeMessageManagerInterface::install(nullptr);
-        ChartServerLink::install(nullptr);
         AccessServerSignInLink::install(nullptr);
         PfxImportDialogInterface::install(nullptr);
         AccountPageIndicatorsInterface::install(nullptr);

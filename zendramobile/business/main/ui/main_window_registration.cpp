@@ -120,8 +120,9 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
     if (g_installed) {
         // The client's quotes go to the latest context's hub, and the feed
         // hears them there; a bus emptied by a test gets its feed back.
-        business.setMsgHandlerFactory(BusinessMsgHandler::factory(
-            business, context.quotes, *context.configs, *context.session, *context.preferencesStore));
+        business.setMsgHandlerFactory(BusinessMsgHandler::factory(business, context.quotes, *context.configs,
+                                                                  *context.session, *context.preferencesStore,
+                                                                  &context.chartServer));
         // Its time zone follows the server, as the first context's does.
         BusinessMsgHandler::followServerTimeZone(business, context.app);
         if (!businessEventBus().hasListener(kFeedKey)) {
@@ -133,8 +134,7 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
     }
     g_installed = true;
     BusinessMsgHandler::install(business, context.quotes, *context.configs, *context.session,
-                                *context.preferencesStore, context.app);
-    BusinessManager::installClientLink(business);
+                                *context.preferencesStore, context.app, &context.chartServer);
     AccessServerClientLink::install(MainWindowClientLinks::accessServerLink(business));
     TradeNoticePresenter::install(std::make_shared<MainWindowNoticePresenter>(context.loadingOverlay));
     subscribeMainDataModelFeed(context.quotes);
@@ -156,7 +156,6 @@ void MainWindowRegistration::uninstall(SessionContext &context, BusinessManager 
     AccessServerClientLink::install(nullptr);
     AccountPageIndicatorsInterface::install(nullptr);
     RouteUtils::registerPage(RouteUtils::kMainPage, nullptr);
-    TradingClientLink::install(nullptr);
     TradeNoticePresenter::install(nullptr);
     business.setMsgHandlerFactory(nullptr);
     g_installed = false;

@@ -50,8 +50,8 @@ void DesktopSignInPresenter::setRequestErrorToastsShown(bool shown)
 
 void DesktopSignInPresenter::checkChartServer(const QString &reason)
 {
-    if (ChartServerLink *chartServer = ChartServerLink::current()) {
-        chartServer->checkWebServer(reason);
+    if (m_chartServer && *m_chartServer) {
+        (*m_chartServer)->checkWebServer(reason);
     }
 }
 
@@ -85,8 +85,8 @@ void SignInRegistration::install(SessionContext &context, BusinessManager &busin
     };
     AccessServerSignInLink::install(
         std::make_shared<SignInAccessServerLink>(business, client, *context.session));
-    SignInPresenter::install(
-        std::make_shared<DesktopSignInPresenter>(context.loadingOverlay, context.network));
+    SignInPresenter::install(std::make_shared<DesktopSignInPresenter>(context.loadingOverlay, context.network,
+                                                                      &context.chartServer));
 }
 
 void SignInRegistration::uninstall(HttpHooks &http)

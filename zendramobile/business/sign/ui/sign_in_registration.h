@@ -3,6 +3,7 @@
 #include "business/sign/sign_in_presenter.h"
 
 class BusinessManager;
+class ChartServerLink;
 struct HttpHooks;
 class HttpUtils;
 class LoadingOverlay;
@@ -10,16 +11,21 @@ class NetWorkUtils;
 struct SessionContext;
 
 // The sign-in's presenter on the desktop: the window's loading overlay, the
-// HTTP layer's toast switch, the installed chart server and the system
+// HTTP layer's toast switch, the session's chart server and the system
 // browser.
 class DesktopSignInPresenter final : public SignInPresenter
 {
 public:
     // The overlay and `network`, whose toast switch it sets (none: the switch
-    // is left alone), outlive the presenter.
-    DesktopSignInPresenter(LoadingOverlay &overlay, NetWorkUtils *network)
+    // is left alone), outlive the presenter. `chartServer` is where the
+    // session keeps its chart server (the context's, outliving the
+    // presenter), read at each check: the charts register theirs later. None,
+    // or none kept there: nothing is checked.
+    DesktopSignInPresenter(LoadingOverlay &overlay, NetWorkUtils *network,
+                           const std::shared_ptr<ChartServerLink> *chartServer = nullptr)
         : m_overlay(overlay)
         , m_network(network)
+        , m_chartServer(chartServer)
     {}
 
     void setLoadingShown(bool shown) override;
@@ -30,6 +36,7 @@ public:
 private:
     LoadingOverlay &m_overlay;
     NetWorkUtils *m_network;
+    const std::shared_ptr<ChartServerLink> *m_chartServer;
 };
 
 // What the sign-in subsystem hooks into the layers below it, once, before
