@@ -95,7 +95,9 @@ const QStringList kHandedInMakers{
     // The trading client as the shell sees it, made by start-up over the business
     // manager, kept in the context and handed to the foreground state and the root.
     QStringLiteral("TradingClientLink::install"),
-    // The chart history's client, handed to the chart model and its command (tests hand a fake).
+    // The main window chart's language listener, handed by the caller of each
+    // language switch (MainDataManager::languageListener over the session's data).
+    QStringLiteral("MessagesController::setMainLanguageChangedListener"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
@@ -114,7 +116,6 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("HistoryPresenter::install"),
     QStringLiteral("HistoryRequestViewModelInterface::installFactory"),
     QStringLiteral("LanguageUtils::setWhiteLabelLanguageSource"),
-    QStringLiteral("MessagesController::setMainLanguageChangedListener"),
     QStringLiteral("MovableAlertPresenter::install"),
     QStringLiteral("OrderOperatePresenter::install"),
     QStringLiteral("PFXFileImportDialogs::setFileChooser"),

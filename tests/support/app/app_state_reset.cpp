@@ -76,7 +76,6 @@ void resetApplicationState()
     PFXFileViewModel::resetForTest();
     PFXFileImportDialogs::resetForTest();
     AFUrl::resetForTest();
-    MessagesController::resetForTest();
     FirstRoutePage::resetForTest();
     Global::resetForTest();
 
