@@ -115,19 +115,29 @@ const QStringList kHandedInMakers{
     QStringLiteral("HistoryPresenter::install"),
     // The trade-history model's maker, the context's, handed to the account page's manager.
     QStringLiteral("HistoryRequestViewModelInterface::installFactory"),
+    // The chart page's host maker, handed to the wrapper by constructor (tests hand a fake).
+    QStringLiteral("ChartWidgetWrapper::setHostFactoryForTest"),
+    // The chart history's client, handed to the chart model and its command (tests hand a fake).
+    QStringLiteral("ChartHistoryClient::install"),
+    // The main page's link to the client, handed to the page from the context (a
+    // test's fake); without one the page asks the business manager it is handed.
+    QStringLiteral("MainClientLink::install"),
+    // The chart server as the shell sees it, the session context's, set by the
+    // charts' registration and handed to the root, the sign-in and the message handlers.
+    QStringLiteral("ChartServerLink::install"),
+    // The trading client as the shell sees it, made by start-up over the business
+    // manager, kept in the context and handed to the foreground state and the root.
+    QStringLiteral("TradingClientLink::install"),
+    // The main window chart's language listener, handed by the caller of each
+    // language switch (MainDataManager::languageListener over the session's data).
+    QStringLiteral("MessagesController::setMainLanguageChangedListener"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
 // setter of their own until they are handed in too.
 const QStringList kStillGlobalMakers{
     QStringLiteral("BookActionHooks::install"),
-    QStringLiteral("ChartHistoryClient::install"),
-    QStringLiteral("ChartServerLink::install"),
-    QStringLiteral("ChartWidgetWrapper::setHostFactoryForTest"),
     QStringLiteral("Global::setTradingLockSetter"),
-
-    QStringLiteral("MainClientLink::install"),
-    QStringLiteral("MessagesController::setMainLanguageChangedListener"),
     QStringLiteral("MovableAlertPresenter::install"),
     QStringLiteral("OrderOperatePresenter::install"),
     QStringLiteral("PFXFileImportDialogs::setFileChooser"),
@@ -137,7 +147,6 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("TradeMessageManagerInterface::install"),
     QStringLiteral("TradeMessageSink::install"),
     QStringLiteral("TradeNoticePresenter::install"),
-    QStringLiteral("TradingClientLink::install"),
 };
 
 // Global for good, because the process has exactly one of each. (The clock

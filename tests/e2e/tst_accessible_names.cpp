@@ -37,6 +37,7 @@
 #include "business/place_orders/ui/place_orders_view_widget.h"
 #include "business/settings/settings_view_model.h"
 #include "business/settings/ui/settings_page.h"
+#include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
 #include "business/shell/session_context.h"
@@ -230,7 +231,8 @@ private Q_SLOTS:
     void cleanup()
     {
         MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
-                                                int(MultiLanguage::enUS));
+                                                int(MultiLanguage::enUS),
+                                                MainDataManager::languageListener(m_context.globalData));
         if (mainPage()) {
             MenuSettingsViewModelInterface *settings =
                 MenuSettingsViewModelInterface::of(m_context.globalData.menuSettingsViewModel());
@@ -293,7 +295,8 @@ private Q_SLOTS:
                 settings->chooseThemeAction(dark);
                 MessagesController::changeLanguageToUse(
                     *m_context.configs, *m_context.preferencesStore,
-                    int(arabic ? MultiLanguage::arAE : MultiLanguage::enUS));
+                    int(arabic ? MultiLanguage::arAE : MultiLanguage::enUS),
+                    MainDataManager::languageListener(m_context.globalData));
                 QTest::qWait(500);
                 const QString look = (dark ? u"dark"_s : u"light"_s) + (arabic ? u"_ar"_s : u"_en"_s);
                 selectBookTab(BookPanelTitleType::position);
@@ -449,7 +452,8 @@ private Q_SLOTS:
         WindowToolbar *toolbar = mainPage()->titleBar()->findChild<WindowToolbar *>();
         QVERIFY(toolbar);
         MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
-                                                int(MultiLanguage::arAE));
+                                                int(MultiLanguage::arAE),
+                                                MainDataManager::languageListener(m_context.globalData));
         QTRY_COMPARE(AccessibleWalk::nameOf(toolbar->closeButton()), Message::text(u"window_close"_s));
         QCOMPARE(toolbar->closeButton()->accessibleName(), u"إغلاق"_s);
         QCOMPARE(AccessibleWalk::nameOf(toolbar->minimizeButton()), u"تصغير"_s);

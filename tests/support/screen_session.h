@@ -21,6 +21,7 @@
 #include "app/zendra_app.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
+#include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
 #include "business/shell/session_context.h"
@@ -111,7 +112,8 @@ inline void applyLook(SessionContext &context, const Options &look)
     }
     if (look.rightToLeft) {
         MessagesController::changeLanguageToUse(*context.configs, *context.preferencesStore,
-                                                int(MultiLanguage::arAE));
+                                                int(MultiLanguage::arAE),
+                                                MainDataManager::languageListener(context.globalData));
     }
 }
 

@@ -47,11 +47,14 @@ constexpr int kNetworkHeartbeatCountdown = 3;
 ZendraApp *ZendraApp::start(WindowManager &windows, WindowsEventManager &windowEvents,
                             LoadingOverlay &overlay, HttpHooks &http, ConnectedStatusCode &connection,
                             AppStateUtils &appState, NetWorkUtils &network, AppUtils &app,
-                            AppConfigs &configs, Session &session, SpUtils &preferences)
+                            AppConfigs &configs, Session &session, SpUtils &preferences,
+                            std::shared_ptr<ChartServerLink> chartServer,
+                            std::shared_ptr<TradingClientLink> tradingClient)
 {
     if (!holder()) {
         holder().reset(new ZendraApp(windows, windowEvents, overlay, http, connection, appState, network, app,
-                                     configs, session, preferences));
+                                     configs, session, preferences, std::move(chartServer),
+                                     std::move(tradingClient)));
         holder()->initState();
         holder()->build();
     }
@@ -71,7 +74,8 @@ void ZendraApp::dispose()
 ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay,
                      HttpHooks &http, ConnectedStatusCode &connection, AppStateUtils &appState,
                      NetWorkUtils &network, AppUtils &app, AppConfigs &configs, Session &session,
-                     SpUtils &preferences)
+                     SpUtils &preferences, std::shared_ptr<ChartServerLink> chartServer,
+                     std::shared_ptr<TradingClientLink> tradingClient)
     : m_windows(&windows)
     , m_windowEvents(windowEvents)
     , m_overlay(overlay)
@@ -83,6 +87,8 @@ ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, 
     , m_configs(configs)
     , m_session(&session)
     , m_preferences(preferences)
+    , m_chartServer(std::move(chartServer))
+    , m_tradingClient(std::move(tradingClient))
 {}
 
 ZendraApp::~ZendraApp()
@@ -162,10 +168,11 @@ void ZendraApp::initState()
 
 QCoro::Task<> ZendraApp::initData()
 {
-    if (ChartServerLink *chartServer = ChartServerLink::current()) {
-        AppErrorHooks::runGuarded([](ChartServerLink *server, AppUtils *app) -> QCoro::Task<> {
-            app->chartServerUrl = co_await server->start();
-        }(chartServer, &m_app));
+    if (m_chartServer) {
+        AppErrorHooks::runGuarded(
+            [](std::shared_ptr<ChartServerLink> server, AppUtils *app) -> QCoro::Task<> {
+                app->chartServerUrl = co_await server->start();
+            }(m_chartServer, &m_app));
     }
 
     PackageInfo info;
@@ -264,7 +271,7 @@ void ZendraApp::onNetworkChanged(NetWorkStatus status)
         return;
     }
     Log::d(QStringLiteral("The network is connected."));
-    TradingClientLink *client = TradingClientLink::current();
+    TradingClientLink *client = m_tradingClient.get();
     if (!m_session || !m_session->isLogin() || !client || !client->hasClient()) {
         return;
     }
@@ -272,8 +279,8 @@ void ZendraApp::onNetworkChanged(NetWorkStatus status)
         client->onWebsocketDisconnected(
             QStringLiteral("connection set status disconnected to reconnect network rescue"));
         client->reconnect();
-        if (ChartServerLink *chartServer = ChartServerLink::current()) {
-            chartServer->checkWebServer(QStringLiteral("Companion detection when network is reconnected."));
+        if (m_chartServer) {
+            m_chartServer->checkWebServer(QStringLiteral("Companion detection when network is reconnected."));
         }
     } else {
         client->sendHeartPacket(kNetworkHeartbeatCountdown);

@@ -15,12 +15,15 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct HttpHooks;
 class AppConfigs;
 class AppStateUtils;
 class AppUtils;
+class ChartServerLink;
+class TradingClientLink;
 class ConnectedStatusCode;
 class LoadingOverlay;
 class Session;
@@ -49,11 +52,15 @@ public:
     // the stored theme and language come from `preferences` (all three
     // start-up's, outliving it). When the network comes back it reconnects
     // the trading client while the signed-in state `session` (start-up's)
-    // has a login.
+    // has a login, through `tradingClient` (the session's; none: no
+    // reconnection). It starts `chartServer` (the session's; none: no chart
+    // server) and has it checked when the network comes back.
     static ZendraApp *start(WindowManager &windows, WindowsEventManager &windowEvents,
                             LoadingOverlay &overlay, HttpHooks &http, ConnectedStatusCode &connection,
                             AppStateUtils &appState, NetWorkUtils &network, AppUtils &app,
-                            AppConfigs &configs, Session &session, SpUtils &preferences);
+                            AppConfigs &configs, Session &session, SpUtils &preferences,
+                            std::shared_ptr<ChartServerLink> chartServer,
+                            std::shared_ptr<TradingClientLink> tradingClient);
     static ZendraApp *current();
     // Removes its listeners and deletes it (shut-down, tests).
     static void dispose();
@@ -76,7 +83,8 @@ private:
     ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, LoadingOverlay &overlay,
               HttpHooks &http, ConnectedStatusCode &connection, AppStateUtils &appState,
               NetWorkUtils &network, AppUtils &app, AppConfigs &configs, Session &session,
-              SpUtils &preferences);
+              SpUtils &preferences, std::shared_ptr<ChartServerLink> chartServer,
+              std::shared_ptr<TradingClientLink> tradingClient);
 
     void initState();
     QCoro::Task<> initData();
@@ -103,6 +111,8 @@ private:
     // Start-up's; followed, so a root left over past it reconnects nothing.
     QPointer<Session> m_session;
     SpUtils &m_preferences;
+    std::shared_ptr<ChartServerLink> m_chartServer;
+    std::shared_ptr<TradingClientLink> m_tradingClient;
     std::optional<Message::Translations> m_translations;
     std::optional<QLocale> m_locale;
     // Redraws the first page's sign-in form; empty until the page hands it over.

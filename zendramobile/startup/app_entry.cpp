@@ -216,6 +216,10 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // the bridge, the main window's links to it and the market watch's symbol map.
     BusinessManager &business = businessManager();
     context.business = &business;
+    // The shell's link to the client the manager holds: a return to the
+    // foreground and the network coming back wake the connection through it.
+    context.tradingClient = BusinessManager::clientLink(business);
+    appState.setTradingClient(context.tradingClient);
     // The HTTP client of the back office and the web-trader endpoint, handed
     // to the sign-in, the trade manager's back office and, through the
     // context, to the features; its hooks are filled in by the sign-in, the
@@ -276,7 +280,8 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
             WebEngineStart::logDecision();
             ZendraApp::start(windows, windowEvents(windows), context.loadingOverlay, *hooks,
                              context.connectionStatus, *state, *net, context.app, *context.configs,
-                             *context.session, *context.preferencesStore);
+                             *context.session, *context.preferencesStore, context.chartServer,
+                             context.tradingClient);
         },
         std::move(options)));
 }

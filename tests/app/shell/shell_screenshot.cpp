@@ -9,6 +9,7 @@
 #include "app/global/messages_controller.h"
 #include "app/zendra_app.h"
 #include "app/zendra_application.h"
+#include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/session_context.h"
 #include "core/languages/multi_language.h"
 #include "core/storage/sp_utils.h"
@@ -41,7 +42,8 @@ int main(int argc, char *argv[])
         }
         if (rightToLeft) {
             MessagesController::changeLanguageToUse(*context.configs, *context.preferencesStore,
-                                                    MultiLanguage::arAE);
+                                                    MultiLanguage::arAE,
+                                                    MainDataManager::languageListener(context.globalData));
         }
         ToastUtils::show(QStringLiteral("Buy 0.10 EURUSD at 1.08512 filled."));
         ToastUtils::show(QStringLiteral("Sell limit 1.00 XAUUSD at 2,351.20 placed."));

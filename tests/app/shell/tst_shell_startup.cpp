@@ -144,9 +144,10 @@ private Q_SLOTS:
         };
         AppEntry::start(m_context, m_windows, options);
         m_http.setSession(*m_context.session);
-        // After the start-up's own links, which it installs at once.
-        TradingClientLink::install(m_client);
-        ChartServerLink::install(m_chart);
+        // In place of the start-up's own links, which it sets at once.
+        m_context.tradingClient = m_client;
+        m_context.appState->setTradingClient(m_client);
+        m_context.chartServer = m_chart;
         QTRY_VERIFY(ZendraApp::current());
     }
 
@@ -286,11 +287,13 @@ private Q_SLOTS:
     void arabicFlipsTheLayoutAndIsRemembered()
     {
         int chartTold = 0;
-        MessagesController::setMainLanguageChangedListener([&] { ++chartTold; });
+        const std::function<void()> chart = [&] {
+            ++chartTold;
+        };
         FramelessWindow *window = m_windows.window();
 
         MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
-                                                MultiLanguage::arAE);
+                                                MultiLanguage::arAE, chart);
         QCOMPARE(QGuiApplication::layoutDirection(), Qt::RightToLeft);
         QVERIFY(window->isRightToLeft());
         QCOMPARE(m_context.configs->directionMode, DirectionMode::dRTL);
@@ -301,7 +304,7 @@ private Q_SLOTS:
 
         // Back to English without telling the chart.
         MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
-                                                MultiLanguage::enUS, false);
+                                                MultiLanguage::enUS);
         QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
         QVERIFY(!window->isRightToLeft());
         QCOMPARE(m_context.configs->directionMode, DirectionMode::dLTR);
@@ -311,7 +314,6 @@ private Q_SLOTS:
         MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore, 42);
         QCOMPARE(m_context.preferencesStore->getListString(PreferenceKeys::language),
                  std::optional<QStringList>(QStringList{"en", "US"}));
-        MessagesController::setMainLanguageChangedListener(nullptr);
     }
 
     // Last: closing the window ends the event loop; shut-down then saves.

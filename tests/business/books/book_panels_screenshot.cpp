@@ -29,6 +29,7 @@
 #include "business/books/ui/desktop_book_action_hooks.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
+#include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/menu_settings_view_model_interface.h"
 #include "business/shell/session_context.h"
@@ -162,7 +163,8 @@ int main(int argc, char *argv[])
         }
         if (rightToLeft) {
             MessagesController::changeLanguageToUse(*context.configs, *context.preferencesStore,
-                                                    int(MultiLanguage::arAE));
+                                                    int(MultiLanguage::arAE),
+                                                    MainDataManager::languageListener(context.globalData));
         }
         using namespace BooksSimSteps;
         sim.setPrice(kEur, 1.0850, 1.0852);

@@ -214,7 +214,6 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
         m_client = std::make_shared<FakeHistoryClient>();
-        ChartHistoryClient::install(m_client);
 
         auto eur = std::make_shared<Symbol>();
         eur->sym = kEur;
@@ -256,7 +255,7 @@ private Q_SLOTS:
 
         m_page = std::make_unique<FakeWrapperController>();
         m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app, m_configs, *m_accountSettings,
-                                                   *m_session, m_store);
+                                                   *m_session, m_store, std::nullopt, nullptr, m_client);
         model().setLinks(std::move(links));
         model().setController(m_page.get());
     }
@@ -264,7 +263,7 @@ private Q_SLOTS:
     {
         m_model.reset();
         m_page.reset();
-        ChartHistoryClient::install(nullptr);
+        m_client.reset();
         m_business.reset();
         businessEventBus().resetForTest();
         chartPanelEventBus().resetForTest();
@@ -482,7 +481,7 @@ void TestChartDataModel::noClientSendsNothingAndStaysFree()
     QCOMPARE(model().chartData().request.sym, kEur);
 }
 
-// With no client installed the command asks the one its manager holds: none
+// With no client handed in the command asks the one its manager holds: none
 // without a manager, none while the manager holds no client.
 void TestChartDataModel::managerWithoutClientAsksNothing_data()
 {
@@ -494,7 +493,6 @@ void TestChartDataModel::managerWithoutClientAsksNothing_data()
 void TestChartDataModel::managerWithoutClientAsksNothing()
 {
     QFETCH(bool, withManager);
-    ChartHistoryClient::install(nullptr);
     ChartCommand command(withManager ? m_business.get() : nullptr, m_configs);
     QVERIFY(!command.canExecuteCommands());
     bool answered = false;

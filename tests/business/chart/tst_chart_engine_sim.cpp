@@ -325,7 +325,8 @@ private Q_SLOTS:
         QWebEngineView *view = panel->findChild<QWebEngineView *>();
         QVERIFY(view);
         MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
-                                                int(MultiLanguage::arAE));
+                                                int(MultiLanguage::arAE),
+                                                MainDataManager::languageListener(m_context.globalData));
         QTRY_COMPARE_WITH_TIMEOUT(describe(view).value(QStringLiteral("lang")).toString(),
                                   QStringLiteral("ar_AE"), 20000);
         QCOMPARE(evaluate(view, QStringLiteral("document.documentElement.dir")), QStringLiteral("rtl"));
@@ -340,7 +341,8 @@ private Q_SLOTS:
             QCOMPARE(direction, QStringLiteral("ltr"));
         }
         MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
-                                                int(MultiLanguage::enUS));
+                                                int(MultiLanguage::enUS),
+                                                MainDataManager::languageListener(m_context.globalData));
         QTRY_COMPARE_WITH_TIMEOUT(describe(view).value(QStringLiteral("lang")).toString(),
                                   QStringLiteral("en_US"), 20000);
     }
@@ -367,7 +369,8 @@ private Q_SLOTS:
         businessEventBus().fire(WSMsgType::rebuildChart);
         QTRY_VERIFY_WITH_TIMEOUT(!chart->chartReady(), 10000);
         MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
-                                                int(MultiLanguage::arAE));
+                                                int(MultiLanguage::arAE),
+                                                MainDataManager::languageListener(m_context.globalData));
         QTRY_VERIFY_WITH_TIMEOUT(chart->chartReady() && chart->wrapperLoaded(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(shown(language), QStringLiteral("ar_AE"), 20000);
         QCOMPARE(shown(direction), QStringLiteral("rtl"));
@@ -375,7 +378,8 @@ private Q_SLOTS:
         // The host's load report after the page's ready report.
         chart->setWrapperLoaded(false);
         MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
-                                                int(MultiLanguage::enUS));
+                                                int(MultiLanguage::enUS),
+                                                MainDataManager::languageListener(m_context.globalData));
         QCOMPARE(chart->chartConfig().language, MultiLanguage(MultiLanguage::arAE));
         chart->setWrapperLoaded(true);
         QTRY_COMPARE_WITH_TIMEOUT(shown(language), QStringLiteral("en_US"), 20000);
@@ -421,10 +425,12 @@ private Q_SLOTS:
         settings->chooseThemeAction(true);
         mainModel()->onThemeModeChanged();
         MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
-                                                int(MultiLanguage::arAE));
+                                                int(MultiLanguage::arAE),
+                                                MainDataManager::languageListener(m_context.globalData));
         shoot(QStringLiteral("chart_arabic"), dark, QStringLiteral("ar_AE"));
         MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
-                                                int(MultiLanguage::enUS));
+                                                int(MultiLanguage::enUS),
+                                                MainDataManager::languageListener(m_context.globalData));
     }
 };
 

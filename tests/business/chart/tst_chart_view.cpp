@@ -111,6 +111,16 @@ class TestChartView : public QObject
     bool m_hostsLoad = true;
 
     FakeHost *lastHost() const { return m_hosts.isEmpty() ? nullptr : m_hosts.last().data(); }
+    // The hosts the wrappers made here get: fakes without a web engine, kept in m_hosts.
+    ChartWidgetWrapper::HostFactory fakeHosts()
+    {
+        return [this](const QUrl &url, QWidget *parent) {
+            auto *host = new FakeHost(url, parent);
+            host->loads = m_hostsLoad;
+            m_hosts.append(host);
+            return host;
+        };
+    }
     // The model takes page messages from this test's chart server.
     void servedBy(ChartDataModel &model)
     {
@@ -135,18 +145,8 @@ private Q_SLOTS:
         QVERIFY(url);
         m_app.chartServerUrl = *url;
         m_origin = QUrl(*url + QStringLiteral("/"));
-        ChartWidgetWrapper::setHostFactoryForTest([this](const QUrl &url, QWidget *parent) {
-            auto *host = new FakeHost(url, parent);
-            host->loads = m_hostsLoad;
-            m_hosts.append(host);
-            return host;
-        });
     }
-    void cleanupTestCase()
-    {
-        ChartWidgetWrapper::setHostFactoryForTest({});
-        m_server.reset();
-    }
+    void cleanupTestCase() { m_server.reset(); }
     void init() { m_accountSettings.emplace(m_configs, m_session); }
     void cleanup()
     {
@@ -234,7 +234,7 @@ private Q_SLOTS:
         ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
         servedBy(model);
         {
-            ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
+            ChartWidgetWrapper wrapper(&model, m_gate, m_appState, nullptr, fakeHosts());
             QCOMPARE(m_hosts.size(), 1);
             QCOMPARE(model.controller(), &lastHost()->fake);
             QVERIFY(model.wrapperLoaded());
@@ -284,7 +284,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         m_gate.holdUntilPricesPainted(market);
         ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
-        ChartWidgetWrapper wrapper(&model, m_gate, m_appState, other);
+        ChartWidgetWrapper wrapper(&model, m_gate, m_appState, other, fakeHosts());
         QCOMPARE(m_hosts.size(), 1);
         if (quote) {
             MarketData data;
@@ -318,13 +318,13 @@ private Q_SLOTS:
     {
         m_gate.holdUntilPricesPainted(nullptr, 50);
         ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
-        ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
+        ChartWidgetWrapper wrapper(&model, m_gate, m_appState, nullptr, fakeHosts());
         QCOMPARE(model.controller(), nullptr);
         QTRY_VERIFY(model.controller() != nullptr);
         QCOMPARE(model.controller(), &lastHost()->fake);
         // A page made once the gate is open starts at once.
         ChartDataModel second(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
-        ChartWidgetWrapper secondWrapper(&second, m_gate, m_appState);
+        ChartWidgetWrapper secondWrapper(&second, m_gate, m_appState, nullptr, fakeHosts());
         QCOMPARE(second.controller(), &lastHost()->fake);
     }
 
@@ -335,7 +335,7 @@ private Q_SLOTS:
         ChartPageGate other(m_quotes);
         other.holdUntilPricesPainted(nullptr, 60000);
         ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
-        ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
+        ChartWidgetWrapper wrapper(&model, m_gate, m_appState, nullptr, fakeHosts());
         QCOMPARE(model.controller(), &lastHost()->fake);
         QVERIFY(!other.isOpen());
         other.open();
@@ -383,7 +383,7 @@ private Q_SLOTS:
         QFETCH(bool, stale);
         QFETCH(int, hosts);
         ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
-        ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
+        ChartWidgetWrapper wrapper(&model, m_gate, m_appState, nullptr, fakeHosts());
         ready(model);
         const quint64 key = model.identityKey();
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -414,7 +414,7 @@ private Q_SLOTS:
     void rendererGoneRebuilds()
     {
         ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
-        ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
+        ChartWidgetWrapper wrapper(&model, m_gate, m_appState, nullptr, fakeHosts());
         ready(model);
         lastHost()->onRendererGone();
         QVERIFY(model.chartRemoved());
@@ -553,14 +553,14 @@ private Q_SLOTS:
         }
         const auto restoreModule = qScopeGuard([] { ChartWebModule::setCandidatesForTest({}); });
         int made = 0;
-        ChartWidgetWrapper::setHostFactoryForTest([&made](const QUrl &url, QWidget *parent) {
-            ++made;
-            return new WebViewHost(url, parent);
-        });
         ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
         QWidget panel;
         panel.resize(800, 500);
-        auto *wrapper = new ChartWidgetWrapper(&model, m_gate, m_appState, &panel);
+        auto *wrapper = new ChartWidgetWrapper(&model, m_gate, m_appState, &panel,
+                                               [&made](const QUrl &url, QWidget *parent) {
+                                                   ++made;
+                                                   return new WebViewHost(url, parent);
+                                               });
         wrapper->setGeometry(0, 41, 800, 459);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
@@ -587,12 +587,6 @@ private Q_SLOTS:
             }
         }
         delete wrapper;
-        ChartWidgetWrapper::setHostFactoryForTest([this](const QUrl &url, QWidget *parent) {
-            auto *host = new FakeHost(url, parent);
-            host->loads = m_hostsLoad;
-            m_hosts.append(host);
-            return host;
-        });
     }
 
     // The module's places: beside the installed program, and the build tree's
@@ -620,7 +614,7 @@ private Q_SLOTS:
         m_hostsLoad = false;
         ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
         servedBy(model);
-        ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
+        ChartWidgetWrapper wrapper(&model, m_gate, m_appState, nullptr, fakeHosts());
         for (int tries = 1; tries < ChartWidgetWrapper::kRendererStartTries; ++tries) {
             QCOMPARE(m_hosts.size(), tries);
             lastHost()->onRendererGone();
@@ -643,7 +637,7 @@ private Q_SLOTS:
         servedBy(model);
         QList<bool> requests;
         model.setFullScreenHandler([&requests](bool enter) { requests << enter; });
-        ChartWidgetWrapper wrapper(&model, m_gate, m_appState);
+        ChartWidgetWrapper wrapper(&model, m_gate, m_appState, nullptr, fakeHosts());
         businessEventBus().fire(WSMsgType::exitFullScreen);
         QTRY_COMPARE(requests, QList<bool>{false});
     }

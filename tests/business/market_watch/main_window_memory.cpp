@@ -23,6 +23,7 @@
 #include "app/zendra_application.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
+#include "business/shell/data_manager/main_data_manager.h"
 #include "business/sign/ui/sign_in_page.h"
 #include "business/trade/symbol_map.h"
 #include "core/languages/multi_language.h"
@@ -221,7 +222,8 @@ int main(int argc, char *argv[])
     options.onStep = [&](StartupStep step) {
         if (step == StartupStep::ready && arabic) {
             MessagesController::changeLanguageToUse(*context.configs, *context.preferencesStore,
-                                                    MultiLanguage::arAE);
+                                                    MultiLanguage::arAE,
+                                                    MainDataManager::languageListener(context.globalData));
         }
     };
     AppEntry::start(context, windows, options);

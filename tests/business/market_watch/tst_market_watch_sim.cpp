@@ -5,6 +5,7 @@
 // order entry, a market order from the opened row's BUY button, and Delete
 // on a row in delete mode.
 #include "../common/recording_trade_notice_presenter.h"
+#include "business/shell/data_manager/main_data_manager.h"
 #include "business/trade/trade_client_port.h"
 #include "core/network/http_utils.h"
 
@@ -573,7 +574,8 @@ private Q_SLOTS:
         const QString lotsText = cell->lotsEditor()->editor()->field()->text();
         QVERIFY(!lotsText.isEmpty());
 
-        MessagesController::changeLanguageToUse(m_configs, m_app->store(), MultiLanguage::arAE);
+        MessagesController::changeLanguageToUse(m_configs, m_app->store(), MultiLanguage::arAE,
+                                                MainDataManager::languageListener(m_context.globalData));
         QCOMPARE(Message::instance().layoutDirection(), Qt::RightToLeft);
         QTRY_COMPARE(m_page->layoutDirection(), Qt::RightToLeft);
         // The row lays itself out again on a later turn, with the lots editor

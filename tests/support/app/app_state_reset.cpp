@@ -62,9 +62,6 @@ void resetApplicationState()
     TradeMessageManagerInterface::install(nullptr);
     TradeMessageSink::install(nullptr);
     BookActionHooks::install(nullptr);
-    TradingClientLink::install(nullptr);
-    ChartServerLink::install(nullptr);
-    ChartHistoryClient::install(nullptr);
 
     // Feature state.
     symbolMap().clear();
@@ -73,7 +70,6 @@ void resetApplicationState()
     PFXFileViewModel::resetForTest();
     PFXFileImportDialogs::resetForTest();
     AFUrl::resetForTest();
-    MessagesController::resetForTest();
     FirstRoutePage::resetForTest();
     Global::resetForTest();
 

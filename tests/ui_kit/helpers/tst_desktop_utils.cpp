@@ -126,11 +126,7 @@ private Q_SLOTS:
         m_windows.release();
         AppClock::install(nullptr);
     }
-    void init()
-    {
-        TradingClientLink::install(nullptr);
-        SystemUtils::resetForTest();
-    }
+    void init() { SystemUtils::resetForTest(); }
 
     void returnReportsMinutesAway_data()
     {
@@ -194,8 +190,8 @@ private Q_SLOTS:
     void foregroundChangeWakesTheTradingConnection()
     {
         auto client = std::make_shared<FakeTradingClient>();
-        TradingClientLink::install(client);
         AppStateUtils state;
+        state.setTradingClient(client);
         state.onAppForegroundChanged(false);
         client->symbols = false;
         state.onAppForegroundChanged(true);

@@ -5,16 +5,6 @@
 #include "core/storage/preference_keys.h"
 #include "core/storage/sp_utils.h"
 
-namespace {
-
-std::function<void()> &mainLanguageChanged()
-{
-    static std::function<void()> listener;
-    return listener;
-}
-
-} // namespace
-
 void MessagesController::changeLanguage(AppConfigs &configs, SpUtils &preferences,
                                         const QString &languageCode, const QString &countryCode)
 {
@@ -26,24 +16,14 @@ void MessagesController::changeLanguage(AppConfigs &configs, SpUtils &preference
 }
 
 void MessagesController::changeLanguageToUse(AppConfigs &configs, SpUtils &preferences, int index,
-                                             bool updateChart)
+                                             const std::function<void()> &chartListener)
 {
     const QStringList pieces = MultiLanguage::fromIndex(index).shortName().split(QLatin1Char('_'));
     if (pieces.size() != 2) {
         return;
     }
     changeLanguage(configs, preferences, pieces.at(0), pieces.at(1));
-    if (updateChart && mainLanguageChanged()) {
-        mainLanguageChanged()();
+    if (chartListener) {
+        chartListener();
     }
-}
-
-void MessagesController::setMainLanguageChangedListener(std::function<void()> listener)
-{
-    mainLanguageChanged() = std::move(listener);
-}
-
-void MessagesController::resetForTest()
-{
-    mainLanguageChanged() = nullptr;
 }

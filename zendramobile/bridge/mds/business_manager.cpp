@@ -83,9 +83,9 @@ void BusinessManager::setConnectionStatus(const ConnectedStatusCode &status)
     m_connection = &status;
 }
 
-void BusinessManager::installClientLink(BusinessManager &manager)
+std::shared_ptr<TradingClientLink> BusinessManager::clientLink(BusinessManager &manager)
 {
-    TradingClientLink::install(std::make_shared<BusinessManagerClientLink>(manager));
+    return std::make_shared<BusinessManagerClientLink>(manager);
 }
 
 BusinessManager::~BusinessManager()

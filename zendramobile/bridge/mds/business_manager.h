@@ -19,6 +19,7 @@ class KorrinClientAPI;
 class MsgEncryptor;
 class Statistics;
 class SymbolDict;
+class TradingClientLink;
 class ZendraAMS;
 class HttpUtils;
 class Session;
@@ -44,9 +45,9 @@ public:
     using SymbolMapLookup = std::function<SymbolPtr(const QString &name)>;
 
     BusinessManager();
-    // Gives the shell its link to the client `manager` holds (start-up; a
-    // test that fakes the link installs its own afterwards).
-    static void installClientLink(BusinessManager &manager);
+    // The shell's link to the client `manager` holds, read at every call
+    // (start-up makes it; the manager outlives the link).
+    static std::shared_ptr<TradingClientLink> clientLink(BusinessManager &manager);
     ~BusinessManager() override;
 
     void setMsgHandlerFactory(MsgHandlerFactory factory) { m_msgHandlerFactory = std::move(factory); }

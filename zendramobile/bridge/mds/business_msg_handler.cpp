@@ -89,6 +89,7 @@ BusinessMsgHandler::BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<Busines
     , m_session(session)
     , m_preferences(preferences)
     , m_links(std::move(links))
+    , m_chartServer(m_links.chartServer ? *m_links.chartServer : nullptr)
 {}
 
 BusinessMsgHandler::~BusinessMsgHandler() = default;
@@ -173,8 +174,8 @@ void BusinessMsgHandler::onPrintDbgMsg(const QString &text, bool isAbnormal, con
 
 void BusinessMsgHandler::onCheckWebServer(bool isOptional, const QString &reason)
 {
-    if (ChartServerLink *chartServer = ChartServerLink::current()) {
-        chartServer->checkWebServer(reason, false, isOptional);
+    if (m_chartServer) {
+        m_chartServer->checkWebServer(reason, false, isOptional);
     }
 }
 

@@ -13,6 +13,7 @@ class AccessServerSignInLink;
 class AppConfigs;
 class AppUtils;
 class BusinessManager;
+class ChartServerLink;
 class PfxImportDialogInterface;
 class QuoteHub;
 class Session;
@@ -22,15 +23,18 @@ class UserInfo;
 // What the message handler asks of the layers above it, which start-up hands
 // it: the certificate dialogs when the trading server asks for a signature
 // after sign-in, the back-office sign-in when the server asks for one, and
-// the account page's indicators the view-only setting is shown on. Without
+// the account page's indicators the view-only setting is shown on, and where
+// the local chart server the client's checks go to is kept (the session
+// context's, outliving the handlers; read as each handler is made). Without
 // the dialogs the session is ended; without the sign-in the back-office
 // sign-in fails; without the page (or one answering nullptr) the setting is
-// shown nowhere.
+// shown nowhere; without a chart server there is no check.
 struct BusinessMsgLinks
 {
     std::shared_ptr<PfxImportDialogInterface> certificateDialogs;
     std::shared_ptr<AccessServerSignInLink> signIn;
     AccountPageIndicatorsInterface::Lookup accountPage;
+    const std::shared_ptr<ChartServerLink> *chartServer = nullptr;
 };
 
 // The application's receiver of everything the trading-server client learns:
@@ -53,7 +57,8 @@ public:
     // configs: the run's configuration (the server's kind); it outlives the handler.
     // session: the signed-in state the callbacks update; it outlives the handler.
     // preferences: where the stored certificates' key is kept; it outlives the handler.
-    // links: the certificate dialogs and the back-office sign-in (either may be none).
+    // links: the certificate dialogs, the back-office sign-in, the account
+    // page and the chart server (any may be none).
     BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port, const AppConfigs &configs,
                        Session &session, SpUtils &preferences, BusinessMsgLinks links = {});
     ~BusinessMsgHandler() override;
@@ -62,7 +67,8 @@ public:
     // to `quotes`, and the time zone of `app` follow the server of the client
     // it holds (start-up). The manager outlives `app`; the handlers read the
     // server's kind from `configs`, update `session` and store certificates
-    // with `preferences`, which outlive them, and are handed `links`.
+    // with `preferences`, which outlive them, and are handed `links` (each
+    // takes the chart server kept where they say as it is made).
     static void install(BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs,
                         Session &session, SpUtils &preferences, AppUtils &app, BusinessMsgLinks links = {});
     // Makes the time zone of `app` follow the server of the client `manager`
@@ -142,4 +148,6 @@ private:
     Session &m_session;
     SpUtils &m_preferences;
     BusinessMsgLinks m_links;
+    // The chart server kept where the links say, as this handler was made.
+    std::shared_ptr<ChartServerLink> m_chartServer;
 };

@@ -26,24 +26,7 @@ QCoro::Task<> detached(QCoro::Task<> task)
     }
 }
 
-std::shared_ptr<ChartHistoryClient> &installed()
-{
-    static std::shared_ptr<ChartHistoryClient> client;
-    return client;
-}
-
 } // namespace
-
-ChartHistoryClient &ChartHistoryClient::installedOr(ChartHistoryClient &held)
-{
-    const std::shared_ptr<ChartHistoryClient> &client = installed();
-    return client ? *client : held;
-}
-
-void ChartHistoryClient::install(std::shared_ptr<ChartHistoryClient> client)
-{
-    installed() = std::move(client);
-}
 
 bool BusinessChartHistory::exists() const
 {
@@ -69,15 +52,11 @@ QCoro::Task<BizApiRet3> BusinessChartHistory::queryChart(ChartRequest request, Q
     co_return co_await client->queryChart(std::move(request), std::move(orgTag), loadMore);
 }
 
-ChartCommand::ChartCommand(const BusinessManager *business, const AppConfigs &configs, QObject *parent)
+ChartCommand::ChartCommand(const BusinessManager *business, const AppConfigs &configs,
+                           std::shared_ptr<ChartHistoryClient> client, QObject *parent)
     : QObject(parent)
-    , m_held(std::make_unique<BusinessChartHistory>(business, configs))
+    , m_client(client ? std::move(client) : std::make_shared<BusinessChartHistory>(business, configs))
 {}
-
-ChartHistoryClient &ChartCommand::client() const
-{
-    return ChartHistoryClient::installedOr(*m_held);
-}
 
 bool ChartCommand::canExecuteCommands() const
 {

@@ -20,7 +20,7 @@ class BusinessManager;
 // ask, whether it can take commands, and the history request itself, whose
 // bars arrive afterwards as ChartData on the business event bus. The program
 // asks the client its business manager holds (BusinessChartHistory); tests
-// install a fake.
+// hand a fake to the chart model or command they make.
 class ChartHistoryClient
 {
 public:
@@ -34,11 +34,6 @@ public:
     virtual bool isMtServer() const = 0;
     // loadMore: a request for earlier history (the MT form then carries its position).
     virtual QCoro::Task<BizApiRet3> queryChart(ChartRequest request, QString orgTag, bool loadMore) = 0;
-
-    // The installed client; `held` when none was installed.
-    static ChartHistoryClient &installedOr(ChartHistoryClient &held);
-    // Tests: nullptr goes back to the held trading-server client.
-    static void install(std::shared_ptr<ChartHistoryClient> client);
 };
 
 // The history of the trading-server client a business manager holds now;
@@ -71,8 +66,10 @@ public:
     using AnswerHandler = std::function<void(const BizApiRet3 &)>;
 
     // The manager (the session's, may be null) holds the client the requests
-    // go to; it outlives the command, as does the run's configuration.
-    ChartCommand(const BusinessManager *business, const AppConfigs &configs, QObject *parent = nullptr);
+    // go to; it outlives the command, as does the run's configuration. A
+    // `client` handed in (tests) is asked instead of the manager's.
+    ChartCommand(const BusinessManager *business, const AppConfigs &configs,
+                 std::shared_ptr<ChartHistoryClient> client = nullptr, QObject *parent = nullptr);
 
     bool busy() const { return m_busy; }
     // The connection can take commands and no full request is in flight.
@@ -88,10 +85,10 @@ public:
 
 private:
     QCoro::Task<> send(ChartRequest request, QString orgTag, bool loadMore, AnswerHandler handler);
-    // The installed client, else the manager's.
-    ChartHistoryClient &client() const;
+    ChartHistoryClient &client() const { return *m_client; }
 
-    std::unique_ptr<BusinessChartHistory> m_held;
+    // The client handed in, else the manager's.
+    std::shared_ptr<ChartHistoryClient> m_client;
     bool m_busy = false;
     qint64 m_lastRequestId = 0;
 };

@@ -77,7 +77,8 @@ QString barText(const QList<ChartBar> &bars, qsizetype index)
 
 ChartDataModel::ChartDataModel(BusinessManager *business, const AppUtils &app, const AppConfigs &configs,
                                const SettingsDataManager &accountSettings, Session &session,
-                               SpUtils &preferences, std::optional<ChartConfig> chartConfig, QObject *parent)
+                               SpUtils &preferences, std::optional<ChartConfig> chartConfig, QObject *parent,
+                               std::shared_ptr<ChartHistoryClient> history)
     : QObject(parent)
     , m_config(chartConfig.value_or(ChartConfig()))
     , m_identityKey(nextIdentityKey())
@@ -90,7 +91,7 @@ ChartDataModel::ChartDataModel(BusinessManager *business, const AppUtils &app, c
     , m_accountSettings(accountSettings)
     , m_session(session)
     , m_preferences(preferences)
-    , m_dataCommand(new ChartCommand(business, configs, this))
+    , m_dataCommand(new ChartCommand(business, configs, std::move(history), this))
     , m_debounce(new AppTimer(this))
 {
     m_debounce->setSingleShot(true);

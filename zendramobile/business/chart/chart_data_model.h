@@ -89,10 +89,12 @@ public:
     // client the history is asked of and the symbols' records; it outlives
     // the model. The chart server's address is read from `app`, the theme,
     // language and server version from `configs`, the order and ticket lines'
-    // sizes follow `accountSettings`; all outlive the model too.
+    // sizes follow `accountSettings`; all outlive the model too. A `history`
+    // handed in (tests) is asked instead of the manager's client.
     ChartDataModel(BusinessManager *business, const AppUtils &app, const AppConfigs &configs,
                    const SettingsDataManager &accountSettings, Session &session, SpUtils &preferences,
-                   std::optional<ChartConfig> chartConfig = std::nullopt, QObject *parent = nullptr);
+                   std::optional<ChartConfig> chartConfig = std::nullopt, QObject *parent = nullptr,
+                   std::shared_ptr<ChartHistoryClient> history = nullptr);
     ~ChartDataModel() override;
 
     QString toString() const { return QStringLiteral("ChartDataModel"); }

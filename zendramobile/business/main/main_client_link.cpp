@@ -9,27 +9,6 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace {
-
-std::shared_ptr<MainClientLink> &installedLink()
-{
-    static std::shared_ptr<MainClientLink> link;
-    return link;
-}
-
-} // namespace
-
-MainClientLink &MainClientLink::installedOr(MainClientLink &held)
-{
-    const std::shared_ptr<MainClientLink> &link = installedLink();
-    return link ? *link : held;
-}
-
-void MainClientLink::install(std::shared_ptr<MainClientLink> link)
-{
-    installedLink() = std::move(link);
-}
-
 std::shared_ptr<BusinessClientPort> BusinessManagerLink::port() const
 {
     return BusinessClientPort::over(m_business);

@@ -7,8 +7,8 @@ class BusinessManager;
 
 // What the main window asks of the trading-server client held now. The
 // program uses the business manager's client (BusinessManagerLink); tests
-// install a fake. The page reaches the client only through it, so its views
-// include none of the client's headers.
+// hand the page a fake through their session context. The page reaches the
+// client only through it, so its views include none of the client's headers.
 class MainClientLink
 {
 public:
@@ -19,11 +19,6 @@ public:
     virtual bool symbolDictionaryEmpty() const = 0;
     // Asks the server for the symbol list; the answer arrives as a push.
     virtual void querySymbolList() = 0;
-
-    // The installed link; `held` (the business manager's) unless a test installed one.
-    static MainClientLink &installedOr(MainClientLink &held);
-    // Tests only; nullptr restores the business manager's link.
-    static void install(std::shared_ptr<MainClientLink> link);
 };
 
 // The client a business manager holds, read at every call: a held pointer

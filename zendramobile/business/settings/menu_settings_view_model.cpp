@@ -11,6 +11,7 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/settings/back_office_answer.h"
 #include "business/settings/settings_presenter.h"
+#include "business/shell/data_manager/main_data_manager.h"
 #include "business/shell/session_context.h"
 #include "core/languages/language_utils.h"
 #include "core/languages/message_utils.h"
@@ -322,9 +323,10 @@ void MenuSettingsViewModel::chooseLanguage(int position, std::function<void()> c
     setAccountPreference(
         entity,
         [position, configs = &configs(), preferences = m_session.preferencesStore,
+         chart = MainDataManager::languageListener(m_session.globalData),
          completion = std::move(completion)] {
             // Only a language the back office keeps is shown.
-            MessagesController::changeLanguageToUse(*configs, *preferences, position);
+            MessagesController::changeLanguageToUse(*configs, *preferences, position, chart);
             if (completion) {
                 completion();
             }

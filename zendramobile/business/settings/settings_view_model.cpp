@@ -262,8 +262,7 @@ SettingsViewModel::Groups SettingsViewModel::writeSaved(const Values &values, Gl
     row(values.sound != desktop.soundOrDefault(), UserSettingsChange::sound, groups.order,
         [&] { desktop.sound = values.sound; });
     row(values.languageIndex != LanguageUtils::indexOfSelectLanguage(store), UserSettingsChange::language,
-        groups.chart,
-        [&] { MessagesController::changeLanguageToUse(configs, store, values.languageIndex, false); });
+        groups.chart, [&] { MessagesController::changeLanguageToUse(configs, store, values.languageIndex); });
     row(values.isDarkTheme != configs.isDark, UserSettingsChange::theme, groups.chart, [&] {
         if (const std::shared_ptr<MenuSettingsViewModel> settings = menuSettingsViewModel(global)) {
             settings->chooseThemeAction(values.isDarkTheme, false);

@@ -27,7 +27,9 @@ class AccessServerSignInLink;
 class AppConfigs;
 class AppStateUtils;
 class BusinessManager;
+class ChartServerLink;
 class HttpUtils;
+class MainClientLink;
 class NetWorkUtils;
 class PfxImportDialogInterface;
 class QObject;
@@ -37,6 +39,7 @@ class SettingsPresenter;
 class SignInPresenter;
 class SpUtils;
 class TradeManager;
+class TradingClientLink;
 
 // The services one run of the terminal lends its features, in place of
 // globals. Start-up builds the one the terminal uses and hands it to each
@@ -161,4 +164,17 @@ struct SessionContext
     // makes and sets here, for the settings' view model; none in a test that
     // looks at neither, and then neither happens.
     std::shared_ptr<SettingsPresenter> settingsPresenter;
+    // The local chart web server as the shell sees it, which the charts'
+    // registration sets here, for the application root, the sign-in and the
+    // trading client's message handlers; none in a test that runs no chart
+    // server.
+    std::shared_ptr<ChartServerLink> chartServer;
+    // The trading-server client as the shell sees it (heartbeat and
+    // reconnection), which start-up makes over the business manager and sets
+    // here, and hands to the foreground state and the application root; none
+    // in a test that wakes no connection.
+    std::shared_ptr<TradingClientLink> tradingClient;
+    // What the main page asks of the trading-server client; none: the
+    // business manager's client, as the program asks it (a test sets a fake).
+    std::shared_ptr<MainClientLink> mainClient;
 };

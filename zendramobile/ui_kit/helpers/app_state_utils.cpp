@@ -17,7 +17,7 @@ constexpr int kReconnectDelayWithoutSymbolsSeconds = 10;
 
 void AppStateUtils::onAppForegroundChanged(bool foreground)
 {
-    TradingClientLink *client = TradingClientLink::current();
+    TradingClientLink *client = m_client.get();
     const bool hasClient = client && client->hasClient();
     m_reconnectDelay = kReconnectDelaySeconds;
     if (hasClient && !client->hasSymbols()) {

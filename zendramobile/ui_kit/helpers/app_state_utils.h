@@ -6,10 +6,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class TradingClientLink;
+
 // Follows whether the program is in the foreground. On every change it wakes
-// the trading connection (through TradingClientLink), then tells its
+// the trading connection (through the TradingClientLink it is handed), then tells its
 // listeners: active listeners on a return after a reported departure (with the
 // whole minutes spent in the background), background listeners on a departure
 // after a reported return. The first departure after start is not reported.
@@ -21,6 +24,9 @@ public:
     AppStateUtils() = default;
     AppStateUtils(const AppStateUtils &) = delete;
     AppStateUtils &operator=(const AppStateUtils &) = delete;
+
+    // The trading connection each change wakes (start-up's; none: no connection is woken).
+    void setTradingClient(std::shared_ptr<TradingClientLink> client) { m_client = std::move(client); }
 
     void onAppForegroundChanged(bool foreground);
 
@@ -39,6 +45,7 @@ private:
     void reportReturn();
     void reportDeparture();
 
+    std::shared_ptr<TradingClientLink> m_client;
     bool m_active = false;
     std::optional<QDateTime> m_backgroundTime;
     int m_reconnectDelay = 4;

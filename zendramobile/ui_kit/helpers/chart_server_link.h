@@ -7,8 +7,9 @@
 #include <memory>
 
 // What the shell asks of the local chart web server (start at start-up, a
-// check after the network came back). The charts subsystem installs its
-// implementation; without one the shell starts no chart server.
+// check after the network came back). The charts' registration keeps its
+// server in the session context, from where the shell is handed it; without
+// one the shell starts no chart server.
 class ChartServerLink
 {
 public:
@@ -19,7 +20,4 @@ public:
     // Compares the stored chart address with the running server and restarts
     // the server when they differ; the flags only go into its log line.
     virtual void checkWebServer(const QString &reason, bool forceRestart = true, bool isOptional = true) = 0;
-
-    static ChartServerLink *current();
-    static void install(std::shared_ptr<ChartServerLink> link);
 };

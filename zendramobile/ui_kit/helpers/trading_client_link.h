@@ -6,9 +6,10 @@
 
 // What the shell asks of the trading-server client that the business manager
 // holds (heartbeat and reconnection on connectivity changes and on a return to
-// the foreground). The bridge installs its implementation at start-up; until
-// then, and whenever no client object exists, the shell leaves the connection
-// alone.
+// the foreground). Start-up makes the bridge's implementation, keeps it in the
+// session context and hands it to the foreground state and the application
+// root; without one, and whenever no client object exists, the shell leaves
+// the connection alone.
 class TradingClientLink
 {
 public:
@@ -32,8 +33,4 @@ public:
     virtual void reconnect() = 0;
     // Sends a heartbeat now; the pong countdown gives up after the limit.
     virtual void sendHeartPacket(int reconnectCountdownLimit) = 0;
-
-    // The installed link, or nullptr.
-    static TradingClientLink *current();
-    static void install(std::shared_ptr<TradingClientLink> link);
 };

@@ -300,9 +300,7 @@ void TestBusinessManager::symbolLookups()
 
 void TestBusinessManager::shellLinkReachesTheClient()
 {
-    BusinessManager::installClientLink(manager());
-    const auto uninstall = qScopeGuard([] { TradingClientLink::install(nullptr); });
-    TradingClientLink *link = TradingClientLink::current();
+    const std::shared_ptr<TradingClientLink> link = BusinessManager::clientLink(manager());
     QVERIFY(link);
     QVERIFY(!link->hasClient());
     QVERIFY(!link->hasSymbols());

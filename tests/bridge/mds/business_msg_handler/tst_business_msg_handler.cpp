@@ -100,6 +100,8 @@ class TestBusinessMsgHandler : public QObject
     std::shared_ptr<FakeTradeMessageManager> m_tradeMessages;
     std::shared_ptr<FakeAccountPage> m_accountPage;
     std::shared_ptr<FakeChartServer> m_chartServer;
+    // Where the handlers find the chart server, as the session context keeps it.
+    std::shared_ptr<ChartServerLink> m_chartServerSlot;
     std::shared_ptr<FakeBoSignIn> m_boSignIn;
     std::shared_ptr<FakePfxDialogs> m_pfxDialogs;
     std::unique_ptr<BusRecorder> m_bus;
@@ -130,11 +132,11 @@ private Q_SLOTS:
         m_tradeMessages = std::make_shared<FakeTradeMessageManager>();
         m_accountPage = std::make_shared<FakeAccountPage>();
         m_chartServer = std::make_shared<FakeChartServer>();
+        m_chartServerSlot = m_chartServer;
         m_boSignIn = std::make_shared<FakeBoSignIn>();
         m_pfxDialogs = std::make_shared<FakePfxDialogs>();
         PlaceOrdersMsgManagerInterface::install(m_placeOrders);
         TradeMessageManagerInterface::install(m_tradeMessages);
-        ChartServerLink::install(m_chartServer);
 
         m_alerts.clear();
         MovableAlertPresenter::install(
@@ -142,10 +144,9 @@ private Q_SLOTS:
 
         m_bus = std::make_unique<BusRecorder>();
         const std::shared_ptr<FakeAccountPage> page = m_accountPage;
-        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, m_configs, session(), store(),
-                                                         BusinessMsgLinks{m_pfxDialogs, m_boSignIn, [page] {
-                                                                              return page;
-                                                                          }});
+        m_handler = std::make_shared<BusinessMsgHandler>(
+            m_quotes, m_port, m_configs, session(), store(),
+            BusinessMsgLinks{m_pfxDialogs, m_boSignIn, [page] { return page; }, &m_chartServerSlot});
     }
 
     void cleanup()
@@ -156,7 +157,6 @@ private Q_SLOTS:
         MovableAlertPresenter::install(nullptr);
         PlaceOrdersMsgManagerInterface::install(nullptr);
         TradeMessageManagerInterface::install(nullptr);
-        ChartServerLink::install(nullptr);
 
         PageNavigator::setAppNavigator(nullptr);
         PFXFileViewModel::resetForTest();

@@ -182,7 +182,6 @@ private Q_SLOTS:
     void cleanup()
     {
         m_context.globalData.endSession();
-        MessagesController::resetForTest();
         SignInHelper::resetForTest();
         m_context.globalData.pageModels.clear();
         businessEventBus().resetForTest();

@@ -261,7 +261,6 @@ private Q_SLOTS:
         AppClock::install(nullptr);
         m_context.logout = {};
         FirstRoutePage::resetForTest();
-        MessagesController::resetForTest();
         SignInHelper::resetForTest();
         PFXFileViewModel::resetForTest();
         m_context.globalData.pageModels.clear();

@@ -550,7 +550,7 @@ private Q_SLOTS:
         QCOMPARE(m_page->errorLine()->message().message, Message::text(QStringLiteral("user_pwd_changed")));
         const QString english = m_page->errorLine()->message().message;
         m_page->header()->showLanguageMenu();
-        MessagesController::changeLanguageToUse(m_sim.configs(), m_sim.store(), 8, false);
+        MessagesController::changeLanguageToUse(m_sim.configs(), m_sim.store(), 8);
         m_page->header()->hideLanguageMenu();
         m_page->onLanguageChanged();
         QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);

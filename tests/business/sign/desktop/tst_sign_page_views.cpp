@@ -109,7 +109,6 @@ private Q_SLOTS:
         AppClock::install(nullptr);
         m_clock.reset();
         Message::resetForTest();
-        MessagesController::resetForTest();
         QApplication::setLayoutDirection(Qt::LeftToRight);
         m_session.reset();
         m_store.reset();

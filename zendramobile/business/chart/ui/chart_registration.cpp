@@ -97,7 +97,7 @@ void ChartRegistration::install(SessionContext &context, LocalWebServerManagerPt
                                     context.orderRequests, *context.accountSettings, *context.session,
                                     context.business, appState, parent);
     };
-    ChartServerLink::install(server);
+    context.chartServer = server;
     context.logout.stopLocalWebServer = [server] {
         server->stopServer();
     };
@@ -126,7 +126,7 @@ void ChartRegistration::uninstall(SessionContext &context)
 {
     context.mainChart.makeChartDataModel = nullptr;
     context.mainChart.makeChartPanel = nullptr;
-    ChartServerLink::install(nullptr);
+    context.chartServer = nullptr;
     context.logout.stopLocalWebServer = nullptr;
     context.developerMenu.reloadChartBars = nullptr;
     context.developerMenu.closeWebServer = nullptr;

@@ -15,12 +15,6 @@
 
 namespace {
 
-ChartWidgetWrapper::HostFactory &hostFactory()
-{
-    static ChartWidgetWrapper::HostFactory factory;
-    return factory;
-}
-
 QString timeText(const std::optional<qint64> &time)
 {
     return time ? QDateTime::fromMSecsSinceEpoch(*time).toString(Qt::ISODateWithMs) : QStringLiteral("null");
@@ -28,17 +22,13 @@ QString timeText(const std::optional<qint64> &time)
 
 } // namespace
 
-void ChartWidgetWrapper::setHostFactoryForTest(HostFactory factory)
-{
-    hostFactory() = std::move(factory);
-}
-
 ChartWidgetWrapper::ChartWidgetWrapper(ChartDataModel *model, ChartPageGate &gate, AppStateUtils &appState,
-                                       QWidget *parent)
+                                       QWidget *parent, HostFactory makeHost)
     : QWidget(parent)
     , m_model(model)
     , m_gate(gate)
     , m_appState(appState)
+    , m_makeHost(std::move(makeHost))
 {
     setObjectName(QStringLiteral("chartWidgetWrapper"));
     initUrl();
@@ -127,8 +117,7 @@ void ChartWidgetWrapper::rebuild()
     Log::d(QStringLiteral("_ChartWidgetWrapper--build ChartWrapper"));
     delete m_host;
     m_hostKey = m_model->identityKey();
-    WebViewHost *host =
-        hostFactory() ? hostFactory()(m_initialUrl, this) : new WebViewHost(m_initialUrl, this);
+    WebViewHost *host = m_makeHost ? m_makeHost(m_initialUrl, this) : new WebViewHost(m_initialUrl, this);
     m_host = host;
     QPointer<ChartDataModel> model = m_model;
     host->onStateInit = [model](WrapperController *controller) {

@@ -29,18 +29,18 @@ class ChartWidgetWrapper : public QWidget
 {
     Q_OBJECT
 public:
+    // Makes the page's host; tests hand in one that makes a fake without a web engine.
+    using HostFactory = std::function<WebViewHost *(const QUrl &url, QWidget *parent)>;
+
     // `appState` (outliving the wrapper) tells it of a return from the background.
+    // Without `makeHost` the wrapper makes a WebViewHost.
     ChartWidgetWrapper(ChartDataModel *model, ChartPageGate &gate, AppStateUtils &appState,
-                       QWidget *parent = nullptr);
+                       QWidget *parent = nullptr, HostFactory makeHost = {});
     ~ChartWidgetWrapper() override;
 
     ChartDataModel *model() const { return m_model; }
     WebViewHost *host() const { return m_host; }
     const QUrl &initialUrl() const { return m_initialUrl; }
-
-    // Tests make their own hosts (a fake without a web engine); the default makes a WebViewHost.
-    using HostFactory = std::function<WebViewHost *(const QUrl &url, QWidget *parent)>;
-    static void setHostFactoryForTest(HostFactory factory);
 
     // Makes a new host when the model's identity key changed since the last one.
     void rebuild();
@@ -67,6 +67,7 @@ private:
     QPointer<ChartDataModel> m_model;
     ChartPageGate &m_gate;
     AppStateUtils &m_appState;
+    HostFactory m_makeHost;
     QUrl m_initialUrl;
     QPointer<WebViewHost> m_host;
     quint64 m_hostKey = 0;

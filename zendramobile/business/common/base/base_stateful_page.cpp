@@ -73,11 +73,11 @@ CommonAppbarView *BaseStatefulPage::getAppBar()
                     self->requestPop();
                 }
             },
-            {}, shownConnectionStatus(), shownAccessServers(), getTitle());
+            {}, shownConnectionStatus(), shownAccessServers(), shownTradingClient(), getTitle());
     }
     QList<QWidget *> actions;
     if (const ConnectedStatusCode *connection = shownConnectionStatus()) {
-        actions.append(new ZDSocketStateView(*connection, shownAccessServers()));
+        actions.append(new ZDSocketStateView(*connection, shownAccessServers(), shownTradingClient()));
     }
     return CommonAppbar::widgetToolAppbarWithNoBack(this, actions, getTitleBackgroundColor(), getTitle());
 }

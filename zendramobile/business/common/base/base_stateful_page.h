@@ -14,6 +14,7 @@
 
 class AccessServerViewModel;
 class ConnectedStatusCode;
+class TradingClientLink;
 
 class CommonAppbarView;
 class LoadingLayout;
@@ -68,6 +69,9 @@ public:
     // The access-server prober whose list the indicator opens; none (no list)
     // unless the page hands one.
     virtual std::shared_ptr<AccessServerViewModel> shownAccessServers() const { return nullptr; }
+    // The trading connection a tap on the indicator reconnects; none (no
+    // reconnection) unless the page hands one.
+    virtual std::shared_ptr<TradingClientLink> shownTradingClient() const { return nullptr; }
     virtual void beforeLayout() {}
     virtual void onOrientationChanged() {}
     virtual void onPagePopInvoked(bool popped) { Q_UNUSED(popped) }

@@ -154,7 +154,8 @@ QWidget *CommonAppbar::getBack(QWidget *context, std::function<void()> onBack)
 }
 
 QWidget *CommonAppbar::getCommonTool(std::function<void()> onTool, const ConnectedStatusCode *connection,
-                                     std::shared_ptr<AccessServerViewModel> prober)
+                                     std::shared_ptr<AccessServerViewModel> prober,
+                                     std::shared_ptr<TradingClientLink> client)
 {
     auto *area = new QWidget;
     area->setObjectName(QStringLiteral("appbarTool"));
@@ -175,7 +176,7 @@ QWidget *CommonAppbar::getCommonTool(std::function<void()> onTool, const Connect
     });
     row->addWidget(tool);
     if (connection) {
-        row->addWidget(new ZDSocketStateView(*connection, std::move(prober)));
+        row->addWidget(new ZDSocketStateView(*connection, std::move(prober), std::move(client)));
     }
     return area;
 }
@@ -184,11 +185,13 @@ CommonAppbarView *CommonAppbar::commonToolAppbar(QWidget *context, std::optional
                                                  std::function<void()> onBack, std::function<void()> onTool,
                                                  const ConnectedStatusCode *connection,
                                                  std::shared_ptr<AccessServerViewModel> prober,
+                                                 std::shared_ptr<TradingClientLink> client,
                                                  const std::optional<QString> &title)
 {
-    return new CommonAppbarView(getBack(context, std::move(onBack)), title,
-                                {getCommonTool(std::move(onTool), connection, std::move(prober))},
-                                std::move(background));
+    return new CommonAppbarView(
+        getBack(context, std::move(onBack)), title,
+        {getCommonTool(std::move(onTool), connection, std::move(prober), std::move(client))},
+        std::move(background));
 }
 
 CommonAppbarView *CommonAppbar::widgetToolAppbarWithNoBack(QWidget *, QList<QWidget *> actions,

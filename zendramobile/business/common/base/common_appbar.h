@@ -12,6 +12,7 @@
 
 class AccessServerViewModel;
 class ConnectedStatusCode;
+class TradingClientLink;
 
 class QLabel;
 
@@ -62,13 +63,14 @@ public:
     static constexpr double kConnectionEndInset = 15;
 
     // Back button, title and tool area (and the connection-state view of
-    // `connection` and `prober`'s access servers when a connection is given,
-    // which outlives the bar). Without a back action the back button pops the
-    // current page.
+    // `connection`, `prober`'s access servers and `client`'s reconnection when
+    // a connection is given, which outlives the bar). Without a back action
+    // the back button pops the current page.
     static CommonAppbarView *commonToolAppbar(QWidget *context, std::optional<QColor> background,
                                               std::function<void()> onBack, std::function<void()> onTool,
                                               const ConnectedStatusCode *connection,
                                               std::shared_ptr<AccessServerViewModel> prober,
+                                              std::shared_ptr<TradingClientLink> client,
                                               const std::optional<QString> &title);
     // Title and the given action views, no back button.
     static CommonAppbarView *widgetToolAppbarWithNoBack(QWidget *context, QList<QWidget *> actions,
@@ -78,7 +80,9 @@ public:
     // The back button alone (the page's own back action, else a pop).
     static QWidget *getBack(QWidget *context, std::function<void()> onBack);
     // The tool area: an empty blue text that runs the tool action, and the
-    // connection-state view of `connection` and `prober` when a connection is given.
+    // connection-state view of `connection`, `prober` and `client` when a
+    // connection is given.
     static QWidget *getCommonTool(std::function<void()> onTool, const ConnectedStatusCode *connection,
-                                  std::shared_ptr<AccessServerViewModel> prober);
+                                  std::shared_ptr<AccessServerViewModel> prober,
+                                  std::shared_ptr<TradingClientLink> client);
 };

@@ -27,9 +27,8 @@ constexpr double kSheetMaxWidth = 640;
 
 const QString kConnectingImage = QStringLiteral("assets/images/app_images/ws_connecting.png");
 
-void reconnectHeldClient()
+void reconnectHeldClient(TradingClientLink *link)
 {
-    TradingClientLink *link = TradingClientLink::current();
     if (!link || !link->hasClient()) {
         return;
     }
@@ -40,10 +39,12 @@ void reconnectHeldClient()
 } // namespace
 
 ZDSocketStateView::ZDSocketStateView(const ConnectedStatusCode &connection,
-                                     std::shared_ptr<AccessServerViewModel> prober, bool noEndInset,
+                                     std::shared_ptr<AccessServerViewModel> prober,
+                                     std::shared_ptr<TradingClientLink> client, bool noEndInset,
                                      QWidget *parent)
     : QWidget(parent)
     , m_prober(std::move(prober))
+    , m_client(std::move(client))
     , m_endInset(noEndInset ? 0 : kEndInset)
 {
     setObjectName(QStringLiteral("socketStateView"));
@@ -159,7 +160,7 @@ void ZDSocketStateView::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
     if (m_code == ConnectedStatusCode::lost &&
         m_connecting->geometry().contains(event->position().toPoint())) {
-        reconnectHeldClient();
+        reconnectHeldClient(m_client.get());
         return;
     }
     showAccessServerList();
@@ -192,10 +193,7 @@ void ZDSocketStateView::showAccessServerList()
                 prober->pingInterval = AccessServerViewModel::kPingIntervalSeconds;
             }
         },
-        [] {
-            const TradingClientLink *link = TradingClientLink::current();
-            return link && link->canExecuteCommands();
-        });
+        [client = m_client] { return client && client->canExecuteCommands(); });
     auto *field = new AnchoredOverlayField([self = QPointer<ZDSocketStateView>(this)] {
         if (self) {
             self->hideAccessServers();

@@ -10,6 +10,7 @@
 class AccessServerModel;
 class AccessServerViewModel;
 class ConnectedStatusCode;
+class TradingClientLink;
 class TurningImageWidget;
 
 // The small connection indicator at the end of the compact pages' title
@@ -17,9 +18,9 @@ class TurningImageWidget;
 // in use. Connecting (code 2): the connecting symbol turning, one turn per
 // 1,200 ms (the other way round in right-to-left layouts). Lost (code 1): the
 // same symbol standing still; a tap on it asks the trading connection to
-// reconnect (through TradingClientLink). A tap anywhere else on the view
-// opens the access-server list in a bottom sheet, whose Rescan runs only
-// while that link says the connection can take commands.
+// reconnect (through the TradingClientLink it is handed). A tap anywhere else
+// on the view opens the access-server list in a bottom sheet, whose Rescan
+// runs only while that link says the connection can take commands.
 class ZDSocketStateView : public QWidget
 {
     Q_OBJECT
@@ -31,10 +32,12 @@ public:
     static constexpr int kTurnMs = 1200;
 
     // Shows `connection`, which outlives the view, and the access servers of
-    // `prober` (the window's shared one; none: no list). noEndInset: no inset
-    // at the end (every use in the program leaves it off).
+    // `prober` (the window's shared one; none: no list). A tap reconnects
+    // through `client` (the session's; none: no reconnection, no rescan).
+    // noEndInset: no inset at the end (every use in the program leaves it off).
     ZDSocketStateView(const ConnectedStatusCode &connection, std::shared_ptr<AccessServerViewModel> prober,
-                      bool noEndInset = false, QWidget *parent = nullptr);
+                      std::shared_ptr<TradingClientLink> client, bool noEndInset = false,
+                      QWidget *parent = nullptr);
     ~ZDSocketStateView() override;
 
     int code() const { return m_code; }
@@ -62,6 +65,7 @@ private:
     QString listenerKey() const;
 
     std::shared_ptr<AccessServerViewModel> m_prober;
+    std::shared_ptr<TradingClientLink> m_client;
     std::shared_ptr<AccessServerModel> m_current;
     TurningImageWidget *m_connecting = nullptr;
     QPointer<OverlayLayer> m_sheet;

@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 
 MainState::MainState(BusinessManager *business, QuoteHub &quotes, const AppConfigs &configs, Session &session,
-                     SpUtils &preferences, QWidget *parent)
+                     SpUtils &preferences, std::shared_ptr<ClientLink> client, QWidget *parent)
     : QWidget(parent)
-    , m_heldLink(business)
+    , m_link(client ? std::move(client) : std::make_shared<BusinessManagerLink>(business))
     , m_quotes(quotes)
     , m_configs(configs)
     , m_session(session)
@@ -92,14 +92,13 @@ void MainState::runPostFrame()
     }
     // Marks the main page ready; a symbol list that waited in Session is
     // published now, once.
-    BusinessMsgHandler::onMainPageReady(m_quotes, ClientLink::installedOr(m_heldLink).port(), m_configs,
-                                        m_session, m_preferences);
+    BusinessMsgHandler::onMainPageReady(m_quotes, m_link->port(), m_configs, m_session, m_preferences);
     m_postFrameDone = true;
 }
 
 void MainState::onSymbolListTick()
 {
-    ClientLink &client = ClientLink::installedOr(m_heldLink);
+    ClientLink &client = *m_link;
     if (m_symbolListQueries < kMaxSymbolListQueries && client.symbolDictionaryEmpty()) {
         ++m_symbolListQueries;
         Log::d(QStringLiteral("MainState: symbol dictionary still empty, querying the symbol list again"));

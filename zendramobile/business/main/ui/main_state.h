@@ -43,9 +43,10 @@ public:
     // drops. `configs` and `session`: the run's configuration, which the
     // message handler's main-page step reads, and the signed-in state, whose
     // main page it marks ready; `preferences`: the preferences store the
-    // message handler is made with; all outlive the page.
+    // message handler is made with; all outlive the page. The page asks
+    // `client` (none: the business manager's client).
     MainState(BusinessManager *business, QuoteHub &quotes, const AppConfigs &configs, Session &session,
-              SpUtils &preferences, QWidget *parent = nullptr);
+              SpUtils &preferences, std::shared_ptr<ClientLink> client, QWidget *parent = nullptr);
     ~MainState() override;
 
     // The running symbol-list timer; nullptr while none runs.
@@ -75,7 +76,7 @@ private:
     void onSymbolListTick();
     void cancelSymbolListTimer();
 
-    BusinessManagerLink m_heldLink;
+    std::shared_ptr<ClientLink> m_link;
     QuoteHub &m_quotes;
     const AppConfigs &m_configs;
     Session &m_session;

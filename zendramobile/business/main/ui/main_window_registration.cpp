@@ -122,8 +122,9 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
     context.accessServerClient = MainWindowClientLinks::accessServerLink(business);
     // The message handlers open the context's certificate dialogs and sign in
     // to the back office through the sign-in's steps.
+    // The chart server is the one the charts' registration keeps in the context.
     const BusinessMsgLinks links{context.certificateDialogs, context.accessServerSignIn,
-                                 std::move(accountPage)};
+                                 std::move(accountPage), &context.chartServer};
     if (g_installed) {
         // The client's quotes go to the latest context's hub, and the feed
         // hears them there; a bus emptied by a test gets its feed back.
@@ -141,7 +142,6 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
     g_installed = true;
     BusinessMsgHandler::install(business, context.quotes, *context.configs, *context.session,
                                 *context.preferencesStore, context.app, links);
-    BusinessManager::installClientLink(business);
     TradeNoticePresenter::install(std::make_shared<MainWindowNoticePresenter>(context.loadingOverlay));
     subscribeMainDataModelFeed(context.quotes);
 }
@@ -161,7 +161,6 @@ void MainWindowRegistration::uninstall(SessionContext &context, BusinessManager 
     hooks.removeChartInterest = nullptr;
     context.accessServerClient = nullptr;
     RouteUtils::registerPage(RouteUtils::kMainPage, nullptr);
-    TradingClientLink::install(nullptr);
     TradeNoticePresenter::install(nullptr);
     business.setMsgHandlerFactory(nullptr);
     g_installed = false;

@@ -18,7 +18,10 @@ public:
     // hook tables made from then on, and subscribes the feed again when the
     // bus has lost it. The main page's window buttons act on the main window
     // of `windows`. `business` holds the trading-server client the bridge and
-    // the links reach; it outlives the install.
+    // the links reach; it outlives the install. It sets the context's
+    // access-server client link, and hands the message handlers the
+    // context's certificate dialogs and access-server sign-in steps, which
+    // are set before it runs.
     static void install(SessionContext &context, WindowManager &windows, BusinessManager &business);
     // Tests only: removes the hooks (the context's and `business`'s message
     // handler too) and the feed again.

@@ -1,7 +1,7 @@
 #include "business/shell/data_manager/main_data_manager.h"
 
-#include "app/global/messages_controller.h"
 #include "business/shell/data/main_data_model.h"
+#include "business/shell/global_data_manager.h"
 #include "core/utils/app_clock.h"
 
 #include <algorithm>
@@ -19,19 +19,18 @@ MainDataManager::MainDataManager(const MainChartHooks &hooks, const AppConfigs &
     if (queryChart) {
         model.queryChartCommand(toString() + QStringLiteral("@onMainDataManagerInit"));
     }
-    // A language switch reaches the model of the latest manager until its clear.
-    MessagesController::setMainLanguageChangedListener(
-        [weakModel = std::weak_ptr<MainDataModel>(m_dataManager),
-         weakCleared = std::weak_ptr<bool>(m_cleared)]() {
-            const std::shared_ptr<bool> cleared = weakCleared.lock();
-            const std::shared_ptr<MainDataModel> main = weakModel.lock();
-            if (cleared && !*cleared && main) {
-                main->onLanguageChanged();
-            }
-        });
 }
 
 MainDataManager::~MainDataManager() = default;
+
+std::function<void()> MainDataManager::languageListener(const GlobalDataManager &global)
+{
+    return [&global] {
+        if (const std::shared_ptr<MainDataModel> main = global.mainDataModel()) {
+            main->onLanguageChanged();
+        }
+    };
+}
 
 void MainDataManager::addLookupInstance(const MainChartHooks &hooks, const AppConfigs &configs,
                                         SettingsDataManager &accountSettings, Session &session,

@@ -3,9 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class AppConfigs;
+class GlobalDataManager;
 class MainDataModel;
 class Session;
 class SettingsDataManager;
@@ -37,6 +39,10 @@ public:
                     const QString &symbol, bool queryChart = true, const QStringList &symbols = {});
     ~MainDataManager();
     MainDataManager(const MainDataManager &) = delete;
+    // Hands a new language to the chart of the main window's model `global`
+    // holds when called, until that manager's clear(); `global` (the
+    // session's) outlives the listener.
+    static std::function<void()> languageListener(const GlobalDataManager &global);
     MainDataManager &operator=(const MainDataManager &) = delete;
 
     const QString &observerTag() const { return m_observerTag; }
@@ -65,6 +71,6 @@ private:
 
     QString m_observerTag;
     std::shared_ptr<MainDataModel> m_dataManager;
-    // Set by clear(); shared with the language listener the manager installs.
+    // Set by clear().
     std::shared_ptr<bool> m_cleared = std::make_shared<bool>(false);
 };

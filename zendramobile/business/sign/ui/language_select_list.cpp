@@ -63,8 +63,9 @@ void LanguageSelectList::getChooseLanguageItemWidget()
 void LanguageSelectList::choose(int position)
 {
     const QPointer<LanguageSelectList> guard(this);
-    // The chart follows too (when the main window's model is registered).
-    MessagesController::changeLanguageToUse(m_configs, m_store, position, true);
+    // Signed out: no main window's chart is left to follow (its manager was
+    // cleared with the session), so none is told.
+    MessagesController::changeLanguageToUse(m_configs, m_store, position);
     if (guard && m_onSelected) {
         const std::function<void()> onSelected = m_onSelected;
         onSelected();

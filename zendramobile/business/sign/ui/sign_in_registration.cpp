@@ -49,8 +49,8 @@ void DesktopSignInPresenter::setRequestErrorToastsShown(bool shown)
 
 void DesktopSignInPresenter::checkChartServer(const QString &reason)
 {
-    if (ChartServerLink *chartServer = ChartServerLink::current()) {
-        chartServer->checkWebServer(reason);
+    if (m_chartServer && *m_chartServer) {
+        (*m_chartServer)->checkWebServer(reason);
     }
 }
 
@@ -83,8 +83,8 @@ void SignInRegistration::install(SessionContext &context, BusinessManager &busin
         return SignInAccessServerLink::tradingCredentials(business);
     };
     context.accessServerSignIn = std::make_shared<SignInAccessServerLink>(business, client, *context.session);
-    context.signInPresenter =
-        std::make_shared<DesktopSignInPresenter>(context.loadingOverlay, context.network);
+    context.signInPresenter = std::make_shared<DesktopSignInPresenter>(context.loadingOverlay,
+                                                                       context.network, &context.chartServer);
 }
 
 void SignInRegistration::uninstall(HttpHooks &http)

@@ -5,6 +5,7 @@
 #include <functional>
 
 class BusinessManager;
+class ChartServerLink;
 struct HttpHooks;
 class HttpUtils;
 class LoadingOverlay;
@@ -13,19 +14,24 @@ class QUrl;
 struct SessionContext;
 
 // The sign-in's presenter on the desktop: the window's loading overlay, the
-// HTTP layer's toast switch, the installed chart server and the system
+// HTTP layer's toast switch, the session's chart server and the system
 // browser.
 class DesktopSignInPresenter final : public SignInPresenter
 {
 public:
     // The overlay and `network`, whose toast switch it sets (none: the switch
-    // is left alone), outlive the presenter. Addresses open through
+    // is left alone), outlive the presenter. `chartServer` is where the
+    // session keeps its chart server (the context's, outliving the
+    // presenter), read at each check: the charts register theirs later. None,
+    // or none kept there: nothing is checked. Addresses open through
     // `openUrl` when one is given (tests), else in the system's browser.
     DesktopSignInPresenter(LoadingOverlay &overlay, NetWorkUtils *network,
+                           const std::shared_ptr<ChartServerLink> *chartServer = nullptr,
                            std::function<bool(const QUrl &)> openUrl = {})
         : m_overlay(overlay)
         , m_network(network)
         , m_openUrl(std::move(openUrl))
+        , m_chartServer(chartServer)
     {}
 
     void setLoadingShown(bool shown) override;
@@ -37,6 +43,7 @@ private:
     LoadingOverlay &m_overlay;
     NetWorkUtils *m_network;
     std::function<bool(const QUrl &)> m_openUrl;
+    const std::shared_ptr<ChartServerLink> *m_chartServer;
 };
 
 // What the sign-in subsystem hooks into the layers below it, once, before

@@ -396,10 +396,9 @@ private Q_SLOTS:
     {
         Environment env;
         auto link = std::make_shared<FakeTradingLink>();
-        TradingClientLink::install(link);
         setRows(env, {{QStringLiteral("Simulator"), QStringLiteral("demo.zendra.test")}});
         const std::shared_ptr<AccessServerViewModel> prober = env.global.accessServerViewModel();
-        auto *view = new ZDSocketStateView(env.connection, prober);
+        auto *view = new ZDSocketStateView(env.connection, prober, link);
         Frame frame(view);
 
         // Connected: arcs after the 10 start inset, 12 down.
@@ -446,7 +445,6 @@ private Q_SLOTS:
         Frame::settle();
         QVERIFY(!view->sheet());
         QCOMPARE(prober->pingInterval, 6);
-        TradingClientLink::install(nullptr);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
+#include "business/shell/global_data_manager.h"
 #include "core/models/refresh_intervals.h"
 #include "core/storage/master_key_store.h"
 #include "core/storage/preference_keys.h"
@@ -164,7 +165,7 @@ class TestMainDataModel : public QObject
     QStringList m_interests;
     QHash<QString, SymbolPtr> m_dictionary;
     QString m_defaultSymbol;
-    std::unique_ptr<MainDataManager> m_manager;
+    std::shared_ptr<MainDataManager> m_manager;
 
     UserInfo &user() { return m_session->userInfo(); }
     MainDataModel &model() { return *m_manager->dataManager(); }
@@ -237,7 +238,6 @@ private Q_SLOTS:
             m_manager.reset();
         }
         m_hooks = {};
-        MessagesController::resetForTest();
         settingsChangedEventBus().resetForTest();
         m_configs = AppConfigs();
         AppClock::install(nullptr);
@@ -712,10 +712,21 @@ private Q_SLOTS:
         model().onTimeZoneChanged();
         QCOMPARE(m_chart->calls, (QStringList{QStringLiteral("theme light"), QStringLiteral("language ar_AE"),
                                               QStringLiteral("timezone 120")}));
-        // A language switch reaches the model of the latest manager.
+        // A language switch reaches the model of the manager the session
+        // holds; without a listener, or once the session holds none, the
+        // chart keeps its language.
+        m_chart->calls.clear();
+        GlobalDataManager global;
+        global.setMainDataManager(m_manager);
+        const std::function<void()> chart = MainDataManager::languageListener(global);
+        MessagesController::changeLanguageToUse(m_configs, *m_store, 0, chart);
+        QCOMPARE(m_chart->calls, QStringList{QStringLiteral("language en_US")});
         m_chart->calls.clear();
         MessagesController::changeLanguageToUse(m_configs, *m_store, 0);
-        QCOMPARE(m_chart->calls, QStringList{QStringLiteral("language en_US")});
+        QVERIFY(m_chart->calls.isEmpty());
+        global.setMainDataManager(nullptr);
+        MessagesController::changeLanguageToUse(m_configs, *m_store, 1, chart);
+        QVERIFY(m_chart->calls.isEmpty());
     }
 
     void loadingAndScrolling()

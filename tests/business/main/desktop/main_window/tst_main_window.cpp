@@ -157,7 +157,7 @@ private Q_SLOTS:
         businessEventBus().resetForTest();
         CurrentTheme::instance().show(true);
         m_client = std::make_shared<FakeClientLink>();
-        MainState::ClientLink::install(m_client);
+        m_context.mainClient = m_client;
         m_chart = installChartFakes(m_context.mainChart);
         UserInfo &user = m_store->session().userInfo();
         user.account = QStringLiteral("10001");
@@ -170,7 +170,7 @@ private Q_SLOTS:
     {
         m_page.reset();
         m_context.globalData.endSession();
-        MainState::ClientLink::install(nullptr);
+        m_context.mainClient = nullptr;
         m_context.mainChart = {};
         m_context.titleBar = {};
         businessEventBus().resetForTest();
@@ -516,10 +516,8 @@ private Q_SLOTS:
     {
         SessionContext first;
         SessionContext second;
-        const auto uninstall = qScopeGuard([this, &second] {
-            MainWindowRegistration::uninstall(second, m_business);
-            MainState::ClientLink::install(m_client);
-        });
+        const auto uninstall =
+            qScopeGuard([this, &second] { MainWindowRegistration::uninstall(second, m_business); });
         for (SessionContext *context : {&first, &second}) {
             context->appState = &m_appState;
             context->session = &m_store->session();
@@ -527,7 +525,7 @@ private Q_SLOTS:
             context->configs = &m_configs;
             context->accountSettings = &*m_accountSettings;
             MainWindowRegistration::install(*context, m_windows, m_business);
-            MainState::ClientLink::install(m_client);
+            context->mainClient = m_client;
             const std::unique_ptr<QWidget> made(RouteUtils::makePage(RouteUtils::kMainPage));
             const auto *page = qobject_cast<MainIndexPage *>(made.get());
             QVERIFY(page);

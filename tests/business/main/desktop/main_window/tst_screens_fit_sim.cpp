@@ -120,7 +120,7 @@ class TestScreensFitSim : public QObject
             qWarning() << "the main window outlived the log-out";
         }
         MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
-                                                int(MultiLanguage::enUS), false);
+                                                int(MultiLanguage::enUS));
     }
 
     // The tabs of the strip that do not show whole (scrolled out of the main
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QStringList faults;
         for (const MultiLanguage language : MultiLanguage::values()) {
             MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
-                                                    language.index(), false);
+                                                    language.index());
             settle();
             for (int tab = 0; tab < panel->titleTypes().size(); ++tab) {
                 panel->selectTab(tab);

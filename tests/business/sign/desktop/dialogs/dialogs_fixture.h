@@ -63,10 +63,11 @@ public:
         navigator->addOverlay(toasts);
         navigator->resize(size);
         navigator->show();
-        presenter = std::make_shared<DesktopSignInPresenter>(*overlay, &network, [this](const QUrl &url) {
-            openedUrls << url;
-            return true;
-        });
+        presenter =
+            std::make_shared<DesktopSignInPresenter>(*overlay, &network, nullptr, [this](const QUrl &url) {
+                openedUrls << url;
+                return true;
+            });
         settle();
     }
 
