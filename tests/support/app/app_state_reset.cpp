@@ -2,15 +2,12 @@
 
 #include "app/first_route_page.h"
 #include "app/global.h"
-#include "app/global/messages_controller.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/place_orders_msg_manager_interface.h"
 #include "bridge/mds/trade_message_manager_interface.h"
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "business/books/book_action_hooks.h"
 #include "business/books/trade_message_manager.h"
-#include "business/chart/chart_command.h"
-#include "business/chart/chart_data_model.h"
 #include "business/common/back_office/af_url.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/buses/account_changed_event_bus.h"
@@ -18,7 +15,6 @@
 #include "business/common/hooks/trade_message_sink.h"
 #include "business/common/trade_notice_presenter.h"
 #include "business/place_orders/chart_panel_books.h"
-#include "business/shell/market_watch_port.h"
 #include "business/sign/sign_in_view_model.h"
 #include "business/sign/ui/security/pfx_file_import_dialogs.h"
 #include "business/trade/symbol_map.h"
@@ -30,10 +26,7 @@
 #include "core/utils/time_utils.h"
 #include "generated/json/json_convert.h"
 #include "res/current_theme.h"
-#include "ui_kit/helpers/app_state_utils.h"
-#include "ui_kit/helpers/chart_server_link.h"
 #include "ui_kit/helpers/movable_alert.h"
-#include "ui_kit/helpers/trading_client_link.h"
 
 #include <QApplication>
 #include <QCoreApplication>
