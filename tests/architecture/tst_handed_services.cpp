@@ -131,19 +131,24 @@ const QStringList kHandedInMakers{
     // The main window chart's language listener, handed by the caller of each
     // language switch (MainDataManager::languageListener over the session's data).
     QStringLiteral("MessagesController::setMainLanguageChangedListener"),
+    // The trade-message stack's "don't show again", the session context's, set
+    // by the settings' registration and handed to the stack with each message.
+    QStringLiteral("ToastUtils::setTurnOffOrderEntryMessages"),
+    // The title bar's trading lock, which follows the session's trading switch.
+    QStringLiteral("Global::setTradingLockSetter"),
+    // The certificate file chooser, an argument of the import flows and of the
+    // sign-in page (the system file dialog by default).
+    QStringLiteral("PFXFileImportDialogs::setFileChooser"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
 // setter of their own until they are handed in too.
 const QStringList kStillGlobalMakers{
     QStringLiteral("BookActionHooks::install"),
-    QStringLiteral("Global::setTradingLockSetter"),
     QStringLiteral("MovableAlertPresenter::install"),
     QStringLiteral("OrderOperatePresenter::install"),
-    QStringLiteral("PFXFileImportDialogs::setFileChooser"),
     QStringLiteral("PlaceOrdersMsgManagerInterface::install"),
     QStringLiteral("PlaceOrdersPresenter::install"),
-    QStringLiteral("ToastUtils::setTurnOffOrderEntryMessages"),
     QStringLiteral("TradeMessageManagerInterface::install"),
     QStringLiteral("TradeMessageSink::install"),
     QStringLiteral("TradeNoticePresenter::install"),

@@ -17,6 +17,9 @@ struct SignInPageArgs
     // The page hands over how to redraw it (the version is known later); the
     // call does nothing once the page has gone.
     std::function<void(std::function<void()> refresh)> signInRefresh;
+    // Picks a certificate file for an import (tests hand one that answers a
+    // path); none: the system file dialog.
+    std::function<QString(QWidget *context)> chooseCertificateFile;
 };
 
 // The frame's first page. The sign-in subsystem registers its page here at

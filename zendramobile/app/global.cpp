@@ -26,7 +26,6 @@ constexpr int kButtonLockMs = 2'000;
 struct GlobalState
 {
     bool buttonCanClick = true;
-    std::function<void(bool)> tradingLockSetter;
     QList<std::shared_ptr<const RecordAdapterBase>> pendingAdapters;
     bool recordStoreOpen = false;
 };
@@ -185,17 +184,9 @@ bool Global::globalPermissionIfViewOnly(Session &session)
             return;
         }
         signedIn->setIsEnabledTrading(true);
-        if (state().tradingLockSetter) {
-            state().tradingLockSetter(!signedIn->isEnabledTrading());
-        }
     };
     MovableAlertPresenter::show(navigatorKey(), alert);
     return true;
-}
-
-void Global::setTradingLockSetter(std::function<void(bool)> setter)
-{
-    state().tradingLockSetter = std::move(setter);
 }
 
 void Global::addRecordAdapter(std::shared_ptr<const RecordAdapterBase> adapter)

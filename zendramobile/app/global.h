@@ -71,10 +71,9 @@ public:
     // Run before every trading action: answers true when the action must stop
     // (the account of `session` is view-only, or its trading is switched off,
     // which the trader is offered to switch on again; the offer changes
-    // nothing once `session` is gone).
+    // nothing once `session` is gone, and the title bar's lock follows the
+    // switch through the session's enabledTradingChanged).
     static bool globalPermissionIfViewOnly(Session &session);
-    // The title bar's trading-lock flag; the main window installs its setter.
-    static void setTradingLockSetter(std::function<void(bool locked)> setter);
 
     // A record adapter of another subsystem, registered with the record store
     // when start-up opens it (or at once when it is open already).

@@ -16,6 +16,7 @@
 #include "ui_kit/helpers/ui_utils.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 class TestShellGuards : public QObject
@@ -111,8 +112,7 @@ private Q_SLOTS:
         session.userInfo().account = session.userInfo().defaultAccount = QStringLiteral("1001");
         session.userInfo().viewOnly = viewOnly;
         session.setIsEnabledTrading(tradingEnabled);
-        QList<bool> lock;
-        Global::setTradingLockSetter([&](bool locked) { lock.append(locked); });
+        QSignalSpy switched(&session, &Session::enabledTradingChanged);
 
         QCOMPARE(Global::globalPermissionIfViewOnly(session), stops);
         if (alertKey.isEmpty()) {
@@ -125,9 +125,10 @@ private Q_SLOTS:
         if (m_alerts.first().okCallBack) {
             m_alerts.first().okCallBack();
             QVERIFY(session.isEnabledTrading());
-            QCOMPARE(lock, QList<bool>{false});
+            // The title bar's lock follows the switch.
+            QCOMPARE(switched.size(), 1);
+            QCOMPARE(switched.first().first().toBool(), true);
         }
-        Global::setTradingLockSetter(nullptr);
     }
 
     // The offer to switch trading back on may be answered after the signed-in
@@ -137,15 +138,12 @@ private Q_SLOTS:
         Session &session = currentSession();
         session.userInfo().viewOnly = false;
         session.setIsEnabledTrading(false);
-        QList<bool> lock;
-        Global::setTradingLockSetter([&](bool locked) { lock.append(locked); });
         QVERIFY(Global::globalPermissionIfViewOnly(session));
         QCOMPARE(m_alerts.size(), 1);
         QVERIFY(m_alerts.first().okCallBack);
         m_session.reset();
+        // Nothing left to switch on, nothing to fail.
         m_alerts.first().okCallBack();
-        QVERIFY(lock.isEmpty());
-        Global::setTradingLockSetter(nullptr);
     }
 
     void toastTextIsTidied_data()
@@ -236,9 +234,11 @@ private Q_SLOTS:
     void doNotShowAgainSwitchesOffAndClosesAll()
     {
         int turnedOff = 0;
-        ToastUtils::setTurnOffOrderEntryMessages([&] { ++turnedOff; });
-        ToastUtils::show(QStringLiteral("first"));
-        ToastUtils::show(QStringLiteral("second"));
+        const std::function<void()> turnOff = [&] {
+            ++turnedOff;
+        };
+        ToastUtils::show(QStringLiteral("first"), turnOff);
+        ToastUtils::show(QStringLiteral("second"), turnOff);
         QLabel *link = label(QStringLiteral("toastDoNotShowAgain"), 1);
         QCOMPARE(link->text(), Message::text(QStringLiteral("order_entry_toast_tips")));
         QVERIFY(link->font().underline());

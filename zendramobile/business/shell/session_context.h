@@ -67,6 +67,11 @@ struct SessionContext
     // The book panel's pages other features own and the tickets' account
     // strip, set by those features' registrations.
     BookPanelPageMakers bookPages;
+    // The trade-message stack's "don't show again": turns the order-entry
+    // messages off and keeps that with the account's record. The settings'
+    // registration sets it, for the presenters that show the stack; none in a
+    // test without the settings, and then the link only closes the stack.
+    std::function<void()> turnOffOrderEntryMessages;
     // Makes the trade-history view model before the history page exists, so
     // the account page catches MT history replies early: set by the history's
     // registration, handed to the account page's manager; none without it.

@@ -241,6 +241,7 @@ void Session::setIsEnabledTrading(bool value)
     if (m_userInfo.enableTrading != value) {
         m_userInfo.enableTrading = value;
         m_store.setBool(accountKey(PreferenceKeys::enableTrading), value);
+        Q_EMIT enabledTradingChanged(value);
     }
 }
 

@@ -88,6 +88,7 @@ public:
     bool isViewOnly() const;
     void setIsViewOnly(bool value);
     bool isEnabledTrading() const { return m_userInfo.enableTrading; }
+    // Kept with the account; enabledTradingChanged tells of a change.
     void setIsEnabledTrading(bool value);
     void setIfEnableLotTrading(bool value);
     int chartIndexInSymbols() const { return m_userInfo.chartIndexInSymbols; }
@@ -151,6 +152,9 @@ public:
 Q_SIGNALS:
     void quoteServerConnectedChanged(bool connected);
     void tradeServerConnectedChanged(bool connected);
+    // The trading switch changed through setIsEnabledTrading (the title bar's
+    // lock, or the offer to switch trading back on).
+    void enabledTradingChanged(bool enabled);
 
 private:
     void getUserInfo();

@@ -22,7 +22,7 @@ ToastState &state()
 
 } // namespace
 
-void ToastUtils::show(const QString &message)
+void ToastUtils::show(const QString &message, std::function<void()> turnOff)
 {
     PageNavigator *navigator = PageNavigator::appNavigator();
     if (!navigator || !navigator->isVisible() || !navigator->currentPage()) {
@@ -30,6 +30,7 @@ void ToastUtils::show(const QString &message)
     }
     ToastState &s = state();
     s.messages->prepend(message);
+    s.turnOff = std::move(turnOff);
     if (!s.entry) {
         s.entry = new ToastDesktopWidget(s.messages, &ToastUtils::doNotShowAgain,
                                          &ToastUtils::removeMessageAt, navigator);
@@ -60,6 +61,7 @@ void ToastUtils::hide()
         s.timer.release()->deleteLater();
     }
     s.messages->clear();
+    s.turnOff = nullptr;
 }
 
 QStringList ToastUtils::messages()
@@ -70,11 +72,6 @@ QStringList ToastUtils::messages()
 ToastDesktopWidget *ToastUtils::entry()
 {
     return state().entry;
-}
-
-void ToastUtils::setTurnOffOrderEntryMessages(std::function<void()> turnOff)
-{
-    state().turnOff = std::move(turnOff);
 }
 
 void ToastUtils::removeMessageAt(int index)
@@ -91,8 +88,8 @@ void ToastUtils::removeMessageAt(int index)
 
 void ToastUtils::doNotShowAgain()
 {
-    if (state().turnOff) {
-        state().turnOff();
+    if (const std::function<void()> turnOff = state().turnOff) {
+        turnOff();
     }
     hide();
 }
@@ -100,5 +97,4 @@ void ToastUtils::doNotShowAgain()
 void ToastUtils::resetForTest()
 {
     hide();
-    state().turnOff = nullptr;
 }

@@ -18,8 +18,10 @@ public:
     static constexpr int hideAfterMs = 6'000;
 
     // Adds the message on top and restarts the 6 s timer; dropped when no page
-    // is on screen to draw on.
-    static void show(const QString &message);
+    // is on screen to draw on. The stack's "don't show again" link runs
+    // `turnOff` of the latest message, which turns the order-entry message
+    // switch off and keeps it so; none: the link only closes the stack.
+    static void show(const QString &message, std::function<void()> turnOff = {});
     // Removes the stack, stops the timer and forgets every message.
     static void hide();
 
@@ -27,13 +29,10 @@ public:
     // The stack on screen, or nullptr.
     static ToastDesktopWidget *entry();
 
-    // Turns the order-entry message switch off (and keeps it so) when the
-    // "don't show again" link is used; installed by the settings.
-    static void setTurnOffOrderEntryMessages(std::function<void()> turnOff);
-
     // Removes one message (its close icon); the timer keeps running.
     static void removeMessageAt(int index);
-    // The "don't show again" link: the switch off, saved, every message closed.
+    // The "don't show again" link: the switch off through the latest
+    // message's turnOff, every message closed.
     static void doNotShowAgain();
 
     static void resetForTest();

@@ -49,7 +49,6 @@
 #include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/toast_host.h"
-#include "ui_kit/helpers/toast_utils.h"
 #include "zendra_ams/zendra_ams.h"
 
 #include <QJsonDocument>
@@ -965,7 +964,8 @@ private Q_SLOTS:
         m_accountSettings->showOrderEntryMessage = true;
         QVERIFY(controller());
         applyCurrentSettings();
-        ToastUtils::doNotShowAgain();
+        QVERIFY(m_context.turnOffOrderEntryMessages);
+        m_context.turnOffOrderEntryMessages();
         QCOMPARE(m_accountSettings->showOrderEntryMessage, std::optional(false));
         QTRY_COMPARE_WITH_TIMEOUT(simLines(u"BO PUT /v1/users/accountPreference -> code 0"_s), 1, 15000);
         QCOMPARE(
@@ -1191,7 +1191,8 @@ private Q_SLOTS:
     {
         // The message stack's "don't show again" link turns the setting off.
         m_accountSettings->showOrderEntryMessage = true;
-        ToastUtils::doNotShowAgain();
+        QVERIFY(m_context.turnOffOrderEntryMessages);
+        m_context.turnOffOrderEntryMessages();
         QCOMPARE(m_accountSettings->showOrderEntryMessage, std::optional<bool>(false));
         // The title bar's About row opens the settings' About panel.
         QVERIFY(m_context.titleBar.showAbout);

@@ -27,7 +27,6 @@
 #include "business/sign/sign_in_view_model.h"
 #include "business/sign/ui/forgot_password_page.h"
 #include "business/sign/ui/security/custom_code_input_widget.h"
-#include "business/sign/ui/security/pfx_file_import_dialogs.h"
 #include "business/sign/ui/security/security_tfa_code_page.h"
 #include "business/sign/ui/sign_autofill_list.h"
 #include "business/sign/ui/sign_error_info_widget.h"
@@ -104,6 +103,8 @@ class TestSignPageSim : public QObject
     QPointer<SignInPage> m_page;
     // What the page handed over to redraw its form.
     std::function<void()> m_refresh;
+    // What the page's certificate chooser answers.
+    QString m_certificateFile;
 
     QString host() const { return m_sim.host(); }
     SignInViewModel *vm() const { return m_page->signViewModel(); }
@@ -123,6 +124,9 @@ class TestSignPageSim : public QObject
         args.userPwdChanged = userPwdChanged;
         args.signInRefresh = [this](std::function<void()> refresh) {
             m_refresh = std::move(refresh);
+        };
+        args.chooseCertificateFile = [this](QWidget *) {
+            return m_certificateFile;
         };
         m_page = qobject_cast<SignInPage *>(SignInPage::make(
             m_windows, m_context.loadingOverlay, m_sim.business(), m_sim.http(), m_context.app,
@@ -519,7 +523,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(made.pfx);
         file.close();
-        PFXFileImportDialogs::setFileChooser([path](QWidget *) { return path; });
+        m_certificateFile = path;
         QTest::mouseClick(m_page->reImportLink(), Qt::LeftButton);
         CertificateCheckDialog *dialog = CertificateCheckDialog::lastShown();
         QVERIFY(dialog);

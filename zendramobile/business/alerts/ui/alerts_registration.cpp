@@ -13,7 +13,16 @@ namespace {
 class MessageStackPriceAlertPresenter final : public PriceAlertPresenter
 {
 public:
-    void showToast(const QString &text) override { ToastUtils::show(text); }
+    // `turnOff`, the stack's "don't show again" (the session context's),
+    // outlives the presenter.
+    explicit MessageStackPriceAlertPresenter(const std::function<void()> &turnOff)
+        : m_turnOff(turnOff)
+    {}
+
+    void showToast(const QString &text) override { ToastUtils::show(text, m_turnOff); }
+
+private:
+    const std::function<void()> &m_turnOff;
 };
 
 } // namespace
@@ -21,7 +30,7 @@ public:
 void AlertsRegistration::install(SessionContext &context, AppStateUtils &appState)
 {
     // One presenter for every sign-in's manager.
-    auto presenter = std::make_shared<MessageStackPriceAlertPresenter>();
+    auto presenter = std::make_shared<MessageStackPriceAlertPresenter>(context.turnOffOrderEntryMessages);
     context.globalData.setFactory(
         GlobalDataManager::Item::priceAlertViewModel, [&context, &appState, presenter] {
             auto manager = std::make_shared<PriceAlertDataManager>(

@@ -32,7 +32,7 @@ void MainWindowNoticePresenter::showMessageBox(const QString &text)
 
 void MainWindowNoticePresenter::showTradeMessage(const QString &text)
 {
-    ToastUtils::show(text);
+    ToastUtils::show(text, m_turnOffTradeMessages);
 }
 
 void MainWindowNoticePresenter::playSound(const QString &assetPath)

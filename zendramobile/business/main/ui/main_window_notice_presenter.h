@@ -2,6 +2,8 @@
 
 #include "business/common/trade_notice_presenter.h"
 
+#include <functional>
+
 class LoadingOverlay;
 
 // The main window's TradeNoticePresenter: the window's loading overlay,
@@ -10,9 +12,13 @@ class LoadingOverlay;
 class MainWindowNoticePresenter final : public TradeNoticePresenter
 {
 public:
-    // The overlay outlives the presenter.
-    explicit MainWindowNoticePresenter(LoadingOverlay &overlay)
+    // The overlay and `turnOffTradeMessages`, the trade-message stack's
+    // "don't show again" (the session context's, which the settings'
+    // registration may set after the presenter is made; none: the link only
+    // closes the stack), outlive the presenter.
+    MainWindowNoticePresenter(LoadingOverlay &overlay, const std::function<void()> &turnOffTradeMessages)
         : m_overlay(overlay)
+        , m_turnOffTradeMessages(turnOffTradeMessages)
     {}
 
     void showRequestOverlay() override;
@@ -25,4 +31,5 @@ public:
 
 private:
     LoadingOverlay &m_overlay;
+    const std::function<void()> &m_turnOffTradeMessages;
 };

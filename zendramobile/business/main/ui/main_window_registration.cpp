@@ -142,7 +142,8 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
     g_installed = true;
     BusinessMsgHandler::install(business, context.quotes, *context.configs, *context.session,
                                 *context.preferencesStore, context.app, links);
-    TradeNoticePresenter::install(std::make_shared<MainWindowNoticePresenter>(context.loadingOverlay));
+    TradeNoticePresenter::install(std::make_shared<MainWindowNoticePresenter>(
+        context.loadingOverlay, context.turnOffOrderEntryMessages));
     subscribeMainDataModelFeed(context.quotes);
 }
 

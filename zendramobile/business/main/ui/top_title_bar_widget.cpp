@@ -174,9 +174,11 @@ TopTitleBarWidget::TopTitleBarWidget(const TitleBarHooks &hooks, GlobalDataManag
     UIUtils::showNoticesOf(m_viewModel);
     connect(m_viewModel, &TitleBarViewModel::logoutRequested, this, &TopTitleBarWidget::logout);
     connect(m_viewModel, &TitleBarViewModel::flagsChanged, this, &TopTitleBarWidget::rebuild);
-    Global::setTradingLockSetter([model = QPointer<TitleBarViewModel>(m_viewModel)](bool locked) {
-        if (model) {
-            model->setTradingLocked(locked);
+    // The lock follows the trading switch turned elsewhere (the trading
+    // actions' offer to switch it back on), unless its flag says so already.
+    connect(&session, &Session::enabledTradingChanged, m_viewModel, [model = m_viewModel](bool enabled) {
+        if (model->tradingLocked() == enabled) {
+            model->setTradingLocked(!enabled);
         }
     });
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &TopTitleBarWidget::rebuild);
@@ -197,7 +199,6 @@ TopTitleBarWidget::~TopTitleBarWidget()
             layer->close();
         }
     }
-    Global::setTradingLockSetter({});
     m_viewState.dispose();
 }
 

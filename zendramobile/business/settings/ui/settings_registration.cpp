@@ -15,7 +15,6 @@
 #include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/route_utils.h"
-#include "ui_kit/helpers/toast_utils.h"
 #include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/widgets/network_image_cache.h"
 
@@ -85,7 +84,7 @@ void SettingsRegistration::install(SessionContext &context)
         return new AccountListPage(context.marketWatch, context.business, *context.session,
                                    context.loadingOverlay, std::move(close));
     };
-    ToastUtils::setTurnOffOrderEntryMessages([&context] {
+    context.turnOffOrderEntryMessages = [&context] {
         context.accountSettings->showOrderEntryMessage = false;
         // Kept with the account's record, so it holds after the next sign-in.
         const auto settings = std::dynamic_pointer_cast<MenuSettingsViewModel>(
@@ -93,7 +92,7 @@ void SettingsRegistration::install(SessionContext &context)
         if (settings && !settings->isCleared()) {
             settings->setAccountPreference(settings->getCurrentSettingsPreEntity(), {});
         }
-    });
+    };
     context.titleBar.makeSettingsPage = [&context] {
         return new SettingsPage(context.globalData, context.marketWatch, context.business,
                                 context.loadingOverlay, *context.http, *context.configs,

@@ -81,7 +81,9 @@ QCoro::Task<> awaitLogin(QCoro::Task<bool> login)
 SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
                        HttpUtils &http, const AppUtils &app, AppConfigs &configs, Session &session,
                        SpUtils &preferences, NetWorkUtils *network, GlobalDataManager *global,
-                       std::shared_ptr<SignInPresenter> presenter, bool userPwdChanged, QWidget *parent)
+                       std::shared_ptr<SignInPresenter> presenter,
+                       std::function<QString(QWidget *context)> chooseCertificateFile, bool userPwdChanged,
+                       QWidget *parent)
     : QWidget(parent)
     , m_windows(windows)
     , m_overlay(overlay)
@@ -94,6 +96,7 @@ SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, Business
     , m_network(network)
     , m_global(global)
     , m_presenter(std::move(presenter))
+    , m_chooseCertificateFile(std::move(chooseCertificateFile))
     , m_userPwdChanged(userPwdChanged)
 {
     setObjectName(QStringLiteral("signInPageDesktop"));
@@ -108,6 +111,7 @@ SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, Business
     actions.retrySignIn = [this] {
         startLogin();
     };
+    actions.chooseCertificateFile = m_chooseCertificateFile;
     m_state.start({m_nameField, m_pwdField, m_hostField}, std::move(actions));
     m_keyboardInputModel->setParent(this);
     m_steps = std::make_shared<SignInPageSteps>(signViewModel(), this, m_configs, m_session, m_presenter);
@@ -163,8 +167,9 @@ QWidget *SignInPage::make(WindowManager &windows, LoadingOverlay &overlay, Busin
                           SpUtils &preferences, NetWorkUtils *network, GlobalDataManager *global,
                           std::shared_ptr<SignInPresenter> presenter, const SignInPageArgs &args)
 {
-    auto *page = new SignInPage(windows, overlay, business, http, app, configs, session, preferences, network,
-                                global, std::move(presenter), args.userPwdChanged);
+    auto *page =
+        new SignInPage(windows, overlay, business, http, app, configs, session, preferences, network, global,
+                       std::move(presenter), args.chooseCertificateFile, args.userPwdChanged);
     page->m_rebuild = args.rebuild;
     if (args.signInRefresh) {
         args.signInRefresh([guard = QPointer<SignInPage>(page)] {
@@ -785,7 +790,7 @@ void SignInPage::importCertificate()
                 guard->toBeContinued();
             }
         },
-        SignInViewModel::selectedHost(m_session));
+        SignInViewModel::selectedHost(m_session), m_chooseCertificateFile);
 }
 
 void SignInPage::onLanguageChanged()

@@ -78,10 +78,12 @@ public:
     // alone), and a completed sign-in renews the access-server prober `global`
     // holds (none: no prober); both outlive it too. The sign-in's `presenter`
     // (none: nothing shown) covers its requests, opens the browser and checks
-    // the chart server once signed in.
+    // the chart server once signed in. A certificate file is picked through
+    // `chooseCertificateFile` (none: the system file dialog).
     SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
                const AppUtils &app, AppConfigs &configs, Session &session, SpUtils &preferences,
                NetWorkUtils *network, GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter,
+               std::function<QString(QWidget *context)> chooseCertificateFile = {},
                bool userPwdChanged = false, QWidget *parent = nullptr);
     ~SignInPage() override;
 
@@ -188,6 +190,7 @@ private:
     NetWorkUtils *m_network;
     GlobalDataManager *m_global;
     std::shared_ptr<SignInPresenter> m_presenter;
+    std::function<QString(QWidget *context)> m_chooseCertificateFile;
     SignInPageState m_state{this,      m_overlay,     m_business, m_http,   m_configs,
                             m_session, m_preferences, m_network,  m_global, m_presenter};
     bool m_userPwdChanged = false;

@@ -42,16 +42,17 @@ void SignInPageRoutes::setCertificatePassword(QWidget *field, const QString &pas
 }
 
 void SignInPageRoutes::selectCertificateFile(QWidget *context, SpUtils &store, const QString &account,
-                                             std::function<void(bool)> onImported, const QString &host)
+                                             std::function<void(bool)> onImported, const QString &host,
+                                             const FileChooser &chooseFile)
 {
-    PFXFileImportDialogs::selectFile(context, store, account, std::move(onImported), host);
+    PFXFileImportDialogs::selectFile(context, store, account, std::move(onImported), host, chooseFile);
 }
 
 void SignInPageRoutes::listenForCertificates(QWidget *page, LoadingOverlay &overlay,
                                              BusinessManager &business, SpUtils &store,
-                                             CertificateResult onResult)
+                                             FileChooser chooseFile, CertificateResult onResult)
 {
-    PFXFileImportDialogs::onReady(page, overlay, business, store, std::move(onResult));
+    PFXFileImportDialogs::onReady(page, overlay, business, store, std::move(chooseFile), std::move(onResult));
 }
 
 void SignInPageRoutes::stopListeningForCertificates()

@@ -26,6 +26,9 @@ class SignInPageRoutes
 public:
     // (certificate held, go on with the sign-in)
     using CertificateResult = std::function<void(bool held, bool continueSignIn)>;
+    // Picks a local certificate file; an empty text when the trader cancelled.
+    // None: the system file dialog.
+    using FileChooser = std::function<QString(QWidget *context)>;
 
     // The page that replaces every page once a sign-in completed.
     static QWidget *makeMainPage();
@@ -54,14 +57,16 @@ public:
     // Shows the held password again (the page calls it on each refresh).
     static void setCertificatePassword(QWidget *field, const QString &password);
 
-    // Local certificate import into `store`; onImported runs after a
-    // certificate was stored.
+    // Local certificate import into `store` of the file `chooseFile` picks;
+    // onImported runs after a certificate was stored.
     static void selectCertificateFile(QWidget *context, SpUtils &store, const QString &account,
-                                      std::function<void(bool)> onImported, const QString &host);
-    // The certificate events of the sign-in while the page exists; an import
-    // of the server's copy asks the client `business` holds, and the overlay
-    // covers its request. Imported certificates are stored into `store`.
+                                      std::function<void(bool)> onImported, const QString &host,
+                                      const FileChooser &chooseFile);
+    // The certificate events of the sign-in while the page exists; a local
+    // import picks its file through `chooseFile`, an import of the server's
+    // copy asks the client `business` holds, and the overlay covers its
+    // request. Imported certificates are stored into `store`.
     static void listenForCertificates(QWidget *page, LoadingOverlay &overlay, BusinessManager &business,
-                                      SpUtils &store, CertificateResult onResult);
+                                      SpUtils &store, FileChooser chooseFile, CertificateResult onResult);
     static void stopListeningForCertificates();
 };

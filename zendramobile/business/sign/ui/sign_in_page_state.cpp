@@ -122,6 +122,7 @@ void SignInPageState::start(Fields fields, Actions actions)
     const QPointer<QWidget> guard(page);
     certificateListenerPage() = page;
     SignInPageRoutes::listenForCertificates(page, m_overlay, m_business, m_preferences,
+                                            m_actions.chooseCertificateFile,
                                             [this, guard](bool held, bool continueSignIn) {
                                                 if (guard) {
                                                     onCertificateResult(held, continueSignIn);

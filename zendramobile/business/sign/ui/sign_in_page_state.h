@@ -49,6 +49,9 @@ public:
         // The sign-in failed on the fastest access server: the page's login
         // again, on the selected host.
         std::function<void()> retrySignIn;
+        // Picks the local certificate file the trading server asks for; an
+        // empty text when the trader cancelled. None: the system file dialog.
+        std::function<QString(QWidget *context)> chooseCertificateFile;
     };
 
     // The page that holds this state; it names the view model's tag. The

@@ -445,8 +445,16 @@ private Q_SLOTS:
         QCOMPARE(m_bar->lockTint(), std::optional<QColor>(TitleBarColors::lockedTint()));
         leave(m_bar->lockButton());
         QVERIFY(!m_bar->lockTint());
-        // The account page's flag, turned back elsewhere, shows on the icon.
+        // Trading switched back on elsewhere (the offer of the trading
+        // actions) opens the lock.
         m_env->session().setIsEnabledTrading(true);
+        QVERIFY(!m_env->accountPage->locked);
+        QCOMPARE(m_bar->lockIconPath(),
+                 QStringLiteral("assets/images/desktop_images/home_nav_lock_open.svg"));
+        // The account page's flag, turned elsewhere, shows on the icon.
+        m_env->accountPage->setTradingLocked(true);
+        QCOMPARE(m_bar->lockIconPath(),
+                 QStringLiteral("assets/images/desktop_images/home_nav_lock_lock.svg"));
         m_env->accountPage->setTradingLocked(false);
         QCOMPARE(m_bar->lockIconPath(),
                  QStringLiteral("assets/images/desktop_images/home_nav_lock_open.svg"));

@@ -217,10 +217,10 @@ private Q_SLOTS:
         QFETCH(bool, exists);
         QFETCH(QString, alert);
         const QString path = exists ? writeFile(name, made().pfx) : m_files.filePath(name);
-        PFXFileImportDialogs::setFileChooser([path](QWidget *) { return path; });
         int imported = 0;
         PFXFileImportDialogs::selectFile(
-            m_frame->page, m_frame->store(), kAccount, [&](bool) { ++imported; }, m_host);
+            m_frame->page, m_frame->store(), kAccount, [&](bool) { ++imported; }, m_host,
+            [path](QWidget *) { return path; });
         Frame::settle();
         QCOMPARE(Frame::alertText(), alert);
         QVERIFY(!CertificateCheckDialog::lastShown());
@@ -229,9 +229,9 @@ private Q_SLOTS:
 
     void cancelledChooserDoesNothing()
     {
-        PFXFileImportDialogs::setFileChooser([](QWidget *) { return QString(); });
         PFXFileImportDialogs::selectFile(
-            m_frame->page, m_frame->store(), kAccount, [](bool) { QFAIL("no import"); }, m_host);
+            m_frame->page, m_frame->store(), kAccount, [](bool) { QFAIL("no import"); }, m_host,
+            [](QWidget *) { return QString(); });
         Frame::settle();
         QVERIFY(Frame::alertText().isEmpty());
         QVERIFY(!CertificateCheckDialog::lastShown());
@@ -243,11 +243,11 @@ private Q_SLOTS:
     void localImportWithWrongThenRightPassword()
     {
         const QString path = writeFile(QStringLiteral("Client.PFX"), made().pfx);
-        PFXFileImportDialogs::setFileChooser([path](QWidget *) { return path; });
         QList<bool> imported;
         PFXFileImportDialogs::showImportCertFromLocalDialog(
             m_frame->page, m_frame->store(), kAccount,
-            PFXFileImportDialogs::Imported([&](bool ok) { imported << ok; }), m_host);
+            PFXFileImportDialogs::Imported([&](bool ok) { imported << ok; }), m_host,
+            [path](QWidget *) { return path; });
         Frame::settle();
         QCOMPARE(Frame::alertText(), text("certificate_verify_title"));
         QCOMPARE(DialogUtil::lastShownAlert()->iconPath(), DesktopImages::alertAskIcon());
@@ -280,10 +280,10 @@ private Q_SLOTS:
     void unreadableCertificateIsNotStored()
     {
         const QString path = writeFile(QStringLiteral("broken.pfx"), QByteArray("not a certificate"));
-        PFXFileImportDialogs::setFileChooser([path](QWidget *) { return path; });
         int imported = 0;
         PFXFileImportDialogs::selectFile(
-            m_frame->page, m_frame->store(), kAccount, [&](bool) { ++imported; }, m_host);
+            m_frame->page, m_frame->store(), kAccount, [&](bool) { ++imported; }, m_host,
+            [path](QWidget *) { return path; });
         CertificateCheckDialog *dialog = CertificateCheckDialog::lastShown();
         QVERIFY(dialog);
         confirmWith(dialog, kCertPassword);
@@ -370,17 +370,18 @@ private Q_SLOTS:
     {
         QList<std::pair<bool, bool>> results;
         PFXFileViewModel::setCurrentSignIn(kAccount, m_host);
-        PFXFileImportDialogs::onReady(m_frame->page, *m_frame->overlay, m_business, m_frame->store(),
-                                      [&](bool held, bool goOn) {
-                                          results << std::pair{held, goOn};
-                                      });
+        const QString path = writeFile(QStringLiteral("client.pfx"), made().pfx);
+        PFXFileImportDialogs::onReady(
+            m_frame->page, *m_frame->overlay, m_business, m_frame->store(),
+            [path](QWidget *) { return path; },
+            [&](bool held, bool goOn) {
+                results << std::pair{held, goOn};
+            });
         QVERIFY(PFXFileImportDialogs::isListening());
         businessEventBus().fire(BusinessEventText::certificateNoRequired);
         QTRY_COMPARE(results.size(), 1);
         QCOMPARE(results.first(), std::pair(false, false));
 
-        const QString path = writeFile(QStringLiteral("client.pfx"), made().pfx);
-        PFXFileImportDialogs::setFileChooser([path](QWidget *) { return path; });
         businessEventBus().fire(BusinessEventText::certificateRequiredFromLocal);
         QTRY_COMPARE(Frame::alertText(), text("certificate_verify_title"));
         Frame::closeAlert();
@@ -414,10 +415,10 @@ private Q_SLOTS:
         const QString host = sim->host();
 
         const QString path = writeFile(QStringLiteral("client.pfx"), made().pfx);
-        PFXFileImportDialogs::setFileChooser([path](QWidget *) { return path; });
         bool imported = false;
         PFXFileImportDialogs::selectFile(
-            m_frame->page, m_frame->store(), kAccount, [&](bool ok) { imported = ok; }, host);
+            m_frame->page, m_frame->store(), kAccount, [&](bool ok) { imported = ok; }, host,
+            [path](QWidget *) { return path; });
         confirmWith(CertificateCheckDialog::lastShown(), kCertPassword);
         QTRY_VERIFY_WITH_TIMEOUT(imported, 10000);
 

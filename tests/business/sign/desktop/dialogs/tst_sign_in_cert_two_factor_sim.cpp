@@ -59,7 +59,7 @@ class Page final : public QObject, public SignInPageHost
 public:
     Page(PageNavigator *navigator, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
          NetWorkUtils &network, AppConfigs &configs, Session &session, SpUtils &store,
-         const std::shared_ptr<SignInPresenter> &presenter)
+         const std::shared_ptr<SignInPresenter> &presenter, PFXFileImportDialogs::FileChooser chooseFile)
         : navigator(navigator)
         , overlay(overlay)
         , http(http)
@@ -71,7 +71,7 @@ public:
         vm->setSignInForm(form);
         QPointer<Page> guard(this);
         PFXFileImportDialogs::onReady(navigator->currentPage(), overlay, business, store,
-                                      [guard](bool held, bool goOn) {
+                                      std::move(chooseFile), [guard](bool held, bool goOn) {
                                           if (guard && held && goOn) {
                                               ++guard->imports;
                                               guard->login();
@@ -141,6 +141,8 @@ class TestSignInCertTwoFactorSim : public QObject
     QTemporaryDir m_files;
 
     QString host() const { return m_sim->host(); }
+    // The file the page's certificate chooser answers.
+    QString certificatePath() const { return m_files.filePath(QStringLiteral("client.pfx")); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -193,7 +195,8 @@ private Q_SLOTS:
         m_sim->scenario().secondFactorConfirmed.clear();
         m_page = std::make_unique<Page>(m_frame->navigator.get(), m_context.loadingOverlay, *m_business,
                                         *m_http, m_network, m_configs, m_frame->session(), m_frame->store(),
-                                        m_context.signInPresenter);
+                                        m_context.signInPresenter,
+                                        [this](QWidget *) { return certificatePath(); });
     }
 
     void cleanup()
@@ -244,12 +247,10 @@ private Q_SLOTS:
 
     void certificateDemandedDuringTheSignIn()
     {
-        const QString path = m_files.filePath(QStringLiteral("client.pfx"));
-        QFile file(path);
+        QFile file(certificatePath());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(made().pfx);
         file.close();
-        PFXFileImportDialogs::setFileChooser([path](QWidget *) { return path; });
 
         m_page->fill(kCertificateAccount, host());
         m_page->login();

@@ -24,7 +24,6 @@ namespace {
 
 struct ImportState
 {
-    PFXFileImportDialogs::FileChooser fileChooser;
     PFXFileImportDialogs::ServerImport serverImport;
     QPointer<QWidget> listenerPage;
     bool listening = false;
@@ -57,18 +56,19 @@ void PFXFileImportDialogs::showImportCertFromLocalDialog(QWidget *context, SpUti
                                           done();
                                       }
                                   }),
-                                  host);
+                                  host, m_chooseFile);
 }
 
 void PFXFileImportDialogs::onReady(QWidget *page, LoadingOverlay &overlay, BusinessManager &business,
-                                   SpUtils &store, CertificateResult onCertificateResult)
+                                   SpUtils &store, FileChooser chooseFile,
+                                   CertificateResult onCertificateResult)
 {
     ImportState &s = state();
     s.listenerPage = page;
     s.listening = true;
     businessEventBus().on<QString>(
         kListenerKey, page,
-        [page = QPointer<QWidget>(page), &overlay, &business, store = QPointer<SpUtils>(&store),
+        [page = QPointer<QWidget>(page), &overlay, &business, store = QPointer<SpUtils>(&store), chooseFile,
          onCertificateResult](const QString &event) {
             auto importedThenContinue = [onCertificateResult](bool imported) {
                 if (onCertificateResult) {
@@ -88,7 +88,8 @@ void PFXFileImportDialogs::onReady(QWidget *page, LoadingOverlay &overlay, Busin
                 return;
             }
             if (event == BusinessEventText::certificateRequiredFromLocal) {
-                showImportCertFromLocalDialog(context, *store, account, Imported(importedThenContinue), host);
+                showImportCertFromLocalDialog(context, *store, account, Imported(importedThenContinue), host,
+                                              chooseFile);
             } else if (event == BusinessEventText::certificateRequiredFromKorrin) {
                 showImportCertFromKorrinDialog(context, overlay, business, *store, account,
                                                importedThenContinue, host);
@@ -112,7 +113,7 @@ bool PFXFileImportDialogs::isListening()
 
 void PFXFileImportDialogs::showImportCertFromLocalDialog(QWidget *context, SpUtils &store,
                                                          const QString &account, Imported onImported,
-                                                         const QString &host)
+                                                         const QString &host, FileChooser chooseFile)
 {
     QPointer<QWidget> guard(context);
     const QPointer<SpUtils> preferences(&store);
@@ -120,20 +121,19 @@ void PFXFileImportDialogs::showImportCertFromLocalDialog(QWidget *context, SpUti
     args.flagImageName = DesktopImages::alertAskIcon();
     args.leftText = text("certificate_verify_yes");
     args.rightText = text("no");
-    args.okCallBack = [guard, preferences, account, onImported, host] {
+    args.okCallBack = [guard, preferences, account, onImported, host, chooseFile = std::move(chooseFile)] {
         if (guard && preferences) {
-            selectFile(guard, *preferences, account, onImported, host);
+            selectFile(guard, *preferences, account, onImported, host, chooseFile);
         }
     };
     DialogUtil::showMovableAlertInfoDialog(context, text("certificate_verify_title"), std::move(args));
 }
 
 void PFXFileImportDialogs::selectFile(QWidget *context, SpUtils &store, const QString &account,
-                                      Imported onImported, const QString &host)
+                                      Imported onImported, const QString &host, const FileChooser &chooseFile)
 {
     QPointer<QWidget> guard(context);
-    const FileChooser &chooser = state().fileChooser;
-    const QString path = chooser ? chooser(context) : systemFileChooser(context);
+    const QString path = chooseFile ? chooseFile(context) : systemFileChooser(context);
     if (path.isEmpty()) {
         Log::d(QStringLiteral("======PFXFileManager: cancel select file"));
         return;
@@ -317,11 +317,6 @@ QCoro::Task<> PFXFileImportDialogs::importFromServer(QPointer<QWidget> context,
     dialog->dismiss();
     showCertPwdInputDialog(context, *store, Certificate{account + QStringLiteral(".pfx"), *bytes}, account,
                            std::move(onImported), host);
-}
-
-void PFXFileImportDialogs::setFileChooser(FileChooser chooser)
-{
-    state().fileChooser = std::move(chooser);
 }
 
 void PFXFileImportDialogs::setServerImport(ServerImport serverImport)

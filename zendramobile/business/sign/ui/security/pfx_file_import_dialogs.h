@@ -21,7 +21,9 @@ class SpUtils;
 // copy the trading server keeps, and the handling of the certificate events
 // that the trading-server bridge fires during sign-in. All static, UI thread
 // only; an instance is what start-up hands the business message handler
-// (certificate demanded after sign-in).
+// (certificate demanded after sign-in). A local file is picked through the
+// chooser each caller hands in: none is the system file dialog, tests hand
+// one that answers a path.
 //
 // A certificate is read once, checked and stored from memory: the bytes
 // whose password was checked are the bytes stored, and a server copy never
@@ -44,26 +46,34 @@ public:
 
     static inline const QString kListenerKey = QStringLiteral("PFXFileImportDialogs");
 
+    // The file is picked through `chooseFile` (none: the system file dialog).
+    explicit PFXFileImportDialogs(FileChooser chooseFile = {})
+        : m_chooseFile(std::move(chooseFile))
+    {}
+
     // The question after sign-in (for the business message handler, which
     // start-up hands an instance); done runs once a certificate is stored.
     void showImportCertFromLocalDialog(QWidget *context, SpUtils &store, const QString &account,
                                        std::function<void()> done, const QString &host) override;
 
     // Listens to the text events of the business event bus while the
-    // sign-in page exists; dispose() stops it. An import of the server's copy
-    // asks the client `business` holds and covers its request with the
-    // overlay; both outlive the page.
+    // sign-in page exists; dispose() stops it. A local import picks its file
+    // through `chooseFile`; an import of the server's copy asks the client
+    // `business` holds and covers its request with the overlay; both outlive
+    // the page.
     static void onReady(QWidget *page, LoadingOverlay &overlay, BusinessManager &business, SpUtils &store,
-                        CertificateResult onCertificateResult);
+                        FileChooser chooseFile, CertificateResult onCertificateResult);
     static void dispose();
     static bool isListening();
 
-    // The question "certificate_verify_title"; yes runs selectFile.
+    // The question "certificate_verify_title"; yes runs selectFile with `chooseFile`.
     static void showImportCertFromLocalDialog(QWidget *context, SpUtils &store, const QString &account,
-                                              Imported onImported, const QString &host);
-    // Local import: file chooser, then the password dialog.
+                                              Imported onImported, const QString &host,
+                                              FileChooser chooseFile);
+    // Local import: the file picked through `chooseFile` (none: the system
+    // file dialog), then the password dialog.
     static void selectFile(QWidget *context, SpUtils &store, const QString &account, Imported onImported,
-                           const QString &host);
+                           const QString &host, const FileChooser &chooseFile);
     // Import of the server's copy under the transfer password, asked of the
     // client `business` holds; the overlay covers the request.
     static void showImportCertFromKorrinDialog(QWidget *context, LoadingOverlay &overlay,
@@ -71,17 +81,16 @@ public:
                                                const QString &account, Imported onImported,
                                                const QString &host);
 
-    // The product uses the system file dialog; tests put their own here.
-    // nullptr restores the system dialog.
-    static void setFileChooser(FileChooser chooser);
     // The product asks the trading-server client of the business manager it
     // was handed; nullptr restores that.
     static void setServerImport(ServerImport serverImport);
 
-    // Tests only: forgets the listener and the seams.
+    // Tests only: forgets the listener and the server import.
     static void resetForTest();
 
 private:
+    FileChooser m_chooseFile;
+
     struct Certificate
     {
         QString fileName;
