@@ -131,6 +131,13 @@ const QStringList kHandedInMakers{
     // The main window chart's language listener, handed by the caller of each
     // language switch (MainDataManager::languageListener over the session's data).
     QStringLiteral("MessagesController::setMainLanguageChangedListener"),
+    // The order entry's presenter, the session context's, set by the order entry's
+    // registration and handed to its view models, command and symbol settings.
+    QStringLiteral("PlaceOrdersPresenter::install"),
+    // The window's trade notices, set by the main window's registration on the
+    // session's order-request slot, where every order surface reads them, and
+    // handed to the trade messages by start-up.
+    QStringLiteral("TradeNoticePresenter::install"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
@@ -142,11 +149,9 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("OrderOperatePresenter::install"),
     QStringLiteral("PFXFileImportDialogs::setFileChooser"),
     QStringLiteral("PlaceOrdersMsgManagerInterface::install"),
-    QStringLiteral("PlaceOrdersPresenter::install"),
     QStringLiteral("ToastUtils::setTurnOffOrderEntryMessages"),
     QStringLiteral("TradeMessageManagerInterface::install"),
     QStringLiteral("TradeMessageSink::install"),
-    QStringLiteral("TradeNoticePresenter::install"),
 };
 
 // Global for good, because the process has exactly one of each. (The clock
