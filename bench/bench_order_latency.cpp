@@ -352,7 +352,8 @@ int main(int argc, char *argv[])
                 qPrintable(account), ticketMode ? "tickets" : "positions", orders, qPrintable(kEur),
                 qPrintable(QGuiApplication::platformName()));
     QList<Sample> samples;
-    PlaceOrdersCommand command(requests, *context.accountSettings, *context.session);
+    PlaceOrdersCommand command(requests, *context.accountSettings, *context.session,
+                               context.placeOrdersPresenter);
     for (int i = 0; i < orders; ++i) {
         // Settled: no request pending, the trading lock open, the page quiet.
         (void)QTest::qWaitFor(

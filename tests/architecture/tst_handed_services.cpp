@@ -139,6 +139,13 @@ const QStringList kHandedInMakers{
     // The certificate file chooser, an argument of the import flows and of the
     // sign-in page (the system file dialog by default).
     QStringLiteral("PFXFileImportDialogs::setFileChooser"),
+    // The order entry's presenter, the session context's, set by the order entry's
+    // registration and handed to its view models, command and symbol settings.
+    QStringLiteral("PlaceOrdersPresenter::install"),
+    // The window's trade notices, set by the main window's registration on the
+    // session's order-request slot, where every order surface reads them, and
+    // handed to the trade messages by start-up.
+    QStringLiteral("TradeNoticePresenter::install"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
@@ -148,10 +155,8 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("MovableAlertPresenter::install"),
     QStringLiteral("OrderOperatePresenter::install"),
     QStringLiteral("PlaceOrdersMsgManagerInterface::install"),
-    QStringLiteral("PlaceOrdersPresenter::install"),
     QStringLiteral("TradeMessageManagerInterface::install"),
     QStringLiteral("TradeMessageSink::install"),
-    QStringLiteral("TradeNoticePresenter::install"),
 };
 
 // Global for good, because the process has exactly one of each. (The clock

@@ -256,9 +256,10 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // The bridge to the trading-server client and the main window's links to it.
     MainWindowRegistration::install(context, windows, business);
     SettingsRegistration::install(context);
-    // The run's trade messages: the books file them, the messages page shows them.
+    // The run's trade messages: the books file them, the messages page shows them;
+    // deposits go on the stack of the window's notices, set on the slot just above.
     const auto tradeMessages = std::make_shared<TradeMessageManager>(
-        &business, context.app, *context.accountSettings, *context.session);
+        &business, context.app, *context.accountSettings, *context.session, context.orderRequests.notices());
     BooksRegistration::install(context, tradeMessages);
     HistoryRegistration::install(context, tradeMessages);
     AlertsRegistration::install(context, appState);

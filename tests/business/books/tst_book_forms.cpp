@@ -116,16 +116,16 @@ private Q_SLOTS:
         m_store->session().setSvrAddress(QStringLiteral("books.test"));
         setMode(QStringLiteral("ticket"));
         m_store->session().userInfo().account = QStringLiteral("10001");
-        m_presenter = RecordingTradeNoticePresenter::install();
+        m_presenter = std::make_shared<RecordingTradeNoticePresenter>();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);
         m_requests = std::make_unique<OrderRequestSlot>(&m_business, &m_store->session());
+        m_requests->setNotices(m_presenter);
     }
 
     void cleanup()
     {
         BookActionHooks::install(nullptr);
-        TradeNoticePresenter::install(nullptr);
         m_requests.reset();
         symbolMap().clear();
         businessEventBus().resetForTest();

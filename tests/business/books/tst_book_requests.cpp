@@ -107,16 +107,16 @@ private Q_SLOTS:
         m_store = BookFixtures::freshSettings(m_configs);
         m_accountSettings.emplace(m_configs, m_store->session());
         m_store->session().userInfo().account = QStringLiteral("10001");
-        m_presenter = RecordingTradeNoticePresenter::install();
+        m_presenter = std::make_shared<RecordingTradeNoticePresenter>();
         m_hooks = std::make_shared<RecordingHooks>();
         BookActionHooks::install(m_hooks);
         m_requests = std::make_unique<OrderRequestSlot>(&m_business, &m_store->session());
+        m_requests->setNotices(m_presenter);
     }
 
     void cleanup()
     {
         BookActionHooks::install(nullptr);
-        TradeNoticePresenter::install(nullptr);
         m_requests.reset();
         symbolMap().clear();
         m_accountSettings.reset();
@@ -521,10 +521,12 @@ private Q_SLOTS:
         QVERIFY(!OrderCommonFunction::mtTicketModifyText(m_store->session(), modify, name, *held, false));
 
         // Shown on the message stack unless the trader turned order messages off.
-        OrderCommonFunction::mtMsgOrderCancel(*m_accountSettings, m_store->session(), &m_business, cancel);
+        OrderCommonFunction::mtMsgOrderCancel(m_presenter.get(), *m_accountSettings, m_store->session(),
+                                              &m_business, cancel);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
         m_accountSettings->showOrderEntryMessage = false;
-        OrderCommonFunction::mtMsgOrderCancel(*m_accountSettings, m_store->session(), &m_business, cancel);
+        OrderCommonFunction::mtMsgOrderCancel(m_presenter.get(), *m_accountSettings, m_store->session(),
+                                              &m_business, cancel);
         QCOMPARE(m_presenter->tradeMessages.size(), 1);
         QVERIFY(!OrderCommonFunction::requestOpenOrd(m_configs, m_store->session(), &m_business));
     }

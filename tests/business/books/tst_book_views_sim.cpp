@@ -235,7 +235,7 @@ private Q_SLOTS:
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             m_context.orderRequests, &m_app->business(), *m_trades, m_context.app, m_configs,
             *m_accountSettings, m_app->session()));
-        m_presenter = RecordingTradeNoticePresenter::install();
+        m_presenter = RecordingTradeNoticePresenter::setOn(m_context.orderRequests);
         m_hooks = std::make_shared<YesDesktopHooks>(m_context.orderRequests, m_context.quotes, m_http,
                                                     *m_context.configs, *m_context.accountSettings,
                                                     *m_context.session);

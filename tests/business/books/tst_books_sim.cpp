@@ -184,7 +184,7 @@ private Q_SLOTS:
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), m_configs, *m_accountSettings,
             m_app->session()));
-        m_presenter = RecordingTradeNoticePresenter::install();
+        m_presenter = RecordingTradeNoticePresenter::setOn(*m_requests);
         m_hooks = std::make_shared<PanelRecordingHooks>();
         BookActionHooks::install(m_hooks);
         m_global.bookTabType = BookPanelTitleType::ticket;

@@ -115,7 +115,7 @@ class TestTradeMessageManager : public QObject
             m_messages->unSubscribe();
         }
         m_messages = std::make_shared<TradeMessageManager>(nullptr, m_appUtils, *m_accountSettings,
-                                                           m_store->session());
+                                                           m_store->session(), m_presenter);
     }
 
     // The server's answer to the request at `index`, as the bridge fires it.
@@ -134,7 +134,7 @@ private Q_SLOTS:
         m_clock =
             std::make_unique<ManualClock>(QDateTime(QDate(2024, 3, 15), QTime(9, 30, 0)).toMSecsSinceEpoch());
         AppClock::install(m_clock.get());
-        m_presenter = RecordingTradeNoticePresenter::install();
+        m_presenter = std::make_shared<RecordingTradeNoticePresenter>();
         user().account = kAccount;
         user().defaultAccount = kAccount;
         m_requests.clear();
@@ -154,7 +154,6 @@ private Q_SLOTS:
         m_messages->unSubscribe();
         m_messages.reset();
         businessEventBus().resetForTest();
-        TradeNoticePresenter::install(nullptr);
         AppClock::install(nullptr);
         m_clock.reset();
         m_accountSettings.reset();

@@ -117,12 +117,13 @@ private Q_SLOTS:
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         m_accountSettings.emplace(m_configs, m_app->session());
-        m_presenter = RecordingTradeNoticePresenter::install();
+        m_presenter = std::make_shared<RecordingTradeNoticePresenter>();
         m_messages = std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils(),
-                                                           *m_accountSettings, m_app->session());
+                                                           *m_accountSettings, m_app->session(), m_presenter);
         TradeMessageManagerInterface::install(m_messages);
         TradeMessageSink::install(m_messages);
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business(), &m_app->session());
+        m_requests->setNotices(m_presenter);
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), m_configs, *m_accountSettings,
             m_app->session()));

@@ -149,7 +149,7 @@ private Q_SLOTS:
         QWidget window;
         window.setLayoutDirection(direction);
         auto *strip = new ChartPlaceOrderWidget(symbolOf(m_configs, m_session, first), m_requests,
-                                                *m_accountSettings, m_session, &window);
+                                                *m_accountSettings, m_session, nullptr, &window);
         window.resize(600, 200);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -197,7 +197,7 @@ private Q_SLOTS:
         const auto addStrip = [&] {
             strip = new ChartPlaceOrderWidget(
                 symbolOf(m_configs, m_session, {QStringLiteral("EUR/USD"), 5, 1.08471, 1.08483}), m_requests,
-                *m_accountSettings, m_session, &window);
+                *m_accountSettings, m_session, nullptr, &window);
             column->addWidget(strip);
             strip->show();
         };

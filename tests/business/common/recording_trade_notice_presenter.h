@@ -1,5 +1,6 @@
 #pragma once
 
+#include "business/common/order_request_slot.h"
 #include "business/common/trade_notice_presenter.h"
 
 #include <QString>
@@ -30,11 +31,11 @@ public:
     void showTradeMessage(const QString &text) override { tradeMessages.append(text); }
     void playSound(const QString &assetPath) override { sounds.append(assetPath); }
 
-    // Installs a fresh recorder and answers it.
-    static std::shared_ptr<RecordingTradeNoticePresenter> install()
+    // Sets a fresh recorder on `slot`, for everything handed the slot, and answers it.
+    static std::shared_ptr<RecordingTradeNoticePresenter> setOn(OrderRequestSlot &slot)
     {
         auto presenter = std::make_shared<RecordingTradeNoticePresenter>();
-        TradeNoticePresenter::install(presenter);
+        slot.setNotices(presenter);
         return presenter;
     }
 

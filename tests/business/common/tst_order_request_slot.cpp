@@ -61,10 +61,10 @@ private Q_SLOTS:
         Message::resetForTest();
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
-        m_presenter = RecordingTradeNoticePresenter::install();
         m_connected = true;
         m_business = std::make_unique<BusinessManager>();
         m_slot = std::make_unique<OrderRequestSlot>(m_business.get(), &m_session);
+        m_presenter = RecordingTradeNoticePresenter::setOn(slot());
         slot().setConnectionCheck([this] { return m_connected; });
     }
 
@@ -74,7 +74,6 @@ private Q_SLOTS:
         m_business.reset();
         m_session.userInfo().viewOnly = false;
         m_session.userInfo().enableTrading = true;
-        TradeNoticePresenter::install(nullptr);
         AppClock::install(nullptr);
         m_clock.reset();
     }

@@ -421,7 +421,7 @@ private Q_SLOTS:
     void orderFromTheOpenedRowAndDoubleClick()
     {
         QVERIFY(openPanel());
-        const auto presenter = RecordingTradeNoticePresenter::install();
+        const auto presenter = RecordingTradeNoticePresenter::setOn(m_context.orderRequests);
         MarketWatchListView *list = m_page->listPage()->list();
         QTRY_VERIFY(list->detailCell() && list->detailCell()->isVisible());
         MarketWatchSymbolDetailCell *cell = list->detailCell();

@@ -202,7 +202,7 @@ class TestOrderEntryNumbers : public QObject
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_context.orderRequests.setBusiness(m_app->business());
         m_context.orderRequests.setSession(*m_context.session);
-        m_presenter = RecordingTradeNoticePresenter::install();
+        m_presenter = RecordingTradeNoticePresenter::setOn(m_context.orderRequests);
         for (const int digits : kDigits) {
             m_app->sim().addSymbol(simSymbol(digits));
         }
@@ -452,7 +452,6 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_app.reset();
-        TradeNoticePresenter::install(nullptr);
     }
 
     void init()

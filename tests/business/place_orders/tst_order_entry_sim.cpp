@@ -151,13 +151,14 @@ private Q_SLOTS:
         user().hostUrl = m_sim->tradingAddress();
         user().password = kPassword;
         user().boToken = QStringLiteral("bo-token");
-        m_presenter = RecordingTradeNoticePresenter::install();
+        m_presenter = RecordingTradeNoticePresenter::setOn(m_context.orderRequests);
         m_alerts.clear();
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
         m_accountSettings.emplace(m_configs, session());
-        const auto messages = std::make_shared<TradeMessageManager>(m_business.get(), m_context.app,
-                                                                    *m_accountSettings, session());
+        const auto messages =
+            std::make_shared<TradeMessageManager>(m_business.get(), m_context.app, *m_accountSettings,
+                                                  session(), m_context.orderRequests.notices());
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business, session()), m_http,
@@ -203,7 +204,7 @@ private Q_SLOTS:
         m_context.trades = nullptr;
         m_trades.reset();
         businessEventBus().resetForTest();
-        TradeNoticePresenter::install(nullptr);
+        m_context.orderRequests.setNotices(nullptr);
         m_sim.reset();
         AppClock::install(nullptr);
         m_clock.reset();

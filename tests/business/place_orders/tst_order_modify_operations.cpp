@@ -130,8 +130,8 @@ private Q_SLOTS:
         m_store = std::make_unique<SessionStoreFixture>();
         Message::resetForTest();
         m_accountSettings.emplace(m_configs, session());
-        m_presenter = RecordingTradeNoticePresenter::install();
         m_requests = std::make_unique<OrderRequestSlot>(&m_business, &session());
+        m_presenter = RecordingTradeNoticePresenter::setOn(*m_requests);
         m_requests->setConnectionCheck([] { return false; });
         symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd(), m_configs, session()));
     }
@@ -140,7 +140,6 @@ private Q_SLOTS:
     {
         symbolMap().clear();
         m_requests.reset();
-        TradeNoticePresenter::install(nullptr);
         m_configs.serverVersion = 0;
         m_accountSettings.reset();
         m_store.reset();
@@ -205,7 +204,7 @@ private Q_SLOTS:
     {
         // A stop loss equal to the new limit price passes.
         std::optional<Order> changed =
-            ModifyOrder::checkedModification(m_configs, *m_accountSettings, session(),
+            ModifyOrder::checkedModification(m_presenter.get(), m_configs, *m_accountSettings, session(),
                                              order(OrderType::limit, OrderSide::buy), OrderType::limit,
                                              panel(OrderType::limit, {{Kind::orderSide, "1"},
                                                                       {Kind::quantity, "0.5"},
@@ -224,7 +223,7 @@ private Q_SLOTS:
 
         // A sell market order: take profit 0 is not checked; tif "" is na.
         changed =
-            ModifyOrder::checkedModification(m_configs, *m_accountSettings, session(),
+            ModifyOrder::checkedModification(m_presenter.get(), m_configs, *m_accountSettings, session(),
                                              order(OrderType::market, OrderSide::sell), OrderType::market,
                                              panel(OrderType::market, {{Kind::orderSide, "2"},
                                                                        {Kind::quantity, "1"},
@@ -238,8 +237,8 @@ private Q_SLOTS:
         QCOMPARE(changed->execInst, ExecInst::PartialFill);
 
         // Threshold: no stop-loss check; a sell puts the lower bound in "px".
-        changed = ModifyOrder::checkedModification(m_configs, *m_accountSettings, session(),
-                                                   order(OrderType::threshold, OrderSide::sell),
+        changed = ModifyOrder::checkedModification(m_presenter.get(), m_configs, *m_accountSettings,
+                                                   session(), order(OrderType::threshold, OrderSide::sell),
                                                    OrderType::threshold,
                                                    panel(OrderType::threshold, {{Kind::orderSide, "2"},
                                                                                 {Kind::quantity, "1"},
@@ -256,8 +255,8 @@ private Q_SLOTS:
     void slippageTurnsAMarketModificationIntoALimit()
     {
         const std::optional<Order> changed = ModifyOrder::checkedModification(
-            m_configs, *m_accountSettings, session(), order(OrderType::market, OrderSide::buy),
-            OrderType::market,
+            m_presenter.get(), m_configs, *m_accountSettings, session(),
+            order(OrderType::market, OrderSide::buy), OrderType::market,
             panel(OrderType::market, {{Kind::orderSide, "1"}, {Kind::quantity, "1"}, {Kind::slippage, "3"}}));
         QVERIFY(changed);
         QCOMPARE(changed->ordType, OrderType::limit);
@@ -269,14 +268,14 @@ private Q_SLOTS:
     {
         const Texts texts{{Kind::orderSide, "1"}, {Kind::quantity, "1"}, {Kind::stopPrice, "1.15"}};
         std::optional<Order> changed = ModifyOrder::checkedModification(
-            m_configs, *m_accountSettings, session(), order(OrderType::stop, OrderSide::buy), OrderType::stop,
-            panel(OrderType::stop, texts));
+            m_presenter.get(), m_configs, *m_accountSettings, session(),
+            order(OrderType::stop, OrderSide::buy), OrderType::stop, panel(OrderType::stop, texts));
         QCOMPARE(changed->stopPx, 1.15);
         QCOMPARE(changed->px, 1.05);
         m_configs.serverVersion = 5;
-        changed = ModifyOrder::checkedModification(m_configs, *m_accountSettings, session(),
-                                                   order(OrderType::stop, OrderSide::buy), OrderType::stop,
-                                                   panel(OrderType::stop, texts, 5));
+        changed = ModifyOrder::checkedModification(m_presenter.get(), m_configs, *m_accountSettings,
+                                                   session(), order(OrderType::stop, OrderSide::buy),
+                                                   OrderType::stop, panel(OrderType::stop, texts, 5));
         QCOMPARE(changed->px, 1.15);
         QCOMPARE(changed->stopPx, 1.12);
     }

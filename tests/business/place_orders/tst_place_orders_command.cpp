@@ -170,14 +170,15 @@ private Q_SLOTS:
         m_store = std::make_unique<SessionStoreFixture>();
         Message::resetForTest();
         m_accountSettings.emplace(m_configs, session());
-        m_presenter = RecordingTradeNoticePresenter::install();
         m_alerts.clear();
-        // The desktop presenter, so the refusals and questions reach the recorded alert box.
-        PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>(session()));
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
         m_requests = std::make_unique<OrderRequestSlot>(&m_business, &session());
-        m_command = std::make_unique<PlaceOrdersCommand>(*m_requests, *m_accountSettings, session());
+        m_presenter = RecordingTradeNoticePresenter::setOn(*m_requests);
+        // The desktop presenter, so the refusals and questions reach the recorded alert box.
+        m_command = std::make_unique<PlaceOrdersCommand>(
+            *m_requests, *m_accountSettings, session(),
+            std::make_shared<MovableAlertPlaceOrdersPresenter>(session()));
         // Nothing is connected: an order that reaches the send point says so at once.
         m_requests->setConnectionCheck([] { return false; });
         symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd(), m_configs, session()));
@@ -187,12 +188,10 @@ private Q_SLOTS:
     void cleanup()
     {
         OrderOperatePresenter::install(nullptr);
-        PlaceOrdersPresenter::install(nullptr);
         symbolMap().clear();
         m_command.reset();
         m_requests.reset();
         MovableAlertPresenter::install(nullptr);
-        TradeNoticePresenter::install(nullptr);
         m_accountSettings.reset();
         m_store.reset();
     }
@@ -343,7 +342,7 @@ private Q_SLOTS:
 
         // An empty slippage field: a market order with slippage -1.
         std::optional<PlaceOrderArgs> args = PlaceOrdersCommand::argsFromDataModel(
-            *m_accountSettings, session(), model, kEurUsd, OrderSide::buy);
+            m_presenter.get(), *m_accountSettings, session(), model, kEurUsd, OrderSide::buy);
         QVERIFY(args);
         QCOMPARE(args->orderType, OrderType::market);
         QCOMPARE(args->slippage, Decimal::fromUnits(-1, 0));
@@ -356,18 +355,18 @@ private Q_SLOTS:
         // Slippage 0: a limit order at the ask (buy) or the bid (sell).
         PlaceOrdersItemPtr slippage = PlaceOrdersDataModel::find(items, PlaceOrdersItemType::slippage);
         slippage->number = Decimal();
-        args = PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, session(), model, kEurUsd,
-                                                     OrderSide::buy);
+        args = PlaceOrdersCommand::argsFromDataModel(m_presenter.get(), *m_accountSettings, session(), model,
+                                                     kEurUsd, OrderSide::buy);
         QCOMPARE(args->orderType, OrderType::limit);
         QCOMPARE(args->limitPrice.text(), QStringLiteral("1.10020"));
         QCOMPARE(args->slippage, Decimal());
-        args = PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, session(), model, kEurUsd,
-                                                     OrderSide::sell);
+        args = PlaceOrdersCommand::argsFromDataModel(m_presenter.get(), *m_accountSettings, session(), model,
+                                                     kEurUsd, OrderSide::sell);
         QCOMPARE(args->limitPrice.text(), QStringLiteral("1.10000"));
         // Slippage 3 pips on a buy: ask + 0.0003.
         slippage->number = dec(3);
-        args = PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, session(), model, kEurUsd,
-                                                     OrderSide::buy);
+        args = PlaceOrdersCommand::argsFromDataModel(m_presenter.get(), *m_accountSettings, session(), model,
+                                                     kEurUsd, OrderSide::buy);
         QCOMPARE(args->limitPrice.text(), QStringLiteral("1.10050"));
         QCOMPARE(args->slippage, dec(3));
 
@@ -375,16 +374,16 @@ private Q_SLOTS:
         PlaceOrdersItemPtr quantity = PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity);
         quantity->callback = [](double) {
         };
-        QVERIFY(PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, session(), model, kEurUsd,
-                                                      OrderSide::buy)
+        QVERIFY(PlaceOrdersCommand::argsFromDataModel(m_presenter.get(), *m_accountSettings, session(), model,
+                                                      kEurUsd, OrderSide::buy)
                     ->minQtyCallback);
         quantity->enable = false;
-        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, session(), model, kEurUsd,
-                                                       OrderSide::buy)
+        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(m_presenter.get(), *m_accountSettings, session(),
+                                                       model, kEurUsd, OrderSide::buy)
                      ->minQtyCallback);
 
-        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(*m_accountSettings, session(), model,
-                                                       QStringLiteral("NOPE"), OrderSide::buy));
+        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(m_presenter.get(), *m_accountSettings, session(),
+                                                       model, QStringLiteral("NOPE"), OrderSide::buy));
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, QStringLiteral("symbol is null."));
     }
@@ -415,7 +414,7 @@ private Q_SLOTS:
         PlaceOrdersDataModel::find(items, PlaceOrdersItemType::slippage)->number =
             Decimal::parse(slippage, 2);
         const std::optional<PlaceOrderArgs> args = PlaceOrdersCommand::argsFromDataModel(
-            *m_accountSettings, session(), model, kEurUsd, OrderSide(side));
+            m_presenter.get(), *m_accountSettings, session(), model, kEurUsd, OrderSide(side));
         QVERIFY(args);
         QCOMPARE(args->slippage.text(), slippage);
         QCOMPARE(args->limitPrice.text(), limitPrice);
@@ -508,7 +507,7 @@ private Q_SLOTS:
         model.behaviorType = BehaviorType::marketEnter;
         PlaceOrdersDataModel::find(model.currentItems(), PlaceOrdersItemType::quantity)->number = dec(1);
         const std::optional<PlaceOrderArgs> args = PlaceOrdersCommand::argsFromDataModel(
-            *m_accountSettings, session(), model, kEurUsd, OrderSide::sell);
+            m_presenter.get(), *m_accountSettings, session(), model, kEurUsd, OrderSide::sell);
         QCOMPARE(args->orderType, OrderType::market);
         QCOMPARE(args->slippage, Decimal());
         QCOMPARE(args->tif, TimeInForce::GTC);
@@ -596,16 +595,16 @@ private Q_SLOTS:
         QCOMPARE(m_presenter->toasts.size(), 1);
     }
 
-    // With another presenter installed the questions and the trading guard
+    // With another presenter handed in the questions and the trading guard
     // go to it: the alert box sees nothing, YES sends what was checked, and
     // a refusal stops the order before any check of its own.
-    void noticesReachTheInstalledPresenterNotTheAlertBox()
+    void noticesReachTheHandedPresenterNotTheAlertBox()
     {
         auto recording = std::make_shared<RecordingPlaceOrdersPresenter>();
-        PlaceOrdersPresenter::install(recording);
+        PlaceOrdersCommand command(*m_requests, *m_accountSettings, session(), recording);
         PlaceOrderArgs args = buy(1);
         args.needDiaLog = true;
-        m_command->placeOrderBy(args);
+        command.placeOrderBy(args);
         QCOMPARE(recording->questions,
                  QStringList{QStringLiteral("Buy 1 Lot 100,000 EUR/USD at market price?")});
         QCOMPARE(recording->tradingChecks, 1);
@@ -616,7 +615,7 @@ private Q_SLOTS:
         QCOMPARE(m_presenter->toasts.first().text, kNotConnected);
 
         recording->refuse = true;
-        m_command->placeOrderBy(args);
+        command.placeOrderBy(args);
         QCOMPARE(recording->questions.size(), 1);
         QCOMPARE(recording->tradingChecks, 2);
         QVERIFY(m_alerts.isEmpty());
@@ -627,16 +626,16 @@ private Q_SLOTS:
     // view-only flag still refuses.
     void withoutPresenterNothingIsAskedOrSent()
     {
-        PlaceOrdersPresenter::install(nullptr);
+        PlaceOrdersCommand command(*m_requests, *m_accountSettings, session(), nullptr);
         PlaceOrderArgs args = buy(1);
         args.needDiaLog = true;
-        m_command->placeOrderBy(args);
+        command.placeOrderBy(args);
         QVERIFY(m_alerts.isEmpty());
         QVERIFY(m_presenter->toasts.isEmpty());
         session().userInfo().viewOnly = true;
-        QVERIFY(PlaceOrdersPresenter::tradingRefused(session()));
+        QVERIFY(PlaceOrdersPresenter::tradingRefused(nullptr, session()));
         session().userInfo().viewOnly = false;
-        QVERIFY(!PlaceOrdersPresenter::tradingRefused(session()));
+        QVERIFY(!PlaceOrdersPresenter::tradingRefused(nullptr, session()));
     }
 
     // The order operations ask through their presenter while confirmations

@@ -188,9 +188,9 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>(
             QDateTime(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch());
         AppClock::install(m_clock.get());
-        m_presenter = RecordingTradeNoticePresenter::install();
+        m_presenter = RecordingTradeNoticePresenter::setOn(*m_requests);
         m_messages = std::make_shared<TradeMessageManager>(m_business.get(), m_appUtils, *m_accountSettings,
-                                                           session());
+                                                           session(), m_presenter);
         TradeMessageSink::install(m_messages);
         BusinessMsgHandler::install(*m_business, m_quotes, m_configs, session(), store(), m_appUtils);
         session().setSvrAddress(QStringLiteral("localhost:1"));
@@ -214,7 +214,6 @@ private Q_SLOTS:
         TradeMessageSink::install(nullptr);
         m_messages->unSubscribe();
         m_messages.reset();
-        TradeNoticePresenter::install(nullptr);
         m_configs.serverVersion = 0;
         AppClock::install(nullptr);
         m_clock.reset();

@@ -110,6 +110,9 @@ class TestPlaceOrdersSim : public QObject
     std::unique_ptr<TradeManager> m_trades;
     // The slot the orders go through and the order results end, new for every case.
     std::unique_ptr<OrderRequestSlot> m_requests;
+    // The desktop presenter the commands are handed, so the refusals and
+    // questions reach the recorded alert box.
+    std::shared_ptr<PlaceOrdersPresenter> m_orderEntry;
     OrderRequestSlot &slot() { return *m_requests; }
 
     bool signIn(const QString &account, int serverVersion)
@@ -189,17 +192,17 @@ private Q_SLOTS:
         QVERIFY(m_app->start());
         m_accountSettings.emplace(m_configs, m_app->session());
         m_sim->setPrice(kEurUsd, 1.0850, 1.0852);
-        m_presenter = RecordingTradeNoticePresenter::install();
+        m_presenter = std::make_shared<RecordingTradeNoticePresenter>();
         m_alerts.clear();
-        // The desktop presenter, so the refusals and questions reach the recorded alert box.
-        PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>(m_app->session()));
+        m_orderEntry = std::make_shared<MovableAlertPlaceOrdersPresenter>(m_app->session());
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
-        const auto messages = std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils(),
-                                                                    *m_accountSettings, m_app->session());
+        const auto messages = std::make_shared<TradeMessageManager>(
+            &m_app->business(), m_app->appUtils(), *m_accountSettings, m_app->session(), m_presenter);
         TradeMessageManagerInterface::install(messages);
         TradeMessageSink::install(messages);
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business(), &m_app->session());
+        m_requests->setNotices(m_presenter);
         PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
             *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), m_configs, *m_accountSettings,
             m_app->session()));
@@ -209,7 +212,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        PlaceOrdersPresenter::install(nullptr);
+        m_orderEntry.reset();
         m_app->business().clear();
         m_clock->advance(1000);
         m_trades.reset();
@@ -235,7 +238,7 @@ private Q_SLOTS:
         QFETCH(int, serverVersion);
         QVERIFY(signIn(account, serverVersion));
         const bool mt = serverVersion > 0;
-        PlaceOrdersCommand command(slot(), *m_accountSettings, m_app->session());
+        PlaceOrdersCommand command(slot(), *m_accountSettings, m_app->session(), m_orderEntry);
         PlaceOrdersDataModel panel(m_configs.serverVersion);
         QCOMPARE(panel.isMtTable(), mt);
 
@@ -351,7 +354,7 @@ private Q_SLOTS:
         QFETCH(QString, account);
         QFETCH(int, serverVersion);
         QVERIFY(signIn(account, serverVersion));
-        PlaceOrdersCommand command(slot(), *m_accountSettings, m_app->session());
+        PlaceOrdersCommand command(slot(), *m_accountSettings, m_app->session(), m_orderEntry);
         PlaceOrdersDataModel panel(m_configs.serverVersion);
         fill(panel, BehaviorType::marketEnter, OrderType::market, {{Kind::quantity, QStringLiteral("0.1")}});
         command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);
@@ -401,7 +404,7 @@ private Q_SLOTS:
         QFETCH(int, serverVersion);
         QVERIFY(signIn(account, serverVersion));
         QTRY_VERIFY_WITH_TIMEOUT(m_app->session().isViewOnly(), 10000);
-        PlaceOrdersCommand command(slot(), *m_accountSettings, m_app->session());
+        PlaceOrdersCommand command(slot(), *m_accountSettings, m_app->session(), m_orderEntry);
         PlaceOrdersDataModel panel(m_configs.serverVersion);
         fill(panel, BehaviorType::marketEnter, OrderType::market, {{Kind::quantity, QStringLiteral("0.1")}});
         command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);

@@ -129,6 +129,9 @@ class TestPlaceOrdersViewModel : public QObject
     QuoteHub m_quotes;
     BusinessManager m_business;
     std::unique_ptr<OrderRequestSlot> m_requests;
+    // The desktop presenter the panels are handed, so the refusals and
+    // questions reach the recorded alert box.
+    std::shared_ptr<PlaceOrdersPresenter> m_orderEntry;
     QStringList m_alerts;
 
     Session &session() { return m_store->session(); }
@@ -144,10 +147,9 @@ private Q_SLOTS:
         m_accountSettings.emplace(m_configs, session());
         m_requests = std::make_unique<OrderRequestSlot>(&m_business, &session());
         m_requests->setConnectionCheck([] { return false; });
-        m_presenter = RecordingTradeNoticePresenter::install();
+        m_presenter = RecordingTradeNoticePresenter::setOn(*m_requests);
         m_alerts.clear();
-        // The desktop presenter, so the refusals and questions reach the recorded alert box.
-        PlaceOrdersPresenter::install(std::make_shared<MovableAlertPlaceOrdersPresenter>(session()));
+        m_orderEntry = std::make_shared<MovableAlertPlaceOrdersPresenter>(session());
         MovableAlertPresenter::install(
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
         session().setSvrAddress(QStringLiteral("localhost:1/WEBTRADER"));
@@ -156,12 +158,11 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        PlaceOrdersPresenter::install(nullptr);
+        m_orderEntry.reset();
         symbolMap().clear();
         businessEventBus().resetForTest();
         m_requests.reset();
         MovableAlertPresenter::install(nullptr);
-        TradeNoticePresenter::install(nullptr);
         AppClock::install(nullptr);
         m_clock.reset();
         m_accountSettings.reset();
@@ -172,7 +173,7 @@ private Q_SLOTS:
     {
         session().setExecutionMode(QStringLiteral("ticket"));
         TradeDetailDataManager ticket(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
-                                      store(), kEurUsd);
+                                      m_orderEntry, store(), kEurUsd);
         QCOMPARE(ticket.behaviorTypes(),
                  (QList<BehaviorType>{BehaviorType::marketEnter, BehaviorType::limitEnter,
                                       BehaviorType::stopEnter}));
@@ -180,8 +181,8 @@ private Q_SLOTS:
         Session other(store());
         other.setSvrAddress(QStringLiteral("localhost:2/WEBTRADER"));
         other.setExecutionMode(QStringLiteral("position"));
-        TradeDetailDataManager position(*m_requests, m_quotes, m_configs, *m_accountSettings, other, store(),
-                                        kEurUsd);
+        TradeDetailDataManager position(*m_requests, m_quotes, m_configs, *m_accountSettings, other,
+                                        m_orderEntry, store(), kEurUsd);
         QCOMPARE(position.behaviorTypes().size(), 4);
         QCOMPARE(position.behaviorTypes().last(), BehaviorType::threshold);
         ticket.clear();
@@ -194,7 +195,7 @@ private Q_SLOTS:
         session().setExecutionMode(QStringLiteral("position"));
         m_accountSettings->priceIncrement = 2;
         TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
-                                       store(), kEurUsd);
+                                       m_orderEntry, store(), kEurUsd);
         const PlaceOrdersDataModel &table = manager.dataManager()->placeOrdersDataModel();
         QCOMPARE(table.behaviorType, std::optional<BehaviorType>(BehaviorType::marketEnter));
         QCOMPARE(table.orderType, std::optional<OrderType>(OrderType::market));
@@ -215,7 +216,7 @@ private Q_SLOTS:
 
         // An unknown symbol leaves the prices as they are.
         TradeDetailDataManager unknown(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
-                                       store(), QStringLiteral("NOPE"));
+                                       m_orderEntry, store(), QStringLiteral("NOPE"));
         const PlaceOrdersItems none =
             unknown.dataManager()->placeOrdersDataModel().getItemsByBehaviorAndOrderType(
                 BehaviorType::limitEnter, {});
@@ -228,10 +229,10 @@ private Q_SLOTS:
     // tags and their own observers.
     void ownTagAndObserverPerPanel()
     {
-        TradeDetailDataManager first(*m_requests, m_quotes, m_configs, *m_accountSettings, session(), store(),
-                                     kEurUsd);
+        TradeDetailDataManager first(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
+                                     m_orderEntry, store(), kEurUsd);
         TradeDetailDataManager second(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
-                                      store(), kEurUsd);
+                                      m_orderEntry, store(), kEurUsd);
         QVERIFY(first.observerTag().startsWith(QStringLiteral("TradeDetailEUR/USD")));
         QVERIFY(first.observerTag() != second.observerTag());
         QVERIFY(first.tradeDetailModel());
@@ -247,7 +248,7 @@ private Q_SLOTS:
     void quotesOfThePanelsSymbolOnly()
     {
         TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
-                                       store(), kEurUsd);
+                                       m_orderEntry, store(), kEurUsd);
         QSignalSpy changed(manager.dataManager(), &PlaceOrdersObserver::changed);
         auto other = std::make_shared<Symbol>();
         other->sym = QStringLiteral("GBP/USD");
@@ -281,7 +282,8 @@ private Q_SLOTS:
             return std::make_unique<RecordingChart>(&calls);
         };
         TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
-                                       store(), kEurUsd, TradeDetailDataManager::kModule, nullptr, &hooks);
+                                       m_orderEntry, store(), kEurUsd, TradeDetailDataManager::kModule,
+                                       nullptr, &hooks);
         QCOMPARE(calls, (QStringList{"hideSettings", "small"}));
         auto other = std::make_shared<Symbol>();
         other->sym = QStringLiteral("GBP/USD");
@@ -304,7 +306,7 @@ private Q_SLOTS:
     void symbolsKnownFromTheFirstList()
     {
         TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
-                                       store(), kEurUsd);
+                                       m_orderEntry, store(), kEurUsd);
         TradeDetailDataModel *model = manager.tradeDetailModel();
         QVERIFY(!model->hasSymbolData());
         businessEventBus().fire(QList<SymbolPtr>{eurUsd()});
@@ -321,7 +323,7 @@ private Q_SLOTS:
     {
         m_accountSettings->orderConfirmText = QStringLiteral("0");
         TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
-                                       store(), kEurUsd);
+                                       m_orderEntry, store(), kEurUsd);
         manager.placeOrderAction(OrderSide::buy);
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, OrderRequestSlot::notConnectedText());

@@ -13,7 +13,6 @@
 #include "business/common/buses/account_changed_event_bus.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/common/hooks/trade_message_sink.h"
-#include "business/common/trade_notice_presenter.h"
 #include "business/place_orders/chart_panel_books.h"
 #include "business/sign/sign_in_view_model.h"
 #include "business/sign/ui/security/pfx_file_import_dialogs.h"
@@ -45,7 +44,6 @@ void resetApplicationState()
     }
 
     // Hooks and presenters the features install.
-    TradeNoticePresenter::install(nullptr);
     MovableAlertPresenter::install(nullptr);
     PlaceOrdersMsgManagerInterface::install(nullptr);
     // The installed trade-message store stops listening before it is let go.

@@ -46,7 +46,7 @@ OrderOperateDataManager::OrderOperateDataManager(OrderRequestSlot &requests, Quo
                                                  QWidget *context, const Order &order, const QString &name,
                                                  const QString &symbolName, OrderType orderType,
                                                  QObject *parent)
-    : PlaceOrdersViewModel(requests, quotes, configs, settings, session, parent)
+    : PlaceOrdersViewModel(requests, quotes, configs, settings, session, nullptr, parent)
     , m_context(context)
     , m_order(order)
     , m_orderType(orderType)
@@ -176,7 +176,7 @@ TicketOperateDataManager::TicketOperateDataManager(OrderRequestSlot &requests, Q
                                                    QWidget *context, const Ticket &ticket,
                                                    const QString &name, const QString &symbolName,
                                                    BehaviorType behavior, QObject *parent)
-    : PlaceOrdersViewModel(requests, quotes, configs, settings, session, parent)
+    : PlaceOrdersViewModel(requests, quotes, configs, settings, session, nullptr, parent)
     , m_context(context)
     , m_ticket(ticket)
 {

@@ -36,6 +36,7 @@ public:
     static inline const QString kMarketName = QStringLiteral("Order Operate market");
 
     // `configs`, `settings` and `session` (the session's) outlive the view model.
+    // A form places no new order: it has no order-entry presenter.
     OrderOperateDataManager(OrderRequestSlot &requests, QuoteHub &quotes, const AppConfigs &configs,
                             const SettingsDataManager &settings, Session &session, QWidget *context,
                             const Order &order, const QString &name, const QString &symbolName,
@@ -84,6 +85,7 @@ public:
     static inline const QString kName = QStringLiteral("Ticket Modify");
 
     // `configs`, `settings` and `session` (the session's) outlive the view model.
+    // A form places no new order: it has no order-entry presenter.
     TicketOperateDataManager(OrderRequestSlot &requests, QuoteHub &quotes, const AppConfigs &configs,
                              const SettingsDataManager &settings, Session &session, QWidget *context,
                              const Ticket &ticket, const QString &name, const QString &symbolName,

@@ -132,12 +132,14 @@ void OrderPageDataManager::updateChartPanel()
 
 void OrderPageDataManager::orderReqConfirmAction(const ReqConfirmInfo &confirmation)
 {
-    OrderCommonFunction::mtMsgOrderCancel(accountSettings(), session(), requests().business(), confirmation);
+    OrderCommonFunction::mtMsgOrderCancel(requests().notices().get(), accountSettings(), session(),
+                                          requests().business(), confirmation);
     if (confirmation.trade.type.value_or(-1) != 203 || !confirmation.trade.order) {
         return;
     }
     if (const std::optional<Order> order = m_model->getOrder(QString::number(*confirmation.trade.order))) {
-        OrderCommonFunction::mtMsgOrderModify(accountSettings(), session(), confirmation, *order,
+        OrderCommonFunction::mtMsgOrderModify(requests().notices().get(), accountSettings(), session(),
+                                              confirmation, *order,
                                               BookCells::symbolName(order->symbol, order->sym));
     }
 }

@@ -169,7 +169,8 @@ void TicketPageDataManager::orderReqConfirmAction(const ReqConfirmInfo &confirma
         return;
     }
     if (const std::optional<Ticket> ticket = m_model->getTicket(QString::number(*confirmation.trade.order))) {
-        OrderCommonFunction::mtMsgTicketModify(accountSettings(), session(), confirmation,
+        OrderCommonFunction::mtMsgTicketModify(requests().notices().get(), accountSettings(), session(),
+                                               confirmation,
                                                BookCells::symbolName(ticket->symbol, ticket->sym), *ticket);
     }
 }
@@ -199,7 +200,7 @@ bool TicketPageDataManager::chartPanelModifyAction(const ChartPanelTicket &line)
         return true;
     }
     if (line.lineType == QStringLiteral("INVALID")) {
-        if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
+        if (const std::shared_ptr<TradeNoticePresenter> &presenter = requests().notices()) {
             presenter->showMessageBox(Message::text(QStringLiteral("invalid_sl_or_tp")));
         }
         return false;

@@ -138,11 +138,13 @@ ExecutionReport replacedOrderCancel(const ExecutionReport &r)
 } // namespace
 
 TradeMessageManager::TradeMessageManager(BusinessManager *business, const AppUtils &app,
-                                         const SettingsDataManager &settings, Session &session)
+                                         const SettingsDataManager &settings, Session &session,
+                                         std::shared_ptr<TradeNoticePresenter> notices)
     : m_business(business)
     , m_app(app)
     , m_settings(settings)
     , m_session(&session)
+    , m_notices(std::move(notices))
 {}
 
 const UserInfo &TradeMessageManager::user() const
@@ -361,8 +363,8 @@ void TradeMessageManager::dealDepositedWithdrawn(const QString &currency, const 
     const Transact transact = depositedWithdrawn(currency, txTime, std::isfinite(value) ? value : 0.0);
     const bool current = account == user().account;
     if (current && m_settings.showOrderEntryMessageOrDefault()) {
-        if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
-            presenter->showTradeMessage(transact.title + QLatin1Char(' ') + transact.text);
+        if (m_notices) {
+            m_notices->showTradeMessage(transact.title + QLatin1Char(' ') + transact.text);
         }
     }
     if (current || account == user().defaultAccount) {

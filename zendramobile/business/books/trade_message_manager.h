@@ -26,6 +26,7 @@ class AppUtils;
 class BusinessManager;
 class Session;
 class SettingsDataManager;
+class TradeNoticePresenter;
 struct TradeHistoryRecord;
 class UserInfo;
 
@@ -60,9 +61,12 @@ public:
     // this store too, as do the account's preferences `settings` (the
     // order-entry message switch). The current account and the execution
     // mode are those of the signed-in state `session`; once it is gone (a
-    // test's, between its cases) there is no current account.
+    // test's, between its cases) there is no current account. A deposit or
+    // withdrawal of the current account goes on the trade-message stack of
+    // `notices` (the window's, from the session's order-request slot; none:
+    // it is only kept).
     TradeMessageManager(BusinessManager *business, const AppUtils &app, const SettingsDataManager &settings,
-                        Session &session);
+                        Session &session, std::shared_ptr<TradeNoticePresenter> notices = nullptr);
     ~TradeMessageManager() override;
 
     // Listens for history answers; a second call changes nothing.
@@ -148,6 +152,7 @@ private:
     const AppUtils &m_app;
     const SettingsDataManager &m_settings;
     QPointer<Session> m_session;
+    std::shared_ptr<TradeNoticePresenter> m_notices;
     QHash<QString, QList<TradeMessagePtr>> m_messageMap;
     QHash<QString, int> m_requestCountMap;
     QHash<QString, int> m_receivedMap;

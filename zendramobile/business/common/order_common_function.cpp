@@ -226,13 +226,14 @@ std::optional<QString> OrderCommonFunction::mtMsgTicketRejectRequest(const Busin
     }
 }
 
-void OrderCommonFunction::showMsg(const SettingsDataManager &settings, const QString &text)
+void OrderCommonFunction::showMsg(TradeNoticePresenter *notices, const SettingsDataManager &settings,
+                                  const QString &text)
 {
     if (!settings.showOrderEntryMessageOrDefault()) {
         return;
     }
-    if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
-        presenter->showTradeMessage(text);
+    if (notices) {
+        notices->showTradeMessage(text);
     }
 }
 
@@ -342,33 +343,34 @@ std::optional<QString> OrderCommonFunction::mtTicketModifyText(const Session &se
     return text;
 }
 
-void OrderCommonFunction::mtMsgOrderModify(const SettingsDataManager &settings, const Session &session,
-                                           const ReqConfirmInfo &confirmation, const Order &order,
-                                           const QString &symbolName)
+void OrderCommonFunction::mtMsgOrderModify(TradeNoticePresenter *notices, const SettingsDataManager &settings,
+                                           const Session &session, const ReqConfirmInfo &confirmation,
+                                           const Order &order, const QString &symbolName)
 {
     if (const std::optional<QString> text =
             mtOrderModifyText(session, confirmation, order, symbolName, settings.isTradeByLots())) {
-        showMsg(settings, *text);
+        showMsg(notices, settings, *text);
     }
 }
 
-void OrderCommonFunction::mtMsgOrderCancel(const SettingsDataManager &settings, const Session &session,
-                                           const BusinessManager *business,
+void OrderCommonFunction::mtMsgOrderCancel(TradeNoticePresenter *notices, const SettingsDataManager &settings,
+                                           const Session &session, const BusinessManager *business,
                                            const ReqConfirmInfo &confirmation)
 {
     if (const std::optional<QString> text =
             mtOrderCancelText(session, business, confirmation, settings.isTradeByLots())) {
-        showMsg(settings, *text);
+        showMsg(notices, settings, *text);
     }
 }
 
-void OrderCommonFunction::mtMsgTicketModify(const SettingsDataManager &settings, const Session &session,
+void OrderCommonFunction::mtMsgTicketModify(TradeNoticePresenter *notices,
+                                            const SettingsDataManager &settings, const Session &session,
                                             const ReqConfirmInfo &confirmation, const QString &symbolName,
                                             const Ticket &ticket)
 {
     if (const std::optional<QString> text =
             mtTicketModifyText(session, confirmation, symbolName, ticket, settings.isTradeByLots())) {
-        showMsg(settings, *text);
+        showMsg(notices, settings, *text);
     }
 }
 

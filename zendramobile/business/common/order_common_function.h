@@ -14,6 +14,7 @@ class AppConfigs;
 class BusinessManager;
 class Session;
 class SettingsDataManager;
+class TradeNoticePresenter;
 
 // Texts and conversions shared by order entry, the books and their panels:
 // order-type and side words, quantities in lots or units, and the one-line
@@ -49,9 +50,11 @@ public:
     static std::optional<QString> mtMsgTicketRejectRequest(const BusinessManager *business,
                                                            const KorrinErrInfo &errInfo,
                                                            const ReqConfirmInfo &request, bool tradeByLots);
-    // Puts the text on the trade-message stack unless the trader turned the
-    // order-entry messages off (in the account's preferences `settings`).
-    static void showMsg(const SettingsDataManager &settings, const QString &text);
+    // Puts the text on the trade-message stack of `notices` (none: nowhere)
+    // unless the trader turned the order-entry messages off (in the account's
+    // preferences `settings`).
+    static void showMsg(TradeNoticePresenter *notices, const SettingsDataManager &settings,
+                        const QString &text);
 
     // The one-line texts of MT request confirmations of the current account
     // (the one signed in to `session`):
@@ -68,16 +71,17 @@ public:
                                                      const ReqConfirmInfo &confirmation,
                                                      const QString &symbolName, const Ticket &ticket,
                                                      bool tradeByLots);
-    // The same texts shown through showMsg, in lots or units as the lots
-    // switch of `settings` says.
-    static void mtMsgOrderModify(const SettingsDataManager &settings, const Session &session,
-                                 const ReqConfirmInfo &confirmation, const Order &order,
-                                 const QString &symbolName);
-    static void mtMsgOrderCancel(const SettingsDataManager &settings, const Session &session,
-                                 const BusinessManager *business, const ReqConfirmInfo &confirmation);
-    static void mtMsgTicketModify(const SettingsDataManager &settings, const Session &session,
-                                  const ReqConfirmInfo &confirmation, const QString &symbolName,
-                                  const Ticket &ticket);
+    // The same texts shown through showMsg on `notices`, in lots or units as
+    // the lots switch of `settings` says.
+    static void mtMsgOrderModify(TradeNoticePresenter *notices, const SettingsDataManager &settings,
+                                 const Session &session, const ReqConfirmInfo &confirmation,
+                                 const Order &order, const QString &symbolName);
+    static void mtMsgOrderCancel(TradeNoticePresenter *notices, const SettingsDataManager &settings,
+                                 const Session &session, const BusinessManager *business,
+                                 const ReqConfirmInfo &confirmation);
+    static void mtMsgTicketModify(TradeNoticePresenter *notices, const SettingsDataManager &settings,
+                                  const Session &session, const ReqConfirmInfo &confirmation,
+                                  const QString &symbolName, const Ticket &ticket);
     // Asks again for the current account's (of `session`) open orders (own server) or
     // today's tickets (MT gateway, a server version of `configs` above 0) on
     // the client `business` holds; false without one.

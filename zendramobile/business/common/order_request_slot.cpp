@@ -8,6 +8,8 @@
 #include "core/utils/app_clock.h"
 #include "core/utils/log_utils.h"
 
+#include <utility>
+
 OrderRequestSlot::OrderRequestSlot(BusinessManager *business, Session *session)
     : m_business(business)
     , m_signedIn(session)
@@ -16,6 +18,11 @@ OrderRequestSlot::OrderRequestSlot(BusinessManager *business, Session *session)
 void OrderRequestSlot::setSession(Session &session)
 {
     m_signedIn = &session;
+}
+
+void OrderRequestSlot::setNotices(std::shared_ptr<TradeNoticePresenter> notices)
+{
+    m_notices = std::move(notices);
 }
 
 QString OrderRequestSlot::timeoutText()
@@ -57,7 +64,7 @@ OrderRequestSlot::Start OrderRequestSlot::start()
         Log::d(QStringLiteral("Order request not sent: the account may not trade now"));
         return Start::refused;
     }
-    TradeNoticePresenter *presenter = TradeNoticePresenter::current();
+    TradeNoticePresenter *presenter = m_notices.get();
     if (!canSend()) {
         // Nothing will be sent, so nothing may wait for an answer: a pending
         // request of before keeps its own overlay and time-out.
@@ -92,7 +99,7 @@ void OrderRequestSlot::onTimeout(AppTimer *timer)
     if (timer != m_timer) {
         return;
     }
-    TradeNoticePresenter *presenter = TradeNoticePresenter::current();
+    TradeNoticePresenter *presenter = m_notices.get();
     if (presenter && presenter->isRequestOverlayShowing() && m_pending) {
         presenter->showToast(timeoutText(), kTimeoutToastSeconds);
     }
@@ -126,14 +133,14 @@ void OrderRequestSlot::dealOrderRestApiCallBack(const std::optional<OrderRequest
     if (!result || result->success) {
         return;
     }
-    if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
+    if (TradeNoticePresenter *presenter = m_notices.get()) {
         presenter->hideRequestOverlay();
     }
     stopRequestOrderTimer();
     if (result->errorCode == kSilentErrorCode) {
         return;
     }
-    if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
+    if (TradeNoticePresenter *presenter = m_notices.get()) {
         presenter->showMessageBox(result->message);
     }
 }
@@ -141,7 +148,7 @@ void OrderRequestSlot::dealOrderRestApiCallBack(const std::optional<OrderRequest
 void OrderRequestSlot::stopOrderRequest()
 {
     m_pending = false;
-    if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
+    if (TradeNoticePresenter *presenter = m_notices.get()) {
         presenter->hideRequestOverlay();
     }
     stopRequestOrderTimer();
@@ -154,7 +161,7 @@ void OrderRequestSlot::clear()
     m_pending = false;
     dropTimer();
     if (wasWaiting) {
-        if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
+        if (TradeNoticePresenter *presenter = m_notices.get()) {
             presenter->hideRequestOverlay();
         }
     }

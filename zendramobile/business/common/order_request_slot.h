@@ -8,11 +8,13 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppTimer;
 class BusinessManager;
 class Session;
+class TradeNoticePresenter;
 
 // The order request of the session that is waiting for its answer. The
 // session context holds the one the terminal uses; every order surface is
@@ -39,8 +41,9 @@ class Session;
 // request counts as done only when the server reports on it. A second request
 // started meanwhile shares the overlay and takes over the time-out.
 //
-// What the trader sees goes through TradeNoticePresenter; the timers run on
-// AppClock, so tests drive them with a ManualClock.
+// What the trader sees goes through the TradeNoticePresenter the slot holds
+// (see notices); the timers run on AppClock, so tests drive them with a
+// ManualClock.
 class OrderRequestSlot : public QObject
 {
     Q_OBJECT
@@ -67,6 +70,14 @@ public:
     void setBusiness(BusinessManager &business) { m_business = &business; }
     // The signed-in state the trading guard reads, the same way.
     void setSession(Session &session);
+    // How the trader is shown the requests' cycle and what the order surfaces
+    // and the trade messages tell (the overlay, toasts, the message box, the
+    // trade-message stack, sounds): the main window's presenter, which its
+    // registration sets; a test sets a recorder. Every order surface reads it
+    // here. Without one nothing is shown or played and no overlay counts as
+    // showing.
+    const std::shared_ptr<TradeNoticePresenter> &notices() const { return m_notices; }
+    void setNotices(std::shared_ptr<TradeNoticePresenter> notices);
 
     // Starts a cycle right before the caller sends: marks the request
     // pending, raises the overlay and arms the 5 s time-out in place of (and
@@ -118,6 +129,7 @@ private:
 
     BusinessManager *m_business = nullptr;
     QPointer<Session> m_signedIn;
+    std::shared_ptr<TradeNoticePresenter> m_notices;
     bool m_pending = false;
     QPointer<AppTimer> m_timer;
     // Counts sign-outs, so a triple of an earlier session is not dealt with.

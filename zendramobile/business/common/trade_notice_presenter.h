@@ -2,15 +2,14 @@
 
 #include <QString>
 
-#include <memory>
-#include <utility>
-
 // How the order-request cycle and the trade messages reach the trader. The
 // request slot and the message managers only announce through it; the main
-// window installs the presenter that draws (the loading overlay, the centred
-// toast, the message box, the trade-message stack) and plays the sounds.
-// Without one installed nothing is shown or played and no overlay counts as
-// showing. Tests install a recorder.
+// window's registration sets the presenter that draws (the loading overlay,
+// the centred toast, the message box, the trade-message stack) and plays the
+// sounds on the session's order-request slot (OrderRequestSlot::notices),
+// where every order surface reads it, and start-up hands it to the trade
+// messages. Without one nothing is shown or played and no overlay counts as
+// showing. Tests set a recorder.
 class TradeNoticePresenter
 {
 public:
@@ -28,15 +27,4 @@ public:
     virtual void showTradeMessage(const QString &text) = 0;
     // A short sound of the application's assets ("assets/sounds/...").
     virtual void playSound(const QString &assetPath) = 0;
-
-    // The installed presenter, or nullptr.
-    static TradeNoticePresenter *current() { return slot().get(); }
-    static void install(std::shared_ptr<TradeNoticePresenter> presenter) { slot() = std::move(presenter); }
-
-private:
-    static std::shared_ptr<TradeNoticePresenter> &slot()
-    {
-        static std::shared_ptr<TradeNoticePresenter> presenter;
-        return presenter;
-    }
 };

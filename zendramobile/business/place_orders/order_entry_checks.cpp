@@ -10,19 +10,19 @@
 
 namespace OrderEntryChecks {
 
-void toast(const QString &text)
+void toast(TradeNoticePresenter *notices, const QString &text)
 {
-    if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
-        presenter->showToast(text, kToastSeconds);
+    if (notices) {
+        notices->showToast(text, kToastSeconds);
     } else {
         Log::d(QStringLiteral("Order refused: ") + text);
     }
 }
 
-void messageBox(const QString &text)
+void messageBox(TradeNoticePresenter *notices, const QString &text)
 {
-    if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
-        presenter->showMessageBox(text);
+    if (notices) {
+        notices->showMessageBox(text);
     } else {
         Log::d(QStringLiteral("Order refused: ") + text);
     }

@@ -9,9 +9,11 @@
 #include <optional>
 
 class SymbolModel;
+class TradeNoticePresenter;
 
 // What the order command and the modify operations share: how a refusal
-// reaches the trader and the rules both apply.
+// reaches the trader (through the notices of the order-request slot they are
+// handed; without them it is only logged) and the rules both apply.
 namespace OrderEntryChecks {
 
 // How long the centred toast of a refusal stays.
@@ -19,9 +21,9 @@ inline constexpr int kToastSeconds = 3;
 inline const QString kSymbolIsNull = QStringLiteral("symbol is null.");
 
 // The centred toast (amount limits, unknown symbol).
-void toast(const QString &text);
+void toast(TradeNoticePresenter *notices, const QString &text);
 // The movable message box with one button (prices, zero amount).
-void messageBox(const QString &text);
+void messageBox(TradeNoticePresenter *notices, const QString &text);
 // "Please input limit price.": the short prompt of a field.
 QString prompt(const QString &fieldKey);
 // A buy's stop loss may not lie above the reference nor its take profit

@@ -31,7 +31,8 @@ QString symbolNameOf(const SymbolPtr &record, const QString &sym)
 
 } // namespace
 
-std::optional<Order> ModifyOrder::checkedModification(const AppConfigs &configs,
+std::optional<Order> ModifyOrder::checkedModification(TradeNoticePresenter *notices,
+                                                      const AppConfigs &configs,
                                                       const SettingsDataManager &settings,
                                                       const Session &session, const Order &order,
                                                       std::optional<OrderType> orderType,
@@ -39,7 +40,7 @@ std::optional<Order> ModifyOrder::checkedModification(const AppConfigs &configs,
 {
     const SymbolModelPtr model = symbolMap().value(symbolNameOf(order.symbol, order.sym));
     if (!model) {
-        toast(kSymbolIsNull);
+        toast(notices, kSymbolIsNull);
         return std::nullopt;
     }
     const SymbolPtr record = order.symbol ? order.symbol : model->symbol();
@@ -107,7 +108,7 @@ std::optional<Order> ModifyOrder::checkedModification(const AppConfigs &configs,
 
     const bool byLots = settings.isTradeByLots();
     if (quantity == 0) {
-        messageBox(prompt(byLots ? QStringLiteral("lot_size") : QStringLiteral("trading_quantity")));
+        messageBox(notices, prompt(byLots ? QStringLiteral("lot_size") : QStringLiteral("trading_quantity")));
         return std::nullopt;
     }
     if (record) {
@@ -124,7 +125,7 @@ std::optional<Order> ModifyOrder::checkedModification(const AppConfigs &configs,
             tip = editor->inputNotMultipleOfTip();
         }
         if (tip) {
-            toast(*tip);
+            toast(notices, *tip);
             return std::nullopt;
         }
     }
@@ -132,7 +133,7 @@ std::optional<Order> ModifyOrder::checkedModification(const AppConfigs &configs,
     const double reference = side == OrderSide::buy ? model->bid() : model->ask();
     const auto checkSlTp = [&](double p) {
         if (!slTpOnTheRightSide(side, sl, tp, p)) {
-            messageBox(Message::text(QStringLiteral("invalid_sl_or_tp")));
+            messageBox(notices, Message::text(QStringLiteral("invalid_sl_or_tp")));
             return false;
         }
         return true;
@@ -146,7 +147,7 @@ std::optional<Order> ModifyOrder::checkedModification(const AppConfigs &configs,
             break;
         case OrderType::limit:
             if (limitPrice == 0) {
-                messageBox(prompt(QStringLiteral("limit_price")));
+                messageBox(notices, prompt(QStringLiteral("limit_price")));
                 return std::nullopt;
             }
             if (!checkSlTp(limitPrice)) {
@@ -155,7 +156,7 @@ std::optional<Order> ModifyOrder::checkedModification(const AppConfigs &configs,
             break;
         case OrderType::stop:
             if (stopPrice == 0) {
-                messageBox(prompt(QStringLiteral("stop_price")));
+                messageBox(notices, prompt(QStringLiteral("stop_price")));
                 return std::nullopt;
             }
             if (!checkSlTp(stopPrice)) {
@@ -164,15 +165,15 @@ std::optional<Order> ModifyOrder::checkedModification(const AppConfigs &configs,
             break;
         case OrderType::threshold:
             if (upperBound == 0) {
-                messageBox(prompt(QStringLiteral("upper_bound")));
+                messageBox(notices, prompt(QStringLiteral("upper_bound")));
                 return std::nullopt;
             }
             if (lowerBound == 0) {
-                messageBox(prompt(QStringLiteral("lower_bound")));
+                messageBox(notices, prompt(QStringLiteral("lower_bound")));
                 return std::nullopt;
             }
             if (!(lowerBound < upperBound)) {
-                messageBox(Message::text(QStringLiteral("invalid_upper_or_lower_bound")));
+                messageBox(notices, Message::text(QStringLiteral("invalid_upper_or_lower_bound")));
                 return std::nullopt;
             }
             break;
@@ -225,16 +226,18 @@ bool ModifyOrder::modifyOrder(OrderRequestSlot &requests, const AppConfigs &conf
                               std::function<void()> callback, std::optional<OrderType> orderType,
                               const std::optional<PlaceOrdersItems> &items)
 {
+    TradeNoticePresenter *notices = requests.notices().get();
     if (!items) {
         // The chart's drag: the order comes changed already.
         if (!symbolMap().value(symbolNameOf(order.symbol, order.sym))) {
-            toast(kSymbolIsNull);
+            toast(notices, kSymbolIsNull);
             return false;
         }
         commitModifyOrder(requests, order, std::move(callback));
         return true;
     }
-    std::optional<Order> changed = checkedModification(configs, settings, session, order, orderType, *items);
+    std::optional<Order> changed =
+        checkedModification(notices, configs, settings, session, order, orderType, *items);
     if (!changed) {
         return false;
     }
@@ -266,9 +269,10 @@ bool ModifyTicket::modifyTicket(OrderRequestSlot &requests, const Session &sessi
                                 std::function<void()> callback, const std::optional<PlaceOrdersItems> &items,
                                 std::optional<double> sL, std::optional<double> tP)
 {
+    TradeNoticePresenter *notices = requests.notices().get();
     const SymbolModelPtr model = symbolMap().value(symbolNameOf(ticket.symbol, ticket.sym));
     if (!model) {
-        toast(kSymbolIsNull);
+        toast(notices, kSymbolIsNull);
         return false;
     }
     OrderSide side = ticket.side;
@@ -294,7 +298,7 @@ bool ModifyTicket::modifyTicket(OrderRequestSlot &requests, const Session &sessi
     }
     const double reference = side == OrderSide::buy ? model->bid() : model->ask();
     if (!slTpOnTheRightSide(side, sl, tp, reference)) {
-        messageBox(Message::text(QStringLiteral("invalid_sl_or_tp")));
+        messageBox(notices, Message::text(QStringLiteral("invalid_sl_or_tp")));
         return false;
     }
     if (sl == 0 && tp == 0) {
@@ -302,7 +306,7 @@ bool ModifyTicket::modifyTicket(OrderRequestSlot &requests, const Session &sessi
         const double currentTp = ticket.ticketSummary ? ticket.ticketSummary->TP : ticket.tp;
         // Clearing both is allowed only where there is something to clear.
         if (currentSl == 0 && currentTp == 0) {
-            messageBox(prompt(QStringLiteral("sl_or_tp")));
+            messageBox(notices, prompt(QStringLiteral("sl_or_tp")));
             return false;
         }
     }

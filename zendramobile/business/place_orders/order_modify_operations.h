@@ -11,6 +11,7 @@ class AppConfigs;
 class OrderRequestSlot;
 class Session;
 class SettingsDataManager;
+class TradeNoticePresenter;
 
 // The checks and the request of modifying a working order: from the modify
 // panels (their items) and from the chart's order-line drag (an order whose
@@ -31,8 +32,8 @@ public:
                             std::optional<OrderType> orderType = std::nullopt,
                             const std::optional<PlaceOrdersItems> &items = std::nullopt);
     // The checks alone: the changed copy of the order, or none after the
-    // refusal has been shown.
-    static std::optional<Order> checkedModification(const AppConfigs &configs,
+    // refusal has been shown through `notices` (none: only logged).
+    static std::optional<Order> checkedModification(TradeNoticePresenter *notices, const AppConfigs &configs,
                                                     const SettingsDataManager &settings,
                                                     const Session &session, const Order &order,
                                                     std::optional<OrderType> orderType,

@@ -39,9 +39,15 @@ std::pair<QString, QString> filterWords(std::optional<bool> filter)
     return {tr("word_separator_space"), (*filter ? tr("profitable") : tr("losing")) + QLatin1Char(' ')};
 }
 
-void showMessageBox(const QString &text)
+// The notices of `slot`, while it is there.
+TradeNoticePresenter *noticesOf(const OrderRequestSlot *slot)
 {
-    if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
+    return slot ? slot->notices().get() : nullptr;
+}
+
+void showMessageBox(const OrderRequestSlot *slot, const QString &text)
+{
+    if (TradeNoticePresenter *presenter = noticesOf(slot)) {
         presenter->showMessageBox(text);
     }
 }
@@ -228,7 +234,7 @@ void OrderOperateManager::closePositionModeAllPosition(OrderRequestSlot &request
         }
     }
     if (!found) {
-        showMessageBox(positionNoPositionTip(filter));
+        showMessageBox(&requests, positionNoPositionTip(filter));
         return;
     }
     confirmCloseAll(requests, settings, session, closeAllQuestion(false, filter), filter);
@@ -245,7 +251,7 @@ void OrderOperateManager::closeTicketModeAllPosition(OrderRequestSlot &requests,
         }
     }
     if (!found) {
-        showMessageBox(positionNoTicketTip(filter));
+        showMessageBox(&requests, positionNoTicketTip(filter));
         return;
     }
     confirmCloseAll(requests, settings, session, closeAllQuestion(true, filter), filter);
@@ -262,7 +268,7 @@ void OrderOperateManager::closePosition(std::optional<bool> filter) const
         found = found || passesFilter(held->totalPL, filter);
     }
     if (!found) {
-        showMessageBox(positionNoTicketTip(filter, symbolName));
+        showMessageBox(m_requests, positionNoTicketTip(filter, symbolName));
         return;
     }
     const SymbolPtr symbol = position->symbol;
@@ -433,12 +439,14 @@ bool OrderOperateManager::closeTicketWithInputs(const QString &question, const P
     }
     const bool byLots = m_settings->isTradeByLots();
     if (closeQuantity.isZero()) {
-        OrderEntryChecks::messageBox(InputTipUtils::errorTipText(
-            byLots ? QStringLiteral("lot_size") : QStringLiteral("trading_quantity"), false));
+        OrderEntryChecks::messageBox(noticesOf(m_requests),
+                                     InputTipUtils::errorTipText(byLots ? QStringLiteral("lot_size")
+                                                                        : QStringLiteral("trading_quantity"),
+                                                                 false));
         return false;
     }
     if (closeQuantity > whole) {
-        OrderEntryChecks::toast(tr("order_size_less_equal_ticket_tip"));
+        OrderEntryChecks::toast(noticesOf(m_requests), tr("order_size_less_equal_ticket_tip"));
         return false;
     }
     const std::unique_ptr<LotsQtyEditorDataModel> editor =
@@ -454,7 +462,7 @@ bool OrderOperateManager::closeTicketWithInputs(const QString &question, const P
         refusal = editor->inputNotMultipleOfTip();
     }
     if (refusal) {
-        OrderEntryChecks::toast(*refusal);
+        OrderEntryChecks::toast(noticesOf(m_requests), *refusal);
         return false;
     }
     const OrderOperateManager copy = *this;
@@ -489,8 +497,10 @@ bool OrderOperateManager::closePositionWithInputs(const QString &question, const
     // Without an amount a close would go out for nothing (or be read as
     // the whole position): the trader is asked for one, as for a ticket.
     if (!(units > Decimal())) {
-        OrderEntryChecks::messageBox(InputTipUtils::errorTipText(
-            byLots ? QStringLiteral("lot_size") : QStringLiteral("trading_quantity"), false));
+        OrderEntryChecks::messageBox(noticesOf(m_requests),
+                                     InputTipUtils::errorTipText(byLots ? QStringLiteral("lot_size")
+                                                                        : QStringLiteral("trading_quantity"),
+                                                                 false));
         return false;
     }
     const std::unique_ptr<LotsQtyEditorDataModel> editor =
@@ -505,7 +515,7 @@ bool OrderOperateManager::closePositionWithInputs(const QString &question, const
         refusal = editor->inputNotMultipleOfTip();
     }
     if (refusal) {
-        OrderEntryChecks::toast(*refusal);
+        OrderEntryChecks::toast(noticesOf(m_requests), *refusal);
         return false;
     }
     const QString account = currentAccount(*m_session);

@@ -22,14 +22,15 @@
 
 using namespace OrderEntryChecks;
 
-std::optional<PlaceOrderArgs> PlaceOrdersCommand::argsFromDataModel(const SettingsDataManager &settings,
+std::optional<PlaceOrderArgs> PlaceOrdersCommand::argsFromDataModel(TradeNoticePresenter *notices,
+                                                                    const SettingsDataManager &settings,
                                                                     const Session &session,
                                                                     const PlaceOrdersDataModel &dataModel,
                                                                     const QString &symbol, OrderSide side)
 {
     const SymbolModelPtr model = symbolMap().value(symbol);
     if (!model) {
-        toast(kSymbolIsNull);
+        toast(notices, kSymbolIsNull);
         return std::nullopt;
     }
     PlaceOrderArgs args;
@@ -104,7 +105,8 @@ std::optional<PlaceOrderArgs> PlaceOrdersCommand::argsFromDataModel(const Settin
 void PlaceOrdersCommand::placeOrderByDataModel(const PlaceOrdersDataModel &dataModel, const QString &symbol,
                                                OrderSide side)
 {
-    std::optional<PlaceOrderArgs> args = argsFromDataModel(m_settings, m_session, dataModel, symbol, side);
+    std::optional<PlaceOrderArgs> args =
+        argsFromDataModel(slotNotices(), m_settings, m_session, dataModel, symbol, side);
     if (!args) {
         return;
     }
@@ -114,12 +116,13 @@ void PlaceOrdersCommand::placeOrderByDataModel(const PlaceOrdersDataModel &dataM
 
 std::optional<PlaceOrderRequest> PlaceOrdersCommand::validate(PlaceOrderArgs args) const
 {
-    if (PlaceOrdersPresenter::tradingRefused(m_session)) {
+    if (PlaceOrdersPresenter::tradingRefused(m_presenter.get(), m_session)) {
         return std::nullopt;
     }
+    TradeNoticePresenter *notices = slotNotices();
     const SymbolModelPtr model = symbolMap().value(args.symbol);
     if (!model || !model->symbol()) {
-        toast(kSymbolIsNull);
+        toast(notices, kSymbolIsNull);
         return std::nullopt;
     }
     const SymbolPtr &symbol = model->symbol();
@@ -143,7 +146,7 @@ std::optional<PlaceOrderRequest> PlaceOrdersCommand::validate(PlaceOrderArgs arg
     editor->updateInput();
 
     if (const std::optional<QString> tip = editor->lessThanMinInputTip()) {
-        toast(*tip);
+        toast(notices, *tip);
         if (args.minQtyCallback) {
             args.minQtyCallback(editor->isLots ? editor->minLots : editor->minQty);
         }
@@ -151,12 +154,12 @@ std::optional<PlaceOrderRequest> PlaceOrdersCommand::validate(PlaceOrderArgs arg
     }
     if (std::optional<QString> tip = editor->moreThanMaxInputTip();
         tip || (tip = editor->inputNotMultipleOfTip())) {
-        toast(*tip);
+        toast(notices, *tip);
         return std::nullopt;
     }
     const std::optional<Decimal> quantity = Decimal::fromDouble(args.qty, qtyDecimals);
     if (args.qty == 0 || !quantity || quantity->isZero()) {
-        messageBox(prompt(byLots ? QStringLiteral("lot_size") : QStringLiteral("trading_quantity")));
+        messageBox(notices, prompt(byLots ? QStringLiteral("lot_size") : QStringLiteral("trading_quantity")));
         return std::nullopt;
     }
 
@@ -168,29 +171,29 @@ std::optional<PlaceOrderRequest> PlaceOrdersCommand::validate(PlaceOrderArgs arg
         break;
     case OrderType::limit:
         if (args.limitPrice.isZero()) {
-            messageBox(prompt(QStringLiteral("limit_price")));
+            messageBox(notices, prompt(QStringLiteral("limit_price")));
             return std::nullopt;
         }
         reference = args.limitPrice.toDouble();
         break;
     case OrderType::stop:
         if (args.stopPrice.isZero()) {
-            messageBox(prompt(QStringLiteral("stop_price")));
+            messageBox(notices, prompt(QStringLiteral("stop_price")));
             return std::nullopt;
         }
         reference = args.stopPrice.toDouble();
         break;
     case OrderType::threshold:
         if (args.upperBound.isZero()) {
-            messageBox(prompt(QStringLiteral("upper_bound")));
+            messageBox(notices, prompt(QStringLiteral("upper_bound")));
             return std::nullopt;
         }
         if (args.lowerBound.isZero()) {
-            messageBox(prompt(QStringLiteral("lower_bound")));
+            messageBox(notices, prompt(QStringLiteral("lower_bound")));
             return std::nullopt;
         }
         if (!(args.upperBound > args.lowerBound)) {
-            messageBox(Message::text(QStringLiteral("invalid_upper_or_lower_bound")));
+            messageBox(notices, Message::text(QStringLiteral("invalid_upper_or_lower_bound")));
             return std::nullopt;
         }
         reference = quote;
@@ -199,7 +202,7 @@ std::optional<PlaceOrderRequest> PlaceOrdersCommand::validate(PlaceOrderArgs arg
         break;
     }
     if (reference && !slTpOnTheRightSide(args.side, args.sl.toDouble(), args.tp.toDouble(), *reference)) {
-        messageBox(Message::text(QStringLiteral("invalid_sl_or_tp")));
+        messageBox(notices, Message::text(QStringLiteral("invalid_sl_or_tp")));
         return std::nullopt;
     }
 
@@ -279,11 +282,12 @@ void PlaceOrdersCommand::placeOrderBy(PlaceOrderArgs args)
     if (hint) {
         question = *hint + QStringLiteral("\n\n") + question;
     }
-    PlaceOrdersPresenter::confirm(question, [requests = m_requests, draft = request->draft] {
-        if (requests) {
-            execute(*requests, draft);
-        }
-    });
+    PlaceOrdersPresenter::confirm(m_presenter.get(), question,
+                                  [requests = m_requests, draft = request->draft] {
+                                      if (requests) {
+                                          execute(*requests, draft);
+                                      }
+                                  });
 }
 
 QString PlaceOrdersCommand::confirmationText(const PlaceOrderRequest &request)
@@ -333,6 +337,11 @@ QString PlaceOrdersCommand::confirmationText(const PlaceOrderRequest &request)
          {QStringLiteral("price"), price},
          {QStringLiteral("priceType"), Message::text(QStringLiteral("limit_price"))},
          {QStringLiteral("tradeType"), tradeType}});
+}
+
+TradeNoticePresenter *PlaceOrdersCommand::slotNotices() const
+{
+    return m_requests ? m_requests->notices().get() : nullptr;
 }
 
 void PlaceOrdersCommand::execute(OrderRequestSlot &requests, const OrderDraft &draft)

@@ -14,12 +14,16 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 class LotsQtyEditorDataModel;
+class PlaceOrdersPresenter;
 class Session;
 class SettingsDataManager;
 class SymbolModel;
+class TradeNoticePresenter;
 
 // What an order surface asks for; filled by name. Prices of 0 are "not given".
 struct PlaceOrderArgs
@@ -71,14 +75,18 @@ struct PlaceOrderRequest
 // alert for an account that may not trade. Holds no state but the
 // order-request slot its requests go through, the account's preferences
 // (the confirm setting and the lots switch) and the signed-in state (the
-// account and its minimum quantity) it reads.
+// account and its minimum quantity) it reads, and the order entry's
+// presenter that asks for the confirmation and shows the trading guard's
+// refusal (the session's; none: nothing is asked, see PlaceOrdersPresenter).
 class PlaceOrdersCommand
 {
 public:
-    PlaceOrdersCommand(OrderRequestSlot &requests, const SettingsDataManager &settings, Session &session)
+    PlaceOrdersCommand(OrderRequestSlot &requests, const SettingsDataManager &settings, Session &session,
+                       std::shared_ptr<PlaceOrdersPresenter> presenter)
         : m_requests(&requests)
         , m_settings(settings)
         , m_session(session)
+        , m_presenter(std::move(presenter))
     {}
 
     // The panel's fields of its purpose and order type, turned into arguments.
@@ -103,16 +111,21 @@ public:
     executePlaceOrderInterFace(OrderRequestSlot &requests, OrderDraft draft);
 
     // The arguments placeOrderByDataModel reads from the fields, without the
-    // confirm setting; none when the symbol is unknown (toast shown).
-    static std::optional<PlaceOrderArgs> argsFromDataModel(const SettingsDataManager &settings,
+    // confirm setting; none when the symbol is unknown (toast shown through
+    // `notices`; none: only logged).
+    static std::optional<PlaceOrderArgs> argsFromDataModel(TradeNoticePresenter *notices,
+                                                           const SettingsDataManager &settings,
                                                            const Session &session,
                                                            const PlaceOrdersDataModel &dataModel,
                                                            const QString &symbol, OrderSide side);
 
 private:
     static void execute(OrderRequestSlot &requests, const OrderDraft &draft);
+    // Where the refusals are shown: the notices of the slot, while it is there.
+    TradeNoticePresenter *slotNotices() const;
 
     QPointer<OrderRequestSlot> m_requests;
     const SettingsDataManager &m_settings;
     Session &m_session;
+    std::shared_ptr<PlaceOrdersPresenter> m_presenter;
 };

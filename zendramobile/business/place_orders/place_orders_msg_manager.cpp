@@ -213,6 +213,11 @@ PlaceOrdersMsgManager::PlaceOrdersMsgManager(OrderRequestSlot &requests, Busines
     , m_session(session)
 {}
 
+TradeNoticePresenter *PlaceOrdersMsgManager::notices() const
+{
+    return m_requests ? m_requests->notices().get() : nullptr;
+}
+
 void PlaceOrdersMsgManager::stopOrderRequest()
 {
     if (m_requests) {
@@ -432,7 +437,7 @@ void PlaceOrdersMsgManager::onExecutionOrdRejectData(const KorrinErrInfo &errInf
     if (m_configs.serverVersion >= 1 && confirmation) {
         if (const std::optional<QString> message = OrderCommonFunction::mtMsgTicketRejectRequest(
                 m_business, errInfo, *confirmation, m_settings.isTradeByLots())) {
-            OrderCommonFunction::showMsg(m_settings, *message);
+            OrderCommonFunction::showMsg(notices(), m_settings, *message);
         }
         return;
     }
@@ -447,7 +452,7 @@ void PlaceOrdersMsgManager::onExecutionOrdRejectData(const KorrinErrInfo &errInf
     }
     std::optional<Order> order = pendingRequest(m_business, j.acct, j.clOrdId);
     if (!order) {
-        if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
+        if (TradeNoticePresenter *presenter = notices()) {
             presenter->showToast(text, 3);
         }
         return;
@@ -745,27 +750,27 @@ void PlaceOrdersMsgManager::deliverMessage(const BusinessManager *business, Trad
     }
     trades.orderLatestMessageAdd(text, extra);
     if (toast) {
-        toastTopMsg(business, settings, text);
+        toastTopMsg(notices(), business, settings, text);
     }
     if (TradeMessageSink *store = TradeMessageSink::current()) {
         store->push(message, login);
     }
     if (settings.soundOrDefault()) {
-        if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
+        if (TradeNoticePresenter *presenter = notices()) {
             presenter->playSound(QString::fromLatin1(failed ? kFailedSound : kPlacedSound));
         }
     }
 }
 
-void PlaceOrdersMsgManager::toastTopMsg(const BusinessManager *business, const SettingsDataManager &settings,
-                                        const QString &text)
+void PlaceOrdersMsgManager::toastTopMsg(TradeNoticePresenter *notices, const BusinessManager *business,
+                                        const SettingsDataManager &settings, const QString &text)
 {
     const ZendraClientBiz *client = business ? business->client() : nullptr;
     const bool foreground = !client || client->comm()->atForeground;
     if (!foreground || !settings.showOrderEntryMessageOrDefault()) {
         return;
     }
-    if (TradeNoticePresenter *presenter = TradeNoticePresenter::current()) {
-        presenter->showTradeMessage(text);
+    if (notices) {
+        notices->showTradeMessage(text);
     }
 }

@@ -20,6 +20,7 @@ class Session;
 class SettingsDataManager;
 class TradeManager;
 class TradeMessageModel;
+class TradeNoticePresenter;
 
 // The event of an order-result message.
 enum class ExecEventMsgType {
@@ -84,11 +85,12 @@ public:
     void toastOrderMsg(ExecEventMsgType event, Order order, const ExecutionAllData &bundle,
                        const QString &ticketId, const std::optional<QString> &errMsg = std::nullopt,
                        bool impliedByReplace = false);
-    // Puts the text on the trade-message stack while the application is in
-    // the foreground (of the client `business` holds; no client counts as
-    // foreground) and the trader has not turned the messages off (`settings`).
-    static void toastTopMsg(const BusinessManager *business, const SettingsDataManager &settings,
-                            const QString &text);
+    // Puts the text on the trade-message stack of `notices` (none: nowhere)
+    // while the application is in the foreground (of the client `business`
+    // holds; no client counts as foreground) and the trader has not turned
+    // the messages off (`settings`).
+    static void toastTopMsg(TradeNoticePresenter *notices, const BusinessManager *business,
+                            const SettingsDataManager &settings, const QString &text);
     // Delivers one composed message of `login` when it is the current
     // account and the same text (with the same `extra`) did not just come:
     // toast, store, sound (the failed one with `failed`). `trades` keeps the
@@ -110,6 +112,10 @@ public:
     static QString fetchTicketId(const QStringList &ids);
 
 private:
+    // What the trader is shown: the notices of the order-request slot, while
+    // it is there.
+    TradeNoticePresenter *notices() const;
+
     QPointer<OrderRequestSlot> m_requests;
     BusinessManager *m_business = nullptr;
     TradeManager &m_trades;

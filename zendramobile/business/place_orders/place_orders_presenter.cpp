@@ -5,28 +5,19 @@
 
 #include <utility>
 
-namespace {
-
-std::shared_ptr<PlaceOrdersPresenter> &slot()
+void PlaceOrdersPresenter::confirm(PlaceOrdersPresenter *presenter, const QString &question,
+                                   std::function<void()> onYes)
 {
-    static std::shared_ptr<PlaceOrdersPresenter> presenter;
-    return presenter;
-}
-
-} // namespace
-
-void PlaceOrdersPresenter::confirm(const QString &question, std::function<void()> onYes)
-{
-    if (PlaceOrdersPresenter *presenter = current()) {
+    if (presenter) {
         presenter->askConfirmation(question, std::move(onYes));
         return;
     }
     Log::d(QStringLiteral("order entry: no presenter to ask: ") + question);
 }
 
-bool PlaceOrdersPresenter::tradingRefused(const Session &session)
+bool PlaceOrdersPresenter::tradingRefused(PlaceOrdersPresenter *presenter, const Session &session)
 {
-    if (PlaceOrdersPresenter *presenter = current()) {
+    if (presenter) {
         return presenter->refuseTrading();
     }
     if (session.isViewOnly() || !session.isEnabledTrading()) {
@@ -36,26 +27,14 @@ bool PlaceOrdersPresenter::tradingRefused(const Session &session)
     return false;
 }
 
-bool PlaceOrdersPresenter::buttonPressTaken()
+bool PlaceOrdersPresenter::buttonPressTaken(PlaceOrdersPresenter *presenter)
 {
-    PlaceOrdersPresenter *presenter = current();
     return !presenter || presenter->takeButtonPress();
 }
 
-void PlaceOrdersPresenter::requestErrorToastsShown(bool shown)
+void PlaceOrdersPresenter::requestErrorToastsShown(PlaceOrdersPresenter *presenter, bool shown)
 {
-    if (PlaceOrdersPresenter *presenter = current()) {
+    if (presenter) {
         presenter->setRequestErrorToastsShown(shown);
     }
-}
-
-PlaceOrdersPresenter *PlaceOrdersPresenter::current()
-{
-    return slot().get();
-}
-
-std::shared_ptr<PlaceOrdersPresenter>
-PlaceOrdersPresenter::install(std::shared_ptr<PlaceOrdersPresenter> presenter)
-{
-    return std::exchange(slot(), std::move(presenter));
 }

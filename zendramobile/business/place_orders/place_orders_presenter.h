@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class Session;
 
@@ -11,9 +10,11 @@ class Session;
 // the confirmation before an order goes, the trading guard's refusal, the
 // lock that drops a second press of an order button, and quiet from the HTTP
 // layer's own failure toasts while a request is made whose failures the
-// feature reports itself. The order entry's views install the desktop
-// presenter at start-up (PlaceOrdersRegistration), so the command, the view
-// model and the managers reach no widget; tests install one that records.
+// feature reports itself. The order entry's registration makes the desktop
+// presenter and sets it in the session context
+// (SessionContext::placeOrdersPresenter), which hands it to the view model,
+// the command and the symbol-settings manager, so none of them reaches a
+// widget; tests hand one that records.
 class PlaceOrdersPresenter
 {
 public:
@@ -31,20 +32,15 @@ public:
     // Off while such a request is made, on again right after it.
     virtual void setRequestErrorToastsShown(bool shown) = 0;
 
-    // Asks through the installed presenter. While none is installed nothing
-    // is asked and nothing runs (logged).
-    static void confirm(const QString &question, std::function<void()> onYes);
-    // Through the installed presenter; without one the signed-in state
-    // `session` decides (view-only or trading off refuses) and the refusal is
-    // only logged.
-    static bool tradingRefused(const Session &session);
-    // Through the installed presenter; without one every press acts.
-    static bool buttonPressTaken();
-    // Through the installed presenter; without one the toasts stay as they are.
-    static void requestErrorToastsShown(bool shown);
-
-    // The installed presenter, or nullptr.
-    static PlaceOrdersPresenter *current();
-    // Replaces the installed presenter (nullptr removes it); answers the one before.
-    static std::shared_ptr<PlaceOrdersPresenter> install(std::shared_ptr<PlaceOrdersPresenter> presenter);
+    // Asks through `presenter`. Without one nothing is asked and nothing
+    // runs (logged).
+    static void confirm(PlaceOrdersPresenter *presenter, const QString &question,
+                        std::function<void()> onYes);
+    // Through `presenter`; without one the signed-in state `session` decides
+    // (view-only or trading off refuses) and the refusal is only logged.
+    static bool tradingRefused(PlaceOrdersPresenter *presenter, const Session &session);
+    // Through `presenter`; without one every press acts.
+    static bool buttonPressTaken(PlaceOrdersPresenter *presenter);
+    // Through `presenter`; without one the toasts stay as they are.
+    static void requestErrorToastsShown(PlaceOrdersPresenter *presenter, bool shown);
 };

@@ -132,13 +132,15 @@ void PlaceOrdersObserver::onMarketDataUpdated(const MarketData &) {}
 
 PlaceOrdersViewModel::PlaceOrdersViewModel(OrderRequestSlot &requests, QuoteHub &quotes,
                                            const AppConfigs &configs, const SettingsDataManager &settings,
-                                           Session &session, QObject *parent)
+                                           Session &session, std::shared_ptr<PlaceOrdersPresenter> presenter,
+                                           QObject *parent)
     : QObject(parent)
     , m_requests(requests)
     , m_quotes(quotes)
     , m_configs(configs)
     , m_settings(settings)
     , m_session(session)
+    , m_presenter(std::move(presenter))
 {}
 
 PlaceOrdersViewModel::~PlaceOrdersViewModel()
@@ -183,17 +185,17 @@ void PlaceOrdersViewModel::setTitle(const QString &title)
 PlaceOrdersCommand &PlaceOrdersViewModel::dataCommand()
 {
     if (!m_command) {
-        m_command = std::make_unique<PlaceOrdersCommand>(m_requests, m_settings, m_session);
+        m_command = std::make_unique<PlaceOrdersCommand>(m_requests, m_settings, m_session, m_presenter);
     }
     return *m_command;
 }
 
 void PlaceOrdersViewModel::placeOrderAction(OrderSide side)
 {
-    if (!PlaceOrdersPresenter::buttonPressTaken()) {
+    if (!PlaceOrdersPresenter::buttonPressTaken(m_presenter.get())) {
         return;
     }
-    if (PlaceOrdersPresenter::tradingRefused(m_session)) {
+    if (PlaceOrdersPresenter::tradingRefused(m_presenter.get(), m_session)) {
         return;
     }
     if (m_dataManager) {
@@ -295,10 +297,12 @@ void TradeDetailDataModel::queryChartCommand(const QString &source)
 
 TradeDetailDataManager::TradeDetailDataManager(OrderRequestSlot &requests, QuoteHub &quotes,
                                                const AppConfigs &configs, const SettingsDataManager &settings,
-                                               Session &session, SpUtils &preferences, const QString &symbol,
+                                               Session &session,
+                                               std::shared_ptr<PlaceOrdersPresenter> presenter,
+                                               SpUtils &preferences, const QString &symbol,
                                                const QString &module, QObject *parent,
                                                const MainChartHooks *chartHooks)
-    : PlaceOrdersViewModel(requests, quotes, configs, settings, session, parent)
+    : PlaceOrdersViewModel(requests, quotes, configs, settings, session, std::move(presenter), parent)
     , m_preferences(preferences)
     , m_chartHooks(chartHooks)
 {

@@ -19,6 +19,7 @@ struct MainChartHooks;
 class AppConfigs;
 class BusinessManager;
 class ChartDataModelApi;
+class PlaceOrdersPresenter;
 class QuoteHub;
 class Session;
 class SettingsDataManager;
@@ -118,9 +119,12 @@ public:
 protected:
     // Requests go through `requests`, and the observers listen to `quotes`;
     // the panel reads `configs`, `settings` and the signed-in state `session`
-    // (all the session's, outliving the model).
+    // (all the session's, outliving the model). The button lock, the trading
+    // guard and the confirmation go through `presenter`, the session's (none
+    // for a panel that places no order: every press acts and nothing is asked).
     PlaceOrdersViewModel(OrderRequestSlot &requests, QuoteHub &quotes, const AppConfigs &configs,
-                         const SettingsDataManager &settings, Session &session, QObject *parent = nullptr);
+                         const SettingsDataManager &settings, Session &session,
+                         std::shared_ptr<PlaceOrdersPresenter> presenter, QObject *parent = nullptr);
     // Tag = module + symbol + now in milliseconds; makes and starts the observer.
     void setUp(const QString &module, const QString &symbol, std::optional<BehaviorType> behavior,
                std::optional<OrderType> orderType);
@@ -139,6 +143,7 @@ private:
     const AppConfigs &m_configs;
     const SettingsDataManager &m_settings;
     Session &m_session;
+    std::shared_ptr<PlaceOrdersPresenter> m_presenter;
     std::unique_ptr<PlaceOrdersCommand> m_command;
 };
 
@@ -194,9 +199,11 @@ public:
 
     // The chart hooks are the session's; without them the panel has no chart.
     // The observer looks for the account's cached symbol list in
-    // `preferences`, which outlives the panel.
+    // `preferences`, which outlives the panel. The order buttons ask through
+    // `presenter`, the session's order-entry presenter.
     TradeDetailDataManager(OrderRequestSlot &requests, QuoteHub &quotes, const AppConfigs &configs,
-                           const SettingsDataManager &settings, Session &session, SpUtils &preferences,
+                           const SettingsDataManager &settings, Session &session,
+                           std::shared_ptr<PlaceOrdersPresenter> presenter, SpUtils &preferences,
                            const QString &symbol, const QString &module = kModule, QObject *parent = nullptr,
                            const MainChartHooks *chartHooks = nullptr);
     ~TradeDetailDataManager() override;

@@ -13,10 +13,12 @@
 
 SymbolSettingsDataManager::SymbolSettingsDataManager(HttpUtils &http, const AppConfigs &configs,
                                                      const Session &session, const QString &symbol,
-                                                     std::function<void()> callback)
+                                                     std::function<void()> callback,
+                                                     std::shared_ptr<PlaceOrdersPresenter> presenter)
     : m_http(http)
     , m_session(session)
     , m_callback(std::move(callback))
+    , m_presenter(std::move(presenter))
     , m_symbol(symbol)
 {
     if (m_symbol.isEmpty() || configs.serverVersion > 0) {
@@ -90,13 +92,15 @@ QCoro::Task<> SymbolSettingsDataManager::getSymbolSetting2(QString symbol)
     const CancelTokenPtr token = m_cancelToken;
     const QPointer<SymbolSettingsDataManager> self(this);
     // This panel reads the settings quietly: a failure leaves the margin at 0.
-    PlaceOrdersPresenter::requestErrorToastsShown(false);
+    // The presenter is held here, as the manager may go during the request.
+    const std::shared_ptr<PlaceOrdersPresenter> presenter = m_presenter;
+    PlaceOrdersPresenter::requestErrorToastsShown(presenter.get(), false);
     const HttpResponse response =
         co_await AF::get(m_http, AFUrl::getSymbolSetting2(m_session),
                          {.cancelToken = token,
                           .params = QVariantMap{{QStringLiteral("symbol"), symbol},
                                                 {QStringLiteral("account"), m_session.userInfo().account}}});
-    PlaceOrdersPresenter::requestErrorToastsShown(true);
+    PlaceOrdersPresenter::requestErrorToastsShown(presenter.get(), true);
     // A newer request, or the owner's clear, has taken over meanwhile.
     if (!self || token->isCancelled() || self->m_cancelToken != token) {
         co_return;

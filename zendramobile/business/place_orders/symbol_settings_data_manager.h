@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Fetches the back office's settings of one symbol for the signed-in account
@@ -23,6 +24,7 @@
 // one empties the model first and cancels the one before.
 class AppConfigs;
 class HttpUtils;
+class PlaceOrdersPresenter;
 class Session;
 
 class SymbolSettingsDataManager : public QObject
@@ -31,9 +33,12 @@ class SymbolSettingsDataManager : public QObject
 public:
     // The settings are read through http for the account of `session`;
     // configs tells the own trading server from a gateway when the manager
-    // is made. All outlive it.
+    // is made. All outlive it. The HTTP layer's failure toasts are held
+    // through `presenter` (the session's order-entry presenter; none: the
+    // toasts stay as they are) while a request runs.
     SymbolSettingsDataManager(HttpUtils &http, const AppConfigs &configs, const Session &session,
-                              const QString &symbol, std::function<void()> callback);
+                              const QString &symbol, std::function<void()> callback,
+                              std::shared_ptr<PlaceOrdersPresenter> presenter = nullptr);
     ~SymbolSettingsDataManager() override;
 
     const QString &symbol() const { return m_symbol; }
@@ -62,6 +67,7 @@ private:
     HttpUtils &m_http;
     const Session &m_session;
     std::function<void()> m_callback;
+    std::shared_ptr<PlaceOrdersPresenter> m_presenter;
     QString m_symbol;
     std::optional<SymbolSettingModel> m_model;
     CancelTokenPtr m_cancelToken;

@@ -32,6 +32,7 @@ class HttpUtils;
 class MainClientLink;
 class NetWorkUtils;
 class PfxImportDialogInterface;
+class PlaceOrdersPresenter;
 class QObject;
 class Session;
 class SettingsDataManager;
@@ -182,4 +183,11 @@ struct SessionContext
     // What the main page asks of the trading-server client; none: the
     // business manager's client, as the program asks it (a test sets a fake).
     std::shared_ptr<MainClientLink> mainClient;
+    // What order entry asks of the views around it (the confirmation, the
+    // trading guard's refusal, the order buttons' lock, the toast switch),
+    // which the order entry's registration makes and sets here, for the order
+    // panels' view models and symbol settings, the market watch's and the
+    // chart's order buttons and the books' order panel; none in a test that
+    // asks nothing, and then nothing is asked (logged).
+    std::shared_ptr<PlaceOrdersPresenter> placeOrdersPresenter;
 };

@@ -859,7 +859,8 @@ OrderOperatePanelWidget::OrderOperatePanelWidget(OrderRequestSlot &requests, Quo
                                                  HttpUtils &http, const AppConfigs &configs,
                                                  const SettingsDataManager &settings, Session &session,
                                                  const Order &order, int tab, QWidget *parent,
-                                                 const SettingsWindowHooks *settingsWindow)
+                                                 const SettingsWindowHooks *settingsWindow,
+                                                 std::shared_ptr<PlaceOrdersPresenter> orderEntry)
     : BookOperatePanelFrame(
           OrderOperatePanelTabs::titleKeys(order, nativeServer(configs)),
           // The tab asked for, when the panel has it; else the order's own type.
@@ -895,7 +896,8 @@ OrderOperatePanelWidget::OrderOperatePanelWidget(OrderRequestSlot &requests, Quo
     }
     const QPointer<OrderOperatePanelWidget> self(this);
     m_settings = std::make_unique<SymbolSettingsDataManager>(
-        http, configs, session, OrderOperateDataManager::symbolNameOf(order), [self] {
+        http, configs, session, OrderOperateDataManager::symbolNameOf(order),
+        [self] {
             if (!self) {
                 return;
             }
@@ -904,7 +906,8 @@ OrderOperatePanelWidget::OrderOperatePanelWidget(OrderRequestSlot &requests, Quo
                     form->setMarginRate(self->m_settings->initialMargin());
                 }
             }
-        });
+        },
+        std::move(orderEntry));
     showTab(selectedIndex());
 }
 

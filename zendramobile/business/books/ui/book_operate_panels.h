@@ -27,6 +27,7 @@ class StepperOperateRowWidget;
 class AppConfigs;
 class HttpUtils;
 class OrderRequestSlot;
+class PlaceOrdersPresenter;
 class QuoteHub;
 class Session;
 class SettingsDataManager;
@@ -232,11 +233,14 @@ public:
     // the forms' requests go through `requests`, the session's order-request
     // slot (as for the other panels), and their quotes come from `quotes`; the
     // symbol's settings are read through http, which outlives the panel, as
-    // do `configs`, `settings` and `session`, which the forms read.
+    // do `configs`, `settings` and `session`, which the forms read; the HTTP
+    // layer's failure toasts are held meanwhile through `orderEntry`, the
+    // session's order-entry presenter (none: they stay as they are).
     OrderOperatePanelWidget(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http,
                             const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
                             const Order &order, int tab, QWidget *parent = nullptr,
-                            const SettingsWindowHooks *settingsWindow = nullptr);
+                            const SettingsWindowHooks *settingsWindow = nullptr,
+                            std::shared_ptr<PlaceOrdersPresenter> orderEntry = nullptr);
     ~OrderOperatePanelWidget() override;
 
     // The form of a tab of the frame; built when first shown.

@@ -71,7 +71,7 @@ BookPanelMainView::BookPanelMainView(SessionContext &context, QWidget *parent)
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &BookPanelMainView::applyTheme);
     DesktopBookActionHooks::installOnce(context.orderRequests, context.quotes, *context.http,
                                         *context.configs, *context.accountSettings, *context.session,
-                                        context.settingsWindow);
+                                        context.settingsWindow, context.placeOrdersPresenter);
 
     const QString mode = context.session->executionMode();
     m_types = BookPanelTabs::titleTypes(context.configs->serverVersion, mode);

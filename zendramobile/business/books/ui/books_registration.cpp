@@ -14,7 +14,7 @@ void BooksRegistration::install(SessionContext &context, TradeMessageManagerPtr 
 {
     BookActionHooks::install(std::make_shared<DesktopBookActionHooks>(
         context.orderRequests, context.quotes, *context.http, *context.configs, *context.accountSettings,
-        *context.session, &context.settingsWindow));
+        *context.session, &context.settingsWindow, &context.placeOrdersPresenter));
     TradeMessageManagerInterface::install(messages);
     TradeMessageSink::install(messages);
     context.logout.clearTradeMessages = [messages] {

@@ -24,7 +24,8 @@ Session *panelSession(const QPointer<Session> &session)
 
 DesktopBookActionHooks::DesktopBookActionHooks(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http,
                                                const AppConfigs &configs, const SettingsDataManager &settings,
-                                               Session &session, const SettingsWindowHooks *settingsWindow)
+                                               Session &session, const SettingsWindowHooks *settingsWindow,
+                                               const std::shared_ptr<PlaceOrdersPresenter> *orderEntry)
     : m_requests(requests)
     , m_quotes(quotes)
     , m_http(http)
@@ -32,6 +33,7 @@ DesktopBookActionHooks::DesktopBookActionHooks(OrderRequestSlot &requests, Quote
     , m_settings(settings)
     , m_session(&session)
     , m_settingsWindow(settingsWindow)
+    , m_orderEntry(orderEntry)
 {}
 
 void DesktopBookActionHooks::ask(QWidget *context, const QString &question, std::function<void()> onYes)
@@ -67,7 +69,8 @@ void DesktopBookActionHooks::openOrderPanel(QWidget *context, const Order &order
     if (Session *session = panelSession(m_session)) {
         m_last = BookOperatePanelFrame::open(
             context, new OrderOperatePanelWidget(m_requests, m_quotes, m_http, m_configs, m_settings,
-                                                 *session, order, tab, nullptr, m_settingsWindow));
+                                                 *session, order, tab, nullptr, m_settingsWindow,
+                                                 m_orderEntry ? *m_orderEntry : nullptr));
     }
 }
 
@@ -88,7 +91,8 @@ QWidget *DesktopBookActionHooks::questionContext()
 
 void DesktopBookActionHooks::installOnce(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http,
                                          const AppConfigs &configs, const SettingsDataManager &settings,
-                                         Session &session, const SettingsWindowHooks &settingsWindow)
+                                         Session &session, const SettingsWindowHooks &settingsWindow,
+                                         const std::shared_ptr<PlaceOrdersPresenter> &orderEntry)
 {
     // Hooks of this very type made for another session are replaced; a
     // test's own (another type) stay.
@@ -96,11 +100,13 @@ void DesktopBookActionHooks::installOnce(OrderRequestSlot &requests, QuoteHub &q
     const auto *own = current && typeid(*current) == typeid(DesktopBookActionHooks)
                           ? static_cast<DesktopBookActionHooks *>(current)
                           : nullptr;
+    // The order-entry presenter is kept in the same context as the slot, so
+    // the slot tells a new session for both.
     if (!current ||
         (own && (own->m_settingsWindow != &settingsWindow || &own->m_requests != &requests ||
                  &own->m_quotes != &quotes || &own->m_http != &http || &own->m_configs != &configs ||
                  &own->m_settings != &settings || own->m_session != &session))) {
         BookActionHooks::install(std::make_shared<DesktopBookActionHooks>(
-            requests, quotes, http, configs, settings, session, &settingsWindow));
+            requests, quotes, http, configs, settings, session, &settingsWindow, &orderEntry));
     }
 }

@@ -5,9 +5,12 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class AppConfigs;
 class HttpUtils;
 class OrderRequestSlot;
+class PlaceOrdersPresenter;
 class QuoteHub;
 class Session;
 class SettingsDataManager;
@@ -24,12 +27,16 @@ public:
     // `quotes`, their reads go through `http`, they read `configs` and
     // `settings` and their symbol lines open the settings window through
     // `settingsWindow` (all the session's); they outlive the hooks object.
+    // An order's panel holds the HTTP layer's failure toasts through the
+    // order-entry presenter kept in `orderEntry` (the session context's,
+    // read as the panel opens; none: they stay as they are).
     // The panels and the trading guard read and change the signed-in state
     // `session`, which may go before the hooks (a test's between its cases):
     // then no panel opens and the guard lets everything through.
     DesktopBookActionHooks(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http,
                            const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
-                           const SettingsWindowHooks *settingsWindow = nullptr);
+                           const SettingsWindowHooks *settingsWindow = nullptr,
+                           const std::shared_ptr<PlaceOrdersPresenter> *orderEntry = nullptr);
 
     void ask(QWidget *context, const QString &question, std::function<void()> onYes) override;
     void openTicketPanel(QWidget *context, const Ticket &ticket, int tab) override;
@@ -43,11 +50,12 @@ public:
     BookOperatePanelFrame *lastPanel() const { return m_last.data(); }
 
     // Installs these hooks for the session's order-request slot, quotes, HTTP
-    // client, configuration, account preferences, signed-in state and
-    // settings window unless others (a test's) are installed.
+    // client, configuration, account preferences, signed-in state, settings
+    // window and order-entry presenter unless others (a test's) are installed.
     static void installOnce(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http,
                             const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
-                            const SettingsWindowHooks &settingsWindow);
+                            const SettingsWindowHooks &settingsWindow,
+                            const std::shared_ptr<PlaceOrdersPresenter> &orderEntry);
 
 private:
     OrderRequestSlot &m_requests;
@@ -57,5 +65,6 @@ private:
     const SettingsDataManager &m_settings;
     QPointer<Session> m_session;
     const SettingsWindowHooks *m_settingsWindow;
+    const std::shared_ptr<PlaceOrdersPresenter> *m_orderEntry;
     QPointer<BookOperatePanelFrame> m_last;
 };

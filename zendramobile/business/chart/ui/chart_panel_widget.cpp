@@ -41,6 +41,7 @@ bool fullScreenChart(GlobalDataManager &global)
 ChartPanelWidget::ChartPanelWidget(GlobalDataManager &global, std::shared_ptr<MainDataModel> model,
                                    ChartPageGate &gate, OrderRequestSlot &requests,
                                    SettingsDataManager &accountSettings, Session &session,
+                                   std::shared_ptr<PlaceOrdersPresenter> orderEntry,
                                    BusinessManager *business, AppStateUtils &appState, QWidget *parent)
     : QWidget(parent)
     , m_global(global)
@@ -49,6 +50,7 @@ ChartPanelWidget::ChartPanelWidget(GlobalDataManager &global, std::shared_ptr<Ma
     , m_requests(requests)
     , m_accountSettings(accountSettings)
     , m_session(session)
+    , m_orderEntry(std::move(orderEntry))
     , m_appState(appState)
 {
     setObjectName(QStringLiteral("chartPanel"));
@@ -166,7 +168,8 @@ void ChartPanelWidget::refreshPlaceOrder()
     }
     auto symbolModel = m_model ? std::dynamic_pointer_cast<SymbolModel>(m_model->symModel()) : nullptr;
     if (!m_placeOrder) {
-        m_placeOrder = new ChartPlaceOrderWidget(symbolModel, m_requests, m_accountSettings, m_session, this);
+        m_placeOrder = new ChartPlaceOrderWidget(symbolModel, m_requests, m_accountSettings, m_session,
+                                                 m_orderEntry, this);
         m_placeOrder->move(kPlaceOrderAt);
         m_placeOrder->show();
     } else if (symbolModel) {

@@ -15,6 +15,7 @@ class GlobalDataManager;
 class HoverImageWidget;
 class MainDataModel;
 class OrderRequestSlot;
+class PlaceOrdersPresenter;
 class QLabel;
 class Session;
 class SettingsDataManager;
@@ -36,12 +37,14 @@ public:
     // chart); it outlives the panel.
     // The strip's orders go through `requests`, the session's order-request
     // slot and ask for a confirmation as `accountSettings` (the signed-in
-    // account's preferences, which outlive the panel) say; its prices show the digits of the symbols' records
+    // account's preferences, which outlive the panel) say, through `orderEntry`
+    // (the session's order-entry presenter); its prices show the digits of the symbols' records
     // the session's business manager (may be null) finds. The chart listens to `appState` (start-up's) for a
     // return from the background.
     ChartPanelWidget(GlobalDataManager &global, std::shared_ptr<MainDataModel> model, ChartPageGate &gate,
                      OrderRequestSlot &requests, SettingsDataManager &accountSettings, Session &session,
-                     BusinessManager *business, AppStateUtils &appState, QWidget *parent = nullptr);
+                     std::shared_ptr<PlaceOrdersPresenter> orderEntry, BusinessManager *business,
+                     AppStateUtils &appState, QWidget *parent = nullptr);
     ~ChartPanelWidget() override;
 
     SymbolsEditorWidget *strip() const { return m_strip; }
@@ -71,6 +74,7 @@ private:
     OrderRequestSlot &m_requests;
     SettingsDataManager &m_accountSettings;
     Session &m_session;
+    std::shared_ptr<PlaceOrdersPresenter> m_orderEntry;
     AppStateUtils &m_appState;
     SymbolsEditorWidget *m_strip = nullptr;
     QPointer<ChartWidgetWrapper> m_chartView;

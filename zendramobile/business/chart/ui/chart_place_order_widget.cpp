@@ -17,10 +17,12 @@
 
 ChartPlaceOrderWidget::ChartPlaceOrderWidget(std::shared_ptr<SymbolModel> symbolModel,
                                              OrderRequestSlot &requests, SettingsDataManager &accountSettings,
-                                             Session &session, QWidget *parent)
+                                             Session &session,
+                                             std::shared_ptr<PlaceOrdersPresenter> presenter, QWidget *parent)
     : QWidget(parent)
     , m_requests(requests)
     , m_accountSettings(accountSettings)
+    , m_presenter(std::move(presenter))
     , m_session(session)
 {
     setObjectName(QStringLiteral("chartPlaceOrder"));
@@ -146,7 +148,7 @@ void ChartPlaceOrderWidget::onTap(TradingType side)
     args.qty = m_lotsModel ? m_lotsModel->inputRealVolume() : 0;
     args.lots = m_lotsModel ? m_lotsModel->inputRealLots() : 0;
     args.needDiaLog = m_accountSettings.isOrderConfirm();
-    PlaceOrdersCommand(m_requests, m_accountSettings, m_session).placeOrderBy(std::move(args));
+    PlaceOrdersCommand(m_requests, m_accountSettings, m_session, m_presenter).placeOrderBy(std::move(args));
 }
 
 void ChartPlaceOrderWidget::paintEvent(QPaintEvent *)

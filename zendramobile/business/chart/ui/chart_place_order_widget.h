@@ -10,6 +10,7 @@
 
 class LotsQtyEditorDataModel;
 class OrderRequestSlot;
+class PlaceOrdersPresenter;
 class PlaceOrdersViewWidget;
 class Session;
 class SettingsDataManager;
@@ -29,9 +30,12 @@ public:
 
     // Its orders go through `requests`, the session's order-request slot, and
     // ask for a confirmation as `accountSettings` (the signed-in account's
-    // preferences) say; both outlive the strip.
+    // preferences) say; both outlive the strip. The confirmation and the
+    // trading guard's refusal go through `presenter`, the session's order-entry
+    // presenter (none: nothing is asked, see PlaceOrdersPresenter).
     ChartPlaceOrderWidget(std::shared_ptr<SymbolModel> symbolModel, OrderRequestSlot &requests,
-                          SettingsDataManager &accountSettings, Session &session, QWidget *parent = nullptr);
+                          SettingsDataManager &accountSettings, Session &session,
+                          std::shared_ptr<PlaceOrdersPresenter> presenter, QWidget *parent = nullptr);
     ~ChartPlaceOrderWidget() override;
 
     // The chart's symbol model (a new object whenever the chart's symbol or its record changes).
@@ -58,6 +62,7 @@ private:
     std::shared_ptr<SymbolModel> m_symbolModel;
     OrderRequestSlot &m_requests;
     SettingsDataManager &m_accountSettings;
+    std::shared_ptr<PlaceOrdersPresenter> m_presenter;
     Session &m_session;
     std::unique_ptr<LotsQtyEditorDataModel> m_lotsModel;
     QPointer<ChartLotsEditorWidget> m_lotsEditor;

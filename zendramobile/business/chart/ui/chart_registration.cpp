@@ -95,7 +95,7 @@ void ChartRegistration::install(SessionContext &context, LocalWebServerManagerPt
                                                              QWidget *parent) {
         return new ChartPanelWidget(context.globalData, std::move(model), context.chartPageGate,
                                     context.orderRequests, *context.accountSettings, *context.session,
-                                    context.business, appState, parent);
+                                    context.placeOrdersPresenter, context.business, appState, parent);
     };
     context.chartServer = server;
     context.logout.stopLocalWebServer = [server] {

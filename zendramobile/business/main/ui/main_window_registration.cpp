@@ -125,6 +125,10 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
     // The chart server is the one the charts' registration keeps in the context.
     const BusinessMsgLinks links{context.certificateDialogs, context.accessServerSignIn,
                                  std::move(accountPage), &context.chartServer};
+    // What the order surfaces and the trade messages show, over this
+    // context's loading overlay, on the slot every order surface shares.
+    context.orderRequests.setNotices(std::make_shared<MainWindowNoticePresenter>(
+        context.loadingOverlay, context.turnOffOrderEntryMessages));
     if (g_installed) {
         // The client's quotes go to the latest context's hub, and the feed
         // hears them there; a bus emptied by a test gets its feed back.
@@ -142,8 +146,6 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
     g_installed = true;
     BusinessMsgHandler::install(business, context.quotes, *context.configs, *context.session,
                                 *context.preferencesStore, context.app, links);
-    TradeNoticePresenter::install(std::make_shared<MainWindowNoticePresenter>(
-        context.loadingOverlay, context.turnOffOrderEntryMessages));
     subscribeMainDataModelFeed(context.quotes);
 }
 
@@ -162,7 +164,7 @@ void MainWindowRegistration::uninstall(SessionContext &context, BusinessManager 
     hooks.removeChartInterest = nullptr;
     context.accessServerClient = nullptr;
     RouteUtils::registerPage(RouteUtils::kMainPage, nullptr);
-    TradeNoticePresenter::install(nullptr);
+    context.orderRequests.setNotices(nullptr);
     business.setMsgHandlerFactory(nullptr);
     g_installed = false;
 }

@@ -21,7 +21,8 @@ public:
     // the links reach; it outlives the install. It sets the context's
     // access-server client link, and hands the message handlers the
     // context's certificate dialogs and access-server sign-in steps, which
-    // are set before it runs.
+    // are set before it runs. Each install sets the window's trade notices
+    // (over the context's loading overlay) on the context's order-request slot.
     static void install(SessionContext &context, WindowManager &windows, BusinessManager &business);
     // Tests only: removes the hooks (the context's and `business`'s message
     // handler too) and the feed again.

@@ -41,7 +41,8 @@ void MarketWatchActions::addToChart(const QString &symbol, GlobalDataManager &gl
 
 void MarketWatchActions::placeMarketOrder(OrderRequestSlot &requests, const QString &symbol, TradingType side,
                                           const LotsQtyEditorDataModel *lots,
-                                          const SettingsDataManager &accountSettings, Session &session)
+                                          const SettingsDataManager &accountSettings, Session &session,
+                                          std::shared_ptr<PlaceOrdersPresenter> orderEntry)
 {
     PlaceOrderArgs args;
     args.symbol = symbol;
@@ -50,5 +51,6 @@ void MarketWatchActions::placeMarketOrder(OrderRequestSlot &requests, const QStr
     args.qty = lots ? lots->inputRealVolume() : 0;
     args.lots = lots ? lots->inputRealLots() : 0;
     args.needDiaLog = accountSettings.isOrderConfirm();
-    PlaceOrdersCommand(requests, accountSettings, session).placeOrderBy(std::move(args));
+    PlaceOrdersCommand(requests, accountSettings, session, std::move(orderEntry))
+        .placeOrderBy(std::move(args));
 }

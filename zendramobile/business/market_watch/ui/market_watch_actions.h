@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class AppConfigs;
 class BusinessManager;
 class GlobalDataManager;
@@ -11,6 +13,7 @@ class HttpUtils;
 class LotsQtyEditorDataModel;
 class NetWorkUtils;
 class OrderRequestSlot;
+class PlaceOrdersPresenter;
 class QWidget;
 class Session;
 class SettingsDataManager;
@@ -32,9 +35,9 @@ void openSymbolDetail(QWidget *context, const QString &symbol, BusinessManager *
 // Shows the symbol on the main chart the session's manager holds.
 void addToChart(const QString &symbol, GlobalDataManager &global);
 // A market order of the editor's size (0 without an editor) through the
-// order command, confirmed first when the account's order-confirm setting
-// is on.
+// order command, confirmed first through `orderEntry` (the session's
+// order-entry presenter) when the account's order-confirm setting is on.
 void placeMarketOrder(OrderRequestSlot &requests, const QString &symbol, TradingType side,
                       const LotsQtyEditorDataModel *lots, const SettingsDataManager &accountSettings,
-                      Session &session);
+                      Session &session, std::shared_ptr<PlaceOrdersPresenter> orderEntry);
 } // namespace MarketWatchActions

@@ -262,6 +262,7 @@ MarketWatchSymbolDetailCell::MarketWatchSymbolDetailCell(std::shared_ptr<SymbolM
     : QWidget(parent)
     , m_symbol(std::move(symbol))
     , m_requests(context.orderRequests)
+    , m_orderEntry(context.placeOrdersPresenter)
     , m_accountSettings(*context.accountSettings)
     , m_session(*context.session)
 {
@@ -366,5 +367,5 @@ void MarketWatchSymbolDetailCell::onPriceTap(TradingType side)
         return;
     }
     MarketWatchActions::placeMarketOrder(m_requests, m_symbol ? m_symbol->name() : QString(), side,
-                                         m_lotsModel.get(), m_accountSettings, m_session);
+                                         m_lotsModel.get(), m_accountSettings, m_session, m_orderEntry);
 }

@@ -21,6 +21,7 @@ class SymbolIconCache;
 class TradeViewModel;
 class GlobalDataManager;
 class OrderRequestSlot;
+class PlaceOrdersPresenter;
 class Session;
 class SettingsDataManager;
 struct SessionContext;
@@ -123,6 +124,7 @@ private:
     std::shared_ptr<SymbolModel> m_symbol;
     // The session's, for the market orders of the price buttons.
     OrderRequestSlot &m_requests;
+    std::shared_ptr<PlaceOrdersPresenter> m_orderEntry;
     const SettingsDataManager &m_accountSettings;
     Session &m_session;
     std::unique_ptr<LotsQtyEditorDataModel> m_lotsModel;

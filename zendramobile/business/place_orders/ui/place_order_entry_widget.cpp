@@ -461,7 +461,8 @@ PlaceOrderEntryWidget::PlaceOrderEntryWidget(const QString &symbol, SessionConte
                                     OrderType::threshold};
     m_manager = std::make_unique<TradeDetailDataManager>(
         context.orderRequests, context.quotes, *context.configs, *context.accountSettings, *context.session,
-        *context.preferencesStore, symbol, TradeDetailDataManager::kModule, nullptr, &context.mainChart);
+        context.placeOrdersPresenter, *context.preferencesStore, symbol, TradeDetailDataManager::kModule,
+        nullptr, &context.mainChart);
     m_manager->setTitle(symbol);
     if (m_manager->behaviorTypes().size() > 3) {
         titles.append(QStringLiteral("behavior_type_threshold"));
@@ -476,7 +477,8 @@ PlaceOrderEntryWidget::PlaceOrderEntryWidget(const QString &symbol, SessionConte
     }
     QPointer<PlaceOrderEntryWidget> self(this);
     m_settings = std::make_unique<SymbolSettingsDataManager>(
-        *m_context.http, *m_context.configs, *m_context.session, symbol, [self] {
+        *m_context.http, *m_context.configs, *m_context.session, symbol,
+        [self] {
             if (!self) {
                 return;
             }
@@ -485,7 +487,8 @@ PlaceOrderEntryWidget::PlaceOrderEntryWidget(const QString &symbol, SessionConte
                     form->setMarginRate(self->m_settings->initialMargin());
                 }
             }
-        });
+        },
+        m_context.placeOrdersPresenter);
     setTabs(titles, 0);
     selectTab(0);
 }

@@ -48,9 +48,10 @@ void PlaceOrdersRegistration::install(SessionContext &context)
             context.orderRequests, context.business, *context.trades, context.app, *context.configs,
             *context.accountSettings, *context.session));
     }
-    if (!PlaceOrdersPresenter::current()) {
-        PlaceOrdersPresenter::install(
-            std::make_shared<MovableAlertPlaceOrdersPresenter>(*context.session, context.network));
+    // A test's own presenter stays.
+    if (!context.placeOrdersPresenter) {
+        context.placeOrdersPresenter =
+            std::make_shared<MovableAlertPlaceOrdersPresenter>(*context.session, context.network);
     }
     context.titleBar.makePlaceOrderEntry = [&context](const QString &symbol) -> QWidget * {
         return new PlaceOrderEntryWidget(symbol, context);

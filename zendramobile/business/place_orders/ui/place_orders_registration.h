@@ -10,7 +10,8 @@ struct SessionContext;
 
 // What order entry installs at start-up (AppEntry::start): the order-result
 // messages as the receiver of the execution data and order rejections, the
-// presenter below, and the title bar's order-entry maker.
+// presenter below (set in the context unless it has one), and the title
+// bar's order-entry maker.
 class PlaceOrdersRegistration
 {
 public:
