@@ -100,6 +100,11 @@ const QStringList kHandedInMakers{
     QStringLiteral("SettingsPresenter::install"),
     // The price alerts' presenter, handed to their data managers by the alerts' registration.
     QStringLiteral("PriceAlertPresenter::install"),
+    // The books' hooks, made by their registration and held by the session context,
+    // handed to the book panel, the books' data managers and views and, as their
+    // presenter, to the order operations they make.
+    QStringLiteral("BookActionHooks::install"),
+    QStringLiteral("OrderOperatePresenter::install"),
     // The order sounds' player maker, a parameter of the play call (a QSoundEffect one by default).
     QStringLiteral("AudioPlayerUtils::setPlayerFactory"),
     // The Account tab's commission-rates dialog, handed to the page by the asset registration.
@@ -151,9 +156,7 @@ const QStringList kHandedInMakers{
 // Makers, factories and installed interfaces still reached through a global
 // setter of their own until they are handed in too.
 const QStringList kStillGlobalMakers{
-    QStringLiteral("BookActionHooks::install"),
     QStringLiteral("MovableAlertPresenter::install"),
-    QStringLiteral("OrderOperatePresenter::install"),
     QStringLiteral("PlaceOrdersMsgManagerInterface::install"),
     QStringLiteral("TradeMessageManagerInterface::install"),
     QStringLiteral("TradeMessageSink::install"),

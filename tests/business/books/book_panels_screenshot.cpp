@@ -97,15 +97,16 @@ QWidget *showTab(BookPanelTitleType type)
     return books->page(index);
 }
 
-BookOperatePanelFrame *lastPanel()
+// The panel the context's book hooks opened last.
+BookOperatePanelFrame *lastPanel(const SessionContext &context)
 {
-    auto *hooks = dynamic_cast<DesktopBookActionHooks *>(BookActionHooks::current());
+    auto *hooks = dynamic_cast<DesktopBookActionHooks *>(context.bookActions.get());
     return hooks ? hooks->lastPanel() : nullptr;
 }
 
-void closeLastPanel()
+void closeLastPanel(const SessionContext &context)
 {
-    if (BookOperatePanelFrame *frame = lastPanel()) {
+    if (BookOperatePanelFrame *frame = lastPanel(context)) {
         frame->closePanel();
     }
 }
@@ -188,19 +189,18 @@ int main(int argc, char *argv[])
         auto orders = std::dynamic_pointer_cast<OrderPageDataManager>(context.globalData.orderManager());
         if (orders && !orders->viewModel()->orders().isEmpty()) {
             const Order &order = orders->viewModel()->orders().constFirst();
-            BookActionHooks::current()->openOrderPanel(panel(), order,
-                                                       OrderOperatePanelTabs::startIndex(order));
+            context.bookActions->openOrderPanel(panel(), order, OrderOperatePanelTabs::startIndex(order));
         }
     });
     then(1500, [&] { exitCode |= shoot(prefix + QStringLiteral("_order_panel.png")) ? 0 : 1; });
     then(300, [&] {
-        if (auto *orderPanel = qobject_cast<OrderOperatePanelWidget *>(lastPanel())) {
+        if (auto *orderPanel = qobject_cast<OrderOperatePanelWidget *>(lastPanel(context))) {
             orderPanel->selectTab(0);
         }
     });
     then(1200, [&] {
         exitCode |= shoot(prefix + QStringLiteral("_order_panel_market.png")) ? 0 : 1;
-        closeLastPanel();
+        closeLastPanel(context);
     });
     if (!positionMode) {
         then(500, [&] { showTab(BookPanelTitleType::ticket); });
@@ -209,19 +209,19 @@ int main(int argc, char *argv[])
             auto tickets =
                 std::dynamic_pointer_cast<TicketPageDataManager>(context.globalData.ticketManager());
             if (tickets && !tickets->viewModel()->tickets().isEmpty()) {
-                BookActionHooks::current()->openTicketPanel(panel(),
-                                                            *tickets->viewModel()->tickets().constFirst(), 0);
+                context.bookActions->openTicketPanel(panel(), *tickets->viewModel()->tickets().constFirst(),
+                                                     0);
             }
         });
         then(1500, [&] {
             exitCode |= shoot(prefix + QStringLiteral("_ticket_modify.png")) ? 0 : 1;
-            if (BookOperatePanelFrame *frame = lastPanel()) {
+            if (BookOperatePanelFrame *frame = lastPanel(context)) {
                 frame->selectTab(1);
             }
         });
         then(1500, [&] {
             exitCode |= shoot(prefix + QStringLiteral("_ticket_close.png")) ? 0 : 1;
-            closeLastPanel();
+            closeLastPanel(context);
         });
     }
     then(500, [&] {
@@ -244,13 +244,13 @@ int main(int argc, char *argv[])
             auto manager =
                 std::dynamic_pointer_cast<PositionPageDataManager>(context.globalData.positionManager());
             if (manager && !manager->positionModel()->positions().isEmpty()) {
-                BookActionHooks::current()->openPositionPanel(
-                    panel(), manager->positionModel()->positions().constFirst());
+                context.bookActions->openPositionPanel(panel(),
+                                                       manager->positionModel()->positions().constFirst());
             }
         });
         then(1500, [&] {
             exitCode |= shoot(prefix + QStringLiteral("_position_close.png")) ? 0 : 1;
-            closeLastPanel();
+            closeLastPanel(context);
         });
     }
     then(500, [&] { showTab(BookPanelTitleType::message); });

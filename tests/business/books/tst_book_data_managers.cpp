@@ -119,7 +119,7 @@ private Q_SLOTS:
     void answerWaitRetries()
     {
         Counting<OrderPageDataManager> book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                            m_store->session());
+                                            m_store->session(), nullptr);
         QSignalSpy answered(&book, &OrderCommonDataManager::answeredChanged);
         QVERIFY(!book.answered());
         advance(19'999);
@@ -150,7 +150,7 @@ private Q_SLOTS:
     void listCancelsRequery()
     {
         Counting<TicketPageDataManager> book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                             m_store->session());
+                                             m_store->session(), nullptr);
         advance(20'000);
         QVERIFY(book.answered());
         book.onTickets({});
@@ -170,7 +170,7 @@ private Q_SLOTS:
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         const SymbolPtr gbp = symbol(QStringLiteral("GBP/USD"), 5, 1.26, 1.2602);
         OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                  m_store->session());
+                                  m_store->session(), nullptr);
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         QVERIFY(book.answered());
         QCOMPARE(book.watchedSymbols(), (QSet<QString>{"EUR/USD"}));
@@ -227,7 +227,7 @@ private Q_SLOTS:
         }
         const SymbolPtr eur = dictionary.at(7);
         OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                  m_store->session());
+                                  m_store->session(), nullptr);
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         const auto postAll = [this, &dictionary] {
             for (const SymbolPtr &sym : std::as_const(dictionary)) {
@@ -284,7 +284,7 @@ private Q_SLOTS:
         m_store->session().setExecutionMode(mode);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                  m_store->session());
+                                  m_store->session(), nullptr);
         Order closing = order("2", OrderSide::sell, OrderType::limit, eur, 1000, 1.1);
         closing.tktType = TicketType::toClose;
         Order opening = order("3", OrderSide::buy, OrderType::limit, eur, 1000, 1.0);
@@ -306,7 +306,7 @@ private Q_SLOTS:
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                  m_store->session());
+                                  m_store->session(), nullptr);
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         m_global.bookTabType = BookPanelTitleType::ticket;
         Message::instance().setLocale(QStringLiteral("es"), QStringLiteral("ES"));
@@ -341,9 +341,9 @@ private Q_SLOTS:
         const auto page = BookPanelTitleType(pageIndex);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         OrderPageDataManager orders(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                    m_store->session());
+                                    m_store->session(), nullptr);
         TicketPageDataManager tickets(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                      m_store->session());
+                                      m_store->session(), nullptr);
         constexpr int kRows = 12;
         if (page == BookPanelTitleType::order) {
             QList<Order> list;
@@ -397,7 +397,7 @@ private Q_SLOTS:
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         TicketPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                   m_store->session());
+                                   m_store->session(), nullptr);
         const auto model = book.viewModel();
         QSignalSpy changed(model.get(), &TicketPageModel::changed);
         QList<Ticket> list{*ticket("1", OrderSide::buy, eur, 1000, 1.0, 0, "20260101-01:00:00"),
@@ -425,7 +425,7 @@ private Q_SLOTS:
     void visibleWindowAndShowCount()
     {
         OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                  m_store->session());
+                                  m_store->session(), nullptr);
         book.calculateVisibleItems(100, 300);
         QCOMPARE(book.visibleArea().startIndex, 2);
         QCOMPARE(book.visibleArea().lastIndex, 9);
@@ -449,7 +449,7 @@ private Q_SLOTS:
     void positionsOfCurrentAccountOnly()
     {
         PositionPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                     m_store->session());
+                                     m_store->session(), nullptr);
         QSignalSpy answered(&book, &OrderCommonDataManager::answeredChanged);
         book.init(nullptr);
         book.init(nullptr);

@@ -118,14 +118,13 @@ private Q_SLOTS:
         m_store->session().userInfo().account = QStringLiteral("10001");
         m_presenter = std::make_shared<RecordingTradeNoticePresenter>();
         m_hooks = std::make_shared<RecordingHooks>();
-        BookActionHooks::install(m_hooks);
         m_requests = std::make_unique<OrderRequestSlot>(&m_business, &m_store->session());
         m_requests->setNotices(m_presenter);
     }
 
     void cleanup()
     {
-        BookActionHooks::install(nullptr);
+        m_hooks.reset();
         m_requests.reset();
         symbolMap().clear();
         businessEventBus().resetForTest();
@@ -293,7 +292,7 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         m_configs.serverVersion = serverVersion;
         m_accountSettings->lotTradingText = QStringLiteral("1");
-        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, m_store->session());
+        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, m_store->session(), m_hooks);
         const SymbolPtr eur = eurUsd();
         // Steps of a fifth of a lot.
         eur->minQty = 20'000;
@@ -358,7 +357,7 @@ private Q_SLOTS:
         const SymbolPtr eur = eurUsd();
         eur->minQty = 20'000;
         eur->minimumLot = 0.2;
-        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, m_store->session());
+        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, m_store->session(), m_hooks);
         manager.position = position(pool, eur, OrderSide::sell, open, 1.07);
         int closed = 0;
         const bool sent = manager.closePositionWithInputs(QStringLiteral("Close?"), fields(amount),
@@ -385,8 +384,8 @@ private Q_SLOTS:
         const SymbolPtr eur = eurUsd();
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
         const TicketPtr held = ticket("7", OrderSide::buy, eur, 100'000, 1.07);
-        BookCloseFormWidget form(*m_requests, m_configs, *m_accountSettings, m_store->session(), *held,
-                                 nullptr, {});
+        BookCloseFormWidget form(*m_requests, m_configs, *m_accountSettings, m_store->session(), m_hooks,
+                                 *held, nullptr, {});
         QCOMPARE(form.quantityItem()->number, std::optional(Decimal::fromUnits(1, 0)));
         QCOMPARE(form.buttonState(), PlaceOrderButtonDisableType::right);
         QCOMPARE(form.question(TradingType::sell),
@@ -493,9 +492,9 @@ private Q_SLOTS:
         if (form.startsWith(u"ticket")) {
             const TicketPtr held = ticket("8", OrderSide::buy, eur, 100'000, 1.07);
             held->sl = 1.05;
-            auto *ticketPanel =
-                new TicketOperatePanelWidget(*m_requests, m_quotes, m_configs, *m_accountSettings,
-                                             m_store->session(), *held, form.endsWith(u"close") ? 1 : 0);
+            auto *ticketPanel = new TicketOperatePanelWidget(*m_requests, m_quotes, m_configs,
+                                                             *m_accountSettings, m_store->session(), m_hooks,
+                                                             *held, form.endsWith(u"close") ? 1 : 0);
             panel.reset(ticketPanel);
             if (form.endsWith(u"close")) {
                 closeParts(ticketPanel->closeForm());
@@ -506,7 +505,7 @@ private Q_SLOTS:
         } else if (form.startsWith(u"position")) {
             setMode(QStringLiteral("position"));
             panel = std::make_unique<PositionOperatePanelWidget>(
-                *m_requests, m_configs, *m_accountSettings, m_store->session(),
+                *m_requests, m_configs, *m_accountSettings, m_store->session(), m_hooks,
                 position(pool, eur, OrderSide::sell, 100'000, 1.07));
             closeParts(panel->findChild<BookCloseFormWidget *>());
         } else {
@@ -572,7 +571,7 @@ private Q_SLOTS:
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
         const TicketPtr plain = ticket("8", OrderSide::sell, eur, 100'000, 1.07);
         TicketOperatePanelWidget panel(*m_requests, m_quotes, m_configs, *m_accountSettings,
-                                       m_store->session(), *plain, 0);
+                                       m_store->session(), m_hooks, *plain, 0);
         QCOMPARE(panel.contentHeight(), 442.0);
         QVERIFY(panel.modifyForm());
         QCOMPARE(panel.modifyForm()->buttonTitle(*m_accountSettings, *plain),
@@ -586,7 +585,7 @@ private Q_SLOTS:
         both->sl = 1.05;
         both->tp = 1.10;
         TicketOperatePanelWidget second(*m_requests, m_quotes, m_configs, *m_accountSettings,
-                                        m_store->session(), *both, 0);
+                                        m_store->session(), m_hooks, *both, 0);
         QCOMPARE(second.contentHeight(), 482.0);
         // The stop-loss and take-profit fit a buy: the modify button is usable.
         QTRY_VERIFY(second.modifyForm()->modifyEnabled());

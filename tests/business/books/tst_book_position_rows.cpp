@@ -105,12 +105,12 @@ private Q_SLOTS:
                                                                                     m_store->session()));
         Global::resetForTest();
         m_hooks = std::make_shared<RecordingHooks>();
-        BookActionHooks::install(m_hooks);
+        m_context.bookActions = m_hooks;
     }
 
     void cleanup()
     {
-        BookActionHooks::install(nullptr);
+        m_context.bookActions = nullptr;
         m_context.globalData.clear();
         m_accountSettings.reset();
         m_store.reset();
@@ -536,6 +536,7 @@ private Q_SLOTS:
         TicketActionArgs args;
         args.ticket = *ticket(QStringLiteral("T9"), OrderSide::buy, eur, 1000, 1.1);
         args.session = &m_store->session();
+        args.hooks = m_hooks;
         TicketActionWidget plain(args);
         QCOMPARE(plain.middleButton()->objectName(), QStringLiteral("ticketModify"));
         QCOMPARE(plain.closeButton()->objectName(), QStringLiteral("ticketClose"));

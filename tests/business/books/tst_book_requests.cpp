@@ -109,14 +109,13 @@ private Q_SLOTS:
         m_store->session().userInfo().account = QStringLiteral("10001");
         m_presenter = std::make_shared<RecordingTradeNoticePresenter>();
         m_hooks = std::make_shared<RecordingHooks>();
-        BookActionHooks::install(m_hooks);
         m_requests = std::make_unique<OrderRequestSlot>(&m_business, &m_store->session());
         m_requests->setNotices(m_presenter);
     }
 
     void cleanup()
     {
-        BookActionHooks::install(nullptr);
+        m_hooks.reset();
         m_requests.reset();
         symbolMap().clear();
         m_accountSettings.reset();
@@ -176,9 +175,9 @@ private Q_SLOTS:
     void closeAllWithNothingOpen()
     {
         OrderOperateManager::closePositionModeAllPosition(*m_requests, *m_accountSettings, m_store->session(),
-                                                          true);
+                                                          m_hooks.get(), true);
         OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, m_store->session(),
-                                                        false);
+                                                        m_hooks.get(), false);
         QCOMPARE(m_presenter->messageBoxes, (QStringList{"No Profitable Positions.", "No Losing Tickets."}));
         QVERIFY(m_hooks->questions.isEmpty());
         QCOMPARE(m_presenter->overlayShows, 0);
@@ -201,7 +200,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         PositionPool pool;
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, m_store->session());
+        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, m_store->session(), m_hooks);
         manager.position = position(pool, eur, OrderSide::buy, 1000, 1.0);
         if (filter < 0) {
             manager.position->tickets.insert(QStringLiteral("1"),
@@ -224,12 +223,13 @@ private Q_SLOTS:
         actions.selection()->tickets = {ticket("1", OrderSide::buy, eur, 1, 1),
                                         ticket("2", OrderSide::buy, eur, 1, 1)};
         actions.selection()->selections = {true, true};
-        actions.mergeAction(*m_requests, m_configs, *m_accountSettings, m_store->session(), nullptr);
+        actions.mergeAction(*m_requests, m_configs, *m_accountSettings, m_store->session(), m_hooks, nullptr);
         QCOMPARE(m_hooks->questions, QStringList{"Are you sure you want to merge these selected tickets?"});
         QCOMPARE(m_presenter->toasts.size(), 0);
 
         m_accountSettings->orderConfirmText = QStringLiteral("0");
-        actions.closePatchAction(*m_requests, m_configs, *m_accountSettings, m_store->session(), nullptr);
+        actions.closePatchAction(*m_requests, m_configs, *m_accountSettings, m_store->session(), m_hooks,
+                                 nullptr);
         QCOMPARE(m_hooks->questions.size(), 1);
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, OrderRequestSlot::notConnectedText());
@@ -289,7 +289,7 @@ private Q_SLOTS:
         QFETCH(QString, box);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
-        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, m_store->session());
+        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, m_store->session(), m_hooks);
         manager.ticket = *ticket("7", OrderSide(side), eur, 1000, 1.0);
         manager.ticket->tp = currentTp;
         QCOMPARE(manager.modifyTicket(sl, tp), result);
@@ -300,7 +300,7 @@ private Q_SLOTS:
 
     void chartModifyWithoutSymbolModel()
     {
-        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, m_store->session());
+        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, m_store->session(), m_hooks);
         manager.ticket = *ticket("7", OrderSide::buy, symbol("XYZ", 2, 1, 1), 1000, 1.0);
         // The chart then puts its lines back.
         QVERIFY(!manager.modifyTicket(0, 0));
@@ -316,7 +316,7 @@ private Q_SLOTS:
     {
         {
             OrderPageDataManager orders(m_global, *m_requests, m_quotes, m_configs, *m_accountSettings,
-                                        m_store->session());
+                                        m_store->session(), m_hooks);
             const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
             symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
@@ -343,7 +343,7 @@ private Q_SLOTS:
         }
         {
             TicketPageDataManager tickets(m_global, *m_requests, m_quotes, m_configs, *m_accountSettings,
-                                          m_store->session());
+                                          m_store->session(), m_hooks);
             tickets.onTickets({*ticket("5", OrderSide::buy, symbol("EUR/USD", 5, 1.08, 1.0802), 1000, 1.0)});
             ChartPanelTicket line;
             line.id = QStringLiteral("6");
@@ -368,7 +368,7 @@ private Q_SLOTS:
     }
 
     // The chart's cancel of an order and close of a ticket pass the guards
-    // of the installed hooks (the window's trading permission and button
+    // of the hooks they are handed (the window's trading permission and button
     // lock, which tell the trader themselves) and ask on the hooks' context:
     // the managers reach no window of their own.
     void chartRemovalGoesThroughTheHooks_data()
@@ -400,7 +400,7 @@ private Q_SLOTS:
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         if (ticketBook) {
             TicketPageDataManager tickets(m_global, *m_requests, m_quotes, m_configs, *m_accountSettings,
-                                          m_store->session());
+                                          m_store->session(), m_hooks);
             tickets.onTickets({*ticket("5", OrderSide::buy, eur, 1000, 1.0)});
             ChartPanelTicket line;
             line.id = QStringLiteral("5");
@@ -410,7 +410,7 @@ private Q_SLOTS:
             tickets.clear();
         } else {
             OrderPageDataManager orders(m_global, *m_requests, m_quotes, m_configs, *m_accountSettings,
-                                        m_store->session());
+                                        m_store->session(), m_hooks);
             symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
             ChartPanelOrder line;
@@ -430,18 +430,17 @@ private Q_SLOTS:
         m_global.pageModels.clear();
     }
 
-    // A question nobody can answer (no hooks installed) is not taken for a
+    // A question nobody can answer (no hooks handed in) is not taken for a
     // yes: the request is not sent.
     void questionWithoutHooksSendsNothing()
     {
-        BookActionHooks::install(nullptr);
         bool sent = false;
-        BookActionHooks::confirm(*m_accountSettings, nullptr,
+        BookActionHooks::confirm(nullptr, *m_accountSettings, nullptr,
                                  QStringLiteral("Are you sure to cancel order 1?"), [&] { sent = true; });
         QVERIFY(!sent);
         // With the order-confirmation setting off nothing is asked at all.
         m_accountSettings->orderConfirmText = QStringLiteral("0");
-        BookActionHooks::confirm(*m_accountSettings, nullptr,
+        BookActionHooks::confirm(nullptr, *m_accountSettings, nullptr,
                                  QStringLiteral("Are you sure to cancel order 1?"), [&] { sent = true; });
         QVERIFY(sent);
     }
@@ -464,9 +463,9 @@ private Q_SLOTS:
 
     void ticketPanelFromChart()
     {
-        OrderOperateManager none(*m_requests, m_configs, *m_accountSettings, m_store->session());
+        OrderOperateManager none(*m_requests, m_configs, *m_accountSettings, m_store->session(), m_hooks);
         none.closeTicketByPanelEntry();
-        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, m_store->session());
+        OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, m_store->session(), m_hooks);
         manager.ticket = *ticket("7", OrderSide::buy, nullptr, 1000, 1.0);
         manager.closeTicketByPanelEntry();
         QCOMPARE(m_hooks->panels, QStringList{"7:1"});

@@ -240,14 +240,14 @@ private Q_SLOTS:
                                                                                     m_store->session()));
         Global::resetForTest();
         m_hooks = std::make_shared<RecordingHooks>();
-        BookActionHooks::install(m_hooks);
+        m_context.bookActions = m_hooks;
         m_eur = symbol(QStringLiteral("EUR/USD"), 5, 1.1, 1.1002);
     }
 
     void cleanup()
     {
         m_window.reset();
-        BookActionHooks::install(nullptr);
+        m_context.bookActions = nullptr;
         m_context.globalData.clear();
         m_context.globalData.pageModels.clear();
         m_accountSettings.reset();

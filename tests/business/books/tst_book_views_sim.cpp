@@ -239,7 +239,7 @@ private Q_SLOTS:
         m_hooks = std::make_shared<YesDesktopHooks>(m_context.orderRequests, m_context.quotes, m_http,
                                                     *m_context.configs, *m_context.accountSettings,
                                                     *m_context.session);
-        BookActionHooks::install(m_hooks);
+        m_context.bookActions = m_hooks;
         // Nothing a case before left pending.
         m_context.orderRequests.clear();
         m_sim->setPrice(kEur, 1.0850, 1.0852);

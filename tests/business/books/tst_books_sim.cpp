@@ -110,12 +110,12 @@ class TestBooksSim : public QObject
             return false;
         }
         m_tickets = std::make_unique<TicketPageDataManager>(m_global, *m_requests, m_quotes, m_configs,
-                                                            *m_accountSettings, m_app->session());
-        m_positions = std::make_unique<PositionPageDataManager>(m_global, *m_requests, m_quotes, m_configs,
-                                                                *m_accountSettings, m_app->session());
+                                                            *m_accountSettings, m_app->session(), m_hooks);
+        m_positions = std::make_unique<PositionPageDataManager>(
+            m_global, *m_requests, m_quotes, m_configs, *m_accountSettings, m_app->session(), m_hooks);
         m_positions->init(mode == QLatin1String("ticket") ? m_tickets->viewModel() : nullptr);
         m_orders = std::make_unique<OrderPageDataManager>(m_global, *m_requests, m_quotes, m_configs,
-                                                          *m_accountSettings, m_app->session());
+                                                          *m_accountSettings, m_app->session(), m_hooks);
         return m_app->login(account);
     }
 
@@ -186,7 +186,6 @@ private Q_SLOTS:
             m_app->session()));
         m_presenter = RecordingTradeNoticePresenter::setOn(*m_requests);
         m_hooks = std::make_shared<PanelRecordingHooks>();
-        BookActionHooks::install(m_hooks);
         m_global.bookTabType = BookPanelTitleType::ticket;
         m_sim->setPrice(kEur, 1.0850, 1.0852);
         m_sim->setPrice(kGbp, 1.2650, 1.2652);
@@ -234,7 +233,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(revalued(), 10000);
 
         OrderOperateManager::closePositionModeAllPosition(*m_requests, *m_accountSettings, m_app->session(),
-                                                          true);
+                                                          m_hooks.get(), true);
         QCOMPARE(m_hooks->questions, QStringList{"Are you sure to close all open profitable positions?"});
         QTRY_VERIFY_WITH_TIMEOUT(ams()->positionPool().getPosition(kPositionAccount, kEur)->qty == 0, 10000);
         QVERIFY(waitIdle(*m_requests));
@@ -244,10 +243,10 @@ private Q_SLOTS:
         QCOMPARE(m_positions->positionModel()->positions().first()->sym, kGbp);
 
         OrderOperateManager::closePositionModeAllPosition(*m_requests, *m_accountSettings, m_app->session(),
-                                                          true);
+                                                          m_hooks.get(), true);
         QCOMPARE(m_presenter->messageBoxes, QStringList{"No Profitable Positions."});
         OrderOperateManager::closePositionModeAllPosition(*m_requests, *m_accountSettings, m_app->session(),
-                                                          false);
+                                                          m_hooks.get(), false);
         QTRY_COMPARE_WITH_TIMEOUT(openPositions(), 0, 10000);
         QVERIFY(m_positions->isPositionCloseButtonDisabled());
     }
@@ -337,7 +336,7 @@ private Q_SLOTS:
                                  10000);
 
         OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, m_app->session(),
-                                                        true);
+                                                        m_hooks.get(), true);
         QCOMPARE(m_hooks->questions, QStringList{"Are you sure to close all open profitable tickets?"});
         QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 2, 10000);
         QVERIFY(waitIdle(*m_requests));
@@ -345,7 +344,7 @@ private Q_SLOTS:
             QVERIFY(!(left->sym == kEur && left->side == OrderSide::buy));
         }
         // The per-position close of one symbol: the losing EUR/USD ticket.
-        OrderOperateManager perSymbol(*m_requests, m_configs, *m_accountSettings, m_app->session());
+        OrderOperateManager perSymbol(*m_requests, m_configs, *m_accountSettings, m_app->session(), m_hooks);
         perSymbol.position = ams()->positionPool().getPosition(kTicketAccount, kEur);
         QVERIFY(perSymbol.position);
         perSymbol.closePosition(false);
@@ -355,10 +354,10 @@ private Q_SLOTS:
         QVERIFY(waitIdle(*m_requests));
 
         OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, m_app->session(),
-                                                        true);
+                                                        m_hooks.get(), true);
         QCOMPARE(m_presenter->messageBoxes, QStringList{"No Profitable Tickets."});
         OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, m_app->session(),
-                                                        std::nullopt);
+                                                        m_hooks.get(), std::nullopt);
         QCOMPARE(m_hooks->questions.last(), QStringLiteral("Are you sure to close all open tickets?"));
         QTRY_COMPARE_WITH_TIMEOUT(model->tickets().size(), 0, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_positions->isPositionCloseButtonDisabled(), 10000);
@@ -382,7 +381,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!orders->orders().isEmpty() && orders->orders().first().px == 1.0655, 10000);
         QVERIFY(waitIdle(*m_requests));
 
-        OrderOperateManager cancel(*m_requests, m_configs, *m_accountSettings, m_app->session());
+        OrderOperateManager cancel(*m_requests, m_configs, *m_accountSettings, m_app->session(), m_hooks);
         cancel.order = orders->getOrder(orders->orders().first().clOrdId);
         cancel.closeOrder();
         QCOMPARE(m_hooks->questions.last(),
@@ -413,7 +412,7 @@ private Q_SLOTS:
         QVERIFY(waitIdle(*m_requests));
 
         // The close form: half the ticket (in lots), at market.
-        OrderOperateManager partial(*m_requests, m_configs, *m_accountSettings, m_app->session());
+        OrderOperateManager partial(*m_requests, m_configs, *m_accountSettings, m_app->session(), m_hooks);
         partial.ticket = tickets->getTicket(tp.id);
         auto amount = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         amount->number = Decimal::fromUnits(1, 2);
@@ -485,7 +484,7 @@ private Q_SLOTS:
         m_orders->onChartPanelOrder(line);
         QTRY_VERIFY_WITH_TIMEOUT(!orders->orders().isEmpty() && orders->orders().first().px == 1.065, 10000);
         QVERIFY(waitIdle(*m_requests));
-        OrderOperateManager cancel(*m_requests, m_configs, *m_accountSettings, m_app->session());
+        OrderOperateManager cancel(*m_requests, m_configs, *m_accountSettings, m_app->session(), m_hooks);
         cancel.order = orders->orders().first();
         cancel.closeOrder();
         QTRY_VERIFY_WITH_TIMEOUT(orders->orders().isEmpty(), 10000);
@@ -493,7 +492,7 @@ private Q_SLOTS:
         // Close all on the gateway.
         QVERIFY(waitIdle(*m_requests));
         OrderOperateManager::closeTicketModeAllPosition(*m_requests, *m_accountSettings, m_app->session(),
-                                                        std::nullopt);
+                                                        m_hooks.get(), std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(tickets->tickets().size(), 0, 10000);
     }
 };

@@ -661,7 +661,7 @@ void TestOrderEntryNumbers::typedToTheRequest()
         // The panel closes itself once the close is sent.
         const QPointer<TicketOperatePanelWidget> panel = new TicketOperatePanelWidget(
             m_context.orderRequests, m_context.quotes, *m_context.configs, *m_context.accountSettings,
-            *m_context.session, *ticket, 1, m_window.get());
+            *m_context.session, {}, *ticket, 1, m_window.get());
         panel->show();
         BookCloseFormWidget *close = panel->closeForm();
         QVERIFY(close);
@@ -690,8 +690,8 @@ void TestOrderEntryNumbers::typedToTheRequest()
             (held = ams()->positionPool().getPosition(m_account, name)) && held->qty >= 1000, kWaitMs);
         m_bodies.clear();
         const QPointer<PositionOperatePanelWidget> panel = new PositionOperatePanelWidget(
-            m_context.orderRequests, *m_context.configs, *m_context.accountSettings, *m_context.session, held,
-            m_window.get());
+            m_context.orderRequests, *m_context.configs, *m_context.accountSettings, *m_context.session, {},
+            held, m_window.get());
         panel->show();
         BookCloseFormWidget *close = panel->closeForm();
         typeLots(close->lotsRow(), units);

@@ -187,7 +187,6 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        OrderOperatePresenter::install(nullptr);
         symbolMap().clear();
         m_command.reset();
         m_requests.reset();
@@ -644,10 +643,9 @@ private Q_SLOTS:
     void orderOperationsAskAndOpenThroughTheirPresenter()
     {
         auto recording = std::make_shared<RecordingOrderOperatePresenter>();
-        OrderOperatePresenter::install(recording);
         Order order;
         order.clOrdId = QStringLiteral("C-1");
-        OrderOperateManager cancel(*m_requests, m_configs, *m_accountSettings, session());
+        OrderOperateManager cancel(*m_requests, m_configs, *m_accountSettings, session(), recording);
         cancel.order = order;
         cancel.closeOrder();
         QCOMPARE(recording->questions, QStringList{OrderOperateManager::cancelQuestion(order)});
@@ -664,7 +662,7 @@ private Q_SLOTS:
 
         Ticket ticket;
         ticket.tktId = QStringLiteral("7");
-        OrderOperateManager fromChart(*m_requests, m_configs, *m_accountSettings, session());
+        OrderOperateManager fromChart(*m_requests, m_configs, *m_accountSettings, session(), recording);
         fromChart.ticket = ticket;
         fromChart.closeTicketByPanelEntry();
         QCOMPARE(recording->panels, QStringList{QStringLiteral("7:1")});

@@ -6,7 +6,6 @@
 #include "bridge/mds/place_orders_msg_manager_interface.h"
 #include "bridge/mds/trade_message_manager_interface.h"
 #include "bridge/pfx/pfx_file_view_model.h"
-#include "business/books/book_action_hooks.h"
 #include "business/books/trade_message_manager.h"
 #include "business/common/back_office/af_url.h"
 #include "business/common/back_office/sign_in_helper.h"
@@ -52,7 +51,6 @@ void resetApplicationState()
     }
     TradeMessageManagerInterface::install(nullptr);
     TradeMessageSink::install(nullptr);
-    BookActionHooks::install(nullptr);
 
     // Feature state.
     symbolMap().clear();

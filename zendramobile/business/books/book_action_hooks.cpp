@@ -3,8 +3,8 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "core/utils/log_utils.h"
 
-void BookActionHooks::confirm(const SettingsDataManager &settings, QWidget *context, const QString &question,
-                              std::function<void()> onYes)
+void BookActionHooks::confirm(BookActionHooks *hooks, const SettingsDataManager &settings, QWidget *context,
+                              const QString &question, std::function<void()> onYes)
 {
     if (!settings.isOrderConfirm()) {
         if (onYes) {
@@ -12,7 +12,7 @@ void BookActionHooks::confirm(const SettingsDataManager &settings, QWidget *cont
         }
         return;
     }
-    if (BookActionHooks *hooks = current()) {
+    if (hooks) {
         hooks->ask(context, question, std::move(onYes));
         return;
     }
@@ -20,14 +20,12 @@ void BookActionHooks::confirm(const SettingsDataManager &settings, QWidget *cont
     Log::d(QStringLiteral("books: no one to ask, request not sent: ") + question);
 }
 
-bool BookActionHooks::tradeAllowed()
+bool BookActionHooks::tradeAllowed(BookActionHooks *hooks)
 {
-    BookActionHooks *hooks = current();
     return !hooks || hooks->mayTrade();
 }
 
-bool BookActionHooks::buttonPressTaken()
+bool BookActionHooks::buttonPressTaken(BookActionHooks *hooks)
 {
-    BookActionHooks *hooks = current();
     return !hooks || hooks->takeButtonPress();
 }

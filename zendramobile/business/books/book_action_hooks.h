@@ -16,12 +16,15 @@ class SettingsDataManager;
 // How the books' operations reach the trader: the yes/no question before a
 // request, the operation panels they open and the guards a request from
 // outside the book views passes (the chart's order and ticket lines). The
-// books' registration in ui/ installs the real ones (the movable alert box,
-// the panels, the window's guards), so the managers and models reach no
-// widget; tests install recorders. With none installed a question is not
-// asked and its request not sent (logged), nothing opens and the guards let
-// everything through. Installed, the hooks are also the order operations'
-// presenter, asking and opening on the main window.
+// books' registration in ui/ makes the real ones (the movable alert box, the
+// panels, the window's guards) and sets them in the session context
+// (SessionContext::bookActions), from where the book views and their data
+// managers are handed them, so the managers and models reach no widget;
+// tests hand in recorders. Without hooks a question is not asked and its
+// request not sent (logged), nothing opens and the guards let everything
+// through. The hooks are also the order operations' presenter, asking and
+// opening on the main window, handed to every OrderOperateManager the books
+// make.
 class BookActionHooks : public OrderOperatePresenter
 {
 public:
@@ -61,25 +64,11 @@ public:
         openTicketPanel(questionContext(), ticket, tab);
     }
 
-    static BookActionHooks *current() { return slot().get(); }
-    static void install(std::shared_ptr<BookActionHooks> hooks)
-    {
-        OrderOperatePresenter::install(hooks);
-        slot() = std::move(hooks);
-    }
-
-    // The question under the order-confirmation setting of `settings`: with
-    // it off `onYes` runs at once without asking.
-    static void confirm(const SettingsDataManager &settings, QWidget *context, const QString &question,
-                        std::function<void()> onYes);
-    // The installed hooks' guards, or their defaults.
-    static bool tradeAllowed();
-    static bool buttonPressTaken();
-
-private:
-    static std::shared_ptr<BookActionHooks> &slot()
-    {
-        static std::shared_ptr<BookActionHooks> hooks;
-        return hooks;
-    }
+    // The question of `hooks` under the order-confirmation setting of
+    // `settings`: with it off `onYes` runs at once without asking.
+    static void confirm(BookActionHooks *hooks, const SettingsDataManager &settings, QWidget *context,
+                        const QString &question, std::function<void()> onYes);
+    // The guards of `hooks`, or their defaults without hooks.
+    static bool tradeAllowed(BookActionHooks *hooks);
+    static bool buttonPressTaken(BookActionHooks *hooks);
 };

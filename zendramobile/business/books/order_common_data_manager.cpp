@@ -17,6 +17,7 @@
 OrderCommonDataManager::OrderCommonDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
                                                QuoteHub &quotes, const AppConfigs &configs,
                                                const SettingsDataManager &settings, Session &session,
+                                               std::shared_ptr<BookActionHooks> hooks,
                                                BookPanelTitleType page, QObject *parent)
     : GlobalDataManagerItem(parent)
     , m_global(global)
@@ -25,6 +26,7 @@ OrderCommonDataManager::OrderCommonDataManager(GlobalDataManager &global, OrderR
     , m_configs(configs)
     , m_settings(settings)
     , m_session(session)
+    , m_hooks(std::move(hooks))
     , m_page(page)
     , m_key(QStringLiteral("book-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {}

@@ -11,9 +11,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class AppConfigs;
 class AppTimer;
+class BookActionHooks;
 class OrderRequestSlot;
 class QuoteHub;
 class Session;
@@ -41,10 +43,14 @@ public:
     // and so are the order-request slot the page's requests go through and
     // the quotes that refresh its rows, the run's configuration, the
     // account's preferences and the signed-in state the book reads; all
-    // outlive this one.
+    // outlive this one. The book's questions, panels and trading guards go
+    // through `hooks` (the session's), which the page's views are handed too;
+    // none: nothing is asked, nothing opens and the guards let everything
+    // through.
     OrderCommonDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QuoteHub &quotes,
                            const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
-                           BookPanelTitleType page, QObject *parent = nullptr);
+                           std::shared_ptr<BookActionHooks> hooks, BookPanelTitleType page,
+                           QObject *parent = nullptr);
     ~OrderCommonDataManager() override;
 
     GlobalDataManager &global() const { return m_global; }
@@ -52,6 +58,7 @@ public:
     const AppConfigs &configs() const { return m_configs; }
     const SettingsDataManager &accountSettings() const { return m_settings; }
     Session &session() const { return m_session; }
+    const std::shared_ptr<BookActionHooks> &actionHooks() const { return m_hooks; }
 
     // Quotes and settings (once each), and on an MT gateway the request
     // confirmations.
@@ -133,6 +140,7 @@ private:
     const AppConfigs &m_configs;
     const SettingsDataManager &m_settings;
     Session &m_session;
+    std::shared_ptr<BookActionHooks> m_hooks;
     BookPanelTitleType m_page;
     QString m_key;
     QPointer<AppTimer> m_refreshTimer;

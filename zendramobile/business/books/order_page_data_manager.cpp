@@ -18,9 +18,9 @@
 OrderPageDataManager::OrderPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
                                            QuoteHub &quotes, const AppConfigs &configs,
                                            const SettingsDataManager &settings, Session &session,
-                                           QObject *parent)
-    : OrderCommonDataManager(global, requests, quotes, configs, settings, session, BookPanelTitleType::order,
-                             parent)
+                                           std::shared_ptr<BookActionHooks> hooks, QObject *parent)
+    : OrderCommonDataManager(global, requests, quotes, configs, settings, session, std::move(hooks),
+                             BookPanelTitleType::order, parent)
     , m_model(std::make_shared<OrderPageModel>(settings, BookCells::ticketExecutionMode(session)))
 {
     subscribe();
@@ -148,12 +148,13 @@ void OrderPageDataManager::onChartPanelOrder(const ChartPanelOrder &line)
 {
     switch (line.action) {
     case ChartPanelBooksAction::modifyOrder:
-        if (!BookActionHooks::tradeAllowed() || !chartPanelModifyAction(line)) {
+        if (!BookActionHooks::tradeAllowed(actionHooks().get()) || !chartPanelModifyAction(line)) {
             redrawTradeLevels();
         }
         break;
     case ChartPanelBooksAction::cancelOrder:
-        if (!BookActionHooks::buttonPressTaken() || !BookActionHooks::tradeAllowed()) {
+        if (!BookActionHooks::buttonPressTaken(actionHooks().get()) ||
+            !BookActionHooks::tradeAllowed(actionHooks().get())) {
             return;
         }
         chartPanelRemoveAction(line);
@@ -188,7 +189,7 @@ bool OrderPageDataManager::chartPanelModifyAction(const ChartPanelOrder &line)
     } else {
         moved.px = rounded.price;
     }
-    OrderOperateManager manager(requests(), configs(), accountSettings(), session());
+    OrderOperateManager manager(requests(), configs(), accountSettings(), session(), actionHooks());
     manager.order = moved;
     manager.modifyOrder();
     return true;
@@ -199,7 +200,7 @@ void OrderPageDataManager::chartPanelRemoveAction(const ChartPanelOrder &line)
     if (line.action != ChartPanelBooksAction::cancelOrder) {
         return;
     }
-    OrderOperateManager manager(requests(), configs(), accountSettings(), session());
+    OrderOperateManager manager(requests(), configs(), accountSettings(), session(), actionHooks());
     manager.order = m_model->getOrder(line.id);
     if (!manager.order) {
         // Gone meanwhile: no question about an order that cannot be cancelled.

@@ -17,7 +17,7 @@ class OrderPageDataManager : public OrderCommonDataManager
 public:
     OrderPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QuoteHub &quotes,
                          const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
-                         QObject *parent = nullptr);
+                         std::shared_ptr<BookActionHooks> hooks, QObject *parent = nullptr);
     ~OrderPageDataManager() override;
 
     const std::shared_ptr<OrderPageModel> &viewModel() const { return m_model; }

@@ -13,8 +13,8 @@
 PositionPageDataManager::PositionPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
                                                  QuoteHub &quotes, const AppConfigs &configs,
                                                  const SettingsDataManager &settings, Session &session,
-                                                 QObject *parent)
-    : OrderCommonDataManager(global, requests, quotes, configs, settings, session,
+                                                 std::shared_ptr<BookActionHooks> hooks, QObject *parent)
+    : OrderCommonDataManager(global, requests, quotes, configs, settings, session, std::move(hooks),
                              BookPanelTitleType::position, parent)
     , m_model(std::make_shared<PositionPageModel>(settings, session))
 {}

@@ -20,7 +20,7 @@ class PositionPageDataManager : public OrderCommonDataManager
 public:
     PositionPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QuoteHub &quotes,
                             const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
-                            QObject *parent = nullptr);
+                            std::shared_ptr<BookActionHooks> hooks, QObject *parent = nullptr);
     ~PositionPageDataManager() override;
 
     const std::shared_ptr<PositionPageModel> &positionModel() const { return m_model; }

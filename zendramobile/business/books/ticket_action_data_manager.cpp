@@ -44,20 +44,24 @@ bool TicketActionDataManager::isShowMerge() const
 
 void TicketActionDataManager::mergeAction(OrderRequestSlot &requests, const AppConfigs &configs,
                                           const SettingsDataManager &settings, const Session &session,
+                                          const std::shared_ptr<BookActionHooks> &hooks,
                                           QWidget *context) const
 {
-    OrderOperateManager manager(requests, configs, settings, session);
+    OrderOperateManager manager(requests, configs, settings, session, hooks);
     manager.tickets = selectedTickets();
-    BookActionHooks::confirm(settings, context, Message::text(QStringLiteral("merge_tickets_tip")),
+    BookActionHooks::confirm(hooks.get(), settings, context,
+                             Message::text(QStringLiteral("merge_tickets_tip")),
                              [manager] { manager.mergeTickets(); });
 }
 
 void TicketActionDataManager::closePatchAction(OrderRequestSlot &requests, const AppConfigs &configs,
                                                const SettingsDataManager &settings, const Session &session,
+                                               const std::shared_ptr<BookActionHooks> &hooks,
                                                QWidget *context) const
 {
-    OrderOperateManager manager(requests, configs, settings, session);
+    OrderOperateManager manager(requests, configs, settings, session, hooks);
     manager.tickets = selectedTickets();
-    BookActionHooks::confirm(settings, context, Message::text(QStringLiteral("close_tickets_tip")),
+    BookActionHooks::confirm(hooks.get(), settings, context,
+                             Message::text(QStringLiteral("close_tickets_tip")),
                              [manager] { manager.closeTickets(); });
 }

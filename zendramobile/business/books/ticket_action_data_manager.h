@@ -8,6 +8,7 @@
 #include <memory>
 
 class AppConfigs;
+class BookActionHooks;
 class OrderRequestSlot;
 class Session;
 class SettingsDataManager;
@@ -30,14 +31,15 @@ public:
     QList<Ticket> selectedTickets() const;
     // At least two tickets selected, all of one symbol.
     bool isShowMerge() const;
-    // The merge question (under the confirm switch of `settings`), then one
-    // merge request for the selected tickets.
+    // The merge question of `hooks` on `context` (under the confirm switch of
+    // `settings`), then one merge request for the selected tickets.
     void mergeAction(OrderRequestSlot &requests, const AppConfigs &configs,
-                     const SettingsDataManager &settings, const Session &session, QWidget *context) const;
+                     const SettingsDataManager &settings, const Session &session,
+                     const std::shared_ptr<BookActionHooks> &hooks, QWidget *context) const;
     // The close question, then one full close request per selected ticket.
     void closePatchAction(OrderRequestSlot &requests, const AppConfigs &configs,
                           const SettingsDataManager &settings, const Session &session,
-                          QWidget *context) const;
+                          const std::shared_ptr<BookActionHooks> &hooks, QWidget *context) const;
 
 private:
     std::shared_ptr<TicketSelection> m_selection;

@@ -36,9 +36,9 @@ QList<TicketPtr> heldTickets(const BusinessManager *business, const QList<Ticket
 TicketPageDataManager::TicketPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
                                              QuoteHub &quotes, const AppConfigs &configs,
                                              const SettingsDataManager &settings, Session &session,
-                                             QObject *parent)
-    : OrderCommonDataManager(global, requests, quotes, configs, settings, session, BookPanelTitleType::ticket,
-                             parent)
+                                             std::shared_ptr<BookActionHooks> hooks, QObject *parent)
+    : OrderCommonDataManager(global, requests, quotes, configs, settings, session, std::move(hooks),
+                             BookPanelTitleType::ticket, parent)
     , m_model(std::make_shared<TicketPageModel>(settings, BookCells::nativeServer(configs)))
 {
     m_actionManager.bind(m_model->selection());
@@ -179,12 +179,13 @@ void TicketPageDataManager::onChartPanelTicket(const ChartPanelTicket &line)
 {
     switch (line.action) {
     case ChartPanelBooksAction::modifyTicket:
-        if (!BookActionHooks::tradeAllowed() || !chartPanelModifyAction(line)) {
+        if (!BookActionHooks::tradeAllowed(actionHooks().get()) || !chartPanelModifyAction(line)) {
             redrawTradeLevels();
         }
         break;
     case ChartPanelBooksAction::closeTicket:
-        if (!BookActionHooks::buttonPressTaken() || !BookActionHooks::tradeAllowed()) {
+        if (!BookActionHooks::buttonPressTaken(actionHooks().get()) ||
+            !BookActionHooks::tradeAllowed(actionHooks().get())) {
             return;
         }
         chartPanelRemoveAction(line);
@@ -223,7 +224,7 @@ bool TicketPageDataManager::chartPanelModifyAction(const ChartPanelTicket &line)
     }
     const double stopLoss = takeProfitLine ? ticket->sl : rounded.price;
     const double takeProfit = takeProfitLine ? rounded.price : ticket->tp;
-    OrderOperateManager manager(requests(), configs(), accountSettings(), session());
+    OrderOperateManager manager(requests(), configs(), accountSettings(), session(), actionHooks());
     manager.ticket = ticket;
     return manager.modifyTicket(stopLoss, takeProfit);
 }
@@ -233,7 +234,7 @@ void TicketPageDataManager::chartPanelRemoveAction(const ChartPanelTicket &line)
     if (line.action != ChartPanelBooksAction::closeTicket) {
         return;
     }
-    OrderOperateManager manager(requests(), configs(), accountSettings(), session());
+    OrderOperateManager manager(requests(), configs(), accountSettings(), session(), actionHooks());
     manager.ticket = m_model->getTicket(line.id);
     if (!manager.ticket) {
         redrawTradeLevels();

@@ -22,7 +22,7 @@ public:
 
     TicketPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QuoteHub &quotes,
                           const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
-                          QObject *parent = nullptr);
+                          std::shared_ptr<BookActionHooks> hooks, QObject *parent = nullptr);
     ~TicketPageDataManager() override;
 
     const std::shared_ptr<TicketPageModel> &viewModel() const { return m_model; }
@@ -40,11 +40,13 @@ public:
     bool isShowMerge() const;
     void mergeAction(QWidget *context) const
     {
-        m_actionManager.mergeAction(requests(), configs(), accountSettings(), session(), context);
+        m_actionManager.mergeAction(requests(), configs(), accountSettings(), session(), actionHooks(),
+                                    context);
     }
     void closePatchAction(QWidget *context) const
     {
-        m_actionManager.closePatchAction(requests(), configs(), accountSettings(), session(), context);
+        m_actionManager.closePatchAction(requests(), configs(), accountSettings(), session(), actionHooks(),
+                                         context);
     }
 
     bool chartPanelModifyAction(const ChartPanelTicket &line);

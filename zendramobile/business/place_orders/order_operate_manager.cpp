@@ -106,11 +106,13 @@ QCoro::Task<> closeEach(QPointer<OrderRequestSlot> slot, QList<QString> tktIds, 
 } // namespace
 
 OrderOperateManager::OrderOperateManager(OrderRequestSlot &requests, const AppConfigs &configs,
-                                         const SettingsDataManager &settings, const Session &session)
+                                         const SettingsDataManager &settings, const Session &session,
+                                         std::shared_ptr<OrderOperatePresenter> presenter)
     : m_requests(&requests)
     , m_configs(&configs)
     , m_settings(&settings)
     , m_session(&session)
+    , m_presenter(std::move(presenter))
 {}
 
 QString OrderOperateManager::currentAccount(const Session &session)
@@ -204,10 +206,10 @@ namespace {
 // Asks the close-all question and, once the trader confirms, closes every
 // position of the signed-in account that passes the filter.
 void confirmCloseAll(OrderRequestSlot &requests, const SettingsDataManager &settings, const Session &session,
-                     const QString &question, std::optional<bool> filter)
+                     OrderOperatePresenter *presenter, const QString &question, std::optional<bool> filter)
 {
     const QPointer<OrderRequestSlot> slot(&requests);
-    OrderOperatePresenter::confirm(settings, question, [slot, filter, signedIn = &session] {
+    OrderOperatePresenter::confirm(presenter, settings, question, [slot, filter, signedIn = &session] {
         const QString account = OrderOperateManager::currentAccount(*signedIn);
         BusinessManager *business = businessOf(slot);
         sendRequest(slot, [account, filter, business]() -> QCoro::Task<std::optional<OrderRequestResult>> {
@@ -224,7 +226,9 @@ void confirmCloseAll(OrderRequestSlot &requests, const SettingsDataManager &sett
 
 void OrderOperateManager::closePositionModeAllPosition(OrderRequestSlot &requests,
                                                        const SettingsDataManager &settings,
-                                                       const Session &session, std::optional<bool> filter)
+                                                       const Session &session,
+                                                       OrderOperatePresenter *presenter,
+                                                       std::optional<bool> filter)
 {
     bool found = false;
     for (const PositionPtr &position : accountPositions(requests.business(), session)) {
@@ -237,12 +241,13 @@ void OrderOperateManager::closePositionModeAllPosition(OrderRequestSlot &request
         showMessageBox(&requests, positionNoPositionTip(filter));
         return;
     }
-    confirmCloseAll(requests, settings, session, closeAllQuestion(false, filter), filter);
+    confirmCloseAll(requests, settings, session, presenter, closeAllQuestion(false, filter), filter);
 }
 
 void OrderOperateManager::closeTicketModeAllPosition(OrderRequestSlot &requests,
                                                      const SettingsDataManager &settings,
-                                                     const Session &session, std::optional<bool> filter)
+                                                     const Session &session, OrderOperatePresenter *presenter,
+                                                     std::optional<bool> filter)
 {
     bool found = false;
     for (const PositionPtr &position : accountPositions(requests.business(), session)) {
@@ -254,7 +259,7 @@ void OrderOperateManager::closeTicketModeAllPosition(OrderRequestSlot &requests,
         showMessageBox(&requests, positionNoTicketTip(filter));
         return;
     }
-    confirmCloseAll(requests, settings, session, closeAllQuestion(true, filter), filter);
+    confirmCloseAll(requests, settings, session, presenter, closeAllQuestion(true, filter), filter);
 }
 
 void OrderOperateManager::closePosition(std::optional<bool> filter) const
@@ -274,7 +279,7 @@ void OrderOperateManager::closePosition(std::optional<bool> filter) const
     const SymbolPtr symbol = position->symbol;
     const QPointer<OrderRequestSlot> slot = m_requests;
     OrderOperatePresenter::confirm(
-        *m_settings, closeAllQuestion(true, filter, symbolName),
+        m_presenter.get(), *m_settings, closeAllQuestion(true, filter, symbolName),
         [slot, symbol, filter, signedIn = m_session] {
             const QString account = currentAccount(*signedIn);
             BusinessManager *business = businessOf(slot);
@@ -303,7 +308,8 @@ void OrderOperateManager::closeOrder() const
         return;
     }
     const OrderOperateManager copy = *this;
-    OrderOperatePresenter::confirm(*m_settings, cancelQuestion(order), [copy] { copy.cancelOrderNow(); });
+    OrderOperatePresenter::confirm(m_presenter.get(), *m_settings, cancelQuestion(order),
+                                   [copy] { copy.cancelOrderNow(); });
 }
 
 void OrderOperateManager::cancelOrderNow() const
@@ -466,7 +472,7 @@ bool OrderOperateManager::closeTicketWithInputs(const QString &question, const P
         return false;
     }
     const OrderOperateManager copy = *this;
-    OrderOperatePresenter::confirm(*m_settings, question,
+    OrderOperatePresenter::confirm(m_presenter.get(), *m_settings, question,
                                    [copy, closeQuantity, limitPrice, slippage, closePanel] {
                                        copy.closeTicket(closeQuantity, limitPrice, slippage);
                                        if (closePanel) {
@@ -522,7 +528,8 @@ bool OrderOperateManager::closePositionWithInputs(const QString &question, const
     const PositionPtr held = position;
     const QPointer<OrderRequestSlot> slot = m_requests;
     OrderOperatePresenter::confirm(
-        *m_settings, question, [slot, account, held, units, slippage, limitPrice, onSuccess] {
+        m_presenter.get(), *m_settings, question,
+        [slot, account, held, units, slippage, limitPrice, onSuccess] {
             if (!held->symbol) {
                 return;
             }
@@ -574,8 +581,8 @@ void OrderOperateManager::closeTicketByPanelEntry() const
     if (!ticket) {
         return;
     }
-    if (OrderOperatePresenter *presenter = OrderOperatePresenter::current()) {
-        presenter->showTicketPanel(*ticket, 1);
+    if (m_presenter) {
+        m_presenter->showTicketPanel(*ticket, 1);
     }
 }
 

@@ -16,10 +16,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppConfigs;
 class BusinessManager;
+class OrderOperatePresenter;
 class SettingsDataManager;
 class Session;
 class ZendraAMS;
@@ -34,14 +36,17 @@ class ZendraAMS;
 // checks read the server version of the configuration and the lots and
 // confirm switches of the account's preferences it is made with; the
 // account is that of the signed-in state it is made with (all outlive it and
-// every request).
+// every request). Its questions and the chart's ticket panel go through the
+// presenter it is made with (the books' hooks); without one nothing is asked,
+// the request that waited for a yes is not sent, and no panel opens.
 //
 // Profit filter: none = all, true = profitable only, false = losing only.
 class OrderOperateManager
 {
 public:
     OrderOperateManager(OrderRequestSlot &requests, const AppConfigs &configs,
-                        const SettingsDataManager &settings, const Session &session);
+                        const SettingsDataManager &settings, const Session &session,
+                        std::shared_ptr<OrderOperatePresenter> presenter);
 
     std::optional<Ticket> ticket;
     std::optional<Order> order;
@@ -50,12 +55,14 @@ public:
 
     // ---- close all (the positions page's list) -------------------------------------
     // Position mode: every open position of the account that matches the filter.
-    // The question is asked under the confirm switch of `settings`.
+    // `presenter` asks the question under the confirm switch of `settings`.
     static void closePositionModeAllPosition(OrderRequestSlot &requests, const SettingsDataManager &settings,
-                                             const Session &session, std::optional<bool> filter);
+                                             const Session &session, OrderOperatePresenter *presenter,
+                                             std::optional<bool> filter);
     // Ticket mode: every open ticket of the account that matches the filter.
     static void closeTicketModeAllPosition(OrderRequestSlot &requests, const SettingsDataManager &settings,
-                                           const Session &session, std::optional<bool> filter);
+                                           const Session &session, OrderOperatePresenter *presenter,
+                                           std::optional<bool> filter);
     static QString positionNoPositionTip(std::optional<bool> filter);
     static QString positionNoTicketTip(std::optional<bool> filter, const std::optional<QString> &sym = {});
     // "Are you sure to close all open ... positions?" / "... tickets?", on one line.
@@ -137,4 +144,5 @@ private:
     const AppConfigs *m_configs;
     const SettingsDataManager *m_settings;
     const Session *m_session;
+    std::shared_ptr<OrderOperatePresenter> m_presenter;
 };

@@ -5,18 +5,8 @@
 
 #include <utility>
 
-namespace {
-
-std::shared_ptr<OrderOperatePresenter> &slot()
-{
-    static std::shared_ptr<OrderOperatePresenter> presenter;
-    return presenter;
-}
-
-} // namespace
-
-void OrderOperatePresenter::confirm(const SettingsDataManager &settings, const QString &question,
-                                    std::function<void()> onYes)
+void OrderOperatePresenter::confirm(OrderOperatePresenter *presenter, const SettingsDataManager &settings,
+                                    const QString &question, std::function<void()> onYes)
 {
     if (!settings.isOrderConfirm()) {
         if (onYes) {
@@ -24,20 +14,9 @@ void OrderOperatePresenter::confirm(const SettingsDataManager &settings, const Q
         }
         return;
     }
-    if (OrderOperatePresenter *presenter = current()) {
+    if (presenter) {
         presenter->askConfirmation(question, std::move(onYes));
         return;
     }
     Log::d(QStringLiteral("order operations: no presenter to ask: ") + question);
-}
-
-OrderOperatePresenter *OrderOperatePresenter::current()
-{
-    return slot().get();
-}
-
-std::shared_ptr<OrderOperatePresenter>
-OrderOperatePresenter::install(std::shared_ptr<OrderOperatePresenter> presenter)
-{
-    return std::exchange(slot(), std::move(presenter));
 }

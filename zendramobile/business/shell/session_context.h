@@ -26,6 +26,7 @@ class AccessServerClientLink;
 class AccessServerSignInLink;
 class AppConfigs;
 class AppStateUtils;
+class BookActionHooks;
 class BusinessManager;
 class ChartServerLink;
 class HttpUtils;
@@ -96,6 +97,14 @@ struct SessionContext
     SymbolIconCache symbolIcons;
     // The order request waiting for its answer, shared by every order surface.
     OrderRequestSlot orderRequests;
+    // What the books ask of the trader and the window (the questions before
+    // a request, the operation panels, the trading guards), also the order
+    // operations' presenter: the books' registration makes them and sets them
+    // here (a book panel that finds none makes them too), for the books' data
+    // managers and the views and order operations they make; a test sets its
+    // own. Without them nothing is asked (nor sent after a question), nothing
+    // opens and the guards let everything through.
+    std::shared_ptr<BookActionHooks> bookActions;
     // The loading overlay over the window while a request runs: start-up hands
     // it to the shared views and the application root, the features to the
     // pages and presenters that cover their requests with it.

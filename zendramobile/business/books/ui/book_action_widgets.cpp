@@ -42,13 +42,15 @@ QString symbolOf(const Ticket &ticket)
 
 OrderActionWidget::OrderActionWidget(const Order &order, OrderRequestSlot &requests,
                                      const AppConfigs &configs, const SettingsDataManager &settings,
-                                     Session &session, QWidget *parent)
+                                     Session &session, std::shared_ptr<BookActionHooks> hooks,
+                                     QWidget *parent)
     : QWidget(parent)
     , m_order(order)
     , m_requests(requests)
     , m_configs(configs)
     , m_settings(settings)
     , m_session(session)
+    , m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("orderAction"));
     setFixedHeight(43);
@@ -57,8 +59,8 @@ OrderActionWidget::OrderActionWidget(const Order &order, OrderRequestSlot &reque
         tip("settings_profile_modify"), [] { return DesktopImages::commonEdit(); }, false,
         [this] {
             if (BookActionGuard::pass(m_session)) {
-                if (BookActionHooks *hooks = BookActionHooks::current()) {
-                    hooks->openOrderPanel(this, m_order, modifyTab(m_order));
+                if (m_hooks) {
+                    m_hooks->openOrderPanel(this, m_order, modifyTab(m_order));
                 }
             }
         },
@@ -68,7 +70,7 @@ OrderActionWidget::OrderActionWidget(const Order &order, OrderRequestSlot &reque
         tip("cancel"), [] { return DesktopImages::commonItemCancel(); }, false,
         [this] {
             if (BookActionGuard::pass(m_session)) {
-                OrderOperateManager operation(m_requests, m_configs, m_settings, m_session);
+                OrderOperateManager operation(m_requests, m_configs, m_settings, m_session, m_hooks);
                 operation.order = m_order;
                 operation.closeOrder();
             }
@@ -134,8 +136,8 @@ TicketActionWidget::TicketActionWidget(TicketActionArgs args, QWidget *parent)
             tip("settings_profile_modify"), [] { return DesktopImages::commonEdit(); }, false,
             [this] {
                 if (tradingPasses()) {
-                    if (BookActionHooks *hooks = BookActionHooks::current()) {
-                        hooks->openTicketPanel(this, m_args.ticket, 0);
+                    if (m_args.hooks) {
+                        m_args.hooks->openTicketPanel(this, m_args.ticket, 0);
                     }
                 }
             },
@@ -157,8 +159,8 @@ TicketActionWidget::TicketActionWidget(TicketActionArgs args, QWidget *parent)
             tip("close_table"), [] { return DesktopImages::commonItemCancel(); }, false,
             [this] {
                 if (tradingPasses()) {
-                    if (BookActionHooks *hooks = BookActionHooks::current()) {
-                        hooks->openTicketPanel(this, m_args.ticket, 1);
+                    if (m_args.hooks) {
+                        m_args.hooks->openTicketPanel(this, m_args.ticket, 1);
                     }
                 }
             },

@@ -5,8 +5,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class AppConfigs;
+class BookActionHooks;
 class GlobalDataManager;
 class OrderRequestSlot;
 class Session;
@@ -31,9 +33,12 @@ public:
     static constexpr int kWidth = 72;
 
     // The cancel goes through `requests`, the session's order-request slot,
-    // and reads `configs`, `settings` and `session` (the session's).
+    // and reads `configs`, `settings` and `session` (the session's); the
+    // modify panel and the cancel's question come from `hooks` (the
+    // session's; none: neither).
     OrderActionWidget(const Order &order, OrderRequestSlot &requests, const AppConfigs &configs,
-                      const SettingsDataManager &settings, Session &session, QWidget *parent = nullptr);
+                      const SettingsDataManager &settings, Session &session,
+                      std::shared_ptr<BookActionHooks> hooks, QWidget *parent = nullptr);
 
     HoverImageTipWidget *modifyButton() const { return m_modify; }
     HoverImageTipWidget *cancelButton() const { return m_cancel; }
@@ -48,6 +53,7 @@ private:
     const AppConfigs &m_configs;
     const SettingsDataManager &m_settings;
     Session &m_session;
+    std::shared_ptr<BookActionHooks> m_hooks;
     HoverImageTipWidget *m_modify;
     HoverImageTipWidget *m_cancel;
 };
@@ -70,6 +76,8 @@ struct TicketActionArgs
     // The session's signed-in state, which the trading buttons' guard reads;
     // it outlives the cell. Without one the trading buttons do nothing.
     Session *session = nullptr;
+    // The session's, which open the ticket's panels; none: no panel opens.
+    std::shared_ptr<BookActionHooks> hooks;
 };
 
 class TicketActionWidget : public QWidget

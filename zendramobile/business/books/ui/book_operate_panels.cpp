@@ -648,6 +648,7 @@ int g_closeForms = 0;
 
 BookCloseFormWidget::BookCloseFormWidget(OrderRequestSlot &requests, const AppConfigs &configs,
                                          const SettingsDataManager &settings, Session &session,
+                                         std::weak_ptr<OrderOperatePresenter> presenter,
                                          std::optional<Ticket> ticket, PositionPtr position,
                                          std::function<void()> closePanel, QWidget *parent,
                                          const SettingsWindowHooks *settingsWindow)
@@ -656,6 +657,7 @@ BookCloseFormWidget::BookCloseFormWidget(OrderRequestSlot &requests, const AppCo
     , m_configs(configs)
     , m_settings(settings)
     , m_session(session)
+    , m_presenter(std::move(presenter))
     , m_settingsWindow(settingsWindow)
     , m_ticket(std::move(ticket))
     , m_position(std::move(position))
@@ -826,7 +828,7 @@ bool BookCloseFormWidget::press(TradingType pressed)
             self->m_closePanel();
         }
     };
-    OrderOperateManager operation(m_requests, m_configs, m_settings, m_session);
+    OrderOperateManager operation(m_requests, m_configs, m_settings, m_session, m_presenter.lock());
     if (m_ticket) {
         operation.ticket = m_ticket;
         return operation.closeTicketWithInputs(text, {m_quantity, m_slippage}, limitPrice(), close);
@@ -969,6 +971,7 @@ void OrderOperatePanelWidget::showTab(int index)
 TicketOperatePanelWidget::TicketOperatePanelWidget(OrderRequestSlot &requests, QuoteHub &quotes,
                                                    const AppConfigs &configs,
                                                    const SettingsDataManager &settings, Session &session,
+                                                   std::weak_ptr<OrderOperatePresenter> presenter,
                                                    const Ticket &ticket, int tab, QWidget *parent,
                                                    const SettingsWindowHooks *settingsWindow)
     : BookOperatePanelFrame(
@@ -979,6 +982,7 @@ TicketOperatePanelWidget::TicketOperatePanelWidget(OrderRequestSlot &requests, Q
     , m_configs(configs)
     , m_settings(settings)
     , m_session(session)
+    , m_presenter(std::move(presenter))
     , m_settingsWindow(settingsWindow)
     , m_ticket(ticket)
     , m_height(TicketPanelHeightModel::fromTicket(ticket))
@@ -1017,8 +1021,8 @@ void TicketOperatePanelWidget::showTab(int index)
             close, nullptr, m_settingsWindow);
         setPage(0, m_modify);
     } else if (index == 1 && !m_close) {
-        m_close = new BookCloseFormWidget(m_requests, m_configs, m_settings, m_session, m_ticket, nullptr,
-                                          close, nullptr, m_settingsWindow);
+        m_close = new BookCloseFormWidget(m_requests, m_configs, m_settings, m_session, m_presenter, m_ticket,
+                                          nullptr, close, nullptr, m_settingsWindow);
         setPage(1, m_close);
     }
     setContentHeight(contentHeight());
@@ -1028,6 +1032,7 @@ void TicketOperatePanelWidget::showTab(int index)
 
 PositionOperatePanelWidget::PositionOperatePanelWidget(OrderRequestSlot &requests, const AppConfigs &configs,
                                                        const SettingsDataManager &settings, Session &session,
+                                                       std::weak_ptr<OrderOperatePresenter> presenter,
                                                        PositionPtr position, QWidget *parent,
                                                        const SettingsWindowHooks *settingsWindow)
     : BookOperatePanelFrame({QStringLiteral("close_table")}, 0, {}, parent)
@@ -1036,7 +1041,7 @@ PositionOperatePanelWidget::PositionOperatePanelWidget(OrderRequestSlot &request
     setObjectName(QStringLiteral("positionOperatePanel"));
     const QPointer<PositionOperatePanelWidget> self(this);
     m_close = new BookCloseFormWidget(
-        requests, configs, settings, session, std::nullopt, std::move(position),
+        requests, configs, settings, session, std::move(presenter), std::nullopt, std::move(position),
         [self] {
             if (self) {
                 self->closePanel();

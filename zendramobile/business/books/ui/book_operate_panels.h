@@ -20,6 +20,7 @@ class CommonHoverButton;
 class OrderLimitStopButton;
 class OrderLotAndSlippageWidget;
 class OrderOperateDataManager;
+class OrderOperatePresenter;
 class OrderOptionsWidget;
 class OrderSlTpDoneWidget;
 class PlaceOrdersViewWidget;
@@ -170,8 +171,11 @@ class BookCloseFormWidget : public QWidget
     Q_OBJECT
 public:
     // `configs`, `settings` and `session` (the session's) outlive the form.
+    // A press asks its question through `presenter` (the books' hooks); once
+    // that is gone, or without one, nothing is asked and nothing closed.
     BookCloseFormWidget(OrderRequestSlot &requests, const AppConfigs &configs,
-                        const SettingsDataManager &settings, Session &session, std::optional<Ticket> ticket,
+                        const SettingsDataManager &settings, Session &session,
+                        std::weak_ptr<OrderOperatePresenter> presenter, std::optional<Ticket> ticket,
                         PositionPtr position, std::function<void()> closePanel, QWidget *parent = nullptr,
                         const SettingsWindowHooks *settingsWindow = nullptr);
     ~BookCloseFormWidget() override;
@@ -204,6 +208,7 @@ private:
     const AppConfigs &m_configs;
     const SettingsDataManager &m_settings;
     Session &m_session;
+    std::weak_ptr<OrderOperatePresenter> m_presenter;
     const SettingsWindowHooks *m_settingsWindow;
     std::optional<Ticket> m_ticket;
     PositionPtr m_position;
@@ -270,11 +275,12 @@ class TicketOperatePanelWidget : public BookOperatePanelFrame
     Q_OBJECT
 public:
     // tab: 0 modify, 1 close.
-    // `configs`, `settings` and `session` (the session's) outlive the panel.
+    // `configs`, `settings` and `session` (the session's) outlive the panel;
+    // the close asks through `presenter` (see BookCloseFormWidget).
     TicketOperatePanelWidget(OrderRequestSlot &requests, QuoteHub &quotes, const AppConfigs &configs,
-                             const SettingsDataManager &settings, Session &session, const Ticket &ticket,
-                             int tab, QWidget *parent = nullptr,
-                             const SettingsWindowHooks *settingsWindow = nullptr);
+                             const SettingsDataManager &settings, Session &session,
+                             std::weak_ptr<OrderOperatePresenter> presenter, const Ticket &ticket, int tab,
+                             QWidget *parent = nullptr, const SettingsWindowHooks *settingsWindow = nullptr);
     ~TicketOperatePanelWidget() override;
 
     TicketModifyWidget *modifyForm() const { return m_modify; }
@@ -289,6 +295,7 @@ private:
     const AppConfigs &m_configs;
     const SettingsDataManager &m_settings;
     Session &m_session;
+    std::weak_ptr<OrderOperatePresenter> m_presenter;
     const SettingsWindowHooks *m_settingsWindow;
     Ticket m_ticket;
     TicketPanelHeightModel m_height;
@@ -303,9 +310,11 @@ class PositionOperatePanelWidget : public BookOperatePanelFrame
 public:
     static constexpr double kContentHeight = 255;
 
-    // `configs`, `settings` and `session` (the session's) outlive the panel.
+    // `configs`, `settings` and `session` (the session's) outlive the panel;
+    // the close asks through `presenter` (see BookCloseFormWidget).
     PositionOperatePanelWidget(OrderRequestSlot &requests, const AppConfigs &configs,
-                               const SettingsDataManager &settings, Session &session, PositionPtr position,
+                               const SettingsDataManager &settings, Session &session,
+                               std::weak_ptr<OrderOperatePresenter> presenter, PositionPtr position,
                                QWidget *parent = nullptr,
                                const SettingsWindowHooks *settingsWindow = nullptr);
 

@@ -146,7 +146,8 @@ OrderPageView::OrderPageView(GlobalDataManager &global, QWidget *parent)
         const QList<Order> &orders = m_manager->viewModel()->orders();
         return row < orders.size()
                    ? new OrderActionWidget(orders.at(row), m_manager->requests(), m_manager->configs(),
-                                           m_manager->accountSettings(), m_manager->session(), parent)
+                                           m_manager->accountSettings(), m_manager->session(),
+                                           m_manager->actionHooks(), parent)
                    : nullptr;
     });
     setTable(table);
@@ -160,7 +161,7 @@ void OrderPageView::cancelRow(int row)
         return;
     }
     OrderOperateManager operation(m_manager->requests(), m_manager->configs(), m_manager->accountSettings(),
-                                  m_manager->session());
+                                  m_manager->session(), m_manager->actionHooks());
     operation.order = orders.at(row);
     operation.closeOrder();
 }
@@ -171,7 +172,7 @@ void OrderPageView::modifyRow(int row)
     if (row < 0 || row >= orders.size() || !BookActionGuard::pass(m_manager->session())) {
         return;
     }
-    if (BookActionHooks *hooks = BookActionHooks::current()) {
+    if (const std::shared_ptr<BookActionHooks> &hooks = m_manager->actionHooks()) {
         hooks->openOrderPanel(this, orders.at(row), OrderActionWidget::modifyTab(orders.at(row)));
     }
 }
@@ -218,6 +219,7 @@ TicketPageView::TicketPageView(GlobalDataManager &global, QWidget *parent,
         args.mergeOffered = m_manager->isShowMerge();
         args.global = &m_manager->global();
         args.session = &m_manager->session();
+        args.hooks = m_manager->actionHooks();
         args.onMerge = [this] {
             m_manager->mergeAction(this);
         };
@@ -288,7 +290,7 @@ void TicketPageView::openRow(int row)
         Global::globalPermissionIfViewOnly(m_manager->session())) {
         return;
     }
-    if (BookActionHooks *hooks = BookActionHooks::current()) {
+    if (const std::shared_ptr<BookActionHooks> &hooks = m_manager->actionHooks()) {
         hooks->openTicketPanel(this, *tickets.at(row), 1);
     }
 }
@@ -300,7 +302,7 @@ void TicketPageView::modifyRow(int row)
         !BookActionGuard::pass(m_manager->session())) {
         return;
     }
-    if (BookActionHooks *hooks = BookActionHooks::current()) {
+    if (const std::shared_ptr<BookActionHooks> &hooks = m_manager->actionHooks()) {
         hooks->openTicketPanel(this, *tickets.at(row), 0);
     }
 }
@@ -312,7 +314,7 @@ void TicketPageView::closeRow(int row)
         return;
     }
     OrderOperateManager operation(m_manager->requests(), m_manager->configs(), m_manager->accountSettings(),
-                                  m_manager->session());
+                                  m_manager->session(), m_manager->actionHooks());
     operation.ticket = *tickets.at(row);
     operation.closeTicketByPanelEntry();
 }
@@ -450,7 +452,7 @@ void PositionPageView::rebuild()
     for (int row = 0; row < model->rows().size(); ++row) {
         auto *item = new PositionItemWidget(model, tickets, row, &m_manager->global(), m_manager->requests(),
                                             m_manager->configs(), m_manager->accountSettings(),
-                                            m_manager->session(), m_content);
+                                            m_manager->session(), m_manager->actionHooks(), m_content);
         item->onTap = [this, row] {
             tapRow(row);
         };
@@ -707,10 +709,10 @@ void PositionPageView::relayout()
         item->relayout(geometry, leading);
         item->move(x(0, item->width()), y);
         const int ticketRows = int(model->rows().value(row).tickets.size());
-        auto *action = new PositionActionWidget(model->positions().value(row), m_ticketMode ? ticketRows : 0,
-                                                item->isExpanded() && ticketRows > 0, m_manager->requests(),
-                                                m_manager->configs(), m_manager->accountSettings(),
-                                                m_manager->session(), m_actionColumn);
+        auto *action = new PositionActionWidget(
+            model->positions().value(row), m_ticketMode ? ticketRows : 0,
+            item->isExpanded() && ticketRows > 0, m_manager->requests(), m_manager->configs(),
+            m_manager->accountSettings(), m_manager->session(), m_manager->actionHooks(), m_actionColumn);
         action->move(0, y);
         action->show();
         m_actions.append(action);
@@ -727,10 +729,12 @@ void PositionPageView::closeAll(std::optional<bool> filter)
 {
     if (m_ticketMode) {
         OrderOperateManager::closeTicketModeAllPosition(m_manager->requests(), m_manager->accountSettings(),
-                                                        m_manager->session(), filter);
+                                                        m_manager->session(), m_manager->actionHooks().get(),
+                                                        filter);
     } else {
         OrderOperateManager::closePositionModeAllPosition(m_manager->requests(), m_manager->accountSettings(),
-                                                          m_manager->session(), filter);
+                                                          m_manager->session(),
+                                                          m_manager->actionHooks().get(), filter);
     }
 }
 
@@ -741,7 +745,7 @@ void PositionPageView::closeRow(int row)
         return;
     }
     OrderOperateManager operation(m_manager->requests(), m_manager->configs(), m_manager->accountSettings(),
-                                  m_manager->session());
+                                  m_manager->session(), m_manager->actionHooks());
     operation.position = positions.at(row);
     operation.closePosition(std::nullopt);
 }

@@ -69,9 +69,7 @@ BookPanelMainView::BookPanelMainView(SessionContext &context, QWidget *parent)
     // polishes every widget inside again, which puts back the palette each
     // one had at its last polish. Pages recolouring after it keep their colours.
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, &BookPanelMainView::applyTheme);
-    DesktopBookActionHooks::installOnce(context.orderRequests, context.quotes, *context.http,
-                                        *context.configs, *context.accountSettings, *context.session,
-                                        context.settingsWindow, context.placeOrdersPresenter);
+    DesktopBookActionHooks::ensureFor(context);
 
     const QString mode = context.session->executionMode();
     m_types = BookPanelTabs::titleTypes(context.configs->serverVersion, mode);

@@ -21,8 +21,9 @@ class QStackedWidget;
 // and then kept. The chosen tab goes to GlobalDataManager, so the book data
 // managers know which book is visible, and the chosen book refreshes its live
 // cells; then the pages that listen are told the tab (BookPanelViewModel).
-// The books' questions and the ticket close go through the desktop
-// book hooks, installed with the first panel. The decoration image at the end
+// The books' questions and the ticket close go through the context's book
+// hooks (the desktop ones, made with the first panel where the context has
+// none). The decoration image at the end
 // of the tab strip hides the developer menu (builds with that option only).
 class BookPanelMainView : public QWidget
 {

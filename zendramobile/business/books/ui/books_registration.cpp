@@ -12,9 +12,9 @@
 
 void BooksRegistration::install(SessionContext &context, TradeMessageManagerPtr messages)
 {
-    BookActionHooks::install(std::make_shared<DesktopBookActionHooks>(
+    context.bookActions = std::make_shared<DesktopBookActionHooks>(
         context.orderRequests, context.quotes, *context.http, *context.configs, *context.accountSettings,
-        *context.session, &context.settingsWindow, &context.placeOrdersPresenter));
+        *context.session, &context.settingsWindow, &context.placeOrdersPresenter);
     TradeMessageManagerInterface::install(messages);
     TradeMessageSink::install(messages);
     context.logout.clearTradeMessages = [messages] {
@@ -25,15 +25,18 @@ void BooksRegistration::install(SessionContext &context, TradeMessageManagerPtr 
     QuoteHub &quotes = context.quotes;
     global.setFactory(GlobalDataManager::Item::orderManager, [&global, &requests, &quotes, &context] {
         return std::make_shared<OrderPageDataManager>(global, requests, quotes, *context.configs,
-                                                      *context.accountSettings, *context.session);
+                                                      *context.accountSettings, *context.session,
+                                                      context.bookActions);
     });
     global.setFactory(GlobalDataManager::Item::ticketManager, [&global, &requests, &quotes, &context] {
         return std::make_shared<TicketPageDataManager>(global, requests, quotes, *context.configs,
-                                                       *context.accountSettings, *context.session);
+                                                       *context.accountSettings, *context.session,
+                                                       context.bookActions);
     });
     global.setFactory(GlobalDataManager::Item::positionManager, [&global, &requests, &quotes, &context] {
         return std::make_shared<PositionPageDataManager>(global, requests, quotes, *context.configs,
-                                                         *context.accountSettings, *context.session);
+                                                         *context.accountSettings, *context.session,
+                                                         context.bookActions);
     });
     context.panels.books = [&context](QWidget *parent) -> QWidget * {
         return new BookPanelMainView(context, parent);

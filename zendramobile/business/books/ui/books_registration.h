@@ -4,10 +4,12 @@
 
 struct SessionContext;
 
-// What the trading books install at start-up (AppEntry::start): the
+// What the trading books install at start-up (AppEntry::start): their hooks
+// to the trader and the window as the session context's bookActions, the
 // trade-message store as the receiver of the bridge's and the order-result
 // messages' calls, and its clearing as a log-out step; the makers of the
-// orders, tickets and positions book managers that GlobalDataManager holds.
+// orders, tickets and positions book managers that GlobalDataManager holds,
+// which are handed the context's hooks when they are made.
 class BooksRegistration
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "app/global.h"
 #include "business/books/ui/book_operate_panels.h"
+#include "business/shell/session_context.h"
 #include "core/storage/session.h"
 #include "core/utils/log_utils.h"
 #include "ui_kit/helpers/page_navigator.h"
@@ -48,7 +49,7 @@ void DesktopBookActionHooks::openTicketPanel(QWidget *context, const Ticket &tic
     if (Session *session = panelSession(m_session)) {
         m_last = BookOperatePanelFrame::open(
             context, new TicketOperatePanelWidget(m_requests, m_quotes, m_configs, m_settings, *session,
-                                                  ticket, tab, nullptr, m_settingsWindow));
+                                                  weak_from_this(), ticket, tab, nullptr, m_settingsWindow));
     }
 }
 
@@ -59,8 +60,8 @@ void DesktopBookActionHooks::openPositionPanel(QWidget *context, const PositionP
     }
     if (Session *session = panelSession(m_session)) {
         m_last = BookOperatePanelFrame::open(
-            context, new PositionOperatePanelWidget(m_requests, m_configs, m_settings, *session, position,
-                                                    nullptr, m_settingsWindow));
+            context, new PositionOperatePanelWidget(m_requests, m_configs, m_settings, *session,
+                                                    weak_from_this(), position, nullptr, m_settingsWindow));
     }
 }
 
@@ -89,24 +90,23 @@ QWidget *DesktopBookActionHooks::questionContext()
     return Global::navigatorKey();
 }
 
-void DesktopBookActionHooks::installOnce(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http,
-                                         const AppConfigs &configs, const SettingsDataManager &settings,
-                                         Session &session, const SettingsWindowHooks &settingsWindow,
-                                         const std::shared_ptr<PlaceOrdersPresenter> &orderEntry)
+void DesktopBookActionHooks::ensureFor(SessionContext &context)
 {
-    // Hooks of this very type made for another session are replaced; a
-    // test's own (another type) stay.
-    BookActionHooks *current = BookActionHooks::current();
+    // Hooks of this very type made for another session's objects are
+    // replaced; a test's own (another type) stay.
+    BookActionHooks *current = context.bookActions.get();
     const auto *own = current && typeid(*current) == typeid(DesktopBookActionHooks)
                           ? static_cast<DesktopBookActionHooks *>(current)
                           : nullptr;
     // The order-entry presenter is kept in the same context as the slot, so
     // the slot tells a new session for both.
     if (!current ||
-        (own && (own->m_settingsWindow != &settingsWindow || &own->m_requests != &requests ||
-                 &own->m_quotes != &quotes || &own->m_http != &http || &own->m_configs != &configs ||
-                 &own->m_settings != &settings || own->m_session != &session))) {
-        BookActionHooks::install(std::make_shared<DesktopBookActionHooks>(
-            requests, quotes, http, configs, settings, session, &settingsWindow, &orderEntry));
+        (own && (own->m_settingsWindow != &context.settingsWindow ||
+                 &own->m_requests != &context.orderRequests || &own->m_quotes != &context.quotes ||
+                 &own->m_http != context.http || &own->m_configs != context.configs ||
+                 &own->m_settings != context.accountSettings || own->m_session != context.session))) {
+        context.bookActions = std::make_shared<DesktopBookActionHooks>(
+            context.orderRequests, context.quotes, *context.http, *context.configs, *context.accountSettings,
+            *context.session, &context.settingsWindow, &context.placeOrdersPresenter);
     }
 }

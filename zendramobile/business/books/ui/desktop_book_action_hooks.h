@@ -14,13 +14,17 @@ class PlaceOrdersPresenter;
 class QuoteHub;
 class Session;
 class SettingsDataManager;
+struct SessionContext;
 struct SettingsWindowHooks;
 
 // The books' questions as the movable alert box of the window, their
 // operation panels (an order's modify, a ticket's modify and close, a
 // position's close) over the window of the view that opened them, and the
-// window's trading permission and button lock.
-class DesktopBookActionHooks : public BookActionHooks
+// window's trading permission and button lock. Made as a shared object (the
+// session context holds it): the close panels it opens ask through it while
+// it lives.
+class DesktopBookActionHooks : public BookActionHooks,
+                               public std::enable_shared_from_this<DesktopBookActionHooks>
 {
 public:
     // The panels' requests go through `requests`, their quotes come from
@@ -49,13 +53,11 @@ public:
     // The panel opened last, while it is open.
     BookOperatePanelFrame *lastPanel() const { return m_last.data(); }
 
-    // Installs these hooks for the session's order-request slot, quotes, HTTP
-    // client, configuration, account preferences, signed-in state, settings
-    // window and order-entry presenter unless others (a test's) are installed.
-    static void installOnce(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http,
-                            const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
-                            const SettingsWindowHooks &settingsWindow,
-                            const std::shared_ptr<PlaceOrdersPresenter> &orderEntry);
+    // Makes these hooks the context's (SessionContext::bookActions), for its
+    // order-request slot, quotes, HTTP client, configuration, account
+    // preferences, signed-in state and settings window, unless others (a
+    // test's) are there.
+    static void ensureFor(SessionContext &context);
 
 private:
     OrderRequestSlot &m_requests;

@@ -374,7 +374,8 @@ void BookCellsRowWidget::paintEvent(QPaintEvent *)
 PositionItemWidget::PositionItemWidget(std::shared_ptr<PositionPageModel> model, TicketPageModel *tickets,
                                        int row, GlobalDataManager *global, OrderRequestSlot &requests,
                                        const AppConfigs &configs, const SettingsDataManager &settings,
-                                       Session &session, QWidget *parent)
+                                       Session &session, std::shared_ptr<BookActionHooks> hooks,
+                                       QWidget *parent)
     : QWidget(parent)
     , m_model(std::move(model))
     , m_ticketsModel(tickets)
@@ -383,6 +384,7 @@ PositionItemWidget::PositionItemWidget(std::shared_ptr<PositionPageModel> model,
     , m_configs(configs)
     , m_settings(settings)
     , m_session(session)
+    , m_hooks(std::move(hooks))
     , m_row(row)
 {
     setObjectName(QStringLiteral("positionItem"));
@@ -535,11 +537,12 @@ void PositionItemWidget::buildTickets()
         args.mergeOffered = mergeOffered;
         args.global = m_global;
         args.session = &m_session;
+        args.hooks = m_hooks;
         args.onMerge = [this] {
-            m_actions.mergeAction(m_requests, m_configs, m_settings, m_session, this);
+            m_actions.mergeAction(m_requests, m_configs, m_settings, m_session, m_hooks, this);
         };
         args.onCloseSelected = [this] {
-            m_actions.closePatchAction(m_requests, m_configs, m_settings, m_session, this);
+            m_actions.closePatchAction(m_requests, m_configs, m_settings, m_session, m_hooks, this);
         };
         m_ticketActions.append(new TicketActionWidget(args, m_sub));
     }
@@ -598,8 +601,8 @@ void PositionItemWidget::openTicket(int index)
     if (Global::globalPermissionIfViewOnly(m_session)) {
         return;
     }
-    if (BookActionHooks *hooks = BookActionHooks::current()) {
-        hooks->openTicketPanel(this, *m_selection->tickets.at(index), 1);
+    if (m_hooks) {
+        m_hooks->openTicketPanel(this, *m_selection->tickets.at(index), 1);
     }
 }
 
@@ -626,7 +629,7 @@ void PositionItemWidget::refresh()
 PositionActionWidget::PositionActionWidget(PositionPtr position, int ticketRows, bool expanded,
                                            OrderRequestSlot &requests, const AppConfigs &configs,
                                            const SettingsDataManager &settings, Session &session,
-                                           QWidget *parent)
+                                           std::shared_ptr<BookActionHooks> hooks, QWidget *parent)
     : QWidget(parent)
     , m_position(std::move(position))
     , m_expanded(expanded)
@@ -634,6 +637,7 @@ PositionActionWidget::PositionActionWidget(PositionPtr position, int ticketRows,
     , m_configs(configs)
     , m_settings(settings)
     , m_session(session)
+    , m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("positionAction"));
     const bool tickets = ticketMode(m_session);
@@ -650,7 +654,7 @@ PositionActionWidget::PositionActionWidget(PositionPtr position, int ticketRows,
             }
             if (tickets) {
                 static QPointer<OverlayLayer> open;
-                OrderOperateManager operation(m_requests, m_configs, m_settings, m_session);
+                OrderOperateManager operation(m_requests, m_configs, m_settings, m_session, m_hooks);
                 operation.position = m_position;
                 openBookCloseList(m_close, closeListEntries(PositionPageModel::rowSymbol(*m_position)), open,
                                   [operation](int index) {
@@ -660,8 +664,8 @@ PositionActionWidget::PositionActionWidget(PositionPtr position, int ticketRows,
                                                        : std::nullopt;
                                       operation.closePosition(filter);
                                   });
-            } else if (BookActionHooks *hooks = BookActionHooks::current()) {
-                hooks->openPositionPanel(this, m_position);
+            } else if (m_hooks) {
+                m_hooks->openPositionPanel(this, m_position);
             }
         },
         this);

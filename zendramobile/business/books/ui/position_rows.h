@@ -14,6 +14,7 @@
 #include <memory>
 
 class AppConfigs;
+class BookActionHooks;
 class BusinessManager;
 class GlobalDataManager;
 class HoverImageTipWidget;
@@ -143,10 +144,12 @@ public:
     // global: the session's, for the ticket cells' chart icon; requests: the
     // session's order-request slot, for the merge and close of the selection;
     // configs, settings and session: the session's, which the sub-table and
-    // its actions read.
+    // its actions read; hooks: the session's, for the tickets' panels and
+    // the selection's questions (none: neither).
     PositionItemWidget(std::shared_ptr<PositionPageModel> model, TicketPageModel *tickets, int row,
                        GlobalDataManager *global, OrderRequestSlot &requests, const AppConfigs &configs,
-                       const SettingsDataManager &settings, Session &session, QWidget *parent = nullptr);
+                       const SettingsDataManager &settings, Session &session,
+                       std::shared_ptr<BookActionHooks> hooks, QWidget *parent = nullptr);
 
     int row() const { return m_row; }
     bool isExpanded() const;
@@ -179,6 +182,7 @@ private:
     const AppConfigs &m_configs;
     const SettingsDataManager &m_settings;
     Session &m_session;
+    std::shared_ptr<BookActionHooks> m_hooks;
     int m_row;
     BookCellsRowWidget *m_rowView;
     QWidget *m_sub = nullptr;
@@ -202,10 +206,12 @@ public:
     static constexpr int kWidth = 34;
 
     // The closes go through `requests`, the session's order-request slot,
-    // and read `configs`, `settings` and `session` (the session's).
+    // and read `configs`, `settings` and `session` (the session's); their
+    // questions and the close panel come from `hooks` (the session's; none:
+    // neither).
     PositionActionWidget(PositionPtr position, int ticketRows, bool expanded, OrderRequestSlot &requests,
                          const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
-                         QWidget *parent = nullptr);
+                         std::shared_ptr<BookActionHooks> hooks, QWidget *parent = nullptr);
 
     HoverImageTipWidget *closeButton() const { return m_close; }
     static int heightFor(int ticketRows, bool expanded);
@@ -222,5 +228,6 @@ private:
     const AppConfigs &m_configs;
     const SettingsDataManager &m_settings;
     Session &m_session;
+    std::shared_ptr<BookActionHooks> m_hooks;
     HoverImageTipWidget *m_close;
 };
