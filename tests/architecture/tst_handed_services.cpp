@@ -131,6 +131,13 @@ const QStringList kHandedInMakers{
     // The main window chart's language listener, handed by the caller of each
     // language switch (MainDataManager::languageListener over the session's data).
     QStringLiteral("MessagesController::setMainLanguageChangedListener"),
+    // The books' trade messages (as the message handlers ask them and as
+    // order entry files in them) and order entry's messages, the session
+    // context's, set by those features' registrations and handed to the
+    // message handlers and to order entry's message manager.
+    QStringLiteral("TradeMessageManagerInterface::install"),
+    QStringLiteral("TradeMessageSink::install"),
+    QStringLiteral("PlaceOrdersMsgManagerInterface::install"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
@@ -141,11 +148,8 @@ const QStringList kStillGlobalMakers{
     QStringLiteral("MovableAlertPresenter::install"),
     QStringLiteral("OrderOperatePresenter::install"),
     QStringLiteral("PFXFileImportDialogs::setFileChooser"),
-    QStringLiteral("PlaceOrdersMsgManagerInterface::install"),
     QStringLiteral("PlaceOrdersPresenter::install"),
     QStringLiteral("ToastUtils::setTurnOffOrderEntryMessages"),
-    QStringLiteral("TradeMessageManagerInterface::install"),
-    QStringLiteral("TradeMessageSink::install"),
     QStringLiteral("TradeNoticePresenter::install"),
 };
 

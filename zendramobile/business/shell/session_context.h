@@ -32,6 +32,7 @@ class HttpUtils;
 class MainClientLink;
 class NetWorkUtils;
 class PfxImportDialogInterface;
+class PlaceOrdersMsgManagerInterface;
 class QObject;
 class Session;
 class SettingsDataManager;
@@ -39,6 +40,8 @@ class SettingsPresenter;
 class SignInPresenter;
 class SpUtils;
 class TradeManager;
+class TradeMessageManagerInterface;
+class TradeMessageSink;
 class TradingClientLink;
 
 // The services one run of the terminal lends its features, in place of
@@ -177,4 +180,17 @@ struct SessionContext
     // What the main page asks of the trading-server client; none: the
     // business manager's client, as the program asks it (a test sets a fake).
     std::shared_ptr<MainClientLink> mainClient;
+    // The books' trade messages as the message handlers see them (reload,
+    // deposits, held-back texts) and as order entry files its result
+    // messages in them: one store, which the books' registration sets here,
+    // for the handlers (through the main window's registration) and order
+    // entry's message manager; none in a test that keeps no trade messages,
+    // and then those steps are skipped and the messages only shown.
+    std::shared_ptr<TradeMessageManagerInterface> tradeMessages;
+    std::shared_ptr<TradeMessageSink> tradeMessageSink;
+    // Order entry's messages of the executions and refusals, which its
+    // registration makes and sets here (unless a test set its own first), for
+    // the message handlers; none in a test that shows no order messages, and
+    // then the handlers only log them.
+    std::shared_ptr<PlaceOrdersMsgManagerInterface> orderMessages;
 };
