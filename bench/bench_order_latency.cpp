@@ -343,8 +343,8 @@ int main(int argc, char *argv[])
         return shown;
     };
     const auto messages = [&] {
-        // The run's store, as the books installed it.
-        const auto *store = dynamic_cast<TradeMessageManager *>(TradeMessageManagerInterface::current());
+        // The run's store, as the books' registration keeps it in the context.
+        const auto *store = dynamic_cast<TradeMessageManager *>(context.tradeMessages.get());
         return store ? int(store->getMessages(account).size()) : 0;
     };
 

@@ -151,15 +151,19 @@ const QStringList kHandedInMakers{
     // session's order-request slot, where every order surface reads them, and
     // handed to the trade messages by start-up.
     QStringLiteral("TradeNoticePresenter::install"),
+    // The books' trade messages (as the message handlers ask them and as
+    // order entry files in them) and order entry's messages, the session
+    // context's, set by those features' registrations and handed to the
+    // message handlers and to order entry's message manager.
+    QStringLiteral("TradeMessageManagerInterface::install"),
+    QStringLiteral("TradeMessageSink::install"),
+    QStringLiteral("PlaceOrdersMsgManagerInterface::install"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
 // setter of their own until they are handed in too.
 const QStringList kStillGlobalMakers{
     QStringLiteral("MovableAlertPresenter::install"),
-    QStringLiteral("PlaceOrdersMsgManagerInterface::install"),
-    QStringLiteral("TradeMessageManagerInterface::install"),
-    QStringLiteral("TradeMessageSink::install"),
 };
 
 // Global for good, because the process has exactly one of each. (The clock

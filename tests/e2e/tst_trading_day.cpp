@@ -700,9 +700,8 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(fillToast(), qPrintable(ToastUtils::messages().join(u'|')), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                // The run's store, as the books installed it.
-                const auto *store =
-                    dynamic_cast<TradeMessageManager *>(TradeMessageManagerInterface::current());
+                // The run's store, as the books' registration keeps it in the context.
+                const auto *store = dynamic_cast<TradeMessageManager *>(m_context.tradeMessages.get());
                 if (!store) {
                     return false;
                 }

@@ -166,6 +166,7 @@ private Q_SLOTS:
         BooksRegistration::install(
             m_context, std::make_shared<TradeMessageManager>(m_context.business, m_context.app,
                                                              *m_accountSettings, m_app->session()));
+        m_app->setTradeMessages(m_context.tradeMessages);
         QVERIFY(signIn(QStringLiteral("50001"), 5));
         const auto page = AccountPageDataManager::of(m_context.globalData);
         QTRY_VERIFY(page->accountInfo());
@@ -204,6 +205,7 @@ private Q_SLOTS:
         BooksRegistration::install(
             m_context, std::make_shared<TradeMessageManager>(m_context.business, m_context.app,
                                                              *m_accountSettings, m_app->session()));
+        m_app->setTradeMessages(m_context.tradeMessages);
         QVERIFY(signIn(kTicketAccount));
         QVERIFY(AccountPageDataManager::of(m_context.globalData));
         TicketPageView tickets(m_context.globalData, nullptr, &m_context.bookPages);

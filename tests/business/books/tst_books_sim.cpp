@@ -181,7 +181,7 @@ private Q_SLOTS:
         m_accountSettings.emplace(m_configs, m_app->session());
         // Execution reports end the pending request through the order-result messages.
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business(), &m_app->session());
-        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
+        m_app->setOrderMessages(std::make_shared<PlaceOrdersMsgManager>(
             *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), m_configs, *m_accountSettings,
             m_app->session()));
         m_presenter = RecordingTradeNoticePresenter::setOn(*m_requests);

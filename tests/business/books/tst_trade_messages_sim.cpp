@@ -7,7 +7,6 @@
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"
 #include "business/books/trade_message_manager.h"
-#include "business/common/hooks/trade_message_sink.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
@@ -120,13 +119,12 @@ private Q_SLOTS:
         m_presenter = std::make_shared<RecordingTradeNoticePresenter>();
         m_messages = std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils(),
                                                            *m_accountSettings, m_app->session(), m_presenter);
-        TradeMessageManagerInterface::install(m_messages);
-        TradeMessageSink::install(m_messages);
+        m_app->setTradeMessages(m_messages);
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business(), &m_app->session());
         m_requests->setNotices(m_presenter);
-        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
+        m_app->setOrderMessages(std::make_shared<PlaceOrdersMsgManager>(
             *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), m_configs, *m_accountSettings,
-            m_app->session()));
+            m_app->session(), m_messages));
         store().setup();
     }
 
@@ -136,6 +134,8 @@ private Q_SLOTS:
         m_clock->advance(1000);
         m_trades.reset();
         m_requests.reset();
+        // The fixture's teardown lets the store go, listening no more.
+        m_messages.reset();
         m_app.reset();
         m_sim = nullptr;
         m_clock.reset();
@@ -251,7 +251,7 @@ private Q_SLOTS:
         user().account = kMtAccount;
         user().defaultAccount = kMtAccount;
         BusinessMsgHandler::install(m_app->business(), m_app->quotes(), m_configs, m_app->session(),
-                                    m_app->store(), m_app->appUtils());
+                                    m_app->store(), m_app->appUtils(), m_app->messageLinks());
         m_app->business().setupBiz(kMtAccount, nullptr, m_sim->tradingAddress(), m_http, m_configs,
                                    m_app->store(), m_app->session());
         m_sim->setPrice(QStringLiteral("EUR/USD"), 1.0850, 1.0852);

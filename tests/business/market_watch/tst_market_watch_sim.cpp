@@ -213,6 +213,7 @@ class TestMarketWatchSim : public QObject
         }
         TradeRegistration::install(m_context, m_app->business(), *m_trades);
         PlaceOrdersRegistration::install(m_context);
+        m_app->setOrderMessages(m_context.orderMessages);
         m_navigator = std::make_unique<PageNavigator>();
         PageNavigator::setAppNavigator(m_navigator.get());
         auto *host = new QWidget;
@@ -254,6 +255,8 @@ private Q_SLOTS:
         m_navigator.reset();
         // The next test starts a session of its own.
         m_context.globalData.endSession();
+        // The order messages read this case's lists.
+        m_context.orderMessages = nullptr;
         m_context.trades = nullptr;
         m_trades.reset();
         m_context.appState = nullptr;

@@ -7,7 +7,6 @@
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"
 #include "business/books/trade_message_manager.h"
-#include "business/common/hooks/trade_message_sink.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
@@ -98,7 +97,9 @@ class TestOrderEntrySim : public QObject
         m_context.orderRequests.setBusiness(*m_business);
         m_context.orderRequests.setSession(session());
         BusinessMsgHandler::install(*m_business, m_context.quotes, m_configs, session(), store(),
-                                    m_context.app);
+                                    m_context.app,
+                                    BusinessMsgLinks{.tradeMessages = &m_context.tradeMessages,
+                                                     .orderMessages = &m_context.orderMessages});
         m_business->setConnectionStatus(m_context.connectionStatus);
         m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http, m_configs, store(),
                              session());
@@ -159,8 +160,8 @@ private Q_SLOTS:
         const auto messages =
             std::make_shared<TradeMessageManager>(m_business.get(), m_context.app, *m_accountSettings,
                                                   session(), m_context.orderRequests.notices());
-        TradeMessageManagerInterface::install(messages);
-        TradeMessageSink::install(messages);
+        m_context.tradeMessages = messages;
+        m_context.tradeMessageSink = messages;
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business, session()), m_http,
                                                   session(), store());
         m_context.trades = m_trades.get();
@@ -169,9 +170,9 @@ private Q_SLOTS:
         m_context.preferencesStore = &store();
         m_context.configs = &m_configs;
         m_context.accountSettings = &*m_accountSettings;
-        PlaceOrdersMsgManagerInterface::install(
-            std::make_shared<PlaceOrdersMsgManager>(m_context.orderRequests, m_business.get(), *m_trades,
-                                                    m_context.app, m_configs, *m_accountSettings, session()));
+        m_context.orderMessages = std::make_shared<PlaceOrdersMsgManager>(
+            m_context.orderRequests, m_business.get(), *m_trades, m_context.app, m_configs,
+            *m_accountSettings, session(), messages);
         m_context.titleBar = {};
         PlaceOrdersRegistration::install(m_context);
         TitleBarHooks &hooks = m_context.titleBar;
@@ -195,9 +196,9 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         symbolMap().clear();
         m_context.titleBar = {};
-        TradeMessageManagerInterface::install(nullptr);
-        TradeMessageSink::install(nullptr);
-        PlaceOrdersMsgManagerInterface::install(nullptr);
+        m_context.tradeMessages = nullptr;
+        m_context.tradeMessageSink = nullptr;
+        m_context.orderMessages = nullptr;
         MovableAlertPresenter::install(nullptr);
         // Nothing left pending for the next case.
         m_context.orderRequests.clear();

@@ -8,7 +8,6 @@
 #include "bridge/mds/business_msg_handler.h"
 #include "bridge/mds/quote_hub.h"
 #include "business/books/trade_message_manager.h"
-#include "business/common/hooks/trade_message_sink.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
@@ -183,15 +182,15 @@ private Q_SLOTS:
         m_requests->setConnectionCheck([] { return true; });
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business, session()), m_http,
                                                   session(), store());
-        m_manager = std::make_unique<PlaceOrdersMsgManager>(
-            *m_requests, m_business.get(), *m_trades, m_appUtils, m_configs, *m_accountSettings, session());
-        m_clock = std::make_unique<ManualClock>(
-            QDateTime(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch());
-        AppClock::install(m_clock.get());
         m_presenter = RecordingTradeNoticePresenter::setOn(*m_requests);
         m_messages = std::make_shared<TradeMessageManager>(m_business.get(), m_appUtils, *m_accountSettings,
                                                            session(), m_presenter);
-        TradeMessageSink::install(m_messages);
+        m_manager =
+            std::make_unique<PlaceOrdersMsgManager>(*m_requests, m_business.get(), *m_trades, m_appUtils,
+                                                    m_configs, *m_accountSettings, session(), m_messages);
+        m_clock = std::make_unique<ManualClock>(
+            QDateTime(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch());
+        AppClock::install(m_clock.get());
         BusinessMsgHandler::install(*m_business, m_quotes, m_configs, session(), store(), m_appUtils);
         session().setSvrAddress(QStringLiteral("localhost:1"));
         session().setExecutionMode(QStringLiteral("ticket"));
@@ -211,7 +210,6 @@ private Q_SLOTS:
         m_business->clear();
         m_trades.reset();
         m_requests.reset();
-        TradeMessageSink::install(nullptr);
         m_messages->unSubscribe();
         m_messages.reset();
         m_configs.serverVersion = 0;

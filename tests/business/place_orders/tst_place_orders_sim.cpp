@@ -11,7 +11,6 @@
 #include "bridge/mds/business_msg_handler.h"
 #include "business/books/trade_message_manager.h"
 #include "business/common/back_office/sign_in_helper.h"
-#include "business/common/hooks/trade_message_sink.h"
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
@@ -199,13 +198,12 @@ private Q_SLOTS:
             [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
         const auto messages = std::make_shared<TradeMessageManager>(
             &m_app->business(), m_app->appUtils(), *m_accountSettings, m_app->session(), m_presenter);
-        TradeMessageManagerInterface::install(messages);
-        TradeMessageSink::install(messages);
+        m_app->setTradeMessages(messages);
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business(), &m_app->session());
         m_requests->setNotices(m_presenter);
-        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
+        m_app->setOrderMessages(std::make_shared<PlaceOrdersMsgManager>(
             *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), m_configs, *m_accountSettings,
-            m_app->session()));
+            m_app->session(), messages));
         // Sent at the first click.
         m_accountSettings->orderConfirmText = QStringLiteral("0");
     }

@@ -3,15 +3,11 @@
 #include "app/first_route_page.h"
 #include "app/global.h"
 #include "bridge/mds/business_event_bus.h"
-#include "bridge/mds/place_orders_msg_manager_interface.h"
-#include "bridge/mds/trade_message_manager_interface.h"
 #include "bridge/pfx/pfx_file_view_model.h"
-#include "business/books/trade_message_manager.h"
 #include "business/common/back_office/af_url.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/buses/account_changed_event_bus.h"
 #include "business/common/buses/settings_changed_event_bus.h"
-#include "business/common/hooks/trade_message_sink.h"
 #include "business/place_orders/chart_panel_books.h"
 #include "business/sign/sign_in_view_model.h"
 #include "business/sign/ui/security/pfx_file_import_dialogs.h"
@@ -44,13 +40,6 @@ void resetApplicationState()
 
     // Hooks and presenters the features install.
     MovableAlertPresenter::install(nullptr);
-    PlaceOrdersMsgManagerInterface::install(nullptr);
-    // The installed trade-message store stops listening before it is let go.
-    if (auto *messages = dynamic_cast<TradeMessageManager *>(TradeMessageManagerInterface::current())) {
-        messages->unSubscribe();
-    }
-    TradeMessageManagerInterface::install(nullptr);
-    TradeMessageSink::install(nullptr);
 
     // Feature state.
     symbolMap().clear();

@@ -5,6 +5,9 @@
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"
+#include "bridge/mds/place_orders_msg_manager_interface.h"
+#include "bridge/mds/trade_message_manager_interface.h"
+#include "business/books/trade_message_manager.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
 #include "core/storage/user_info.h"
@@ -94,6 +97,12 @@ SimAppFixture::~SimAppFixture()
     // The client first: what it stopped (sockets, replies, coroutines) ends
     // on the event loop, before the stores it writes to go away.
     m_business->clear();
+    // The trade-message store stops listening before it is let go.
+    if (auto *messages = dynamic_cast<TradeMessageManager *>(m_tradeMessages.get())) {
+        messages->unSubscribe();
+    }
+    m_tradeMessages.reset();
+    m_orderMessages.reset();
     resetApplicationState();
     // The status it was handed starts over connected, as a new one does.
     m_connection.setValue(ConnectedStatusCode::connected);
@@ -123,7 +132,8 @@ bool SimAppFixture::setupClient(const QString &account, int serverVersion)
     businessEventBus().on<LoginInitSequences>(
         QStringLiteral("SimAppFixture"), this,
         [this](LoginInitSequences step) { m_initDone = m_initDone || step == LoginInitSequences::InitDone; });
-    BusinessMsgHandler::install(*m_business, m_quotes, m_configs, session(), store(), m_appUtils);
+    BusinessMsgHandler::install(*m_business, m_quotes, m_configs, session(), store(), m_appUtils,
+                                messageLinks());
     m_business->setConnectionStatus(m_connection);
     m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), *m_http, m_configs, store(), session());
     return client() != nullptr;
@@ -144,6 +154,21 @@ bool SimAppFixture::login(const QString &account)
         return false;
     }
     return QTest::qWaitFor([this] { return m_initDone && m_business->canExecuteCommands(); }, kLoginWaitMs);
+}
+
+void SimAppFixture::setTradeMessages(std::shared_ptr<TradeMessageManagerInterface> messages)
+{
+    m_tradeMessages = std::move(messages);
+}
+
+void SimAppFixture::setOrderMessages(std::shared_ptr<PlaceOrdersMsgManagerInterface> messages)
+{
+    m_orderMessages = std::move(messages);
+}
+
+BusinessMsgLinks SimAppFixture::messageLinks() const
+{
+    return BusinessMsgLinks{.tradeMessages = &m_tradeMessages, .orderMessages = &m_orderMessages};
 }
 
 BusinessManager &SimAppFixture::business() const

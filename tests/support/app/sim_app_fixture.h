@@ -2,6 +2,7 @@
 
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
+#include "bridge/mds/business_msg_handler.h"
 #include "bridge/mds/quote_hub.h"
 #include "sim_broker.h"
 #include "support/session_store_fixture.h"
@@ -15,6 +16,8 @@
 #include <memory>
 
 class BusinessManager;
+class PlaceOrdersMsgManagerInterface;
+class TradeMessageManagerInterface;
 class ZendraAMS;
 class ZendraClientBiz;
 
@@ -75,6 +78,16 @@ public:
     bool setupClient(const QString &account, int serverVersion = 0);
     bool login(const QString &account);
 
+    // The books' trade messages and the order-entry messages the client's
+    // message handlers hand their work to, as start-up's find them in the
+    // session context (none until set: skipped, or only logged). Read at
+    // every message; dropped with the client when the fixture goes.
+    void setTradeMessages(std::shared_ptr<TradeMessageManagerInterface> messages);
+    void setOrderMessages(std::shared_ptr<PlaceOrdersMsgManagerInterface> messages);
+    // The links setupClient() hands the message handlers: the two slots
+    // above, for a test that installs its handlers itself.
+    BusinessMsgLinks messageLinks() const;
+
     // Moves a price on the broker and waits until the client `business`
     // holds has it. The quote reaches the client once its subscription of
     // the symbol is in, so the same price is published again until it
@@ -106,6 +119,9 @@ private:
     TestHttp m_http;
     // The holder of the trading-server client, one per fixture.
     std::unique_ptr<BusinessManager> m_business;
+    // Where the message handlers find the trade and order messages.
+    std::shared_ptr<TradeMessageManagerInterface> m_tradeMessages;
+    std::shared_ptr<PlaceOrdersMsgManagerInterface> m_orderMessages;
     QStringList m_simLog;
     bool m_initDone = false;
 };

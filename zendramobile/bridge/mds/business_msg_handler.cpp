@@ -99,6 +99,16 @@ UserInfo &BusinessMsgHandler::user() const
     return m_session.userInfo();
 }
 
+TradeMessageManagerInterface *BusinessMsgHandler::tradeMessages() const
+{
+    return m_links.tradeMessages ? m_links.tradeMessages->get() : nullptr;
+}
+
+PlaceOrdersMsgManagerInterface *BusinessMsgHandler::orderMessages() const
+{
+    return m_links.orderMessages ? m_links.orderMessages->get() : nullptr;
+}
+
 void BusinessMsgHandler::install(BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs,
                                  Session &session, SpUtils &preferences, AppUtils &app,
                                  BusinessMsgLinks links)
@@ -130,7 +140,8 @@ BusinessMsgHandler::factory(const BusinessManager &manager, QuoteHub &quotes, co
 }
 
 void BusinessMsgHandler::onMainPageReady(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port,
-                                         const AppConfigs &configs, Session &session, SpUtils &preferences)
+                                         const AppConfigs &configs, Session &session, SpUtils &preferences,
+                                         const std::shared_ptr<TradeMessageManagerInterface> *tradeMessages)
 {
     session.mainPageReady = true;
     const auto held = session.allSymbolInfos<QList<SymbolPtr>>();
@@ -140,7 +151,8 @@ void BusinessMsgHandler::onMainPageReady(QuoteHub &quotes, std::shared_ptr<Busin
     if (!port || !port->hasClient()) {
         return;
     }
-    BusinessMsgHandler handler(quotes, std::move(port), configs, session, preferences);
+    BusinessMsgHandler handler(quotes, std::move(port), configs, session, preferences,
+                               BusinessMsgLinks{.tradeMessages = tradeMessages});
     // A copy: applying the list forgets (and empties) the one Session holds.
     const QList<SymbolPtr> symbols = *held;
     handler.onSymbolInfo(symbols);
@@ -203,7 +215,7 @@ void BusinessMsgHandler::onWebsocketStatus(ConnectionStatus from, ConnectionStat
 
 void BusinessMsgHandler::onWebsocketLogin()
 {
-    if (TradeMessageManagerInterface *messages = TradeMessageManagerInterface::current()) {
+    if (TradeMessageManagerInterface *messages = tradeMessages()) {
         messages->clearHeldBackTexts();
     }
     businessEventBus().fire(WSMsgType::login);
@@ -286,7 +298,7 @@ void BusinessMsgHandler::requestOrderInfo()
         m_port->queryOpenOrders(account);
         m_port->queryNetPosition(account);
     }
-    if (TradeMessageManagerInterface *messages = TradeMessageManagerInterface::current()) {
+    if (TradeMessageManagerInterface *messages = tradeMessages()) {
         messages->refreshData(false);
     }
 }
@@ -376,7 +388,7 @@ void BusinessMsgHandler::onExecutionData(const ExecutionAllData &data)
     if (data.login == user().account) {
         businessEventBus().fire(BusinessEventText::orderHistoryRefreshData);
     }
-    if (PlaceOrdersMsgManagerInterface *manager = PlaceOrdersMsgManagerInterface::current()) {
+    if (PlaceOrdersMsgManagerInterface *manager = orderMessages()) {
         manager->onExecutionDataHandle(data);
     } else {
         Log::d(QStringLiteral("Execution data of ") + data.login +
@@ -402,7 +414,7 @@ void BusinessMsgHandler::onMtTradeHistory(const MtTradeHistory &history, bool is
 void BusinessMsgHandler::depositedWithdrawn(const QString &currency, const QString &txTime,
                                             const QString &account, int type, double value)
 {
-    if (TradeMessageManagerInterface *messages = TradeMessageManagerInterface::current()) {
+    if (TradeMessageManagerInterface *messages = tradeMessages()) {
         messages->dealDepositedWithdrawn(currency, txTime, account, type, value);
     }
     if (account == user().account) {
@@ -423,7 +435,7 @@ void BusinessMsgHandler::onExecutionOrdRejectData(const KorrinErrInfo &errInfo,
                                                   const std::optional<KorrinOrdRejInfo> &reject,
                                                   const std::optional<ReqConfirmInfo> &confirmation)
 {
-    if (PlaceOrdersMsgManagerInterface *manager = PlaceOrdersMsgManagerInterface::current()) {
+    if (PlaceOrdersMsgManagerInterface *manager = orderMessages()) {
         manager->onExecutionOrdRejectData(errInfo, reject, confirmation);
     } else {
         Log::d(QStringLiteral("Order reject not shown: no order messages: ") + errInfo.descInfo());

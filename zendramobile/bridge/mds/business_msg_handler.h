@@ -15,9 +15,11 @@ class AppUtils;
 class BusinessManager;
 class ChartServerLink;
 class PfxImportDialogInterface;
+class PlaceOrdersMsgManagerInterface;
 class QuoteHub;
 class Session;
 class SpUtils;
+class TradeMessageManagerInterface;
 class UserInfo;
 
 // What the message handler asks of the layers above it, which start-up hands
@@ -29,12 +31,21 @@ class UserInfo;
 // the dialogs the session is ended; without the sign-in the back-office
 // sign-in fails; without the page (or one answering nullptr) the setting is
 // shown nowhere; without a chart server there is no check.
+//
+// The books' trade messages and the order-entry messages are kept where
+// `tradeMessages` and `orderMessages` say (the session context's, set by the
+// features' registrations after the handlers' maker is set, outliving the
+// handlers), and read there at every message. Without trade messages the
+// reload, the deposits and the held-back texts are skipped; without order
+// messages the executions and refusals are only logged.
 struct BusinessMsgLinks
 {
     std::shared_ptr<PfxImportDialogInterface> certificateDialogs;
     std::shared_ptr<AccessServerSignInLink> signIn;
     AccountPageIndicatorsInterface::Lookup accountPage;
     const std::shared_ptr<ChartServerLink> *chartServer = nullptr;
+    const std::shared_ptr<TradeMessageManagerInterface> *tradeMessages = nullptr;
+    const std::shared_ptr<PlaceOrdersMsgManagerInterface> *orderMessages = nullptr;
 };
 
 // The application's receiver of everything the trading-server client learns:
@@ -58,7 +69,8 @@ public:
     // session: the signed-in state the callbacks update; it outlives the handler.
     // preferences: where the stored certificates' key is kept; it outlives the handler.
     // links: the certificate dialogs, the back-office sign-in, the account
-    // page and the chart server (any may be none).
+    // page, the chart server and where the trade and order messages are kept
+    // (any may be none).
     BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port, const AppConfigs &configs,
                        Session &session, SpUtils &preferences, BusinessMsgLinks links = {});
     ~BusinessMsgHandler() override;
@@ -85,9 +97,12 @@ public:
     // and, when a symbol list waits in it and `port` holds a client, applies a copy
     // of it (dropping the quotes of `quotes` still pending for the previous
     // list), for the server kind of `configs`; `preferences` is the store
-    // the session's handlers are made with.
+    // the session's handlers are made with, and the trade messages kept in
+    // `tradeMessages` (the session context's; none: not reloaded) reload
+    // their history as the handlers' do.
     static void onMainPageReady(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port,
-                                const AppConfigs &configs, Session &session, SpUtils &preferences);
+                                const AppConfigs &configs, Session &session, SpUtils &preferences,
+                                const std::shared_ptr<TradeMessageManagerInterface> *tradeMessages = nullptr);
 
     // ---- login and connection ------------------------------------------------
     void onLoginInitSequence(LoginInitSequences step) override;
@@ -141,6 +156,9 @@ private:
     void dropCertificate();
     void importCertificateAfterSignIn(const KorrinErrInfo &errInfo);
     UserInfo &user() const;
+    // The trade and order messages kept where the links say, or nullptr.
+    TradeMessageManagerInterface *tradeMessages() const;
+    PlaceOrdersMsgManagerInterface *orderMessages() const;
 
     QuoteHub &m_quotes;
     std::shared_ptr<BusinessClientPort> m_port;

@@ -5,14 +5,14 @@
 #include "zendra_mds/business/korrin_ord_rej_info.h"
 #include "zendra_mds/business/req_confirm_info.h"
 
-#include <memory>
 #include <optional>
-#include <utility>
 
 // What the business message handler hands to the order-entry messages: every
 // execution bundle and every refused order, cancel or cancel-replace request.
-// The order-entry message manager implements it and installs itself at
-// start-up; until then the handler only logs that nobody took them.
+// The order-entry message manager implements it; order entry's
+// registration keeps it in the session context, where the handlers find it
+// (BusinessMsgLinks). A handler that finds none only logs that nobody took
+// them.
 class PlaceOrdersMsgManagerInterface
 {
 public:
@@ -26,18 +26,4 @@ public:
     virtual void onExecutionOrdRejectData(const KorrinErrInfo &errInfo,
                                           const std::optional<KorrinOrdRejInfo> &reject,
                                           const std::optional<ReqConfirmInfo> &confirmation) = 0;
-
-    // The installed manager, or nullptr.
-    static PlaceOrdersMsgManagerInterface *current() { return slot().get(); }
-    static void install(std::shared_ptr<PlaceOrdersMsgManagerInterface> manager)
-    {
-        slot() = std::move(manager);
-    }
-
-private:
-    static std::shared_ptr<PlaceOrdersMsgManagerInterface> &slot()
-    {
-        static std::shared_ptr<PlaceOrdersMsgManagerInterface> manager;
-        return manager;
-    }
 };

@@ -2,14 +2,12 @@
 
 #include <QString>
 
-#include <memory>
-#include <utility>
-
 // What the business message handler asks of the trade-message manager of the
 // books: reload the history after a login, take a deposit or withdrawal, and
 // drop the texts held back while the connection was down. The manager
-// implements it and installs itself at start-up; until then the handler skips
-// these steps.
+// implements it; the books' registration keeps it in the session context,
+// where the handlers find it (BusinessMsgLinks). A handler that finds none
+// skips these steps.
 class TradeMessageManagerInterface
 {
 public:
@@ -23,18 +21,4 @@ public:
                                         const QString &account, int type, double value) = 0;
     // Empties the list of held-back message texts (the WebSocket logged in).
     virtual void clearHeldBackTexts() = 0;
-
-    // The installed manager, or nullptr.
-    static TradeMessageManagerInterface *current() { return slot().get(); }
-    static void install(std::shared_ptr<TradeMessageManagerInterface> manager)
-    {
-        slot() = std::move(manager);
-    }
-
-private:
-    static std::shared_ptr<TradeMessageManagerInterface> &slot()
-    {
-        static std::shared_ptr<TradeMessageManagerInterface> manager;
-        return manager;
-    }
 };

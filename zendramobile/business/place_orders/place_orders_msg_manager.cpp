@@ -203,7 +203,7 @@ ActionType actionOf(const ExecutionAllData &bundle)
 PlaceOrdersMsgManager::PlaceOrdersMsgManager(OrderRequestSlot &requests, BusinessManager *business,
                                              TradeManager &trades, const AppUtils &app,
                                              const AppConfigs &configs, const SettingsDataManager &settings,
-                                             Session &session)
+                                             Session &session, std::shared_ptr<TradeMessageSink> sink)
     : m_requests(&requests)
     , m_business(business)
     , m_trades(trades)
@@ -211,6 +211,7 @@ PlaceOrdersMsgManager::PlaceOrdersMsgManager(OrderRequestSlot &requests, Busines
     , m_configs(configs)
     , m_settings(settings)
     , m_session(session)
+    , m_sink(std::move(sink))
 {}
 
 TradeNoticePresenter *PlaceOrdersMsgManager::notices() const
@@ -752,8 +753,8 @@ void PlaceOrdersMsgManager::deliverMessage(const BusinessManager *business, Trad
     if (toast) {
         toastTopMsg(notices(), business, settings, text);
     }
-    if (TradeMessageSink *store = TradeMessageSink::current()) {
-        store->push(message, login);
+    if (m_sink) {
+        m_sink->push(message, login);
     }
     if (settings.soundOrDefault()) {
         if (TradeNoticePresenter *presenter = notices()) {

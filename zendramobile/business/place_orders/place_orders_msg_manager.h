@@ -20,6 +20,7 @@ class Session;
 class SettingsDataManager;
 class TradeManager;
 class TradeMessageModel;
+class TradeMessageSink;
 class TradeNoticePresenter;
 
 // The event of an order-result message.
@@ -67,10 +68,11 @@ public:
     // session's) tells the server's time zone; `configs` the server version
     // and `settings` the lots, sound and message switches (both the
     // session's); `session` the signed-in account and its execution mode.
-    // All outlive this.
+    // All outlive this. `sink` is the books' trade-message store the messages
+    // are filed in (none: they are only shown and sounded).
     PlaceOrdersMsgManager(OrderRequestSlot &requests, BusinessManager *business, TradeManager &trades,
                           const AppUtils &app, const AppConfigs &configs, const SettingsDataManager &settings,
-                          Session &session);
+                          Session &session, std::shared_ptr<TradeMessageSink> sink = nullptr);
 
     static constexpr const char *kPlacedSound = "assets/sounds/order_placed_successfully.wav";
     static constexpr const char *kFailedSound = "assets/sounds/order_placed_failed.wav";
@@ -123,5 +125,6 @@ private:
     const AppConfigs &m_configs;
     const SettingsDataManager &m_settings;
     Session &m_session;
+    std::shared_ptr<TradeMessageSink> m_sink;
     TradeToastPolicy m_toastPolicy;
 };

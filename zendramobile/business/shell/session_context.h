@@ -33,6 +33,7 @@ class HttpUtils;
 class MainClientLink;
 class NetWorkUtils;
 class PfxImportDialogInterface;
+class PlaceOrdersMsgManagerInterface;
 class PlaceOrdersPresenter;
 class QObject;
 class Session;
@@ -41,6 +42,8 @@ class SettingsPresenter;
 class SignInPresenter;
 class SpUtils;
 class TradeManager;
+class TradeMessageManagerInterface;
+class TradeMessageSink;
 class TradingClientLink;
 
 // The services one run of the terminal lends its features, in place of
@@ -199,4 +202,17 @@ struct SessionContext
     // chart's order buttons and the books' order panel; none in a test that
     // asks nothing, and then nothing is asked (logged).
     std::shared_ptr<PlaceOrdersPresenter> placeOrdersPresenter;
+    // The books' trade messages as the message handlers see them (reload,
+    // deposits, held-back texts) and as order entry files its result
+    // messages in them: one store, which the books' registration sets here,
+    // for the handlers (through the main window's registration) and order
+    // entry's message manager; none in a test that keeps no trade messages,
+    // and then those steps are skipped and the messages only shown.
+    std::shared_ptr<TradeMessageManagerInterface> tradeMessages;
+    std::shared_ptr<TradeMessageSink> tradeMessageSink;
+    // Order entry's messages of the executions and refusals, which its
+    // registration makes and sets here (unless a test set its own first), for
+    // the message handlers; none in a test that shows no order messages, and
+    // then the handlers only log them.
+    std::shared_ptr<PlaceOrdersMsgManagerInterface> orderMessages;
 };

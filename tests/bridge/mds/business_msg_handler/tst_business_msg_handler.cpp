@@ -100,8 +100,11 @@ class TestBusinessMsgHandler : public QObject
     std::shared_ptr<FakeTradeMessageManager> m_tradeMessages;
     std::shared_ptr<FakeAccountPage> m_accountPage;
     std::shared_ptr<FakeChartServer> m_chartServer;
-    // Where the handlers find the chart server, as the session context keeps it.
+    // Where the handlers find the chart server and the trade and order
+    // messages, as the session context keeps them.
     std::shared_ptr<ChartServerLink> m_chartServerSlot;
+    std::shared_ptr<TradeMessageManagerInterface> m_tradeMessagesSlot;
+    std::shared_ptr<PlaceOrdersMsgManagerInterface> m_orderMessagesSlot;
     std::shared_ptr<FakeBoSignIn> m_boSignIn;
     std::shared_ptr<FakePfxDialogs> m_pfxDialogs;
     std::unique_ptr<BusRecorder> m_bus;
@@ -135,8 +138,8 @@ private Q_SLOTS:
         m_chartServerSlot = m_chartServer;
         m_boSignIn = std::make_shared<FakeBoSignIn>();
         m_pfxDialogs = std::make_shared<FakePfxDialogs>();
-        PlaceOrdersMsgManagerInterface::install(m_placeOrders);
-        TradeMessageManagerInterface::install(m_tradeMessages);
+        m_orderMessagesSlot = m_placeOrders;
+        m_tradeMessagesSlot = m_tradeMessages;
 
         m_alerts.clear();
         MovableAlertPresenter::install(
@@ -146,7 +149,8 @@ private Q_SLOTS:
         const std::shared_ptr<FakeAccountPage> page = m_accountPage;
         m_handler = std::make_shared<BusinessMsgHandler>(
             m_quotes, m_port, m_configs, session(), store(),
-            BusinessMsgLinks{m_pfxDialogs, m_boSignIn, [page] { return page; }, &m_chartServerSlot});
+            BusinessMsgLinks{m_pfxDialogs, m_boSignIn, [page] { return page; }, &m_chartServerSlot,
+                             &m_tradeMessagesSlot, &m_orderMessagesSlot});
     }
 
     void cleanup()
@@ -155,8 +159,8 @@ private Q_SLOTS:
         m_bus.reset();
         businessEventBus().resetForTest();
         MovableAlertPresenter::install(nullptr);
-        PlaceOrdersMsgManagerInterface::install(nullptr);
-        TradeMessageManagerInterface::install(nullptr);
+        m_orderMessagesSlot = nullptr;
+        m_tradeMessagesSlot = nullptr;
 
         PageNavigator::setAppNavigator(nullptr);
         PFXFileViewModel::resetForTest();
@@ -488,7 +492,8 @@ private Q_SLOTS:
         QCOMPARE(m_port->calls, QStringList());
         QCOMPARE(session().allSymbolInfos<QList<SymbolPtr>>()->size(), 2);
 
-        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs, session(), store());
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs, session(), store(),
+                                            &m_tradeMessagesSlot);
         QVERIFY(session().mainPageReady);
         QCOMPARE(m_bus->take(), QStringList{QStringLiteral("symbols:2")});
         QTEST(m_port->calls, "queries");
@@ -719,8 +724,8 @@ private Q_SLOTS:
                               QStringLiteral("reject:10006:none:confirmation")}));
         QCOMPARE(m_bus->take(), QStringList());
 
-        // Nobody installed: nothing breaks, the history still refreshes.
-        PlaceOrdersMsgManagerInterface::install(nullptr);
+        // None kept: nothing breaks, the history still refreshes.
+        m_orderMessagesSlot = nullptr;
         m_handler->onExecutionData(ExecutionAllData{.login = kSignedIn});
         m_handler->onExecutionOrdRejectData(error(48), reject, std::nullopt);
         QCOMPARE(m_bus->take(), QStringList{QStringLiteral("text:orderHistoryRefreshData")});

@@ -55,6 +55,9 @@ class TestBusinessMsgHandlerSim : public QObject
     std::unique_ptr<BusRecorder> m_bus;
     std::shared_ptr<FakeTradeMessageManager> m_tradeMessages;
     std::shared_ptr<FakePlaceOrdersMsgManager> m_placeOrders;
+    // Where the handlers find them, as the session context keeps them.
+    std::shared_ptr<TradeMessageManagerInterface> m_tradeMessagesSlot;
+    std::shared_ptr<PlaceOrdersMsgManagerInterface> m_orderMessagesSlot;
 
     ZendraClientBiz *client() const { return m_business->client(); }
     // The preferences store and signed-in state of the test function under way.
@@ -170,12 +173,14 @@ private Q_SLOTS:
         user().password = kPassword;
         m_tradeMessages = std::make_shared<FakeTradeMessageManager>();
         m_placeOrders = std::make_shared<FakePlaceOrdersMsgManager>();
-        TradeMessageManagerInterface::install(m_tradeMessages);
-        PlaceOrdersMsgManagerInterface::install(m_placeOrders);
+        m_tradeMessagesSlot = m_tradeMessages;
+        m_orderMessagesSlot = m_placeOrders;
         m_bus = std::make_unique<BusRecorder>();
 
         m_business = std::make_unique<BusinessManager>();
-        BusinessMsgHandler::install(*m_business, m_quotes, m_configs, session(), store(), m_appUtils);
+        BusinessMsgHandler::install(
+            *m_business, m_quotes, m_configs, session(), store(), m_appUtils,
+            BusinessMsgLinks{.tradeMessages = &m_tradeMessagesSlot, .orderMessages = &m_orderMessagesSlot});
         m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http, m_configs, store(),
                              session());
         QVERIFY(client());
@@ -188,8 +193,8 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         m_bus.reset();
         businessEventBus().resetForTest();
-        TradeMessageManagerInterface::install(nullptr);
-        PlaceOrdersMsgManagerInterface::install(nullptr);
+        m_tradeMessagesSlot = nullptr;
+        m_orderMessagesSlot = nullptr;
         m_sim.reset();
         AppClock::install(nullptr);
         m_clock.reset();
@@ -220,7 +225,7 @@ private Q_SLOTS:
 
         m_bus->texts.clear();
         BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(m_business.get()), m_configs,
-                                            session, store());
+                                            session, store(), &m_tradeMessagesSlot);
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("positions:0")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("orders:0")), 10000);
         QCOMPARE(m_bus->texts.first(), QStringLiteral("symbols:6"));
@@ -256,7 +261,7 @@ private Q_SLOTS:
         QVERIFY(login());
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("LoginInitSequences.InitDone")), 10000);
         BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(m_business.get()), m_configs,
-                                            session(), store());
+                                            session(), store(), &m_tradeMessagesSlot);
         QVERIFY(driveUntil([this] { return !serverPools().isEmpty() && clientPools() == serverPools(); }));
         const QSet<QString> before = clientPools();
 

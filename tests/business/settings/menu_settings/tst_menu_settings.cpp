@@ -1182,8 +1182,8 @@ private Q_SLOTS:
         QCOMPARE(steps, QStringList({u"market watch"_s, u"trade messages"_s, u"chart server"_s}));
         QVERIFY(!chartServer->server()->isListening());
         ChartRegistration::uninstall(m_context);
-        TradeMessageManagerInterface::install(nullptr);
-        TradeMessageSink::install(nullptr);
+        m_context.tradeMessages = nullptr;
+        m_context.tradeMessageSink = nullptr;
     }
 
     // The language switches only once the back office kept it.

@@ -15,8 +15,8 @@ void BooksRegistration::install(SessionContext &context, TradeMessageManagerPtr 
     context.bookActions = std::make_shared<DesktopBookActionHooks>(
         context.orderRequests, context.quotes, *context.http, *context.configs, *context.accountSettings,
         *context.session, &context.settingsWindow, &context.placeOrdersPresenter);
-    TradeMessageManagerInterface::install(messages);
-    TradeMessageSink::install(messages);
+    context.tradeMessages = messages;
+    context.tradeMessageSink = messages;
     context.logout.clearTradeMessages = [messages] {
         messages->clearAll();
     };

@@ -6,9 +6,10 @@ struct SessionContext;
 
 // What the trading books install at start-up (AppEntry::start): their hooks
 // to the trader and the window as the session context's bookActions, the
-// trade-message store as the receiver of the bridge's and the order-result
-// messages' calls, and its clearing as a log-out step; the makers of the
-// orders, tickets and positions book managers that GlobalDataManager holds,
+// trade-message store, kept in the context for the bridge's message handlers
+// and the order-result messages (so before order entry's registration), and
+// its clearing as a log-out step; the makers of the orders, tickets and
+// positions book managers that GlobalDataManager holds,
 // which are handed the context's hooks when they are made.
 class BooksRegistration
 {

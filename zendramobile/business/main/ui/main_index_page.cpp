@@ -43,7 +43,7 @@ void crownQueryChartCommand(MainDataModel &model, const QString &source)
 
 MainIndexPage::MainIndexPage(SessionContext &context, WindowManager &windows, QWidget *parent)
     : MainState(context.business, context.quotes, *context.configs, *context.session,
-                *context.preferencesStore, context.mainClient, parent)
+                *context.preferencesStore, context.mainClient, &context.tradeMessages, parent)
     , m_context(context)
     , m_windows(windows)
 {

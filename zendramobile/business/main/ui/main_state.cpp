@@ -11,13 +11,15 @@
 #include <QVBoxLayout>
 
 MainState::MainState(BusinessManager *business, QuoteHub &quotes, const AppConfigs &configs, Session &session,
-                     SpUtils &preferences, std::shared_ptr<ClientLink> client, QWidget *parent)
+                     SpUtils &preferences, std::shared_ptr<ClientLink> client,
+                     const std::shared_ptr<TradeMessageManagerInterface> *tradeMessages, QWidget *parent)
     : QWidget(parent)
     , m_link(client ? std::move(client) : std::make_shared<BusinessManagerLink>(business))
     , m_quotes(quotes)
     , m_configs(configs)
     , m_session(session)
     , m_preferences(preferences)
+    , m_tradeMessages(tradeMessages)
 {
     m_scope = new QVBoxLayout(this);
     m_scope->setContentsMargins(0, 0, 0, 0);
@@ -92,7 +94,8 @@ void MainState::runPostFrame()
     }
     // Marks the main page ready; a symbol list that waited in Session is
     // published now, once.
-    BusinessMsgHandler::onMainPageReady(m_quotes, m_link->port(), m_configs, m_session, m_preferences);
+    BusinessMsgHandler::onMainPageReady(m_quotes, m_link->port(), m_configs, m_session, m_preferences,
+                                        m_tradeMessages);
     m_postFrameDone = true;
 }
 

@@ -16,6 +16,7 @@ class QuoteHub;
 class QVBoxLayout;
 class Session;
 class SpUtils;
+class TradeMessageManagerInterface;
 
 // The base of the main window page: the pop scope that keeps every pop
 // request from leaving the window, the work after the page's first frame
@@ -44,9 +45,13 @@ public:
     // message handler's main-page step reads, and the signed-in state, whose
     // main page it marks ready; `preferences`: the preferences store the
     // message handler is made with; all outlive the page. The page asks
-    // `client` (none: the business manager's client).
+    // `client` (none: the business manager's client). The first frame
+    // reloads the trade messages kept in `tradeMessages` (the session
+    // context's, outliving the page; none: not reloaded).
     MainState(BusinessManager *business, QuoteHub &quotes, const AppConfigs &configs, Session &session,
-              SpUtils &preferences, std::shared_ptr<ClientLink> client, QWidget *parent = nullptr);
+              SpUtils &preferences, std::shared_ptr<ClientLink> client,
+              const std::shared_ptr<TradeMessageManagerInterface> *tradeMessages = nullptr,
+              QWidget *parent = nullptr);
     ~MainState() override;
 
     // The running symbol-list timer; nullptr while none runs.
@@ -81,6 +86,7 @@ private:
     const AppConfigs &m_configs;
     Session &m_session;
     SpUtils &m_preferences;
+    const std::shared_ptr<TradeMessageManagerInterface> *m_tradeMessages;
     QVBoxLayout *m_scope = nullptr;
     QPointer<QWidget> m_body;
     AppTimer *m_symbolListTimer = nullptr;

@@ -122,9 +122,15 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
     context.accessServerClient = MainWindowClientLinks::accessServerLink(business);
     // The message handlers open the context's certificate dialogs and sign in
     // to the back office through the sign-in's steps.
-    // The chart server is the one the charts' registration keeps in the context.
-    const BusinessMsgLinks links{context.certificateDialogs, context.accessServerSignIn,
-                                 std::move(accountPage), &context.chartServer};
+    // The chart server is the one the charts' registration keeps in the
+    // context; the trade and order messages those of the books' and order
+    // entry's registrations, which come later.
+    const BusinessMsgLinks links{.certificateDialogs = context.certificateDialogs,
+                                 .signIn = context.accessServerSignIn,
+                                 .accountPage = std::move(accountPage),
+                                 .chartServer = &context.chartServer,
+                                 .tradeMessages = &context.tradeMessages,
+                                 .orderMessages = &context.orderMessages};
     // What the order surfaces and the trade messages show, over this
     // context's loading overlay, on the slot every order surface shares.
     context.orderRequests.setNotices(std::make_shared<MainWindowNoticePresenter>(

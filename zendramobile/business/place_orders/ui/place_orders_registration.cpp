@@ -43,10 +43,10 @@ void MovableAlertPlaceOrdersPresenter::setRequestErrorToastsShown(bool shown)
 
 void PlaceOrdersRegistration::install(SessionContext &context)
 {
-    if (!PlaceOrdersMsgManagerInterface::current()) {
-        PlaceOrdersMsgManagerInterface::install(std::make_shared<PlaceOrdersMsgManager>(
+    if (!context.orderMessages) {
+        context.orderMessages = std::make_shared<PlaceOrdersMsgManager>(
             context.orderRequests, context.business, *context.trades, context.app, *context.configs,
-            *context.accountSettings, *context.session));
+            *context.accountSettings, *context.session, context.tradeMessageSink);
     }
     // A test's own presenter stays.
     if (!context.placeOrdersPresenter) {

@@ -9,7 +9,8 @@ class Session;
 struct SessionContext;
 
 // What order entry installs at start-up (AppEntry::start): the order-result
-// messages as the receiver of the execution data and order rejections, the
+// messages, kept in the context for the message handlers' execution data and
+// order rejections (filed in the books' trade messages the context holds), the
 // presenter below (set in the context unless it has one), and the title
 // bar's order-entry maker.
 class PlaceOrdersRegistration
