@@ -144,6 +144,9 @@ const QStringList kHandedInMakers{
     // The certificate file chooser, an argument of the import flows and of the
     // sign-in page (the system file dialog by default).
     QStringLiteral("PFXFileImportDialogs::setFileChooser"),
+    // The import of the server's certificate copy, an argument of that import
+    // (the trading-server client by default).
+    QStringLiteral("PFXFileImportDialogs::setServerImport"),
     // The order entry's presenter, the session context's, set by the order entry's
     // registration and handed to its view models, command and symbol settings.
     QStringLiteral("PlaceOrdersPresenter::install"),

@@ -302,7 +302,8 @@ private Q_SLOTS:
         QVERIFY(sealed);
         QStringList digests;
         bool succeed = false;
-        PFXFileImportDialogs::setServerImport([&](QString digest) -> QCoro::Task<BizApiRet3> {
+        const PFXFileImportDialogs::ServerImport serverImport =
+            [&](QString digest) -> QCoro::Task<BizApiRet3> {
             digests << digest;
             if (!succeed) {
                 co_return BizApiRet3{
@@ -313,11 +314,11 @@ private Q_SLOTS:
             }
             co_return BizApiRet3{
                 true, QString(), {{QStringLiteral("cert_b64"), QString::fromLatin1(sealed->toBase64())}}};
-        });
+        };
         QList<bool> imported;
         PFXFileImportDialogs::showImportCertFromKorrinDialog(
             m_frame->page, *m_frame->overlay, m_business, m_frame->store(), kAccount,
-            [&](bool ok) { imported << ok; }, m_host);
+            [&](bool ok) { imported << ok; }, m_host, serverImport);
         CertificateCheckDialog *transferDialog = CertificateCheckDialog::lastShown();
         QVERIFY(transferDialog);
         QCOMPARE(transferDialog->titledField()->titleLabel()->text(),

@@ -24,7 +24,6 @@ namespace {
 
 struct ImportState
 {
-    PFXFileImportDialogs::ServerImport serverImport;
     QPointer<QWidget> listenerPage;
     bool listening = false;
 };
@@ -225,7 +224,7 @@ QCoro::Task<> PFXFileImportDialogs::checkAndStore(QPointer<CertificateCheckDialo
 void PFXFileImportDialogs::showImportCertFromKorrinDialog(QWidget *context, LoadingOverlay &overlay,
                                                           BusinessManager &business, SpUtils &store,
                                                           const QString &account, Imported onImported,
-                                                          const QString &host)
+                                                          const QString &host, ServerImport serverImport)
 {
     const QPointer<LoadingOverlay> loading(&overlay);
     QPointer<QWidget> guard(context);
@@ -238,7 +237,8 @@ void PFXFileImportDialogs::showImportCertFromKorrinDialog(QWidget *context, Load
     args.autoClose = false;
     args.barrierDismissible = false;
     args.onConfirm = [guard, loading, business = &business, preferences = QPointer<SpUtils>(&store), dialog,
-                      running, account, onImported, host](const QString &transferPassword) {
+                      running, account, onImported, host,
+                      serverImport = std::move(serverImport)](const QString &transferPassword) {
         if (transferPassword.isEmpty()) {
             UIUtils::showPlatformToast(QStringLiteral("Password cannot be empty."));
             return;
@@ -248,23 +248,20 @@ void PFXFileImportDialogs::showImportCertFromKorrinDialog(QWidget *context, Load
         }
         *running = true;
         QCoro::connect(importFromServer(guard, loading, business, preferences, *dialog, transferPassword,
-                                        account, onImported, host),
+                                        account, onImported, host, serverImport),
                        dialog->data(), [running] { *running = false; });
     };
     *dialog = CertificateCheckDialog::open(context, std::move(args));
 }
 
-QCoro::Task<> PFXFileImportDialogs::importFromServer(QPointer<QWidget> context,
-                                                     QPointer<LoadingOverlay> overlay,
-                                                     BusinessManager *business, QPointer<SpUtils> store,
-                                                     QPointer<CertificateCheckDialog> dialog,
-                                                     QString transferPassword, QString account,
-                                                     Imported onImported, QString host)
+QCoro::Task<> PFXFileImportDialogs::importFromServer(
+    QPointer<QWidget> context, QPointer<LoadingOverlay> overlay, BusinessManager *business,
+    QPointer<SpUtils> store, QPointer<CertificateCheckDialog> dialog, QString transferPassword,
+    QString account, Imported onImported, QString host, ServerImport serverImport)
 {
     if (overlay) {
         overlay->show(context);
     }
-    const ServerImport serverImport = state().serverImport;
     const auto ask = [serverImport, business](QString proof) {
         return serverImport ? serverImport(std::move(proof))
                             : CertificateImportLink::importFromServer(*business, std::move(proof));
@@ -317,11 +314,6 @@ QCoro::Task<> PFXFileImportDialogs::importFromServer(QPointer<QWidget> context,
     dialog->dismiss();
     showCertPwdInputDialog(context, *store, Certificate{account + QStringLiteral(".pfx"), *bytes}, account,
                            std::move(onImported), host);
-}
-
-void PFXFileImportDialogs::setServerImport(ServerImport serverImport)
-{
-    state().serverImport = std::move(serverImport);
 }
 
 void PFXFileImportDialogs::resetForTest()

@@ -74,18 +74,15 @@ public:
     // file dialog), then the password dialog.
     static void selectFile(QWidget *context, SpUtils &store, const QString &account, Imported onImported,
                            const QString &host, const FileChooser &chooseFile);
-    // Import of the server's copy under the transfer password, asked of the
-    // client `business` holds; the overlay covers the request.
+    // Import of the server's copy under the transfer password, asked through
+    // `serverImport` (none: the trading-server client `business` holds); the
+    // overlay covers the request.
     static void showImportCertFromKorrinDialog(QWidget *context, LoadingOverlay &overlay,
                                                BusinessManager &business, SpUtils &store,
                                                const QString &account, Imported onImported,
-                                               const QString &host);
+                                               const QString &host, ServerImport serverImport = {});
 
-    // The product asks the trading-server client of the business manager it
-    // was handed; nullptr restores that.
-    static void setServerImport(ServerImport serverImport);
-
-    // Tests only: forgets the listener and the server import.
+    // Tests only: forgets the listener.
     static void resetForTest();
 
 private:
@@ -104,5 +101,6 @@ private:
     static QCoro::Task<> importFromServer(QPointer<QWidget> context, QPointer<LoadingOverlay> overlay,
                                           BusinessManager *business, QPointer<SpUtils> store,
                                           QPointer<CertificateCheckDialog> dialog, QString transferPassword,
-                                          QString account, Imported onImported, QString host);
+                                          QString account, Imported onImported, QString host,
+                                          ServerImport serverImport);
 };
