@@ -667,6 +667,8 @@ private Q_SLOTS:
         fromChart.closeTicketByPanelEntry();
         QCOMPARE(recording->panels, QStringList{QStringLiteral("7:1")});
         QVERIFY(m_alerts.isEmpty());
+        // The kept answers hold copies of the manager, which hold the recorder.
+        recording->yes.clear();
     }
 };
 
