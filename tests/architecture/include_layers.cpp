@@ -31,10 +31,10 @@ QStringList backticked(const QString &cell)
 // named *_view_model*) includes none of them: it announces notices, errors
 // and navigation with signals, and the pages that show it act on them.
 const QStringList kUiActionHeaders{
-    QStringLiteral("ui_kit/helpers/ui_utils.h"),      QStringLiteral("ui_kit/helpers/toast_host.h"),
-    QStringLiteral("ui_kit/helpers/toast_utils.h"),   QStringLiteral("ui_kit/helpers/toast_desktop_widget.h"),
-    QStringLiteral("ui_kit/helpers/movable_alert.h"), QStringLiteral("ui_kit/helpers/page_navigator.h"),
-    QStringLiteral("ui_kit/helpers/route_utils.h"),   QStringLiteral("app/first_route_page.h"),
+    QStringLiteral("ui_kit/widgets/ui_utils.h"),    QStringLiteral("ui_kit/helpers/toast_host.h"),
+    QStringLiteral("ui_kit/helpers/toast_utils.h"), QStringLiteral("ui_kit/helpers/toast_desktop_widget.h"),
+    QStringLiteral("ui_kit/widgets/dialog_util.h"), QStringLiteral("ui_kit/helpers/page_navigator.h"),
+    QStringLiteral("ui_kit/helpers/route_utils.h"), QStringLiteral("app/first_route_page.h"),
 };
 
 // The feature folder (business/<feature>) of an include path with a ui/

@@ -161,13 +161,14 @@ const QStringList kHandedInMakers{
     QStringLiteral("TradeMessageManagerInterface::install"),
     QStringLiteral("TradeMessageSink::install"),
     QStringLiteral("PlaceOrdersMsgManagerInterface::install"),
+    // The one-button alerts and the trading guard's question: the ui kit's
+    // alert box, which their callers show themselves (no presenter to install).
+    QStringLiteral("MovableAlertPresenter::install"),
 };
 
 // Makers, factories and installed interfaces still reached through a global
 // setter of their own until they are handed in too.
-const QStringList kStillGlobalMakers{
-    QStringLiteral("MovableAlertPresenter::install"),
-};
+const QStringList kStillGlobalMakers{};
 
 // Global for good, because the process has exactly one of each. (The clock
 // and the log have no instance(): AppClock is installed, Log is static.)

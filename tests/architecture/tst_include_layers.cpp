@@ -70,11 +70,11 @@ const FixtureFile kFixtureFiles[] = {
     {"zendramobile/startup/entry.cpp", "#include \"business/sign/form.h\"\n"},
     {"zendramobile/business/sign/form.h", "#pragma once\n"},
     {"zendramobile/business/settings/page.h", "#pragma once\n#include \"business/shell/hooks.h\"\n"},
-    {"zendramobile/ui_kit/helpers/ui_utils.h", "#pragma once\n"},
+    {"zendramobile/ui_kit/widgets/ui_utils.h", "#pragma once\n"},
     {"zendramobile/ui_kit/helpers/route_utils.h", "#pragma once\n"},
     // A view model's page may show toasts and switch pages.
     {"zendramobile/business/sign/sign_page.cpp",
-     "#include \"ui_kit/helpers/route_utils.h\"\n#include \"ui_kit/helpers/ui_utils.h\"\n"},
+     "#include \"ui_kit/helpers/route_utils.h\"\n#include \"ui_kit/widgets/ui_utils.h\"\n"},
     {"zendramobile/business/sign/sign_view_model.cpp", "#include \"business/main/page.h\"\n"},
 };
 
@@ -230,9 +230,9 @@ private Q_SLOTS:
             << "zendramobile/business/chart/chart.cpp lies in no folder of the README's table";
         QTest::addRow("view model showing a toast")
             << "zendramobile/business/sign/sign_view_model.cpp"
-            << QByteArray("#include \"business/main/page.h\"\n#include \"ui_kit/helpers/ui_utils.h\"\n")
+            << QByteArray("#include \"business/main/page.h\"\n#include \"ui_kit/widgets/ui_utils.h\"\n")
             << "zendramobile/business/sign/sign_view_model.cpp:2 includes "
-               "\"ui_kit/helpers/ui_utils.h\": "
+               "\"ui_kit/widgets/ui_utils.h\": "
                "a view model announces notices and navigation with signals";
         QTest::addRow("view model header switching pages")
             << "zendramobile/business/main/page_view_model.h"

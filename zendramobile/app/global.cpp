@@ -9,11 +9,11 @@
 #include "core/utils/log_utils.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
-#include "ui_kit/helpers/movable_alert.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/toast_utils.h"
-#include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/helpers/window_manager.h"
+#include "ui_kit/widgets/dialog_util.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include <QApplication>
 #include <QList>
@@ -177,15 +177,15 @@ bool Global::globalPermissionIfViewOnly(Session &session)
     if (session.isEnabledTrading()) {
         return false;
     }
-    MovableAlert alert;
-    alert.message = Message::text(QStringLiteral("user_disabled_trading"));
-    alert.okCallBack = [signedIn = QPointer<Session>(&session)] {
+    MovableAlertArgs args;
+    args.okCallBack = [signedIn = QPointer<Session>(&session)] {
         if (!signedIn) {
             return;
         }
         signedIn->setIsEnabledTrading(true);
     };
-    MovableAlertPresenter::show(navigatorKey(), alert);
+    DialogUtil::showMovableAlertInfoDialog(
+        navigatorKey(), Message::text(QStringLiteral("user_disabled_trading")), std::move(args));
     return true;
 }
 

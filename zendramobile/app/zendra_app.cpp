@@ -19,13 +19,13 @@
 #include "ui_kit/helpers/connected_status_code.h"
 #include "ui_kit/helpers/frameless_window.h"
 #include "ui_kit/helpers/page_navigator.h"
-#include "ui_kit/helpers/system_utils.h"
 #include "ui_kit/helpers/toast_host.h"
 #include "ui_kit/helpers/trading_client_link.h"
-#include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/helpers/windows_event_manager.h"
 #include "ui_kit/widgets/loading_overlay.h"
+#include "ui_kit/widgets/system_utils.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include <QGuiApplication>
 

@@ -16,8 +16,8 @@
 #include "startup/app_entry.h"
 #include "support/test_env.h"
 #include "ui_kit/helpers/toast_utils.h"
-#include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/helpers/window_manager.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include <QGuiApplication>
 #include <QScreen>

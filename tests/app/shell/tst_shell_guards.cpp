@@ -6,14 +6,14 @@
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
+#include "support/shown_alerts.h"
 #include "support/test_env.h"
-#include "ui_kit/helpers/movable_alert.h"
 #include "ui_kit/helpers/page_navigator.h"
-#include "ui_kit/helpers/system_utils.h"
 #include "ui_kit/helpers/toast_desktop_widget.h"
 #include "ui_kit/helpers/toast_host.h"
 #include "ui_kit/helpers/toast_utils.h"
-#include "ui_kit/helpers/ui_utils.h"
+#include "ui_kit/widgets/system_utils.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -31,7 +31,6 @@ private:
     std::unique_ptr<Session> m_session;
     ManualClock m_clock;
     std::unique_ptr<PageNavigator> m_navigator;
-    QList<MovableAlert> m_alerts;
 
     Session &currentSession()
     {
@@ -53,19 +52,15 @@ private Q_SLOTS:
         AppClock::install(&m_clock);
         QCoro::waitFor(m_store.init());
         QVERIFY(m_store.isOpen());
-        MovableAlertPresenter::install(
-            [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
     }
     void cleanupTestCase()
     {
-        MovableAlertPresenter::install(nullptr);
         m_navigator.reset();
         m_session.reset();
         AppClock::install(nullptr);
     }
     void init()
     {
-        m_alerts.clear();
         ToastUtils::resetForTest();
         m_navigator = std::make_unique<PageNavigator>();
         m_navigator->resize(1000, 700);
@@ -115,20 +110,26 @@ private Q_SLOTS:
         QSignalSpy switched(&session, &Session::enabledTradingChanged);
 
         QCOMPARE(Global::globalPermissionIfViewOnly(session), stops);
+        const QList<MovableAlertBox *> alerts = shownAlerts();
         if (alertKey.isEmpty()) {
-            QVERIFY(m_alerts.isEmpty());
+            QVERIFY(alerts.isEmpty());
             return;
         }
-        QCOMPARE(m_alerts.size(), 1);
-        QCOMPARE(m_alerts.first().message, Message::text(alertKey));
-        QCOMPARE(m_alerts.first().onlySingle, onlySingle);
-        if (m_alerts.first().okCallBack) {
-            m_alerts.first().okCallBack();
-            QVERIFY(session.isEnabledTrading());
-            // The title bar's lock follows the switch.
-            QCOMPARE(switched.size(), 1);
-            QCOMPARE(switched.first().first().toBool(), true);
+        QCOMPARE(alerts.size(), 1);
+        QCOMPARE(alerts.first()->message(), Message::text(alertKey));
+        QCOMPARE(alerts.first()->isSingle(), onlySingle);
+        QTest::mouseClick(alerts.first()->confirmButton(), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(shownAlerts().isEmpty());
+        if (onlySingle) {
+            // Its OK only closes it.
+            QCOMPARE(session.isEnabledTrading(), tradingEnabled);
+            QVERIFY(switched.isEmpty());
+            return;
         }
+        QVERIFY(session.isEnabledTrading());
+        // The title bar's lock follows the switch.
+        QCOMPARE(switched.size(), 1);
+        QCOMPARE(switched.first().first().toBool(), true);
     }
 
     // The offer to switch trading back on may be answered after the signed-in
@@ -139,11 +140,13 @@ private Q_SLOTS:
         session.userInfo().viewOnly = false;
         session.setIsEnabledTrading(false);
         QVERIFY(Global::globalPermissionIfViewOnly(session));
-        QCOMPARE(m_alerts.size(), 1);
-        QVERIFY(m_alerts.first().okCallBack);
+        QCOMPARE(shownAlerts().size(), 1);
+        MovableAlertBox *offer = shownAlerts().first();
+        QVERIFY(!offer->isSingle());
         m_session.reset();
         // Nothing left to switch on, nothing to fail.
-        m_alerts.first().okCallBack();
+        offer->confirm();
+        QVERIFY(shownAlerts().isEmpty());
     }
 
     void toastTextIsTidied_data()

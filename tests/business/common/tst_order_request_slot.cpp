@@ -8,7 +8,8 @@
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
-#include "ui_kit/helpers/movable_alert.h"
+#include "support/shown_alerts.h"
+#include "ui_kit/helpers/page_navigator.h"
 
 #include <QtTest>
 
@@ -44,6 +45,8 @@ class TestOrderRequestSlot : public QObject
 
     std::unique_ptr<BusinessManager> m_business;
     std::unique_ptr<OrderRequestSlot> m_slot;
+    // The window the trading guard's alerts show over.
+    std::unique_ptr<PageNavigator> m_navigator;
 
     OrderRequestSlot &slot() { return *m_slot; }
 
@@ -62,6 +65,8 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>();
         AppClock::install(m_clock.get());
         m_connected = true;
+        m_navigator = std::make_unique<PageNavigator>();
+        PageNavigator::setAppNavigator(m_navigator.get());
         m_business = std::make_unique<BusinessManager>();
         m_slot = std::make_unique<OrderRequestSlot>(m_business.get(), &m_session);
         m_presenter = RecordingTradeNoticePresenter::setOn(slot());
@@ -72,6 +77,8 @@ private Q_SLOTS:
     {
         m_slot.reset();
         m_business.reset();
+        PageNavigator::setAppNavigator(nullptr);
+        m_navigator.reset();
         m_session.userInfo().viewOnly = false;
         m_session.userInfo().enableTrading = true;
         AppClock::install(nullptr);
@@ -199,9 +206,6 @@ private Q_SLOTS:
     // no overlay and nothing sent, while a pending request keeps its cycle.
     void viewOnlyOrTradingOffIsRefusedAtTheStart()
     {
-        QStringList alerts;
-        MovableAlertPresenter::install(
-            [&alerts](QWidget *, const MovableAlert &alert) { alerts.append(alert.message); });
         start();
         UserInfo &user = m_session.userInfo();
         user.viewOnly = true;
@@ -213,9 +217,10 @@ private Q_SLOTS:
         std::optional<OrderRequestResult> answered = QCoro::waitFor(slot().send(sender));
         QVERIFY(!sent);
         QVERIFY(answered && !answered->success);
-        QCOMPARE(alerts,
+        QCOMPARE(shownAlertTexts(),
                  QStringList{QStringLiteral("Trading is disabled, please contact the support team.")});
-        QCOMPARE(answered->message, alerts.first());
+        QVERIFY(shownAlerts().first()->isSingle());
+        QCOMPARE(answered->message, shownAlertTexts().first());
 
         user.viewOnly = false;
         user.enableTrading = false;
@@ -223,14 +228,16 @@ private Q_SLOTS:
         QVERIFY(!sent);
         QCOMPARE(answered->message, Message::text(QStringLiteral("user_disabled_trading")));
         QVERIFY(!slot().showLoadingWillDismissAfterCustomTime());
+        const QStringList alerts = shownAlertTexts();
         QCOMPARE(alerts.size(), 3);
         QCOMPARE(alerts.last(), Message::text(QStringLiteral("user_disabled_trading")));
+        // The question offers to switch trading back on.
+        QVERIFY(!shownAlerts().last()->isSingle());
         // Only the first request ever raised the overlay; its cycle goes on.
         QCOMPARE(m_presenter->overlayShows, 1);
         QVERIFY(slot().hasTimer());
         QVERIFY(m_presenter->messageBoxes.isEmpty());
         QVERIFY(m_presenter->toasts.isEmpty());
-        MovableAlertPresenter::install(nullptr);
     }
 
     // The guard reads the signed-in state the slot is handed: none yet (the
@@ -238,8 +245,9 @@ private Q_SLOTS:
     // refuses nothing; handed later, it refuses from then on.
     void guardReadsTheSignedInStateItIsHanded()
     {
-        int refusals = 0;
-        MovableAlertPresenter::install([&refusals](QWidget *, const MovableAlert &) { ++refusals; });
+        const auto refusals = [] {
+            return shownAlerts().size();
+        };
         auto session = std::make_unique<Session>(m_store);
         session->userInfo().viewOnly = true;
         OrderRequestSlot later(m_business.get());
@@ -247,17 +255,16 @@ private Q_SLOTS:
         QVERIFY(later.showLoadingWillDismissAfterCustomTime());
         later.clear();
 
-        QCOMPARE(refusals, 0);
+        QCOMPARE(refusals(), 0);
 
         later.setSession(*session);
         QVERIFY(!later.showLoadingWillDismissAfterCustomTime());
-        QCOMPARE(refusals, 1);
+        QCOMPARE(refusals(), 1);
 
         session.reset();
         QVERIFY(later.showLoadingWillDismissAfterCustomTime());
         later.clear();
-        QCOMPARE(refusals, 1);
-        MovableAlertPresenter::install(nullptr);
+        QCOMPARE(refusals(), 1);
     }
 
     // Without a connection check installed, no client means not connected.

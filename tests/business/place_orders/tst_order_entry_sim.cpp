@@ -28,8 +28,8 @@
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
 #include "support/session_store_fixture.h"
+#include "support/shown_alerts.h"
 #include "support/test_ca.h"
-#include "ui_kit/helpers/movable_alert.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/widgets/common_hover_button.h"
@@ -76,7 +76,6 @@ class TestOrderEntrySim : public QObject
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<SimBroker> m_sim;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
-    QList<MovableAlert> m_alerts;
     bool m_initDone = false;
     QString m_account;
 
@@ -153,9 +152,6 @@ private Q_SLOTS:
         user().password = kPassword;
         user().boToken = QStringLiteral("bo-token");
         m_presenter = RecordingTradeNoticePresenter::setOn(m_context.orderRequests);
-        m_alerts.clear();
-        MovableAlertPresenter::install(
-            [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
         m_accountSettings.emplace(m_configs, session());
         const auto messages =
             std::make_shared<TradeMessageManager>(m_business.get(), m_context.app, *m_accountSettings,
@@ -199,7 +195,6 @@ private Q_SLOTS:
         m_context.tradeMessages = nullptr;
         m_context.tradeMessageSink = nullptr;
         m_context.orderMessages = nullptr;
-        MovableAlertPresenter::install(nullptr);
         // Nothing left pending for the next case.
         m_context.orderRequests.clear();
         m_context.trades = nullptr;
@@ -243,7 +238,7 @@ private Q_SLOTS:
         QCOMPARE(market->item(PlaceOrdersItemType::quantity)->doubleValue(), 0.1);
         m_clock->advance(2100);
         QTest::mouseClick(market->priceButtons()->rightTile(), Qt::LeftButton);
-        QVERIFY(m_alerts.isEmpty());
+        QVERIFY(shownAlerts(&navigator).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!m_context.orderRequests.orderRequestPending(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_presenter->tradeMessages.isEmpty(), 10000);
         // One toast for the order: its fill.
@@ -261,9 +256,12 @@ private Q_SLOTS:
         QCOMPARE(limit->item(PlaceOrdersItemType::limitPrice)->doubleValue(), 1.06);
         m_clock->advance(2100);
         QTest::mouseClick(limit->placeButtons()->buyButton(), Qt::LeftButton);
-        QCOMPARE(m_alerts.size(), 1);
-        QVERIFY(m_alerts.first().okCallBack);
-        m_alerts.first().okCallBack();
+        // The question opens over the window; its YES sends the order.
+        QCOMPARE(shownAlerts(&navigator).size(), 1);
+        MovableAlertBox *question = shownAlerts(&navigator).first();
+        QVERIFY(!question->isSingle());
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(shownAlerts(&navigator).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!m_context.orderRequests.orderRequestPending(), 10000);
         bool working = false;
         QTRY_VERIFY_WITH_TIMEOUT(

@@ -25,9 +25,9 @@
 #include "support/tab_walk.h"
 #include "support/test_decimal.h"
 #include "support/test_env.h"
-#include "ui_kit/helpers/system_utils.h"
 #include "ui_kit/widgets/common_hover_button.h"
 #include "ui_kit/widgets/focus_order.h"
+#include "ui_kit/widgets/system_utils.h"
 
 #include <QApplication>
 #include <QLabel>

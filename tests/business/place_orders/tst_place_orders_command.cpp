@@ -16,8 +16,9 @@
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "support/session_store_fixture.h"
+#include "support/shown_alerts.h"
 #include "support/test_decimal.h"
-#include "ui_kit/helpers/movable_alert.h"
+#include "ui_kit/helpers/page_navigator.h"
 
 #include <QtTest>
 
@@ -138,13 +139,17 @@ class TestPlaceOrdersCommand : public QObject
     // The signed-in account's preferences, made fresh for each test.
     std::optional<SettingsDataManager> m_accountSettings;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
-    QList<MovableAlert> m_alerts;
+    // The window the program's alert boxes show over.
+    std::unique_ptr<PageNavigator> m_navigator;
     // The slot the command sends through, new for every case.
     BusinessManager m_business;
     std::unique_ptr<OrderRequestSlot> m_requests;
     std::unique_ptr<PlaceOrdersCommand> m_command;
 
     Session &session() { return m_store->session(); }
+
+    // The alert boxes open now, oldest first.
+    QList<MovableAlertBox *> alerts() const { return shownAlerts(m_navigator.get()); }
 
     // What the trader was told, on whichever channel.
     QList<Refusal> told() const
@@ -156,8 +161,8 @@ class TestPlaceOrdersCommand : public QObject
         for (const QString &text : m_presenter->messageBoxes) {
             list.append({Channel::messageBox, text});
         }
-        for (const MovableAlert &alert : m_alerts) {
-            list.append({Channel::alert, alert.message});
+        for (const QString &text : shownAlertTexts(m_navigator.get())) {
+            list.append({Channel::alert, text});
         }
         return list;
     }
@@ -170,9 +175,8 @@ private Q_SLOTS:
         m_store = std::make_unique<SessionStoreFixture>();
         Message::resetForTest();
         m_accountSettings.emplace(m_configs, session());
-        m_alerts.clear();
-        MovableAlertPresenter::install(
-            [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert); });
+        m_navigator = std::make_unique<PageNavigator>();
+        PageNavigator::setAppNavigator(m_navigator.get());
         m_requests = std::make_unique<OrderRequestSlot>(&m_business, &session());
         m_presenter = RecordingTradeNoticePresenter::setOn(*m_requests);
         // The desktop presenter, so the refusals and questions reach the recorded alert box.
@@ -190,7 +194,8 @@ private Q_SLOTS:
         symbolMap().clear();
         m_command.reset();
         m_requests.reset();
-        MovableAlertPresenter::install(nullptr);
+        PageNavigator::setAppNavigator(nullptr);
+        m_navigator.reset();
         m_accountSettings.reset();
         m_store.reset();
     }
@@ -281,10 +286,10 @@ private Q_SLOTS:
         session().userInfo().viewOnly = false;
         session().userInfo().enableTrading = false;
         m_command->placeOrderBy(buy(1));
-        QCOMPARE(m_alerts.size(), 2);
-        QCOMPARE(m_alerts.first().message,
+        QCOMPARE(alerts().size(), 2);
+        QCOMPARE(alerts().first()->message(),
                  QStringLiteral("Trading is disabled, please contact the support team."));
-        QCOMPARE(m_alerts.last().message, Message::text(QStringLiteral("user_disabled_trading")));
+        QCOMPARE(alerts().last()->message(), Message::text(QStringLiteral("user_disabled_trading")));
         QVERIFY(m_presenter->toasts.isEmpty());
         QCOMPARE(m_presenter->overlayShows, 0);
     }
@@ -470,16 +475,16 @@ private Q_SLOTS:
         // Confirmations off: only the hint holds the order back.
         m_command->placeOrderBy(args);
         if (hint.isEmpty()) {
-            QVERIFY(m_alerts.isEmpty());
+            QVERIFY(alerts().isEmpty());
             QCOMPARE(m_presenter->toasts.size(), 1);
             QCOMPARE(m_presenter->toasts.first().text, kNotConnected);
             return;
         }
-        QCOMPARE(m_alerts.size(), 1);
-        QVERIFY2(m_alerts.first().message.startsWith(hint + QStringLiteral("\n\n")),
-                 qPrintable(m_alerts.first().message));
+        QCOMPARE(alerts().size(), 1);
+        QVERIFY2(alerts().first()->message().startsWith(hint + QStringLiteral("\n\n")),
+                 qPrintable(alerts().first()->message()));
         QVERIFY(m_presenter->toasts.isEmpty());
-        m_alerts.first().okCallBack();
+        alerts().first()->confirm();
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, kNotConnected);
     }
@@ -493,7 +498,7 @@ private Q_SLOTS:
         PlaceOrdersDataModel::find(items, PlaceOrdersItemType::slippage)->number = dec(2);
         m_accountSettings->orderConfirmText = QStringLiteral("0");
         m_command->placeOrderByDataModel(model, kEurUsd, OrderSide::buy);
-        QVERIFY(m_alerts.isEmpty());
+        QVERIFY(alerts().isEmpty());
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, kNotConnected);
     }
@@ -565,12 +570,12 @@ private Q_SLOTS:
         args.needDiaLog = true;
         args.sl = dec(1.1);
         m_command->placeOrderBy(args);
-        QCOMPARE(m_alerts.size(), 1);
-        QCOMPARE(m_alerts.first().message, QStringLiteral("Buy 1 Lot 100,000 EUR/USD at market price?"));
+        QCOMPARE(alerts().size(), 1);
+        QCOMPARE(alerts().first()->message(), QStringLiteral("Buy 1 Lot 100,000 EUR/USD at market price?"));
         QCOMPARE(m_presenter->toasts.size(), 1);
         // The bid falls under the stop loss; OK still sends what was checked.
         symbolMap().value(kEurUsd)->setBid(1.09);
-        m_alerts.first().okCallBack();
+        alerts().first()->confirm();
         QCOMPARE(m_presenter->toasts.size(), 2);
         QCOMPARE(m_presenter->toasts.last().text, kNotConnected);
     }
@@ -585,12 +590,12 @@ private Q_SLOTS:
         PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->number = dec(1);
         PlaceOrdersDataModel::find(items, PlaceOrdersItemType::limitPrice)->number = dec("1.05000");
         m_command->placeOrderByDataModel(model, kEurUsd, OrderSide::buy);
-        QCOMPARE(m_alerts.size(), 1);
-        QCOMPARE(m_alerts.first().message,
+        QCOMPARE(alerts().size(), 1);
+        QCOMPARE(alerts().first()->message(),
                  QStringLiteral("Buy limit 1 Lot 100,000 EUR/USD at price 1.05000?"));
         m_accountSettings->orderConfirmText = QStringLiteral("0");
         m_command->placeOrderByDataModel(model, kEurUsd, OrderSide::buy);
-        QCOMPARE(m_alerts.size(), 1);
+        QCOMPARE(alerts().size(), 1);
         QCOMPARE(m_presenter->toasts.size(), 1);
     }
 
@@ -607,7 +612,7 @@ private Q_SLOTS:
         QCOMPARE(recording->questions,
                  QStringList{QStringLiteral("Buy 1 Lot 100,000 EUR/USD at market price?")});
         QCOMPARE(recording->tradingChecks, 1);
-        QVERIFY(m_alerts.isEmpty());
+        QVERIFY(alerts().isEmpty());
         QVERIFY(m_presenter->toasts.isEmpty());
         recording->yes.first()();
         QCOMPARE(m_presenter->toasts.size(), 1);
@@ -617,7 +622,7 @@ private Q_SLOTS:
         command.placeOrderBy(args);
         QCOMPARE(recording->questions.size(), 1);
         QCOMPARE(recording->tradingChecks, 2);
-        QVERIFY(m_alerts.isEmpty());
+        QVERIFY(alerts().isEmpty());
         QCOMPARE(m_presenter->toasts.size(), 1);
     }
 
@@ -629,7 +634,7 @@ private Q_SLOTS:
         PlaceOrderArgs args = buy(1);
         args.needDiaLog = true;
         command.placeOrderBy(args);
-        QVERIFY(m_alerts.isEmpty());
+        QVERIFY(alerts().isEmpty());
         QVERIFY(m_presenter->toasts.isEmpty());
         session().userInfo().viewOnly = true;
         QVERIFY(PlaceOrdersPresenter::tradingRefused(nullptr, session()));
@@ -649,7 +654,7 @@ private Q_SLOTS:
         cancel.order = order;
         cancel.closeOrder();
         QCOMPARE(recording->questions, QStringList{OrderOperateManager::cancelQuestion(order)});
-        QVERIFY(m_alerts.isEmpty());
+        QVERIFY(alerts().isEmpty());
         QVERIFY(m_presenter->toasts.isEmpty());
         recording->yes.first()();
         QCOMPARE(m_presenter->toasts.size(), 1);
@@ -666,7 +671,7 @@ private Q_SLOTS:
         fromChart.ticket = ticket;
         fromChart.closeTicketByPanelEntry();
         QCOMPARE(recording->panels, QStringList{QStringLiteral("7:1")});
-        QVERIFY(m_alerts.isEmpty());
+        QVERIFY(alerts().isEmpty());
         // The kept answers hold copies of the manager, which hold the recorder.
         recording->yes.clear();
     }

@@ -29,8 +29,9 @@
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
 #include "support/app/sim_app_fixture.h"
+#include "support/shown_alerts.h"
 #include "support/test_ca.h"
-#include "ui_kit/helpers/movable_alert.h"
+#include "ui_kit/helpers/page_navigator.h"
 #include "zendra_ams/zendra_ams.h"
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/korrin_client_api.h"
@@ -100,7 +101,8 @@ class TestPlaceOrdersSim : public QObject
     std::optional<SettingsDataManager> m_accountSettings;
     SimBroker *m_sim = nullptr;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
-    QStringList m_alerts;
+    // The window the program's alert boxes show over.
+    std::unique_ptr<PageNavigator> m_navigator;
     QString m_account;
 
     ZendraClientBiz *client() const { return m_app->business().client(); }
@@ -192,10 +194,9 @@ private Q_SLOTS:
         m_accountSettings.emplace(m_configs, m_app->session());
         m_sim->setPrice(kEurUsd, 1.0850, 1.0852);
         m_presenter = std::make_shared<RecordingTradeNoticePresenter>();
-        m_alerts.clear();
+        m_navigator = std::make_unique<PageNavigator>();
+        PageNavigator::setAppNavigator(m_navigator.get());
         m_orderEntry = std::make_shared<MovableAlertPlaceOrdersPresenter>(m_app->session());
-        MovableAlertPresenter::install(
-            [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
         const auto messages = std::make_shared<TradeMessageManager>(
             &m_app->business(), m_app->appUtils(), *m_accountSettings, m_app->session(), m_presenter);
         m_app->setTradeMessages(messages);
@@ -218,6 +219,8 @@ private Q_SLOTS:
         m_app.reset();
         m_sim = nullptr;
         m_clock.reset();
+        PageNavigator::setAppNavigator(nullptr);
+        m_navigator.reset();
     }
 
     void placeAndModify_data()
@@ -406,7 +409,7 @@ private Q_SLOTS:
         PlaceOrdersDataModel panel(m_configs.serverVersion);
         fill(panel, BehaviorType::marketEnter, OrderType::market, {{Kind::quantity, QStringLiteral("0.1")}});
         command.placeOrderByDataModel(panel, kEurUsd, OrderSide::buy);
-        QCOMPARE(m_alerts,
+        QCOMPARE(shownAlertTexts(m_navigator.get()),
                  QStringList{QStringLiteral("Trading is disabled, please contact the support team.")});
         QCOMPARE(m_presenter->overlayShows, 0);
 

@@ -19,7 +19,8 @@
 #include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
 #include "support/session_store_fixture.h"
-#include "ui_kit/helpers/movable_alert.h"
+#include "support/shown_alerts.h"
+#include "ui_kit/helpers/page_navigator.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -130,9 +131,9 @@ class TestPlaceOrdersViewModel : public QObject
     BusinessManager m_business;
     std::unique_ptr<OrderRequestSlot> m_requests;
     // The desktop presenter the panels are handed, so the refusals and
-    // questions reach the recorded alert box.
+    // questions reach the alert box over the test's window.
     std::shared_ptr<PlaceOrdersPresenter> m_orderEntry;
-    QStringList m_alerts;
+    std::unique_ptr<PageNavigator> m_navigator;
 
     Session &session() { return m_store->session(); }
     SpUtils &store() { return m_store->store(); }
@@ -148,10 +149,9 @@ private Q_SLOTS:
         m_requests = std::make_unique<OrderRequestSlot>(&m_business, &session());
         m_requests->setConnectionCheck([] { return false; });
         m_presenter = RecordingTradeNoticePresenter::setOn(*m_requests);
-        m_alerts.clear();
+        m_navigator = std::make_unique<PageNavigator>();
+        PageNavigator::setAppNavigator(m_navigator.get());
         m_orderEntry = std::make_shared<MovableAlertPlaceOrdersPresenter>(session());
-        MovableAlertPresenter::install(
-            [this](QWidget *, const MovableAlert &alert) { m_alerts.append(alert.message); });
         session().setSvrAddress(QStringLiteral("localhost:1/WEBTRADER"));
         symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd(), m_configs, session()));
     }
@@ -162,7 +162,8 @@ private Q_SLOTS:
         symbolMap().clear();
         businessEventBus().resetForTest();
         m_requests.reset();
-        MovableAlertPresenter::install(nullptr);
+        PageNavigator::setAppNavigator(nullptr);
+        m_navigator.reset();
         AppClock::install(nullptr);
         m_clock.reset();
         m_accountSettings.reset();
@@ -333,7 +334,7 @@ private Q_SLOTS:
 
         session().userInfo().viewOnly = true;
         manager.placeOrderAction(OrderSide::sell);
-        QCOMPARE(m_alerts,
+        QCOMPARE(shownAlertTexts(m_navigator.get()),
                  QStringList{QStringLiteral("Trading is disabled, please contact the support team.")});
         QCOMPARE(m_presenter->toasts.size(), 1);
         session().userInfo().viewOnly = false;

@@ -20,7 +20,6 @@
 #include "core/utils/time_utils.h"
 #include "generated/json/json_convert.h"
 #include "res/current_theme.h"
-#include "ui_kit/helpers/movable_alert.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -37,9 +36,6 @@ void resetApplicationState()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
-
-    // Hooks and presenters the features install.
-    MovableAlertPresenter::install(nullptr);
 
     // Feature state.
     symbolMap().clear();

@@ -8,11 +8,11 @@
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/route_utils.h"
 #include "ui_kit/helpers/sound_player.h"
-#include "ui_kit/helpers/system_utils.h"
 #include "ui_kit/helpers/toast_host.h"
 #include "ui_kit/helpers/trading_client_link.h"
 #include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/helpers/windows_event_manager.h"
+#include "ui_kit/widgets/system_utils.h"
 
 #include <QFile>
 #include <QLabel>

@@ -7,7 +7,6 @@
 #include "res/text_styles.h"
 #include "support/test_env.h"
 #include "ui_kit/helpers/page_navigator.h"
-#include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/widgets/bottom_list_sheet.h"
 #include "ui_kit/widgets/common_hover_button.h"
 #include "ui_kit/widgets/custom_bottom_dialog.h"
@@ -17,6 +16,7 @@
 #include "ui_kit/widgets/movable_alert_box.h"
 #include "ui_kit/widgets/overlay_layer.h"
 #include "ui_kit/widgets/shared_views.h"
+#include "ui_kit/widgets/ui_utils.h"
 #include "widget_test_helpers.h"
 
 #include <QLabel>

@@ -20,7 +20,7 @@
 #include "core/utils/time_utils.h"
 #include "ui_kit/helpers/chart_server_link.h"
 #include "ui_kit/helpers/page_navigator.h"
-#include "ui_kit/helpers/ui_utils.h"
+#include "ui_kit/widgets/ui_utils.h"
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/business/login_info.h"
 

@@ -6,9 +6,9 @@
 #include "res/current_theme.h"
 #include "ui_kit/chrome/window_toolbar.h"
 #include "ui_kit/helpers/frameless_window.h"
-#include "ui_kit/helpers/system_utils.h"
 #include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/widgets/hover_widget.h"
+#include "ui_kit/widgets/system_utils.h"
 
 #include <QPainter>
 #include <QUrl>

@@ -1,15 +1,16 @@
 #include "ui_kit/widgets/dialog_util.h"
 
 #include "core/languages/language_utils.h"
+#include "core/utils/log_utils.h"
 #include "core/utils/string_utils.h"
 #include "res/app_fonts.h"
 #include "res/colors/dialog_colors.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
-#include "ui_kit/helpers/system_utils.h"
 #include "ui_kit/widgets/movable_alert_box.h"
 #include "ui_kit/widgets/overlay_layer.h"
 #include "ui_kit/widgets/position_changeable_by_dragging_widget.h"
+#include "ui_kit/widgets/system_utils.h"
 
 #include <QFontMetricsF>
 #include <QPointer>
@@ -55,6 +56,7 @@ void DialogUtil::showMovableAlertInfoDialog(QWidget *context, const QString &mes
     }
     QWidget *host = OverlayLayer::hostFor(context);
     if (!host) {
+        Log::e(QStringLiteral("Alert not shown, no window to show it on: ") + message);
         return;
     }
     const QRectF place = alertPlacement(host, message);

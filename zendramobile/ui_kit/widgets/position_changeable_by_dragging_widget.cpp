@@ -1,7 +1,7 @@
 #include "ui_kit/widgets/position_changeable_by_dragging_widget.h"
 
-#include "ui_kit/helpers/system_utils.h"
 #include "ui_kit/widgets/rtl_geometry.h"
+#include "ui_kit/widgets/system_utils.h"
 
 #include <QEvent>
 #include <QMouseEvent>

@@ -3,8 +3,6 @@
 #include "app/global/app_configs.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_hooks.h"
-#include "ui_kit/helpers/movable_alert.h"
-#include "ui_kit/widgets/dialog_util.h"
 #include "ui_kit/widgets/loading_animation.h"
 #include "ui_kit/widgets/loading_overlay.h"
 
@@ -20,13 +18,6 @@ void languageUsed(LoadingOverlay &overlay, MultiLanguage language)
 
 void SharedViews::install(LoadingOverlay &overlay, HttpHooks &http, const AppConfigs &configs)
 {
-    MovableAlertPresenter::install([](QWidget *context, const MovableAlert &alert) {
-        MovableAlertArgs args;
-        args.onlySingle = alert.onlySingle;
-        args.singleTitleStyle = alert.singleTitleStyle;
-        args.okCallBack = alert.okCallBack;
-        DialogUtil::showMovableAlertInfoDialog(context, alert.message, std::move(args));
-    });
     http.showLoading = [&overlay] {
         overlay.show();
     };
@@ -40,7 +31,6 @@ void SharedViews::install(LoadingOverlay &overlay, HttpHooks &http, const AppCon
 
 void SharedViews::uninstall(HttpHooks &http)
 {
-    MovableAlertPresenter::install(nullptr);
     http.showLoading = nullptr;
     http.dismissLoading = nullptr;
     Message::instance().setLanguageUsedListener(nullptr);

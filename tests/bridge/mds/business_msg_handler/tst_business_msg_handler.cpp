@@ -11,7 +11,7 @@
 #include "core/utils/app_clock.h"
 #include "fake_business_client_port.h"
 #include "support/session_store_fixture.h"
-#include "ui_kit/helpers/movable_alert.h"
+#include "support/shown_alerts.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/toast_host.h"
 #include "zendra_mds/business/login_info.h"
@@ -110,7 +110,6 @@ class TestBusinessMsgHandler : public QObject
     std::unique_ptr<BusRecorder> m_bus;
     QuoteHub m_quotes;
     std::shared_ptr<BusinessMsgHandler> m_handler;
-    QStringList m_alerts;
 
     // The preferences store and signed-in state of the test function under way.
     SpUtils &store() { return m_store->store(); }
@@ -141,10 +140,6 @@ private Q_SLOTS:
         m_orderMessagesSlot = m_placeOrders;
         m_tradeMessagesSlot = m_tradeMessages;
 
-        m_alerts.clear();
-        MovableAlertPresenter::install(
-            [this](QWidget *, const MovableAlert &alert) { m_alerts << alert.message; });
-
         m_bus = std::make_unique<BusRecorder>();
         const std::shared_ptr<FakeAccountPage> page = m_accountPage;
         m_handler = std::make_shared<BusinessMsgHandler>(
@@ -158,7 +153,6 @@ private Q_SLOTS:
         m_handler.reset();
         m_bus.reset();
         businessEventBus().resetForTest();
-        MovableAlertPresenter::install(nullptr);
         m_orderMessagesSlot = nullptr;
         m_tradeMessagesSlot = nullptr;
 
@@ -649,10 +643,16 @@ private Q_SLOTS:
         PFXFileViewModel::setLoggedInWithCertificate(true);
         PFXFileViewModel::setPFXData(QByteArray("pfx bytes"), kSignedIn, kWlHost);
         PFXFileViewModel::setPFXFilePwd(QStringLiteral("pfx password"), kSignedIn, kWlHost);
+        // The alerts show over the window; 120 after sign-in with a window is
+        // the next test's.
+        PageNavigator navigator;
+        if (code != 120 || !signInCompleted) {
+            PageNavigator::setAppNavigator(&navigator);
+        }
 
         m_handler->onCertRejectData(error(code), importCert);
         QTEST(m_bus->take(), "fired");
-        QTEST(m_alerts, "alerts");
+        QTEST(shownAlertTexts(&navigator), "alerts");
         QCOMPARE(m_pfxDialogs->calls, QStringList());
 
         // 125: the certificate is no longer used, in memory nor on disk.

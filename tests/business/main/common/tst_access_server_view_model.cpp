@@ -18,7 +18,7 @@
 #include "support/test_http.h"
 #include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/helpers/toast_host.h"
-#include "ui_kit/helpers/ui_utils.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include <QSignalSpy>
 #include <QtTest>

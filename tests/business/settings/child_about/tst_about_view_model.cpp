@@ -13,7 +13,7 @@
 #include "support/test_env.h"
 #include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/toast_host.h"
-#include "ui_kit/helpers/ui_utils.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include "support/fake_key_backend.h"
 

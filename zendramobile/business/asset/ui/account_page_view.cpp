@@ -11,10 +11,10 @@
 #include "res/asset_image.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
-#include "ui_kit/helpers/system_utils.h"
 #include "ui_kit/widgets/common_radio_widget.h"
 #include "ui_kit/widgets/custom_scroll_bar_theme.h"
 #include "ui_kit/widgets/hover_bubble_widget.h"
+#include "ui_kit/widgets/system_utils.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

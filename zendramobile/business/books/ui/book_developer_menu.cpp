@@ -6,8 +6,8 @@
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/log_utils.h"
-#include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/widgets/custom_bottom_dialog.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "business/books/ui/order_search_submit.h"
 
-#include "ui_kit/helpers/system_utils.h"
+#include "ui_kit/widgets/system_utils.h"
 
 bool OrderSearchSubmit::onSubmitted(const QString &text, const QString &selected)
 {

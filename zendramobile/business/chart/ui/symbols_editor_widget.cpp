@@ -8,9 +8,9 @@
 #include "res/asset_image.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
-#include "ui_kit/helpers/system_utils.h"
 #include "ui_kit/widgets/list_search_widget.h"
 #include "ui_kit/widgets/rtl_geometry.h"
+#include "ui_kit/widgets/system_utils.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -4,8 +4,8 @@
 #include "business/common/connection/zd_socket_state_view.h"
 #include "res/current_theme.h"
 #include "ui_kit/helpers/page_navigator.h"
-#include "ui_kit/helpers/system_utils.h"
 #include "ui_kit/widgets/loading_layout.h"
+#include "ui_kit/widgets/system_utils.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

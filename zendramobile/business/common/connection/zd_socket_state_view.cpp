@@ -12,9 +12,9 @@
 #include "res/dimens.h"
 #include "ui_kit/helpers/connected_status_code.h"
 #include "ui_kit/helpers/trading_client_link.h"
-#include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/widgets/overlay_layer.h"
 #include "ui_kit/widgets/rtl_geometry.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include <QMouseEvent>
 #include <QPainter>

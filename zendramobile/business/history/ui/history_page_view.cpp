@@ -15,9 +15,9 @@
 #include "core/utils/app_clock.h"
 #include "core/utils/string_utils.h"
 #include "res/current_theme.h"
-#include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/widgets/left_to_right_cells.h"
 #include "ui_kit/widgets/loading_indicator.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

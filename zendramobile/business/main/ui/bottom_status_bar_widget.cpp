@@ -23,10 +23,10 @@
 #include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/helpers/connected_status_code.h"
 #include "ui_kit/helpers/tap_detector.h"
-#include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/widgets/custom_wl_image.h"
 #include "ui_kit/widgets/overlay_layer.h"
 #include "ui_kit/widgets/rtl_geometry.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -2,8 +2,8 @@
 
 #include "ui_kit/helpers/audio_player_utils.h"
 #include "ui_kit/helpers/toast_utils.h"
-#include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/widgets/loading_overlay.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 void MainWindowNoticePresenter::showRequestOverlay()
 {

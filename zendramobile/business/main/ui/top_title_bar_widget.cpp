@@ -22,10 +22,10 @@
 #include "res/desktop_images.h"
 #include "ui_kit/chrome/common_top_bar.h"
 #include "ui_kit/chrome/window_toolbar.h"
-#include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/widgets/hover_widget.h"
 #include "ui_kit/widgets/overlay_layer.h"
 #include "ui_kit/widgets/rtl_geometry.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

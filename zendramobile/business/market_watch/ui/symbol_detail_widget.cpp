@@ -13,7 +13,6 @@
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
 #include "ui_kit/helpers/net_work_utils.h"
-#include "ui_kit/helpers/system_utils.h"
 #include "ui_kit/widgets/classic_style_shadow_border_widget.h"
 #include "ui_kit/widgets/common_hover_button.h"
 #include "ui_kit/widgets/custom_scroll_bar_theme.h"
@@ -21,6 +20,7 @@
 #include "ui_kit/widgets/loading_indicator.h"
 #include "ui_kit/widgets/overlay_layer.h"
 #include "ui_kit/widgets/position_changeable_by_dragging_widget.h"
+#include "ui_kit/widgets/system_utils.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

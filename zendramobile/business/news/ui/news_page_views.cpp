@@ -7,13 +7,13 @@
 #include "core/languages/message_utils.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
-#include "ui_kit/helpers/system_utils.h"
 #include "ui_kit/widgets/custom_network_image.h"
 #include "ui_kit/widgets/custom_scroll_bar_theme.h"
 #include "ui_kit/widgets/hover_image_widget.h"
 #include "ui_kit/widgets/loading_indicator.h"
 #include "ui_kit/widgets/sideways_page_column.h"
 #include "ui_kit/widgets/start_aligned_label.h"
+#include "ui_kit/widgets/system_utils.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

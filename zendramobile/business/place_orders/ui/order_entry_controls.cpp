@@ -14,13 +14,13 @@
 #include "res/colors/place_order_colors.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
-#include "ui_kit/helpers/system_utils.h"
 #include "ui_kit/widgets/common_hover_button.h"
 #include "ui_kit/widgets/filtering_text_input_formatter.h"
 #include "ui_kit/widgets/hover_image_widget.h"
 #include "ui_kit/widgets/list_search_widget.h"
 #include "ui_kit/widgets/number_text_input_formatter.h"
 #include "ui_kit/widgets/overlay_layer.h"
+#include "ui_kit/widgets/system_utils.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -5,9 +5,9 @@
 #include "business/place_orders/ui/place_order_entry_widget.h"
 #include "business/shell/session_context.h"
 #include "core/storage/session.h"
-#include "ui_kit/helpers/movable_alert.h"
 #include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/page_navigator.h"
+#include "ui_kit/widgets/dialog_util.h"
 
 #include <memory>
 
@@ -18,10 +18,9 @@ MovableAlertPlaceOrdersPresenter::MovableAlertPlaceOrdersPresenter(Session &sess
 
 void MovableAlertPlaceOrdersPresenter::askConfirmation(const QString &question, std::function<void()> onYes)
 {
-    MovableAlert alert;
-    alert.message = question;
-    alert.okCallBack = std::move(onYes);
-    MovableAlertPresenter::show(Global::navigatorKey(), alert);
+    MovableAlertArgs args;
+    args.okCallBack = std::move(onYes);
+    DialogUtil::showMovableAlertInfoDialog(Global::navigatorKey(), question, std::move(args));
 }
 
 bool MovableAlertPlaceOrdersPresenter::refuseTrading()

@@ -3,11 +3,11 @@
 #include "business/settings/account_list_view_model.h"
 #include "core/storage/session.h"
 #include "core/utils/format_utils.h"
-#include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/widgets/filtering_text_input_formatter.h"
 #include "ui_kit/widgets/list_search_widget.h"
 #include "ui_kit/widgets/loading_indicator.h"
 #include "ui_kit/widgets/loading_overlay.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include <QLineEdit>
 

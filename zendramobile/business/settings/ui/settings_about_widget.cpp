@@ -12,14 +12,14 @@
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
 #include "res/window_text_styles.h"
-#include "ui_kit/helpers/system_utils.h"
 #include "ui_kit/helpers/tap_detector.h"
-#include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/widgets/classic_style_shadow_border_widget.h"
 #include "ui_kit/widgets/custom_network_image.h"
 #include "ui_kit/widgets/custom_wl_image.h"
 #include "ui_kit/widgets/overlay_layer.h"
 #include "ui_kit/widgets/position_changeable_by_dragging_widget.h"
+#include "ui_kit/widgets/system_utils.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

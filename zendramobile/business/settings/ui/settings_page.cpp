@@ -14,12 +14,12 @@
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
 #include "res/current_theme.h"
-#include "ui_kit/helpers/system_utils.h"
-#include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/widgets/classic_style_shadow_border_widget.h"
 #include "ui_kit/widgets/focus_order.h"
 #include "ui_kit/widgets/overlay_layer.h"
 #include "ui_kit/widgets/position_changeable_by_dragging_widget.h"
+#include "ui_kit/widgets/system_utils.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

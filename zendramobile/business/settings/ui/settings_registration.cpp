@@ -15,8 +15,8 @@
 #include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/route_utils.h"
-#include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/widgets/network_image_cache.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 namespace {
 

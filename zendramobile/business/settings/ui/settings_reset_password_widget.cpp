@@ -10,8 +10,6 @@
 #include "core/utils/app_clock.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
-#include "ui_kit/helpers/system_utils.h"
-#include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/widgets/classic_style_shadow_border_widget.h"
 #include "ui_kit/widgets/common_hover_button.h"
 #include "ui_kit/widgets/dialog_util.h"
@@ -20,6 +18,8 @@
 #include "ui_kit/widgets/loading_overlay.h"
 #include "ui_kit/widgets/overlay_layer.h"
 #include "ui_kit/widgets/position_changeable_by_dragging_widget.h"
+#include "ui_kit/widgets/system_utils.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -13,10 +13,10 @@
 #include "core/utils/string_utils.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
-#include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/widgets/dialog_util.h"
 #include "ui_kit/widgets/hover_color_widget.h"
 #include "ui_kit/widgets/loading_overlay.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -19,8 +19,8 @@
 #include "res/window_text_styles.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/route_utils.h"
-#include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/widgets/filtering_text_input_formatter.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -34,12 +34,12 @@
 #include "res/zd_color.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/route_utils.h"
-#include "ui_kit/helpers/system_utils.h"
-#include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/widgets/custom_scroll_bar_theme.h"
 #include "ui_kit/widgets/custom_wl_image.h"
 #include "ui_kit/widgets/filtering_text_input_formatter.h"
 #include "ui_kit/widgets/hover_widget.h"
+#include "ui_kit/widgets/system_utils.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -9,7 +9,7 @@
 #include "core/storage/master_key_store.h"
 #include "core/storage/session.h"
 #include "core/utils/app_error_hooks.h"
-#include "ui_kit/helpers/ui_utils.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include <QPointer>
 #include <QWidget>

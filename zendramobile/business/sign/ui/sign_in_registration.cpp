@@ -13,8 +13,8 @@
 #include "core/storage/session.h"
 #include "ui_kit/helpers/chart_server_link.h"
 #include "ui_kit/helpers/net_work_utils.h"
-#include "ui_kit/helpers/system_utils.h"
 #include "ui_kit/widgets/loading_overlay.h"
+#include "ui_kit/widgets/system_utils.h"
 
 #include <QPointer>
 

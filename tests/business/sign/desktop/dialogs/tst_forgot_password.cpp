@@ -21,9 +21,9 @@
 #include "sim_broker.h"
 #include "support/test_ca.h"
 #include "ui_kit/helpers/net_work_utils.h"
-#include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/widgets/loading_overlay.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include <QJsonValue>
 #include <QLineEdit>

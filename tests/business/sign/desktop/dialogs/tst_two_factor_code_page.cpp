@@ -16,8 +16,8 @@
 #include "dialogs_fixture.h"
 #include "sim_broker.h"
 #include "support/test_ca.h"
-#include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/widgets/loading_overlay.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -11,9 +11,9 @@
 #include "core/utils/log_utils.h"
 #include "res/desktop_images.h"
 #include "ui_kit/helpers/page_navigator.h"
-#include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/widgets/dialog_util.h"
 #include "ui_kit/widgets/loading_overlay.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -8,9 +8,9 @@
 #include "res/current_theme.h"
 #include "res/window_button_styles.h"
 #include "ui_kit/helpers/route_utils.h"
-#include "ui_kit/helpers/system_utils.h"
-#include "ui_kit/helpers/ui_utils.h"
 #include "ui_kit/widgets/loading_overlay.h"
+#include "ui_kit/widgets/system_utils.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include <QApplication>
 #include <QLabel>

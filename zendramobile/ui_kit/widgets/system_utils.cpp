@@ -1,10 +1,10 @@
-#include "ui_kit/helpers/system_utils.h"
+#include "ui_kit/widgets/system_utils.h"
 
 #include "core/languages/message_utils.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/string_utils.h"
-#include "ui_kit/helpers/ui_utils.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,4 +1,4 @@
-#include "ui_kit/helpers/ui_utils.h"
+#include "ui_kit/widgets/ui_utils.h"
 
 #include "core/utils/log_utils.h"
 #include "core/utils/string_utils.h"
@@ -7,10 +7,10 @@
 #include "res/text_styles.h"
 #include "res/window_text_styles.h"
 #include "res/zd_color.h"
-#include "ui_kit/helpers/movable_alert.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/tap_detector.h"
 #include "ui_kit/helpers/toast_host.h"
+#include "ui_kit/widgets/dialog_util.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -55,12 +55,11 @@ void UIUtils::showToast(const QString &text, int duration)
 
 void UIUtils::showPlatformToast(const QString &text)
 {
-    MovableAlert alert;
-    alert.message = text;
-    alert.onlySingle = true;
-    alert.singleTitleStyle = WindowTextStyles::colorTextStyle(
-        ZDColor::primaryButtonTextColor(), kPlatformToastButtonSize, AppFonts::trebuchetMs);
-    MovableAlertPresenter::show(PageNavigator::appNavigator(), alert);
+    MovableAlertArgs args;
+    args.onlySingle = true;
+    args.singleTitleStyle = WindowTextStyles::colorTextStyle(ZDColor::primaryButtonTextColor(),
+                                                             kPlatformToastButtonSize, AppFonts::trebuchetMs);
+    DialogUtil::showMovableAlertInfoDialog(PageNavigator::appNavigator(), text, std::move(args));
 }
 
 bool UIUtils::markNoticesShown(QObject *object)
