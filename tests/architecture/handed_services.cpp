@@ -7,6 +7,9 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 struct Source
@@ -15,6 +18,18 @@ struct Source
     // The lines as code (codeOf).
     QStringList lines;
 };
+
+// Whether the letters just before position i of the line are a literal's
+// prefix (u, U, L, u8, R and their mixes such as u8R), or none at all.
+bool literalPrefixBefore(const QString &line, qsizetype i)
+{
+    qsizetype start = i;
+    while (start > 0 && (line.at(start - 1).isLetterOrNumber() || line.at(start - 1) == QLatin1Char('_'))) {
+        --start;
+    }
+    static const QRegularExpression prefix(QStringLiteral("^(u8|u|U|L)?R?$"));
+    return prefix.match(line.mid(start, i - start)).hasMatch();
+}
 
 // The line as code: string and character literals emptied, the line comment
 // cut off.
@@ -36,9 +51,28 @@ QString codeOf(const QString &line)
         if (c == QLatin1Char('/') && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('/')) {
             break;
         }
-        // A quote after a digit or letter separates digits (20'000).
-        if (c == QLatin1Char('"') ||
-            (c == QLatin1Char('\'') && !(i > 0 && line.at(i - 1).isLetterOrNumber()))) {
+        // A quote after a digit or letter separates digits (20'000), unless
+        // the letters are a character literal's prefix (u'x').
+        if (c == QLatin1Char('\'') && i > 0 && line.at(i - 1).isLetterOrNumber() &&
+            !literalPrefixBefore(line, i)) {
+            code += c;
+            continue;
+        }
+        // A raw string on one line: R"delimiter( ... )delimiter".
+        if (c == QLatin1Char('"') && i > 0 && line.at(i - 1) == QLatin1Char('R') &&
+            literalPrefixBefore(line, i)) {
+            const qsizetype open = line.indexOf(QLatin1Char('('), i);
+            if (open > 0) {
+                const QString closing = QLatin1Char(')') + line.mid(i + 1, open - i - 1) + QLatin1Char('"');
+                const qsizetype end = line.indexOf(closing, open);
+                if (end > 0) {
+                    code += QStringLiteral("\"\"");
+                    i = end + closing.size() - 1;
+                    continue;
+                }
+            }
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
             quote = c;
         }
         code += c;
@@ -181,6 +215,80 @@ QList<MakerDeclaration> makerDeclarations(const Source &source)
     return found;
 }
 
+struct StateDeclaration
+{
+    QString name;
+    int line = 0;
+};
+
+// The state a source keeps outside any object: static variables of a
+// function or a class, and variables at namespace scope (also in an unnamed
+// namespace, and a class's static members defined there), whatever their
+// type, unless const or constexpr. A declaration is read from its first line.
+QList<StateDeclaration> stateDeclarations(const Source &source)
+{
+    enum class Kind { space, type, block };
+    static const QRegularExpression namespaceHead(QStringLiteral("^\\s*(inline\\s+)?namespace\\b[^;]*$"));
+    static const QRegularExpression typeHead(QStringLiteral("^\\s*(class|struct|union|enum)\\b[^;]*$"));
+    // A variable: a type, the (possibly qualified) name, then "=", "{" or ";".
+    // Nothing before the name may hold "(", so a function's declaration is none.
+    static const QRegularExpression variable(
+        QStringLiteral("^\\s*(static\\s+)?(inline\\s+)?(?!const\\b|constexpr\\b|static\\b|inline\\b|"
+                       "thread_local\\b|using\\b|typedef\\b|template\\b|friend\\b|return\\b|extern\\b|"
+                       "class\\b|struct\\b|union\\b|enum\\b|namespace\\b|goto\\b|delete\\b|co_\\w+\\b|"
+                       "Q_\\w+\\b|case\\b|public\\b|private\\b|protected\\b)"
+                       "((?:\\w|::)(?:[\\w:<>,\\s\\*&]|\\([\\w:<>,\\s\\*&]*\\))*?[\\w>\\*&]\\s*[\\s\\*&])(\\*"
+                       "\\s*const\\s+)?((?:\\w+::)*(\\w+))\\s*"
+                       "(=(?!=)|\\{|;|\\[)"));
+    QList<StateDeclaration> found;
+    QList<Kind> scopes;
+    std::optional<Kind> pending;
+    // Open parentheses of the innermost scope (a lambda's body inside a
+    // call starts afresh): a line that starts inside them continues a call
+    // or a parameter list.
+    int parens = 0;
+    QList<int> outerParens;
+    for (qsizetype i = 0; i < source.lines.size(); ++i) {
+        const QString &line = source.lines.at(i);
+        const bool continued = parens > 0;
+        const bool inBlock = scopes.contains(Kind::block);
+        const bool inType = !inBlock && !scopes.isEmpty() && scopes.last() == Kind::type;
+        const bool inSpace = !inBlock && !inType;
+        if (const QRegularExpressionMatch m = variable.match(line);
+            !continued && m.hasMatch() && m.captured(6) != QLatin1String("operator")) {
+            const bool isStatic = !m.captured(1).isEmpty();
+            if ((inBlock && isStatic) || (inType && isStatic) || inSpace) {
+                found.append({m.captured(6), int(i + 1)});
+            }
+        }
+        if (namespaceHead.match(line).hasMatch()) {
+            pending = Kind::space;
+        } else if (typeHead.match(line).hasMatch()) {
+            pending = Kind::type;
+        }
+        for (const QChar c : line) {
+            if (c == QLatin1Char('{')) {
+                scopes.append(pending.value_or(Kind::block));
+                pending.reset();
+                outerParens.append(parens);
+                parens = 0;
+            } else if (c == QLatin1Char('}')) {
+                if (!scopes.isEmpty()) {
+                    scopes.removeLast();
+                }
+                parens = outerParens.isEmpty() ? 0 : outerParens.takeLast();
+            } else if (c == QLatin1Char(';')) {
+                pending.reset();
+            } else if (c == QLatin1Char('(')) {
+                ++parens;
+            } else if (c == QLatin1Char(')')) {
+                parens = std::max(0, parens - 1);
+            }
+        }
+    }
+    return found;
+}
+
 // A named accessor anywhere on the line: `Name::instance(`.
 const QRegularExpression &anyAccessor()
 {
@@ -215,9 +323,25 @@ QStringList HandedServices::check(const QString &rootPath, const Rules &rules)
     QHash<QString, bool> stillHasAccessor;
     QHash<QString, bool> stillDeclaresMaker;
     QHash<QString, bool> stillNamed;
+    QHash<QString, bool> stillKept;
     const QString terminal = terminalTree() + QLatin1Char('/');
     for (const Source &source : sources) {
         const bool owner = rules.owners.contains(source.path);
+        if (source.path.startsWith(terminal) && !owner) {
+            for (const StateDeclaration &state : stateDeclarations(source)) {
+                const QString entry = source.path + QStringLiteral(": ") + state.name;
+                if (rules.state.contains(entry)) {
+                    stillKept.insert(entry, true);
+                    continue;
+                }
+                problems << QStringLiteral(
+                                "%1:%2 keeps %3 outside any object: hand it in through the session "
+                                "context, or list it with its reason")
+                                .arg(source.path)
+                                .arg(state.line)
+                                .arg(state.name);
+            }
+        }
         if (source.path.startsWith(terminal)) {
             for (qsizetype i = 0; i < source.lines.size(); ++i) {
                 QRegularExpressionMatchIterator accessors = anyAccessor().globalMatch(source.lines.at(i));
@@ -303,6 +427,14 @@ QStringList HandedServices::check(const QString &rootPath, const Rules &rules)
             problems << QStringLiteral("%1 is listed as a global but no file of %2 names %1::instance() any "
                                        "more: take it off the list")
                             .arg(service, terminalTree());
+        }
+    }
+    for (const QString &entry : rules.state) {
+        if (!stillKept.value(entry)) {
+            problems << QStringLiteral(
+                            "%1 is listed as state outside any object but is kept no more: take it "
+                            "off the list")
+                            .arg(entry);
         }
     }
     for (const QString &service : rules.stillGlobal) {

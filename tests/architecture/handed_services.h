@@ -27,6 +27,12 @@
 // must still be named there, so a new global cannot slip in unseen and the
 // lists shrink as services are handed in.
 //
+// State kept outside any object is a global too: a static variable of a
+// function or a class, or a variable at namespace scope, unless const or
+// constexpr. In the terminal's tree, outside the context's owners, each must
+// be listed (as "path: name") with its reason, and each listed one must still
+// be kept, so new state outside the context cannot slip in unseen.
+//
 // Line comments and string literals are left out, so a comment or a test's
 // text may name the old accessor.
 class HandedServices
@@ -48,6 +54,9 @@ public:
         // Global because the process has exactly one (the language tables, Qt's
         // application object): reached through `instance()` for good.
         QStringList processWide;
+        // State kept outside any object ("path: name"), each with its reason
+        // where the list is written.
+        QStringList state;
     };
 
     // The trees that are scanned, relative to the repository root.

@@ -192,6 +192,118 @@ const QStringList kProcessWide{
     QStringLiteral("JsonConvert"),
 };
 
+// State kept outside any object ("path: name"), each with its reason.
+const QStringList kState{
+    // One per process for good. The clock (its system default and the one
+    // installed), the log file, Qt's message handler, the language and theme
+    // tables, the fonts registered with Qt's font database, the back-office
+    // records' readers, the image cache on disk and Qt's application object.
+    QStringLiteral("zendramobile/core/utils/app_clock.cpp: clock"),
+    QStringLiteral("zendramobile/core/utils/app_clock.cpp: g_installed"),
+    QStringLiteral("zendramobile/core/utils/app_clock.cpp: started"),
+    QStringLiteral("zendramobile/core/utils/log_utils.cpp: out"),
+    QStringLiteral("zendramobile/core/utils/app_error_hooks.cpp: handler"),
+    QStringLiteral("zendramobile/core/utils/app_error_hooks.cpp: flag"),
+    QStringLiteral("zendramobile/core/languages/message_utils.cpp: s_instance"),
+    QStringLiteral("zendramobile/res/current_theme.cpp: theme"),
+    QStringLiteral("zendramobile/res/themes_utils.cpp: g_loadingOverlayStyle"),
+    QStringLiteral("zendramobile/res/app_fonts.cpp: names"),
+    QStringLiteral("zendramobile/res/app_fonts.cpp: followsLanguage"),
+    QStringLiteral("zendramobile/generated/json/json_convert.cpp: convert"),
+    QStringLiteral("zendramobile/ui_kit/widgets/network_image_cache.cpp: cache"),
+    QStringLiteral("zendramobile/app/zendra_app.cpp: app"),
+    // One per process for good, too: the record store's one file on disk and
+    // the record adapters registered with it once, the system key store and
+    // the key it unseals the preferences with, the time zone and day bounds
+    // fixed at first use, every request and network client of the process
+    // (so the exit ends them all), the web engine (its profile, the loaded
+    // module, the switches set before it starts) and the chart page's files
+    // read from the program, the scroll bars' shared style, the allocator's
+    // release of freed memory, the start-up's timings, and the note that
+    // keeps a missing image from filling the log.
+    QStringLiteral("zendramobile/core/storage/database_manager.cpp: held"),
+    QStringLiteral("zendramobile/business/history/ui/history_registration.cpp: adaptersAdded"),
+    QStringLiteral("zendramobile/business/trade/trade_registration.cpp: adapterAdded"),
+    QStringLiteral("zendramobile/business/sign/ui/sign_in_registration.cpp: g_adapterAdded"),
+    QStringLiteral("zendramobile/core/storage/master_key_store.cpp: held"),
+    QStringLiteral("zendramobile/core/utils/aes_utils.cpp: key"),
+    QStringLiteral("zendramobile/core/utils/time_utils.cpp: values"),
+    QStringLiteral("zendramobile/core/network/http_client.cpp: all"),
+    QStringLiteral("zendramobile/core/network/zendra_http_overrides.cpp: clients"),
+    QStringLiteral("zendramobile/business/chart/ui/web_view/chart_web_view_module.cpp: shared"),
+    QStringLiteral("zendramobile/business/chart/ui/chart_web_module.cpp: s"),
+    QStringLiteral("zendramobile/business/chart/ui/web_engine_start.cpp: switched"),
+    QStringLiteral("zendramobile/business/wrapper/local_web_server.cpp: assets"),
+    QStringLiteral("zendramobile/ui_kit/widgets/custom_scroll_bar_theme.cpp: shared"),
+    QStringLiteral("zendramobile/startup/heap_release.cpp: instance"),
+    QStringLiteral("zendramobile/startup/startup_timing.cpp: g_figures"),
+    QStringLiteral("zendramobile/res/asset_image.cpp: reported"),
+    // Tables built at first use that never change after (the arrows' image
+    // paths: once per theme).
+    QStringLiteral("zendramobile/business/asset/asset_account_info.cpp: list"),
+    QStringLiteral("zendramobile/business/main/bottom_status_bar_view_model.cpp: cities"),
+    QStringLiteral("zendramobile/business/trade/trade_list_model.cpp: tables"),
+    QStringLiteral("zendramobile/business/trade/symbol_model.cpp: paths"),
+    // Counters that only keep tags and names apart, and one that counts the
+    // texts formatted, for tests and the benchmark.
+    QStringLiteral("zendramobile/business/chart/chart_data_model.cpp: next"),
+    QStringLiteral("zendramobile/business/trade/trade_list_view_model.cpp: serial"),
+    QStringLiteral("zendramobile/business/trade/trade_symbol_interface.cpp: g_nextSerial"),
+    QStringLiteral("zendramobile/business/place_orders/ui/order_entry_controls.cpp: serial"),
+    QStringLiteral("zendramobile/business/place_orders/ui/order_lot_and_slippage_widget.cpp: g_serial"),
+    QStringLiteral("zendramobile/business/place_orders/place_orders_view_model.cpp: lastStamp"),
+    QStringLiteral("zendramobile/business/shell/data_manager/main_data_manager.cpp: lastStamp"),
+    QStringLiteral("zendramobile/business/books/ui/book_operate_panels.cpp: g_closeForms"),
+    QStringLiteral("zendramobile/business/books/ui/position_summary_widget.cpp: g_summaries"),
+    QStringLiteral("zendramobile/business/market_watch/ui/market_watch_depth_widget.cpp: g_depthViews"),
+    QStringLiteral("zendramobile/business/trade/symbol_model.cpp: formatted"),
+    // Settings that only tests and the developer tools change.
+    QStringLiteral("zendramobile/business/sign/sign_in_view_model.cpp: g_watchdogSeconds"),
+    QStringLiteral("zendramobile/business/trade/trade_list_view_model.cpp: g_sliceSymbols"),
+    QStringLiteral("zendramobile/business/trade/trade_list_view_model.cpp: g_stepTurns"),
+    QStringLiteral("zendramobile/business/books/ui/book_developer_menu.cpp: allowed"),
+    // The one open view of its kind in the program's window: the window's
+    // navigator and toast layer, the alert box shown last, the bottom sheet,
+    // the sign-in's settings and page, the certificate check, the price
+    // alert's dialog, the position's operation panel, the charts' Escape relay.
+    QStringLiteral("zendramobile/ui_kit/helpers/page_navigator.cpp: navigator"),
+    QStringLiteral("zendramobile/ui_kit/helpers/toast_host.cpp: host"),
+    QStringLiteral("zendramobile/ui_kit/widgets/dialog_util.cpp: box"),
+    QStringLiteral("zendramobile/ui_kit/widgets/custom_bottom_dialog.cpp: sheet"),
+    QStringLiteral("zendramobile/business/sign/ui/sign_setting_widget.cpp: dialog"),
+    QStringLiteral("zendramobile/business/sign/ui/sign_in_page_state.cpp: page"),
+    QStringLiteral("zendramobile/business/common/sign_widgets/certificate_check_dialog.cpp: dialog"),
+    QStringLiteral("zendramobile/business/alerts/ui/price_alert_add_widget.cpp: dialog"),
+    QStringLiteral("zendramobile/business/books/ui/position_rows.cpp: open"),
+    QStringLiteral("zendramobile/business/chart/ui/chart_registration.cpp: relay"),
+    // Still to hand in: the session's state reached through a global. The
+    // symbol models by name, the certificates kept in memory, the back-office
+    // login's listeners and handles, the chart storage address, the event
+    // buses, the shell's button lock and pending record adapters, the trade
+    // message stack, the double-click guard, the named routes' pages, the
+    // first page, the certificate import under way, and the main window's and
+    // sign-in's registrations.
+    QStringLiteral("zendramobile/business/trade/symbol_map.cpp: map"),
+    QStringLiteral("zendramobile/bridge/pfx/pfx_file_view_model.cpp: s"),
+    QStringLiteral("zendramobile/bridge/pfx/pfx_model_dao.cpp: held"),
+    QStringLiteral("zendramobile/business/common/back_office/sign_in_helper.cpp: s"),
+    QStringLiteral("zendramobile/business/common/back_office/af_url.cpp: address"),
+    QStringLiteral("zendramobile/bridge/mds/business_event_bus.cpp: bus"),
+    QStringLiteral("zendramobile/business/common/buses/settings_changed_event_bus.cpp: bus"),
+    QStringLiteral("zendramobile/business/common/buses/account_changed_event_bus.cpp: bus"),
+    QStringLiteral("zendramobile/business/place_orders/chart_panel_books.cpp: bus"),
+    QStringLiteral("zendramobile/app/global.cpp: global"),
+    QStringLiteral("zendramobile/ui_kit/helpers/toast_utils.cpp: toasts"),
+    QStringLiteral("zendramobile/ui_kit/widgets/system_utils.cpp: state"),
+    QStringLiteral("zendramobile/ui_kit/helpers/route_utils.cpp: factories"),
+    QStringLiteral("zendramobile/app/first_route_page.cpp: held"),
+    QStringLiteral("zendramobile/business/sign/ui/security/pfx_file_import_dialogs.cpp: s"),
+    QStringLiteral("zendramobile/business/main/ui/main_window_registration.cpp: g_installed"),
+    QStringLiteral("zendramobile/business/main/ui/main_window_registration.cpp: session"),
+    QStringLiteral("zendramobile/business/main/ui/main_window_registration.cpp: context"),
+    QStringLiteral("zendramobile/business/sign/ui/sign_in_registration.cpp: g_installed"),
+};
+
 // What builds the context the terminal uses.
 const QStringList kOwners{
     QStringLiteral("zendramobile/startup/app_entry.cpp"),
@@ -239,6 +351,16 @@ const FixtureFile kFixtureFiles[] = {
     {"zendramobile/app/main.cpp",
      "// Gate::instance() no more.\nvoid quit()\n{\n    QCoreApplication::instance()->quit();\n}\n"},
     {"tests/support/helper.cpp", "void reset()\n{\n    Helper::instance().clear();\n}\n"},
+    // Nothing here is state: constants, a parameter's default, a character
+    // and a raw string holding braces, a constant and a local of a lambda
+    // handed to a call.
+    {"zendramobile/business/main/format.cpp",
+     "namespace {\nconst QString kName = QStringLiteral(\"a\");\nconstexpr int kSize = 3;\n} // namespace\n"
+     "QString Format::text(const QString &value,\n                     const QString &suffix = {}) const\n{\n"
+     "    const QChar open = u'{';\n    const QString json = QStringLiteral(R\"({\"key\":1})\");\n"
+     "    connect(this, &Format::changed, this, [this] {\n"
+     "        static const QRegularExpression re(QStringLiteral(\"x\"));\n        int local = 0;\n    });\n"
+     "    return value + open + json;\n}\n"},
     {"zendramobile/business/books/books_registration.cpp",
      "void install(SessionContext &context)\n{\n    context.panels.books = [](QWidget *parent) {\n"
      "        return new Books(parent);\n    };\n}\n"},
@@ -251,6 +373,7 @@ const HandedServices::Rules kFixtureRules{
     {QStringLiteral("Panel::booksViewMaker")},
     {QStringLiteral("Notice::install")},
     {QStringLiteral("QCoreApplication")},
+    {QStringLiteral("zendramobile/core/utils/log.cpp: log")},
 };
 
 bool writeFile(const QString &path, const QByteArray &text)
@@ -277,13 +400,31 @@ class TestHandedServices : public QObject
         }
     }
 
+    // The fixture with the row's file written over it reports exactly the
+    // row's problem.
+    void checkPlantedFault()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, expected);
+        writeFixture();
+        QVERIFY(writeFile(m_tree.filePath(file), text));
+        const QStringList problems = HandedServices::check(m_tree.path(), kFixtureRules);
+        QCOMPARE(problems, QStringList{expected});
+    }
+
 private Q_SLOTS:
     void theSourcesReachHandedInServicesOnlyThroughTheContext()
     {
         const QString root = QStringLiteral(ZENDRA_SOURCE_ROOT);
-        const QStringList problems = HandedServices::check(
-            root, {kHandedIn, kStillToHandIn, kOwners, kHandedInMakers, kStillGlobalMakers, kProcessWide});
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        const QStringList problems =
+            HandedServices::check(root, {kHandedIn, kStillToHandIn, kOwners, kHandedInMakers,
+                                         kStillGlobalMakers, kProcessWide, kState});
+        // One line each: the test's own message is cut short.
+        for (const QString &problem : problems) {
+            qWarning().noquote() << problem;
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 problems").arg(problems.size())));
     }
 
     void fixtureThatKeepsToItsRulesPasses()
@@ -370,16 +511,45 @@ private Q_SLOTS:
             << "Notice::install is listed as a global maker but is declared no more: take it off the list";
     }
 
-    void plantedFaultIsReported()
+    void plantedStateIsReported_data()
     {
-        QFETCH(QString, file);
-        QFETCH(QByteArray, text);
-        QFETCH(QString, expected);
-        writeFixture();
-        QVERIFY(writeFile(m_tree.filePath(file), text));
-        const QStringList problems = HandedServices::check(m_tree.path(), kFixtureRules);
-        QCOMPARE(problems, QStringList{expected});
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("expected");
+
+        const QString unlisted = QStringLiteral(
+            " outside any object: hand it in through the session context, or list it with its reason");
+        QTest::addRow("a function's static")
+            << "zendramobile/business/main/bar.cpp"
+            << QByteArray("void Bar::about()\n{\n    m_hooks.showAbout();\n    static int presses = 0;\n}\n")
+            << "zendramobile/business/main/bar.cpp:4 keeps presses" + unlisted;
+        QTest::addRow("a static in a lambda handed to a call")
+            << "zendramobile/business/main/bar.cpp"
+            << QByteArray("void Bar::about()\n{\n    connect(this, &Bar::shown, this, [] {\n"
+                          "        static QPointer<Bar> open;\n    });\n}\n")
+            << "zendramobile/business/main/bar.cpp:4 keeps open" + unlisted;
+        QTest::addRow("a variable of an unnamed namespace")
+            << "zendramobile/business/main/bar.cpp"
+            << QByteArray("namespace {\nQList<Bar *> g_bars;\n} // namespace\nvoid Bar::about()\n{\n}\n")
+            << "zendramobile/business/main/bar.cpp:2 keeps g_bars" + unlisted;
+        QTest::addRow("a class's static member")
+            << "zendramobile/business/main/bar.h"
+            << QByteArray("#pragma once\nclass Bar\n{\npublic:\n    static void about(int times = 1);\n"
+                          "    static inline std::function<void()> s_onAbout;\n};\n")
+            << "zendramobile/business/main/bar.h:6 keeps s_onAbout" + unlisted;
+        QTest::addRow("a static member defined at namespace scope")
+            << "zendramobile/business/main/bar.cpp"
+            << QByteArray("QHash<QString, Bar *> Bar::s_byName;\nvoid Bar::about()\n{\n}\n")
+            << "zendramobile/business/main/bar.cpp:1 keeps s_byName" + unlisted;
+        QTest::addRow("listed state kept no more")
+            << "zendramobile/core/utils/log.cpp"
+            << QByteArray("#include \"core/utils/log.h\"\nLog &Log::instance()\n{\n    return *new Log;\n}\n")
+            << "zendramobile/core/utils/log.cpp: log is listed as state outside any object but is kept no "
+               "more: take it off the list";
     }
+    void plantedStateIsReported() { checkPlantedFault(); }
+
+    void plantedFaultIsReported() { checkPlantedFault(); }
 };
 
 QTEST_GUILESS_MAIN(TestHandedServices)
