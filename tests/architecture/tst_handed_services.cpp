@@ -280,9 +280,8 @@ const QStringList kState{
     // symbol models by name, the certificates kept in memory, the back-office
     // login's listeners and handles, the chart storage address, the event
     // buses, the shell's button lock and pending record adapters, the trade
-    // message stack, the double-click guard, the named routes' pages, the
-    // first page, the certificate import under way, and the main window's and
-    // sign-in's registrations.
+    // message stack, the double-click guard, the certificate import under
+    // way, and the main window's and sign-in's registrations.
     QStringLiteral("zendramobile/business/trade/symbol_map.cpp: map"),
     QStringLiteral("zendramobile/bridge/pfx/pfx_file_view_model.cpp: s"),
     QStringLiteral("zendramobile/bridge/pfx/pfx_model_dao.cpp: held"),
@@ -295,8 +294,6 @@ const QStringList kState{
     QStringLiteral("zendramobile/app/global.cpp: global"),
     QStringLiteral("zendramobile/ui_kit/helpers/toast_utils.cpp: toasts"),
     QStringLiteral("zendramobile/ui_kit/widgets/system_utils.cpp: state"),
-    QStringLiteral("zendramobile/ui_kit/helpers/route_utils.cpp: factories"),
-    QStringLiteral("zendramobile/app/first_route_page.cpp: held"),
     QStringLiteral("zendramobile/business/sign/ui/security/pfx_file_import_dialogs.cpp: s"),
     QStringLiteral("zendramobile/business/main/ui/main_window_registration.cpp: g_installed"),
     QStringLiteral("zendramobile/business/main/ui/main_window_registration.cpp: session"),

@@ -22,18 +22,14 @@ struct SignInPageArgs
     std::function<QString(QWidget *context)> chooseCertificateFile;
 };
 
-// The frame's first page. The sign-in subsystem registers its page here at
-// start-up; until one is registered the frame shows an empty page.
+// The frame's first page, the sign-in page, made by the maker start-up hands
+// the application root and the log-out.
 class FirstRoutePage
 {
 public:
     using Factory = std::function<QWidget *(const SignInPageArgs &args)>;
 
-    static void registerPage(Factory factory);
-    static bool isRegistered();
-
-    // A new first page: the registered one, else an empty page.
-    static QWidget *make(const SignInPageArgs &args);
-
-    static void resetForTest();
+    // A new first page from `factory`; an empty page when there is none or it
+    // made none (the navigator needs a bottom page).
+    static QWidget *make(const Factory &factory, const SignInPageArgs &args);
 };

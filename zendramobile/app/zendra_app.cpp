@@ -49,12 +49,13 @@ ZendraApp *ZendraApp::start(WindowManager &windows, WindowsEventManager &windowE
                             AppStateUtils &appState, NetWorkUtils &network, AppUtils &app,
                             AppConfigs &configs, Session &session, SpUtils &preferences,
                             std::shared_ptr<ChartServerLink> chartServer,
-                            std::shared_ptr<TradingClientLink> tradingClient)
+                            std::shared_ptr<TradingClientLink> tradingClient,
+                            FirstRoutePage::Factory firstPage)
 {
     if (!holder()) {
         holder().reset(new ZendraApp(windows, windowEvents, overlay, http, connection, appState, network, app,
                                      configs, session, preferences, std::move(chartServer),
-                                     std::move(tradingClient)));
+                                     std::move(tradingClient), std::move(firstPage)));
         holder()->initState();
         holder()->build();
     }
@@ -75,7 +76,7 @@ ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, 
                      HttpHooks &http, ConnectedStatusCode &connection, AppStateUtils &appState,
                      NetWorkUtils &network, AppUtils &app, AppConfigs &configs, Session &session,
                      SpUtils &preferences, std::shared_ptr<ChartServerLink> chartServer,
-                     std::shared_ptr<TradingClientLink> tradingClient)
+                     std::shared_ptr<TradingClientLink> tradingClient, FirstRoutePage::Factory firstPage)
     : m_windows(&windows)
     , m_windowEvents(windowEvents)
     , m_overlay(overlay)
@@ -89,6 +90,7 @@ ZendraApp::ZendraApp(WindowManager &windows, WindowsEventManager &windowEvents, 
     , m_preferences(preferences)
     , m_chartServer(std::move(chartServer))
     , m_tradingClient(std::move(tradingClient))
+    , m_firstPage(std::move(firstPage))
 {}
 
 ZendraApp::~ZendraApp()
@@ -240,7 +242,7 @@ QWidget *ZendraApp::getFirstRoutePage()
             guard->setSignInRefresh(std::move(refresh));
         }
     };
-    return FirstRoutePage::make(args);
+    return FirstRoutePage::make(m_firstPage, args);
 }
 
 void ZendraApp::setSignInRefresh(std::function<void()> refresh)

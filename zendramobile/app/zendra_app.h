@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/first_route_page.h"
 #include "core/languages/message_utils.h"
 #include "ui_kit/helpers/net_work_utils.h"
 #include "ui_kit/helpers/page_navigator.h"
@@ -54,13 +55,15 @@ public:
     // the trading client while the signed-in state `session` (start-up's)
     // has a login, through `tradingClient` (the session's; none: no
     // reconnection). It starts `chartServer` (the session's; none: no chart
-    // server) and has it checked when the network comes back.
+    // server) and has it checked when the network comes back. Its first page
+    // is made by `firstPage` (the session's sign-in page; none: an empty page).
     static ZendraApp *start(WindowManager &windows, WindowsEventManager &windowEvents,
                             LoadingOverlay &overlay, HttpHooks &http, ConnectedStatusCode &connection,
                             AppStateUtils &appState, NetWorkUtils &network, AppUtils &app,
                             AppConfigs &configs, Session &session, SpUtils &preferences,
                             std::shared_ptr<ChartServerLink> chartServer,
-                            std::shared_ptr<TradingClientLink> tradingClient);
+                            std::shared_ptr<TradingClientLink> tradingClient,
+                            FirstRoutePage::Factory firstPage = {});
     static ZendraApp *current();
     // Removes its listeners and deletes it (shut-down, tests).
     static void dispose();
@@ -84,7 +87,7 @@ private:
               HttpHooks &http, ConnectedStatusCode &connection, AppStateUtils &appState,
               NetWorkUtils &network, AppUtils &app, AppConfigs &configs, Session &session,
               SpUtils &preferences, std::shared_ptr<ChartServerLink> chartServer,
-              std::shared_ptr<TradingClientLink> tradingClient);
+              std::shared_ptr<TradingClientLink> tradingClient, FirstRoutePage::Factory firstPage);
 
     void initState();
     QCoro::Task<> initData();
@@ -113,6 +116,7 @@ private:
     SpUtils &m_preferences;
     std::shared_ptr<ChartServerLink> m_chartServer;
     std::shared_ptr<TradingClientLink> m_tradingClient;
+    FirstRoutePage::Factory m_firstPage;
     std::optional<Message::Translations> m_translations;
     std::optional<QLocale> m_locale;
     // Redraws the first page's sign-in form; empty until the page hands it over.

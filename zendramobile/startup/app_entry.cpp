@@ -272,9 +272,9 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     HeapRelease::install();
     // Before the application starts the local chart web server.
     ChartRegistration::install(context, chartServer(appState, context.app), appState);
-    SignInPage::registerAsFirstPage(windows, context.loadingOverlay, business, http, context.app,
-                                    *context.configs, *context.session, *context.preferencesStore, &network,
-                                    &context.globalData, context.signInPresenter);
+    context.firstPage = SignInPage::firstPageMaker(
+        windows, context.loadingOverlay, business, http, context.app, *context.configs, *context.session,
+        *context.preferencesStore, &network, &context.globalData, context.signInPresenter, context.mainPage);
     AppErrorHooks::runGuarded(Global::init(
         windows, *context.configs, *context.session, *context.preferencesStore,
         [&windows, &context, hooks = &httpHooks, state = &appState, net = &network] {
@@ -282,7 +282,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
             ZendraApp::start(windows, windowEvents(windows), context.loadingOverlay, *hooks,
                              context.connectionStatus, *state, *net, context.app, *context.configs,
                              *context.session, *context.preferencesStore, context.chartServer,
-                             context.tradingClient);
+                             context.tradingClient, context.firstPage);
         },
         std::move(options)));
 }

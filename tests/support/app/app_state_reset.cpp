@@ -1,6 +1,5 @@
 #include "support/app/app_state_reset.h"
 
-#include "app/first_route_page.h"
 #include "app/global.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/pfx/pfx_file_view_model.h"
@@ -44,7 +43,6 @@ void resetApplicationState()
     PFXFileViewModel::resetForTest();
     PFXFileImportDialogs::resetForTest();
     AFUrl::resetForTest();
-    FirstRoutePage::resetForTest();
     Global::resetForTest();
 
     // Buses: listeners and events still queued.

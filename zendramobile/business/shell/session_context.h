@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/first_route_page.h"
 #include "app/global/app_utils.h"
 #include "bridge/mds/quote_hub.h"
 #include "business/common/hooks/logout_hooks.h"
@@ -215,4 +216,11 @@ struct SessionContext
     // the message handlers; none in a test that shows no order messages, and
     // then the handlers only log them.
     std::shared_ptr<PlaceOrdersMsgManagerInterface> orderMessages;
+    // The pages one feature builds and another opens. The main window, which
+    // its registration sets here and the sign-in page opens once a sign-in
+    // completed; none: the sign-in stays (logged). The first page, the
+    // sign-in page, which start-up sets here and hands to the application
+    // root, and which the log-out opens; none: an empty page.
+    std::function<QWidget *()> mainPage;
+    FirstRoutePage::Factory firstPage;
 };

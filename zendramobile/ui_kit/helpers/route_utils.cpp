@@ -3,7 +3,6 @@
 #include "core/utils/log_utils.h"
 #include "ui_kit/helpers/page_navigator.h"
 
-#include <QHash>
 #include <QWidget>
 
 namespace {
@@ -49,29 +48,4 @@ void RouteUtils::popAndResult(QWidget *context, const QString &result)
     if (PageNavigator *navigator = navigatorOf(context, nullptr)) {
         navigator->popWithResult(result);
     }
-}
-
-namespace {
-
-QHash<QString, std::function<QWidget *()>> &pageFactories()
-{
-    static QHash<QString, std::function<QWidget *()>> factories;
-    return factories;
-}
-
-} // namespace
-
-void RouteUtils::registerPage(const QString &name, std::function<QWidget *()> factory)
-{
-    if (factory) {
-        pageFactories().insert(name, std::move(factory));
-    } else {
-        pageFactories().remove(name);
-    }
-}
-
-QWidget *RouteUtils::makePage(const QString &name)
-{
-    const auto found = pageFactories().constFind(name);
-    return found == pageFactories().cend() ? nullptr : (*found)();
 }

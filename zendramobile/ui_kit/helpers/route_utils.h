@@ -20,12 +20,4 @@ public:
     static void pushAndRemoveAllPages(QWidget *context, QWidget *page);
     static void popPage(QWidget *context);
     static void popAndResult(QWidget *context, const QString &result);
-
-    // Pages that one feature opens and another builds are reached by name:
-    // the feature that builds the page registers its factory at start-up.
-    static inline const QString kMainPage = QStringLiteral("/main");
-    // An empty factory removes the name.
-    static void registerPage(const QString &name, std::function<QWidget *()> factory);
-    // A new page of the registered name, or nullptr when none is registered.
-    static QWidget *makePage(const QString &name);
 };

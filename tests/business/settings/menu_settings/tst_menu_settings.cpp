@@ -221,13 +221,13 @@ private Q_SLOTS:
 
         m_signInPages = 0;
         m_signInArgs = {};
-        FirstRoutePage::registerPage([this](const SignInPageArgs &args) {
+        m_context.firstPage = [this](const SignInPageArgs &args) {
             ++m_signInPages;
             m_signInArgs = args;
             auto *page = new QWidget;
             page->setObjectName(u"signInPage"_s);
             return page;
-        });
+        };
         m_context.business = &m_business;
         m_context.business->setMsgHandlerFactory(BusinessMsgHandler::factory(
             *m_context.business, m_context.quotes, m_configs, *m_session, *m_store));
@@ -259,7 +259,6 @@ private Q_SLOTS:
         QObject::disconnect(&m_business, &BusinessManager::clientChanged, nullptr, nullptr);
         AppClock::install(nullptr);
         m_context.logout = {};
-        FirstRoutePage::resetForTest();
         SignInHelper::resetForTest();
         PFXFileViewModel::resetForTest();
         m_context.globalData.pageModels.clear();

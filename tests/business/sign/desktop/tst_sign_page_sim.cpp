@@ -53,7 +53,6 @@
 #include "support/test_env.h"
 #include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/helpers/page_navigator.h"
-#include "ui_kit/helpers/route_utils.h"
 #include "ui_kit/helpers/toast_host.h"
 #include "ui_kit/helpers/window_manager.h"
 #include "ui_kit/widgets/hover_color_widget.h"
@@ -132,6 +131,7 @@ class TestSignPageSim : public QObject
             m_windows, m_context.loadingOverlay, m_sim.business(), m_sim.http(), m_context.app,
             *m_context.configs, *m_context.session, *m_context.preferencesStore, &m_sim.network(),
             &m_context.globalData, m_sim.signInPresenter(), args));
+        m_page->setMainPageMaker(m_context.mainPage);
         m_navigator->push(m_page);
         m_window->show();
         QApplication::setActiveWindow(m_window.get());
@@ -171,24 +171,22 @@ class TestSignPageSim : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        // The main window registers its page at start-up; here the test does,
-        // with the manager the sign-in sets the client up in (each test's).
+        // The main window's registration sets its page maker at start-up;
+        // here the test does, with the manager the sign-in sets the client up
+        // in (each test's).
         m_context.appState = &m_appState;
         m_context.configs = &m_sim.configs();
         m_context.globalData.setAccessServerMaker([this] {
             return std::make_shared<AccessServerViewModel>(m_appState, m_sim.http(), m_sim.session(), nullptr,
                                                            m_sim.accessServerSignIn());
         });
-        RouteUtils::registerPage(RouteUtils::kMainPage,
-                                 [this] { return new MainIndexPage(m_context, m_windows); });
+        m_context.mainPage = [this] {
+            return new MainIndexPage(m_context, m_windows);
+        };
         QVERIFY(m_sim.start());
     }
 
-    void cleanupTestCase()
-    {
-        m_sim.stop();
-        RouteUtils::registerPage(RouteUtils::kMainPage, nullptr);
-    }
+    void cleanupTestCase() { m_sim.stop(); }
 
     void init()
     {

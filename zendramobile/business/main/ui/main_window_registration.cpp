@@ -13,7 +13,6 @@
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
-#include "ui_kit/helpers/route_utils.h"
 #include "ui_kit/helpers/trading_client_link.h"
 
 #include <QObject>
@@ -105,10 +104,10 @@ void fillMainChartHooks(MainChartHooks &hooks, BusinessManager &business, const 
 void MainWindowRegistration::install(SessionContext &context, WindowManager &windows,
                                      BusinessManager &business)
 {
-    // The main page is made with the context of the latest install, even when
-    // an earlier one hooked in the rest.
-    RouteUtils::registerPage(RouteUtils::kMainPage,
-                             [&context, &windows] { return new MainIndexPage(context, windows); });
+    // The page the sign-in opens once a sign-in completed.
+    context.mainPage = [&context, &windows] {
+        return new MainIndexPage(context, windows);
+    };
     feedSession() = &context.globalData;
     fillMainChartHooks(context.mainChart, business, context.app);
     // The account page the indicators come from is the latest context's too.
@@ -169,7 +168,7 @@ void MainWindowRegistration::uninstall(SessionContext &context, BusinessManager 
     hooks.changeChartInterest = nullptr;
     hooks.removeChartInterest = nullptr;
     context.accessServerClient = nullptr;
-    RouteUtils::registerPage(RouteUtils::kMainPage, nullptr);
+    context.mainPage = nullptr;
     context.orderRequests.setNotices(nullptr);
     business.setMsgHandlerFactory(nullptr);
     g_installed = false;

@@ -50,9 +50,9 @@ private:
     AppStateUtils *m_appState;
 };
 
-// After log-out: the sign-in page in place of every page of the context's
-// navigator (the application's when the context is gone).
-void showSignInPage(QWidget *context, bool userPwdChanged)
+// After log-out: the sign-in page made by `firstPage` in place of every page
+// of the view's navigator (the application's when the view is gone).
+void showSignInPage(const FirstRoutePage::Factory &firstPage, QWidget *context, bool userPwdChanged)
 {
     SignInPageArgs args;
     args.userPwdChanged = userPwdChanged;
@@ -62,7 +62,7 @@ void showSignInPage(QWidget *context, bool userPwdChanged)
         }
     };
     RouteUtils::pushAndRemoveAllPages(context ? context : PageNavigator::appNavigator(),
-                                      FirstRoutePage::make(args));
+                                      FirstRoutePage::make(firstPage, args));
 }
 
 } // namespace
@@ -74,7 +74,10 @@ void SettingsRegistration::install(SessionContext &context)
     UIUtils::showNoticesOf(&notices);
     // One page per request when the same context is installed again.
     QObject::disconnect(&notices, &MenuSettingsNotices::signInPageRequested, &notices, nullptr);
-    QObject::connect(&notices, &MenuSettingsNotices::signInPageRequested, &notices, &showSignInPage);
+    QObject::connect(&notices, &MenuSettingsNotices::signInPageRequested, &notices,
+                     [&context](QWidget *view, bool userPwdChanged) {
+                         showSignInPage(context.firstPage, view, userPwdChanged);
+                     });
     context.globalData.setFactory(GlobalDataManager::Item::menuSettingsViewModel, [&context] {
         auto controller = std::make_shared<MenuSettingsViewModelCommon>(context);
         controller->onInit();

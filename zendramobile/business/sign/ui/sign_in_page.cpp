@@ -149,17 +149,23 @@ SignInPage::~SignInPage()
     }
 }
 
-void SignInPage::registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay,
-                                     BusinessManager &business, HttpUtils &http, const AppUtils &app,
-                                     AppConfigs &configs, Session &session, SpUtils &preferences,
-                                     NetWorkUtils *network, GlobalDataManager *global,
-                                     std::shared_ptr<SignInPresenter> presenter)
+FirstRoutePage::Factory SignInPage::firstPageMaker(WindowManager &windows, LoadingOverlay &overlay,
+                                                   BusinessManager &business, HttpUtils &http,
+                                                   const AppUtils &app, AppConfigs &configs, Session &session,
+                                                   SpUtils &preferences, NetWorkUtils *network,
+                                                   GlobalDataManager *global,
+                                                   std::shared_ptr<SignInPresenter> presenter,
+                                                   const std::function<QWidget *()> &mainPage)
 {
-    FirstRoutePage::registerPage([&windows, &overlay, &business, &http, &app, &configs, &session,
-                                  &preferences, network, global, presenter](const SignInPageArgs &args) {
-        return make(windows, overlay, business, http, app, configs, session, preferences, network, global,
-                    presenter, args);
-    });
+    return [&windows, &overlay, &business, &http, &app, &configs, &session, &preferences, network, global,
+            presenter, &mainPage](const SignInPageArgs &args) -> QWidget * {
+        QWidget *made = make(windows, overlay, business, http, app, configs, session, preferences, network,
+                             global, presenter, args);
+        if (auto *page = qobject_cast<SignInPage *>(made)) {
+            page->setMainPageMaker([&mainPage]() -> QWidget * { return mainPage ? mainPage() : nullptr; });
+        }
+        return made;
+    };
 }
 
 QWidget *SignInPage::make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
@@ -820,9 +826,9 @@ void SignInPage::pushCodePage(std::function<void(bool)> onResult)
 
 void SignInPage::replaceWithMainPage()
 {
-    QWidget *mainPage = SignInPageRoutes::makeMainPage();
+    QWidget *mainPage = m_makeMainPage ? m_makeMainPage() : nullptr;
     if (!mainPage) {
-        Log::e(QStringLiteral("SignInPage: no main page is registered"));
+        Log::e(QStringLiteral("SignInPage: no maker of the main page was handed in"));
         return;
     }
     if (!PageNavigator::of(this)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/first_route_page.h"
 #include "business/sign/sign_in_page_steps.h"
 #include "business/sign/ui/sign_in_page_state.h"
 #include "business/sign/ui/sign_loading_widget.h"
@@ -37,7 +38,6 @@ class Session;
 class SignInPresenter;
 class SpUtils;
 class WindowManager;
-struct SignInPageArgs;
 
 // The desktop sign-in page, the first page of the application and the page
 // it returns to after a log-out. The trader types an account, a password and
@@ -87,20 +87,28 @@ public:
                bool userPwdChanged = false, QWidget *parent = nullptr);
     ~SignInPage() override;
 
-    // Registers this page, made with `windows`, `overlay`, `business`, `http`,
-    // `app`, `configs`, `session`, `preferences`, `network`, `global` and
-    // `presenter`, as the application's first page.
-    static void registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay,
-                                    BusinessManager &business, HttpUtils &http, const AppUtils &app,
-                                    AppConfigs &configs, Session &session, SpUtils &preferences,
-                                    NetWorkUtils *network, GlobalDataManager *global,
-                                    std::shared_ptr<SignInPresenter> presenter);
+    // The maker of the application's first page: this page, made with
+    // `windows`, `overlay`, `business`, `http`, `app`, `configs`, `session`,
+    // `preferences`, `network`, `global` and `presenter`, which opens the page
+    // `mainPage` makes once a sign-in completed (read when it is opened; it
+    // outlives the maker, as the session context that holds it does).
+    static FirstRoutePage::Factory
+    firstPageMaker(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
+                   HttpUtils &http, const AppUtils &app, AppConfigs &configs, Session &session,
+                   SpUtils &preferences, NetWorkUtils *network, GlobalDataManager *global,
+                   std::shared_ptr<SignInPresenter> presenter, const std::function<QWidget *()> &mainPage);
     static QWidget *make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
                          HttpUtils &http, const AppUtils &app, AppConfigs &configs, Session &session,
                          SpUtils &preferences, NetWorkUtils *network, GlobalDataManager *global,
                          std::shared_ptr<SignInPresenter> presenter, const SignInPageArgs &args);
 
     bool userPwdChanged() const { return m_userPwdChanged; }
+    // What makes the page that replaces every page once a sign-in completed;
+    // none: the sign-in page stays (logged).
+    void setMainPageMaker(std::function<QWidget *()> makeMainPage)
+    {
+        m_makeMainPage = std::move(makeMainPage);
+    }
     SignKeyboardInputModel *keyboardInputModel() const { return m_keyboardInputModel; }
     const std::shared_ptr<SignInPageSteps> &steps() const { return m_steps; }
     // The form's state: its view model, the typed values, the drop-downs.
@@ -195,6 +203,7 @@ private:
                             m_session, m_preferences, m_network,  m_global, m_presenter};
     bool m_userPwdChanged = false;
     std::function<void()> m_rebuild;
+    std::function<QWidget *()> m_makeMainPage;
     std::shared_ptr<SignInPageSteps> m_steps;
     SignKeyboardInputModel *m_keyboardInputModel = nullptr;
 

@@ -4,12 +4,6 @@
 #include "business/sign/ui/security/certificate_password_widget.h"
 #include "business/sign/ui/security/pfx_file_import_dialogs.h"
 #include "business/sign/ui/security/security_tfa_code_page.h"
-#include "ui_kit/helpers/route_utils.h"
-
-QWidget *SignInPageRoutes::makeMainPage()
-{
-    return RouteUtils::makePage(RouteUtils::kMainPage);
-}
 
 QWidget *SignInPageRoutes::makeCodePage(LoadingOverlay &overlay, HttpUtils &http, const Session &session,
                                         std::function<void(bool)> onResult, const QString &account,

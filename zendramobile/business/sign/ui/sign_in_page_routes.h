@@ -30,8 +30,6 @@ public:
     // None: the system file dialog.
     using FileChooser = std::function<QString(QWidget *context)>;
 
-    // The page that replaces every page once a sign-in completed.
-    static QWidget *makeMainPage();
     // The second-factor code page for the account and host the code was sent
     // for; it reports once: true after a confirmed code, false when left.
     // nullptr when the code page cannot be made. The overlay, which outlives

@@ -36,7 +36,6 @@
 #include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/helpers/connected_status_code.h"
 #include "ui_kit/helpers/page_navigator.h"
-#include "ui_kit/helpers/route_utils.h"
 #include "ui_kit/helpers/window_manager.h"
 
 #include <QLabel>
@@ -526,7 +525,8 @@ private Q_SLOTS:
             context->accountSettings = &*m_accountSettings;
             MainWindowRegistration::install(*context, m_windows, m_business);
             context->mainClient = m_client;
-            const std::unique_ptr<QWidget> made(RouteUtils::makePage(RouteUtils::kMainPage));
+            QVERIFY(context->mainPage);
+            const std::unique_ptr<QWidget> made(context->mainPage());
             const auto *page = qobject_cast<MainIndexPage *>(made.get());
             QVERIFY(page);
             QCOMPARE(&page->context(), context);
