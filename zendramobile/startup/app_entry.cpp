@@ -251,8 +251,9 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // Before start-up opens the record store, which takes the certificate records' adapter.
     SignInRegistration::install(context, business, http);
     // The certificate dialogs the message handlers open, handed to them by
-    // the main window's registration.
-    context.certificateDialogs = std::make_shared<PFXFileImportDialogs>();
+    // the main window's registration; they hold what they import in the
+    // context's certificate memory.
+    context.certificateDialogs = std::make_shared<PFXFileImportDialogs>(context.certificates);
     // The bridge to the trading-server client and the main window's links to it.
     MainWindowRegistration::install(context, windows, business);
     SettingsRegistration::install(context);
@@ -274,7 +275,8 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     ChartRegistration::install(context, chartServer(appState, context.app), appState);
     context.firstPage = SignInPage::firstPageMaker(
         windows, context.loadingOverlay, business, http, context.app, *context.configs, *context.session,
-        *context.preferencesStore, &network, &context.globalData, context.signInPresenter, context.mainPage);
+        *context.preferencesStore, context.certificates, &network, &context.globalData,
+        context.signInPresenter, context.mainPage);
     AppErrorHooks::runGuarded(Global::init(
         windows, *context.configs, *context.session, *context.preferencesStore,
         [&windows, &context, hooks = &httpHooks, state = &appState, net = &network] {

@@ -112,22 +112,24 @@ public:
         HttpClient::cancelAll();
         m_business.reset();
         m_http.reset();
+        // A new run: its own context and certificate memory.
+        m_context = std::make_unique<SessionContext>();
         // The stored sign-in reads the test's server version, as start-up has
         // it read the run's.
         m_store = std::make_unique<SessionStoreFixture>([this] { return m_configs.serverVersion > 0; });
         m_http = std::make_unique<TestHttp>(m_configs, m_store->session());
         m_network.showRequestErrors = true;
-        m_context.network = &m_network;
-        m_context.http = &m_http->get();
-        m_context.session = &m_store->session();
-        m_context.preferencesStore = &m_store->store();
-        m_context.configs = &m_configs;
+        m_context->network = &m_network;
+        m_context->http = &m_http->get();
+        m_context->session = &m_store->session();
+        m_context->preferencesStore = &m_store->store();
+        m_context->configs = &m_configs;
         m_business = std::make_unique<BusinessManager>();
-        SignInRegistration::install(m_context, *m_business, m_http->get());
-        m_business->setMsgHandlerFactory(
-            BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs, m_store->session(),
-                                        m_store->store(), {nullptr, m_context.accessServerSignIn}));
-        m_business->setConnectionStatus(m_context.connectionStatus);
+        SignInRegistration::install(*m_context, *m_business, m_http->get());
+        m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(
+            *m_business, m_context->quotes, m_configs, m_store->session(), m_store->store(),
+            {.signIn = m_context->accessServerSignIn, .certificates = &m_context->certificates}));
+        m_business->setConnectionStatus(m_context->connectionStatus);
         m_sim->faults().clear();
         m_sim->scenario().legacyLoginReply = false;
         m_sim->scenario().secondFactorConfirmed.clear();
@@ -144,9 +146,9 @@ public:
                 qInfo().noquote() << "sim:" << line;
             }
         }
-        m_context.globalData.endSession();
-        m_context.globalData.pageModels.clear();
-        m_context.connectionStatus.setValue(ConnectedStatusCode::connected);
+        m_context->globalData.endSession();
+        m_context->globalData.pageModels.clear();
+        m_context->connectionStatus.setValue(ConnectedStatusCode::connected);
         // The client first: what it stopped ends on the event loop, before
         // the stores it writes to go away.
         m_business->clear();
@@ -159,12 +161,15 @@ public:
     // The HTTP layer's toast switch the sign-in's registration is handed.
     NetWorkUtils &network() { return m_network; }
     // The sign-in's presenter the registration made, for the test's pages.
-    const std::shared_ptr<SignInPresenter> &signInPresenter() const { return m_context.signInPresenter; }
+    const std::shared_ptr<SignInPresenter> &signInPresenter() const { return m_context->signInPresenter; }
     // The access-server switch's sign-in steps the registration made.
     const std::shared_ptr<AccessServerSignInLink> &accessServerSignIn() const
     {
-        return m_context.accessServerSignIn;
+        return m_context->accessServerSignIn;
     }
+    // The run's certificate memory the registration and the message handlers
+    // are handed, for the test's sign-in and pages; new for each test.
+    PFXFileViewModel &certificates() { return m_context->certificates; }
     // The run's configuration the client, the HTTP client and the test's
     // sign-in read, fresh for each test.
     AppConfigs &configs() { return m_configs; }
@@ -175,7 +180,8 @@ private:
     // for each test over its signed-in state.
     std::unique_ptr<TestHttp> m_http;
     NetWorkUtils m_network;
-    SessionContext m_context;
+    // Made for each test, before what the test makes with it.
+    std::unique_ptr<SessionContext> m_context;
     std::unique_ptr<SimBroker> m_sim;
     // The preference tree, master key, store and state of the test.
     std::unique_ptr<SessionStoreFixture> m_store;

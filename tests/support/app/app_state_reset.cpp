@@ -2,7 +2,6 @@
 
 #include "app/global.h"
 #include "bridge/mds/business_event_bus.h"
-#include "bridge/pfx/pfx_file_view_model.h"
 #include "business/common/back_office/af_url.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/buses/account_changed_event_bus.h"
@@ -40,7 +39,6 @@ void resetApplicationState()
     symbolMap().clear();
     SignInHelper::resetForTest();
     SignInViewModel::resetForTest();
-    PFXFileViewModel::resetForTest();
     PFXFileImportDialogs::resetForTest();
     AFUrl::resetForTest();
     Global::resetForTest();

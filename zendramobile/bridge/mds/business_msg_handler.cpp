@@ -167,10 +167,13 @@ void BusinessMsgHandler::onLoginInitSequence(LoginInitSequences step)
 
 QCoro::Task<std::optional<QString>> BusinessMsgHandler::onDecryptToken(QString encryptedToken)
 {
-    const QString account = PFXFileViewModel::currentAccount();
-    const QString host = PFXFileViewModel::currentHost();
-    std::optional<QString> token =
-        co_await PFXFileViewModel::decrypt(std::move(encryptedToken), account, host);
+    const PFXFileViewModel *certificates = m_links.certificates;
+    if (!certificates) {
+        co_return std::nullopt;
+    }
+    const QString account = certificates->currentAccount();
+    const QString host = certificates->currentHost();
+    std::optional<QString> token = co_await certificates->decrypt(std::move(encryptedToken), account, host);
     co_return token;
 }
 
@@ -490,15 +493,17 @@ void BusinessMsgHandler::importCertificateAfterSignIn(const KorrinErrInfo &errIn
         businessEventBus().fire(SessionEndEvent{WSMsgType::forceLogout, errInfo});
         return;
     }
-    const QString account = PFXFileViewModel::currentAccount();
-    const QString host = PFXFileViewModel::currentHost();
+    const PFXFileViewModel *certificates = m_links.certificates;
+    const QString account = certificates ? certificates->currentAccount() : QString();
+    const QString host = certificates ? certificates->currentHost() : QString();
     QPointer<BusinessMsgHandler> self(this);
     dialogs->showImportCertFromLocalDialog(
         context, m_preferences, account,
-        [self, account, host] {
+        [self, certificates, account, host] {
             // Only the client this handler serves takes the new signer.
             if (self) {
-                self->m_port->setRequestSigner(PFXFileViewModel::createEncryptor(account, host));
+                self->m_port->setRequestSigner(certificates ? certificates->createEncryptor(account, host)
+                                                            : nullptr);
             }
         },
         host);
@@ -506,12 +511,17 @@ void BusinessMsgHandler::importCertificateAfterSignIn(const KorrinErrInfo &errIn
 
 void BusinessMsgHandler::dropCertificate()
 {
-    const QString account = PFXFileViewModel::currentAccount();
-    const QString host = PFXFileViewModel::currentHost();
-    PFXFileViewModel::setLoggedInWithCertificate(false);
+    PFXFileViewModel *certificates = m_links.certificates;
+    if (!certificates) {
+        m_port->setRequestSigner(nullptr);
+        return;
+    }
+    const QString account = certificates->currentAccount();
+    const QString host = certificates->currentHost();
+    certificates->setLoggedInWithCertificate(false);
     m_port->setRequestSigner(nullptr);
-    PFXFileViewModel::clear(host, account);
-    QCoro::connect(PFXFileViewModel::clearFromDisk(m_preferences, account, host), this, [] {});
+    certificates->clear(host, account);
+    QCoro::connect(certificates->clearFromDisk(m_preferences, account, host), this, [] {});
 }
 
 void BusinessMsgHandler::onChangePassword(const std::optional<KorrinErrInfo> &errInfo)

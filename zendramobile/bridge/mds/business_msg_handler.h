@@ -14,6 +14,7 @@ class AppConfigs;
 class AppUtils;
 class BusinessManager;
 class ChartServerLink;
+class PFXFileViewModel;
 class PfxImportDialogInterface;
 class PlaceOrdersMsgManagerInterface;
 class QuoteHub;
@@ -32,6 +33,13 @@ class UserInfo;
 // sign-in fails; without the page (or one answering nullptr) the setting is
 // shown nowhere; without a chart server there is no check.
 //
+// The run's certificate memory (the session context's, outliving the
+// handlers) names the current sign-in's account and host, decrypts the log-in
+// token and makes the signer of a certificate imported after sign-in; a
+// refused certificate is forgotten there. Without it no certificate is held:
+// no token is decrypted, no signer made, and a refused certificate only
+// leaves the client unsigned.
+//
 // The books' trade messages and the order-entry messages are kept where
 // `tradeMessages` and `orderMessages` say (the session context's, set by the
 // features' registrations after the handlers' maker is set, outliving the
@@ -46,6 +54,7 @@ struct BusinessMsgLinks
     const std::shared_ptr<ChartServerLink> *chartServer = nullptr;
     const std::shared_ptr<TradeMessageManagerInterface> *tradeMessages = nullptr;
     const std::shared_ptr<PlaceOrdersMsgManagerInterface> *orderMessages = nullptr;
+    PFXFileViewModel *certificates = nullptr;
 };
 
 // The application's receiver of everything the trading-server client learns:
@@ -69,8 +78,8 @@ public:
     // session: the signed-in state the callbacks update; it outlives the handler.
     // preferences: where the stored certificates' key is kept; it outlives the handler.
     // links: the certificate dialogs, the back-office sign-in, the account
-    // page, the chart server and where the trade and order messages are kept
-    // (any may be none).
+    // page, the chart server, where the trade and order messages are kept and
+    // the run's certificate memory (any may be none).
     BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port, const AppConfigs &configs,
                        Session &session, SpUtils &preferences, BusinessMsgLinks links = {});
     ~BusinessMsgHandler() override;

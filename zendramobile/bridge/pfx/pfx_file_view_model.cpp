@@ -1,29 +1,7 @@
 #include "bridge/pfx/pfx_file_view_model.h"
 
 #include "bridge/pfx/pfx_file_utils_for_windows.h"
-#include "bridge/pfx/pfx_model_dao.h"
 #include "core/utils/log_utils.h"
-
-#include <QHash>
-
-namespace {
-
-struct State
-{
-    QHash<QString, QByteArray> pfxBufferMap;
-    QHash<QString, QString> pfxData; // passwords, by passwordKey
-    QString currentAccount;
-    QString currentHost;
-    bool loggedInWithCertificate = false;
-};
-
-State &state()
-{
-    static State s;
-    return s;
-}
-
-} // namespace
 
 QString PFXFileViewModel::fileBufferKey(const QString &account, const QString &host)
 {
@@ -37,37 +15,37 @@ QString PFXFileViewModel::passwordKey(const QString &account, const QString &hos
 
 void PFXFileViewModel::setPFXData(const QByteArray &bytes, const QString &account, const QString &host)
 {
-    state().pfxBufferMap.insert(fileBufferKey(account, host), bytes);
+    m_pfxBufferMap.insert(fileBufferKey(account, host), bytes);
 }
 
-QByteArray PFXFileViewModel::getPFXData(const QString &account, const QString &host)
+QByteArray PFXFileViewModel::getPFXData(const QString &account, const QString &host) const
 {
-    return state().pfxBufferMap.value(fileBufferKey(account, host));
+    return m_pfxBufferMap.value(fileBufferKey(account, host));
 }
 
-bool PFXFileViewModel::hasPfxData(const QString &account, const QString &host)
+bool PFXFileViewModel::hasPfxData(const QString &account, const QString &host) const
 {
     return !getPFXData(account, host).isEmpty();
 }
 
 void PFXFileViewModel::setPFXFilePwd(const QString &password, const QString &account, const QString &host)
 {
-    state().pfxData.insert(passwordKey(account, host), password);
+    m_pfxData.insert(passwordKey(account, host), password);
 }
 
-QString PFXFileViewModel::getPFXFilePwd(const QString &account, const QString &host)
+QString PFXFileViewModel::getPFXFilePwd(const QString &account, const QString &host) const
 {
-    return state().pfxData.value(passwordKey(account, host));
+    return m_pfxData.value(passwordKey(account, host));
 }
 
-bool PFXFileViewModel::isEmpty(const QString &account, const QString &host)
+bool PFXFileViewModel::isEmpty(const QString &account, const QString &host) const
 {
     return !hasPfxData(account, host) || getPFXFilePwd(account, host).isEmpty();
 }
 
 QCoro::Task<bool> PFXFileViewModel::hasCache(SpUtils &store, QString account, QString host)
 {
-    const std::optional<PFXModel> stored = co_await PFXModelDao::findOne(store, account, host);
+    const std::optional<PFXModel> stored = co_await m_dao.findOne(store, account, host);
     if (!stored) {
         co_return false;
     }
@@ -83,23 +61,22 @@ QCoro::Task<bool> PFXFileViewModel::hasCache(SpUtils &store, QString account, QS
 
 QCoro::Task<> PFXFileViewModel::clearFromDisk(SpUtils &store, QString account, QString host)
 {
-    co_await PFXModelDao::deleteOne(store, account, host);
+    co_await m_dao.deleteOne(store, account, host);
 }
 
 void PFXFileViewModel::clear(const std::optional<QString> &host, const std::optional<QString> &account)
 {
-    State &s = state();
     if (!host) {
-        s.pfxBufferMap.clear();
-        s.pfxData.clear();
+        m_pfxBufferMap.clear();
+        m_pfxData.clear();
         return;
     }
     const QString login = account.value_or(QString());
-    s.pfxBufferMap.remove(fileBufferKey(login, *host));
-    s.pfxData.remove(passwordKey(login, *host));
+    m_pfxBufferMap.remove(fileBufferKey(login, *host));
+    m_pfxData.remove(passwordKey(login, *host));
 }
 
-QCoro::Task<bool> PFXFileViewModel::verifyPassword(QString account, QString host)
+QCoro::Task<bool> PFXFileViewModel::verifyPassword(QString account, QString host) const
 {
     const QString answer = co_await PFXFileUtilsForWindows::verifyPasswordWithData(
         getPFXFilePwd(account, host), getPFXData(account, host));
@@ -107,7 +84,7 @@ QCoro::Task<bool> PFXFileViewModel::verifyPassword(QString account, QString host
 }
 
 std::shared_ptr<MsgEncryptorForWindows> PFXFileViewModel::createEncryptor(const QString &account,
-                                                                          const QString &host)
+                                                                          const QString &host) const
 {
     if (isEmpty(account, host)) {
         return nullptr;
@@ -116,7 +93,8 @@ std::shared_ptr<MsgEncryptorForWindows> PFXFileViewModel::createEncryptor(const 
                                                     getPFXFilePwd(account, host));
 }
 
-QCoro::Task<std::optional<QString>> PFXFileViewModel::decrypt(QString data, QString account, QString host)
+QCoro::Task<std::optional<QString>> PFXFileViewModel::decrypt(QString data, QString account,
+                                                              QString host) const
 {
     const QString plain = co_await PFXFileUtilsForWindows::decryptWithData(data, getPFXFilePwd(account, host),
                                                                            getPFXData(account, host));
@@ -138,7 +116,7 @@ QCoro::Task<bool> PFXFileViewModel::saveCertificate(SpUtils &store, QString acco
     model.account = account;
     model.pfxData = pfxData;
     model.fileName = fileName;
-    const bool stored = co_await PFXModelDao::insertOne(store, model);
+    const bool stored = co_await m_dao.insertOne(store, model);
     if (stored) {
         Log::d(QStringLiteral("======PFXFileManager: pfx file saved successfully on windows platform."));
     }
@@ -149,32 +127,6 @@ QCoro::Task<bool> PFXFileViewModel::saveCertificate(SpUtils &store, QString acco
 
 void PFXFileViewModel::setCurrentSignIn(const QString &account, const QString &host)
 {
-    state().currentAccount = account;
-    state().currentHost = host;
-}
-
-QString PFXFileViewModel::currentAccount()
-{
-    return state().currentAccount;
-}
-
-QString PFXFileViewModel::currentHost()
-{
-    return state().currentHost;
-}
-
-void PFXFileViewModel::setLoggedInWithCertificate(bool value)
-{
-    state().loggedInWithCertificate = value;
-}
-
-bool PFXFileViewModel::loggedInWithCertificate()
-{
-    return state().loggedInWithCertificate;
-}
-
-void PFXFileViewModel::resetForTest()
-{
-    state() = State{};
-    PFXModelDao::resetForTest();
+    m_currentAccount = account;
+    m_currentHost = host;
 }

@@ -5,19 +5,6 @@
 #include "core/storage/sp_utils.h"
 #include "core/utils/log_utils.h"
 
-#include <QHash>
-
-namespace {
-
-// The certificates of this run where none may be kept on disk.
-QHash<QString, PFXModel> &runOnly()
-{
-    static QHash<QString, PFXModel> held;
-    return held;
-}
-
-} // namespace
-
 QString PFXModelDao::key(const std::optional<QString> &host, const std::optional<QString> &account)
 {
     return host.value_or(QString()) + QLatin1Char('_') + account.value_or(QString());
@@ -28,8 +15,8 @@ QCoro::Task<std::optional<PFXModel>> PFXModelDao::findOne(SpUtils &store, QStrin
     if (!MasterKeyStore::canRememberSecrets()) {
         // Also removes what an earlier run left on disk.
         DatabaseManager::pfxDataBox(store);
-        const auto it = runOnly().constFind(key(host, account));
-        co_return it == runOnly().cend() ? std::nullopt : std::optional<PFXModel>(*it);
+        const auto it = m_runOnly.constFind(key(host, account));
+        co_return it == m_runOnly.cend() ? std::nullopt : std::optional<PFXModel>(*it);
     }
     const auto box = DatabaseManager::pfxDataBox(store);
     if (!box) {
@@ -49,7 +36,7 @@ QCoro::Task<bool> PFXModelDao::insertOne(SpUtils &store, PFXModel model)
         Log::d(QStringLiteral("PFXModelDao: no credential store, the certificate is kept for this run only"));
         // Also removes what an earlier run left on disk.
         DatabaseManager::pfxDataBox(store);
-        runOnly().insert(key(model.host, model.account), stored);
+        m_runOnly.insert(key(model.host, model.account), stored);
         co_return true;
     }
     const auto box = DatabaseManager::pfxDataBox(store);
@@ -65,14 +52,9 @@ QCoro::Task<bool> PFXModelDao::insertOne(SpUtils &store, PFXModel model)
 
 QCoro::Task<> PFXModelDao::deleteOne(SpUtils &store, QString account, QString host)
 {
-    runOnly().remove(key(host, account));
+    m_runOnly.remove(key(host, account));
     if (const auto box = DatabaseManager::pfxDataBox(store)) {
         box->remove(key(host, account));
     }
     co_return;
-}
-
-void PFXModelDao::resetForTest()
-{
-    runOnly().clear();
 }

@@ -404,7 +404,7 @@ void MenuSettingsViewModel::logOutBOSucceed(QWidget *context, bool userPwdChange
     if (hooks.clearTradeMessages) {
         hooks.clearTradeMessages();
     }
-    PFXFileViewModel::clear();
+    session.certificates.clear();
     session.globalData.endSession();
     // The next account starts from its own record: nothing of this one may
     // be saved as the next one's if its fetch fails.

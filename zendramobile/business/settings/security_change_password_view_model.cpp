@@ -36,12 +36,14 @@ KorrinClientAPI *tradingApi(const BusinessManager *business)
 
 SecurityChangePasswordViewModel::SecurityChangePasswordViewModel(BusinessManager *business, HttpUtils &http,
                                                                  const AppConfigs &configs, Session &session,
+                                                                 const PFXFileViewModel &certificates,
                                                                  QObject *parent)
     : QObject(parent)
     , m_business(business)
     , m_http(http)
     , m_configs(configs)
     , m_session(session)
+    , m_certificates(certificates)
 {}
 
 SecurityChangePasswordViewModel::~SecurityChangePasswordViewModel()
@@ -215,8 +217,8 @@ QCoro::Task<> SecurityChangePasswordViewModel::changeOnBackOffice(QString curren
         co_return;
     }
     Log::d(QStringLiteral("password changed on the back office"));
-    AppErrorHooks::runGuarded(reLogin(m_http, m_session, self, weak_from_this().lock(), m_business, next,
-                                      true, std::move(onSuccess)));
+    AppErrorHooks::runGuarded(reLogin(m_http, m_session, m_certificates, self, weak_from_this().lock(),
+                                      m_business, next, true, std::move(onSuccess)));
 }
 
 // ---- MT gateway: the trading server keeps the password -----------------------------
@@ -291,8 +293,9 @@ void SecurityChangePasswordViewModel::onMtAnswer(const std::optional<KorrinErrIn
         return;
     }
     Log::d(QStringLiteral("password changed on the trading server"));
-    AppErrorHooks::runGuarded(reLogin(m_http, m_session, QPointer(this), weak_from_this().lock(), m_business,
-                                      m_mtNewPwd, false, std::move(onSuccess)));
+    AppErrorHooks::runGuarded(reLogin(m_http, m_session, m_certificates, QPointer(this),
+                                      weak_from_this().lock(), m_business, m_mtNewPwd, false,
+                                      std::move(onSuccess)));
 }
 
 void SecurityChangePasswordViewModel::stopMtTimer()
@@ -307,7 +310,8 @@ void SecurityChangePasswordViewModel::stopMtTimer()
 // ---- signing in again with the new password ----------------------------------------
 
 QCoro::Task<> SecurityChangePasswordViewModel::reLogin(
-    HttpUtils &http, Session &session, QPointer<SecurityChangePasswordViewModel> self,
+    HttpUtils &http, Session &session, const PFXFileViewModel &certificates,
+    QPointer<SecurityChangePasswordViewModel> self,
     std::shared_ptr<SecurityChangePasswordViewModel> keepAlive, BusinessManager *business, QString password,
     bool ownServer, std::function<void()> onSuccess)
 {
@@ -355,7 +359,7 @@ QCoro::Task<> SecurityChangePasswordViewModel::reLogin(
         co_return;
     }
     if (ownServer) {
-        co_await signInBO(http, session, self, std::move(onSuccess));
+        co_await signInBO(http, session, certificates, self, std::move(onSuccess));
         co_return;
     }
     finish();
@@ -365,6 +369,7 @@ QCoro::Task<> SecurityChangePasswordViewModel::reLogin(
 }
 
 QCoro::Task<> SecurityChangePasswordViewModel::signInBO(HttpUtils &http, Session &session,
+                                                        const PFXFileViewModel &certificates,
                                                         QPointer<SecurityChangePasswordViewModel> self,
                                                         std::function<void()> onSuccess)
 {
@@ -372,7 +377,7 @@ QCoro::Task<> SecurityChangePasswordViewModel::signInBO(HttpUtils &http, Session
     const UserInfo &user = session.userInfo();
     const QString login = user.defaultAccount;
     QCoro::Task<SignInBOResult> call = SignInHelper::signInToBO(
-        http, login, PFXFileViewModel::createEncryptor(login, user.wlHost), user.hostUrl, user.password);
+        http, login, certificates.createEncryptor(login, user.wlHost), user.hostUrl, user.password);
     const SignInBOResult result = co_await std::move(call);
     if (self) {
         self->setLoading(false);

@@ -17,6 +17,7 @@ class AppConfigs;
 class AppTimer;
 class BusinessManager;
 class HttpUtils;
+class PFXFileViewModel;
 class Session;
 
 // The controller of the change-password popup: holds what the trader typed,
@@ -39,7 +40,7 @@ class Session;
 // closes, so `loading` still ends with it.
 //
 //     auto model = std::make_shared<SecurityChangePasswordViewModel>(context.business, http, configs,
-//     session); model->onInit(); if (model->checkPassword()) {
+//     session, context.certificates); model->onInit(); if (model->checkPassword()) {
 //         model->changePassword(closePopupWithConfirmation, showTimeoutAlert);
 //     }
 //     ...
@@ -64,9 +65,11 @@ public:
     // which outlives the view model and the sign-in it may leave running.
     // The run's configuration (the server version: MT gateway or own server)
     // and the signed-in state, whose login and tokens the change renews,
-    // outlive it too, as they do the sign-in.
+    // outlive it too, as they do the sign-in, and so does the run's
+    // certificate memory, whose certificate signs the back-office sign-in.
     SecurityChangePasswordViewModel(BusinessManager *business, HttpUtils &http, const AppConfigs &configs,
-                                    Session &session, QObject *parent = nullptr);
+                                    Session &session, const PFXFileViewModel &certificates,
+                                    QObject *parent = nullptr);
     ~SecurityChangePasswordViewModel() override;
 
     // The texts are kept exactly as typed: nothing is trimmed.
@@ -115,12 +118,12 @@ private:
     // the back office's sign-in. Runs to its end even when the popup closes,
     // keeping the controller (when a shared pointer holds it) until then.
     // `business` is the controller's manager, which outlives it.
-    static QCoro::Task<> reLogin(HttpUtils &http, Session &session,
+    static QCoro::Task<> reLogin(HttpUtils &http, Session &session, const PFXFileViewModel &certificates,
                                  QPointer<SecurityChangePasswordViewModel> self,
                                  std::shared_ptr<SecurityChangePasswordViewModel> keepAlive,
                                  BusinessManager *business, QString password, bool ownServer,
                                  std::function<void()> onSuccess);
-    static QCoro::Task<> signInBO(HttpUtils &http, Session &session,
+    static QCoro::Task<> signInBO(HttpUtils &http, Session &session, const PFXFileViewModel &certificates,
                                   QPointer<SecurityChangePasswordViewModel> self,
                                   std::function<void()> onSuccess);
     void setLoading(bool on);
@@ -131,6 +134,7 @@ private:
     HttpUtils &m_http;
     const AppConfigs &m_configs;
     Session &m_session;
+    const PFXFileViewModel &m_certificates;
     QString m_currentPwd;
     QString m_newPwd;
     QString m_confirmPwd;

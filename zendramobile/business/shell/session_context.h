@@ -3,6 +3,7 @@
 #include "app/first_route_page.h"
 #include "app/global/app_utils.h"
 #include "bridge/mds/quote_hub.h"
+#include "bridge/pfx/pfx_file_view_model.h"
 #include "business/common/hooks/logout_hooks.h"
 #include "business/common/order_request_slot.h"
 #include "business/shell/book_panel_page_makers.h"
@@ -118,6 +119,11 @@ struct SessionContext
     // registration makes and sets here, for the sign-in's pages and view
     // models; none in a test that looks at none of it.
     std::shared_ptr<SignInPresenter> signInPresenter;
+    // The run's client-certificate memory (the certificates and passwords held
+    // for this run, the current sign-in's account and host, whether it signed
+    // in with a certificate), handed to the sign-in, the certificate dialogs,
+    // the settings' security panel and the message handlers.
+    PFXFileViewModel certificates;
     // The certificate dialogs the message handler opens when the trading
     // server asks for a signature after sign-in, which start-up makes and
     // sets here for the main window's registration; none in a test that opens

@@ -32,8 +32,7 @@ QCoro::Task<AccessServerBoSignInResult> SignInAccessServerLink::signInToBO(QStri
                                                                            QString password)
 {
     const UserInfo &user = m_session.userInfo();
-    std::shared_ptr<MsgEncryptor> signer =
-        PFXFileViewModel::createEncryptor(user.defaultAccount, user.wlHost);
+    std::shared_ptr<MsgEncryptor> signer = m_certificates.createEncryptor(user.defaultAccount, user.wlHost);
     QCoro::Task<SignInBOResult> call = SignInHelper::signInToBO(m_http, std::move(login), std::move(signer),
                                                                 std::move(host), std::move(password));
     const SignInBOResult result = co_await std::move(call);

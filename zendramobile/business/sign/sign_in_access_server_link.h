@@ -7,20 +7,24 @@
 
 class BusinessManager;
 class HttpUtils;
+class PFXFileViewModel;
 class Session;
 
 // The sign-in steps that moving the trading connection to another access
 // server repeats, done with the trading-server client `business` holds at
 // each call and SignInHelper on the HTTP client `http`, for the login the
-// signed-in state `session` holds.
+// signed-in state `session` holds, signed with the certificates of the run
+// held in `certificates`.
 class SignInAccessServerLink final : public AccessServerSignInLink
 {
 public:
-    // `business`, `http` and `session` outlive the link.
-    SignInAccessServerLink(BusinessManager &business, HttpUtils &http, const Session &session)
+    // `business`, `http`, `session` and `certificates` outlive the link.
+    SignInAccessServerLink(BusinessManager &business, HttpUtils &http, const Session &session,
+                           const PFXFileViewModel &certificates)
         : m_business(business)
         , m_http(http)
         , m_session(session)
+        , m_certificates(certificates)
     {}
 
     QCoro::Task<AccessServerLoginResult> login(QString password, QString account) override;
@@ -38,4 +42,5 @@ private:
     BusinessManager &m_business;
     HttpUtils &m_http;
     const Session &m_session;
+    const PFXFileViewModel &m_certificates;
 };

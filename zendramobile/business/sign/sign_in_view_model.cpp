@@ -42,15 +42,16 @@ QString SignInViewModel::tagFor(const void *page)
 }
 
 SignInViewModel::SignInViewModel(BusinessManager &business, HttpUtils &http, AppConfigs &configs,
-                                 Session &session, SpUtils &preferences, NetWorkUtils *network,
-                                 GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter,
-                                 QObject *parent)
+                                 Session &session, SpUtils &preferences, PFXFileViewModel &certificates,
+                                 NetWorkUtils *network, GlobalDataManager *global,
+                                 std::shared_ptr<SignInPresenter> presenter, QObject *parent)
     : QObject(parent)
     , m_rememberPassword(session.userInfo().isSaveUserInfo)
     , m_http(http)
     , m_configs(configs)
     , m_session(session)
     , m_preferences(preferences)
+    , m_certificates(certificates)
     , m_business(business)
     , m_global(global)
     , m_presenter(std::move(presenter))
@@ -382,8 +383,8 @@ void SignInViewModel::signInKorrin(std::weak_ptr<SignInPageReceiver> page, bool 
     if (showLoading) {
         SignInPresenter::loadingShown(m_presenter.get(), true);
     }
-    PFXFileViewModel::setCurrentSignIn(formAccount(), selected);
-    std::shared_ptr<MsgEncryptor> signer = PFXFileViewModel::createEncryptor(formAccount(), selected);
+    m_certificates.setCurrentSignIn(formAccount(), selected);
+    std::shared_ptr<MsgEncryptor> signer = m_certificates.createEncryptor(formAccount(), selected);
     setupClient(m_attempt, signer);
     cancelDismissLoadingTimer();
     startDismissTimer();
@@ -537,9 +538,9 @@ void SignInViewModel::switchBizByMtVer()
         return;
     }
     Log::d(QStringLiteral("------reSetup BusinessManager instance------"));
-    PFXFileViewModel::setCurrentSignIn(formAccount(), selectedHost(m_session));
+    m_certificates.setCurrentSignIn(formAccount(), selectedHost(m_session));
     std::shared_ptr<MsgEncryptor> signer =
-        PFXFileViewModel::createEncryptor(formAccount(), selectedHost(m_session));
+        m_certificates.createEncryptor(formAccount(), selectedHost(m_session));
     // The new client goes on with the login the old one began.
     const LoginInfo kept = client->api()->loginInfo;
     setupClient(m_attempt, std::move(signer));

@@ -31,6 +31,7 @@ class GlobalDataManager;
 class HttpUtils;
 class NetWorkUtils;
 class MsgEncryptor;
+class PFXFileViewModel;
 class Session;
 class SignInPresenter;
 class SpUtils;
@@ -107,14 +108,17 @@ public:
     // It reads the server kind of the run's configuration `configs`, keeps
     // the login record and the server's answers in the signed-in state
     // `session` and the remembered logins and hosts in the preferences store
-    // `preferences`. Its about view model switches the HTTP layer's toasts of
+    // `preferences`; it signs with, and names the current sign-in in, the
+    // run's certificate memory `certificates`. Its about view model switches
+    // the HTTP layer's toasts of
     // `network` (none: left alone); a completed sign-in renews the
     // access-server prober `global` holds (none: no prober). All outlive the
     // view model. The loading overlay and the toast switch around its
     // requests go through `presenter` (none: nothing is shown).
     SignInViewModel(BusinessManager &business, HttpUtils &http, AppConfigs &configs, Session &session,
-                    SpUtils &preferences, NetWorkUtils *network, GlobalDataManager *global,
-                    std::shared_ptr<SignInPresenter> presenter, QObject *parent = nullptr);
+                    SpUtils &preferences, PFXFileViewModel &certificates, NetWorkUtils *network,
+                    GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter,
+                    QObject *parent = nullptr);
     ~SignInViewModel() override;
 
     // ---- observable values ------------------------------------------------------
@@ -350,6 +354,7 @@ private:
     AppConfigs &m_configs;
     Session &m_session;
     SpUtils &m_preferences;
+    PFXFileViewModel &m_certificates;
     std::shared_ptr<AboutViewModel> m_aboutViewModel;
     std::optional<BizApiRet3> m_loginReply;
     std::shared_ptr<MsgEncryptor> m_encryptor;

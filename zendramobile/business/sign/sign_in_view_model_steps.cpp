@@ -149,8 +149,8 @@ QCoro::Task<> SignInViewModel::signInTask(std::function<void()> onDone, bool sho
     Q_EMIT updated();
 
     const QString selected = selectedHost(m_session);
-    PFXFileViewModel::setCurrentSignIn(formAccount(), selected);
-    std::shared_ptr<MsgEncryptor> signer = PFXFileViewModel::createEncryptor(formAccount(), selected);
+    m_certificates.setCurrentSignIn(formAccount(), selected);
+    std::shared_ptr<MsgEncryptor> signer = m_certificates.createEncryptor(formAccount(), selected);
     setupClient(attempt, signer);
     cancelDismissLoadingTimer();
     startDismissTimer();
@@ -177,7 +177,7 @@ QCoro::Task<> SignInViewModel::signInTask(std::function<void()> onDone, bool sho
         Q_EMIT updated();
         co_return;
     }
-    PFXFileViewModel::setLoggedInWithCertificate(signer != nullptr);
+    m_certificates.setLoggedInWithCertificate(signer != nullptr);
     parseKorrinUserInfo(result);
     m_session.userInfo().token = tokenOf(result.data);
     if (KorrinClientAPI *held = m_business.api()) {
@@ -225,7 +225,7 @@ QCoro::Task<> SignInViewModel::signInNewTask(std::function<void()> onDone, bool 
     }
     const BizApiRet3 reply = *m_loginReply;
     const std::shared_ptr<MsgEncryptor> signer = m_encryptor;
-    PFXFileViewModel::setLoggedInWithCertificate(signer != nullptr);
+    m_certificates.setLoggedInWithCertificate(signer != nullptr);
     m_session.userInfo().token = tokenOf(reply.data);
     if (KorrinClientAPI *api = m_business.api()) {
         QCoro::Task<BizApiRet3> channel = api->loginSuccessAndInitWS(reply);

@@ -107,6 +107,8 @@ class TestBusinessMsgHandler : public QObject
     std::shared_ptr<PlaceOrdersMsgManagerInterface> m_orderMessagesSlot;
     std::shared_ptr<FakeBoSignIn> m_boSignIn;
     std::shared_ptr<FakePfxDialogs> m_pfxDialogs;
+    // The run's certificate memory, a new run for each test function.
+    std::unique_ptr<PFXFileViewModel> m_certificates;
     std::unique_ptr<BusRecorder> m_bus;
     QuoteHub m_quotes;
     std::shared_ptr<BusinessMsgHandler> m_handler;
@@ -137,6 +139,7 @@ private Q_SLOTS:
         m_chartServerSlot = m_chartServer;
         m_boSignIn = std::make_shared<FakeBoSignIn>();
         m_pfxDialogs = std::make_shared<FakePfxDialogs>();
+        m_certificates = std::make_unique<PFXFileViewModel>();
         m_orderMessagesSlot = m_placeOrders;
         m_tradeMessagesSlot = m_tradeMessages;
 
@@ -145,7 +148,7 @@ private Q_SLOTS:
         m_handler = std::make_shared<BusinessMsgHandler>(
             m_quotes, m_port, m_configs, session(), store(),
             BusinessMsgLinks{m_pfxDialogs, m_boSignIn, [page] { return page; }, &m_chartServerSlot,
-                             &m_tradeMessagesSlot, &m_orderMessagesSlot});
+                             &m_tradeMessagesSlot, &m_orderMessagesSlot, m_certificates.get()});
     }
 
     void cleanup()
@@ -157,7 +160,7 @@ private Q_SLOTS:
         m_tradeMessagesSlot = nullptr;
 
         PageNavigator::setAppNavigator(nullptr);
-        PFXFileViewModel::resetForTest();
+        m_certificates.reset();
         m_configs = AppConfigs();
         AppClock::install(nullptr);
         m_clock.reset();
@@ -639,10 +642,10 @@ private Q_SLOTS:
         if (!loggedIn) {
             user().token.clear();
         }
-        PFXFileViewModel::setCurrentSignIn(kSignedIn, kWlHost);
-        PFXFileViewModel::setLoggedInWithCertificate(true);
-        PFXFileViewModel::setPFXData(QByteArray("pfx bytes"), kSignedIn, kWlHost);
-        PFXFileViewModel::setPFXFilePwd(QStringLiteral("pfx password"), kSignedIn, kWlHost);
+        m_certificates->setCurrentSignIn(kSignedIn, kWlHost);
+        m_certificates->setLoggedInWithCertificate(true);
+        m_certificates->setPFXData(QByteArray("pfx bytes"), kSignedIn, kWlHost);
+        m_certificates->setPFXFilePwd(QStringLiteral("pfx password"), kSignedIn, kWlHost);
         // The alerts show over the window; 120 after sign-in with a window is
         // the next test's.
         PageNavigator navigator;
@@ -658,8 +661,8 @@ private Q_SLOTS:
         // 125: the certificate is no longer used, in memory nor on disk.
         const bool dropped = code == 125;
         QCOMPARE(m_port->calls, dropped ? QStringList{QStringLiteral("signer:none")} : QStringList());
-        QCOMPARE(PFXFileViewModel::loggedInWithCertificate(), !dropped);
-        QCOMPARE(PFXFileViewModel::hasPfxData(kSignedIn, kWlHost), !dropped);
+        QCOMPARE(m_certificates->loggedInWithCertificate(), !dropped);
+        QCOMPARE(m_certificates->hasPfxData(kSignedIn, kWlHost), !dropped);
     }
 
     // 120 after sign-in with a window: the trader imports a certificate and
@@ -669,7 +672,7 @@ private Q_SLOTS:
         session().signInCompleted = true;
         PageNavigator navigator;
         PageNavigator::setAppNavigator(&navigator);
-        PFXFileViewModel::setCurrentSignIn(kSignedIn, kWlHost);
+        m_certificates->setCurrentSignIn(kSignedIn, kWlHost);
 
         m_handler->onCertRejectData(error(120), std::nullopt);
         QCOMPARE(m_bus->take(), QStringList());
@@ -678,8 +681,8 @@ private Q_SLOTS:
         QCOMPARE(m_pfxDialogs->importStore, &store());
         QCOMPARE(m_port->calls, QStringList());
 
-        PFXFileViewModel::setPFXData(QByteArray("pfx bytes"), kSignedIn, kWlHost);
-        PFXFileViewModel::setPFXFilePwd(QStringLiteral("pfx password"), kSignedIn, kWlHost);
+        m_certificates->setPFXData(QByteArray("pfx bytes"), kSignedIn, kWlHost);
+        m_certificates->setPFXFilePwd(QStringLiteral("pfx password"), kSignedIn, kWlHost);
         m_pfxDialogs->finishImport();
         QCOMPARE(m_port->calls, QStringList{QStringLiteral("signer:10001")});
 
@@ -695,12 +698,13 @@ private Q_SLOTS:
     // dialogs: nowhere to ask, so the session ends.
     void signatureRequiredWithoutDialogsEndsTheSession()
     {
-        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, m_configs, session(), store(),
-                                                         BusinessMsgLinks{nullptr, m_boSignIn});
+        m_handler = std::make_shared<BusinessMsgHandler>(
+            m_quotes, m_port, m_configs, session(), store(),
+            BusinessMsgLinks{.signIn = m_boSignIn, .certificates = m_certificates.get()});
         session().signInCompleted = true;
         PageNavigator navigator;
         PageNavigator::setAppNavigator(&navigator);
-        PFXFileViewModel::setCurrentSignIn(kSignedIn, kWlHost);
+        m_certificates->setCurrentSignIn(kSignedIn, kWlHost);
 
         m_handler->onCertRejectData(error(120), std::nullopt);
         QCOMPARE(m_bus->take(), QStringList{QStringLiteral("end:forceLogout:120")});
@@ -818,15 +822,36 @@ private Q_SLOTS:
 
     void loginToBackOfficeWithoutSignIn()
     {
-        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, m_configs, session(), store(),
-                                                         BusinessMsgLinks{m_pfxDialogs, nullptr});
+        m_handler = std::make_shared<BusinessMsgHandler>(
+            m_quotes, m_port, m_configs, session(), store(),
+            BusinessMsgLinks{.certificateDialogs = m_pfxDialogs, .certificates = m_certificates.get()});
         QCOMPARE(QCoro::waitFor(m_handler->onLoginToBO()), false);
         QCOMPARE(user().boToken, QStringLiteral("bo-token"));
     }
 
     void decryptTokenWithoutCertificate()
     {
-        PFXFileViewModel::setCurrentSignIn(kSignedIn, kWlHost);
+        m_certificates->setCurrentSignIn(kSignedIn, kWlHost);
+        QCOMPARE(QCoro::waitFor(m_handler->onDecryptToken(QStringLiteral("c2VjcmV0"))),
+                 std::optional<QString>());
+    }
+
+    // A handler handed no certificate memory holds no certificate: a refused
+    // one only leaves its client unsigned, and the certificates another
+    // memory holds stay.
+    void handlerWithoutCertificatesTouchesNone()
+    {
+        m_certificates->setCurrentSignIn(kSignedIn, kWlHost);
+        m_certificates->setLoggedInWithCertificate(true);
+        m_certificates->setPFXData(QByteArray("pfx bytes"), kSignedIn, kWlHost);
+        m_certificates->setPFXFilePwd(QStringLiteral("pfx password"), kSignedIn, kWlHost);
+        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, m_configs, session(), store(),
+                                                         BusinessMsgLinks{m_pfxDialogs, m_boSignIn});
+
+        m_handler->onCertRejectData(error(125), std::nullopt);
+        QCOMPARE(m_port->calls, QStringList{QStringLiteral("signer:none")});
+        QVERIFY(m_certificates->loggedInWithCertificate());
+        QVERIFY(m_certificates->hasPfxData(kSignedIn, kWlHost));
         QCOMPARE(QCoro::waitFor(m_handler->onDecryptToken(QStringLiteral("c2VjcmV0"))),
                  std::optional<QString>());
     }

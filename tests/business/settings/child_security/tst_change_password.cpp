@@ -8,6 +8,7 @@
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"
 #include "bridge/mds/quote_hub.h"
+#include "bridge/pfx/pfx_file_view_model.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/settings/security_change_password_view_model.h"
 #include "core/languages/message_utils.h"
@@ -46,6 +47,8 @@ class TestChangePassword : public QObject
     Q_OBJECT
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
+    // The run's certificate memory: none held, so the sign-in signs nothing.
+    PFXFileViewModel m_certificates;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     QuoteHub m_quotes;
@@ -131,7 +134,7 @@ private Q_SLOTS:
         BusinessMsgHandler::install(*m_business, m_quotes, m_configs, m_store->session(), m_store->store(),
                                     m_appUtils);
         m_model = std::make_unique<SecurityChangePasswordViewModel>(m_business.get(), *m_http, m_configs,
-                                                                    m_store->session());
+                                                                    m_store->session(), m_certificates);
         connect(m_model.get(), &SecurityChangePasswordViewModel::alert, this,
                 [this](const QString &text) { m_alerts << text; });
         connect(m_model.get(), &SecurityChangePasswordViewModel::toast, this,

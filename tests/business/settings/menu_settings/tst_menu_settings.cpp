@@ -260,7 +260,7 @@ private Q_SLOTS:
         AppClock::install(nullptr);
         m_context.logout = {};
         SignInHelper::resetForTest();
-        PFXFileViewModel::resetForTest();
+        m_context.certificates.clear();
         m_context.globalData.pageModels.clear();
         businessEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
@@ -447,9 +447,9 @@ private Q_SLOTS:
         m_business.setupBiz(kAccount, nullptr, m_sim->tradingAddress(), *m_http, m_configs, *m_store,
                             *m_session);
         QVERIFY(m_business.client());
-        PFXFileViewModel::setPFXData(QByteArrayLiteral("pfx-bytes"), kAccount, m_sim->host());
-        PFXFileViewModel::setPFXFilePwd(u"pfx-password"_s, kAccount, m_sim->host());
-        QVERIFY(PFXFileViewModel::hasPfxData(kAccount, m_sim->host()));
+        m_context.certificates.setPFXData(QByteArrayLiteral("pfx-bytes"), kAccount, m_sim->host());
+        m_context.certificates.setPFXFilePwd(u"pfx-password"_s, kAccount, m_sim->host());
+        QVERIFY(m_context.certificates.hasPfxData(kAccount, m_sim->host()));
         m_accountSettings->timeZone = u"JST"_s;
         m_accountSettings->priceAlertText = u"W10="_s;
         int appStateCalls = 0;
@@ -470,14 +470,14 @@ private Q_SLOTS:
             // After the client and the session, before the certificates and the main window's models.
             QVERIFY(!m_business.client());
             QVERIFY(user().boToken.isEmpty());
-            QVERIFY(PFXFileViewModel::hasPfxData(kAccount, m_sim->host()));
+            QVERIFY(m_context.certificates.hasPfxData(kAccount, m_sim->host()));
             QVERIFY(!settings->isCleared());
             steps << u"trade messages"_s;
         };
         hooks.stopLocalWebServer = [&] {
             // Last before the page: everything else is gone.
             QVERIFY(settings->isCleared());
-            QVERIFY(!PFXFileViewModel::hasPfxData(kAccount, m_sim->host()));
+            QVERIFY(!m_context.certificates.hasPfxData(kAccount, m_sim->host()));
             QCOMPARE(m_signInPages, 0);
             steps << u"chart server"_s;
         };
@@ -494,8 +494,8 @@ private Q_SLOTS:
         // The stored login stays for the sign-in page.
         QCOMPARE(user().account, kAccount);
         QCOMPARE(user().hostUrl, m_sim->host());
-        QVERIFY(!PFXFileViewModel::hasPfxData(kAccount, m_sim->host()));
-        QVERIFY(PFXFileViewModel::getPFXFilePwd(kAccount, m_sim->host()).isEmpty());
+        QVERIFY(!m_context.certificates.hasPfxData(kAccount, m_sim->host()));
+        QVERIFY(m_context.certificates.getPFXFilePwd(kAccount, m_sim->host()).isEmpty());
         QVERIFY(!m_context.globalData.heldItem(GlobalDataManager::Item::menuSettingsViewModel));
         QVERIFY(!m_accountSettings->timeZone);
         QVERIFY(!m_accountSettings->priceAlertText);

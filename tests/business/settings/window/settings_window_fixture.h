@@ -116,7 +116,7 @@ public:
         OverlayLayer *layer = SettingsPage::show(context.globalData, context.marketWatch, context.business,
                                                  context.loadingOverlay, *context.http, *context.configs,
                                                  *context.accountSettings, *context.session,
-                                                 *context.preferencesStore, page, at);
+                                                 *context.preferencesStore, context.certificates, page, at);
         if (!layer) {
             return nullptr;
         }

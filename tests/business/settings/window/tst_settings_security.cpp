@@ -98,8 +98,8 @@ class TestSettingsSecurity : public QObject
         model.account = kAccount;
         model.pfxData = made().pfx;
         model.fileName = u"client.pfx"_s;
-        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(m_f->app->store(), model)));
-        PFXFileViewModel::setLoggedInWithCertificate(true);
+        QVERIFY(QCoro::waitFor(m_f->context.certificates.dao().insertOne(m_f->app->store(), model)));
+        m_f->context.certificates.setLoggedInWithCertificate(true);
     }
 
     QPointer<SettingsPage> m_page;
@@ -240,13 +240,14 @@ private Q_SLOTS:
         QCOMPARE(PfxTransferBox::open(box, kTransfer), std::optional(made().pfx));
 
         // A profile without the certificate takes it back.
-        QCoro::waitFor(PFXModelDao::deleteOne(m_f->app->store(), kAccount, host()));
-        PFXFileViewModel::clear();
-        QVERIFY(!QCoro::waitFor(PFXModelDao::findOne(m_f->app->store(), kAccount, host())));
+        QCoro::waitFor(m_f->context.certificates.dao().deleteOne(m_f->app->store(), kAccount, host()));
+        m_f->context.certificates.clear();
+        QVERIFY(
+            !QCoro::waitFor(m_f->context.certificates.dao().findOne(m_f->app->store(), kAccount, host())));
         QList<bool> imported;
         PFXFileImportDialogs::showImportCertFromKorrinDialog(
             m_f->page, m_f->context.loadingOverlay, m_f->app->business(), *m_f->context.preferencesStore,
-            kAccount, [&](bool ok) { imported << ok; }, host());
+            m_f->context.certificates, kAccount, [&](bool ok) { imported << ok; }, host());
         CertificateCheckDialog *importDialog = CertificateCheckDialog::lastShown();
         QVERIFY(importDialog);
         confirmWith(importDialog, kTransfer);
@@ -256,7 +257,7 @@ private Q_SLOTS:
         confirmWith(CertificateCheckDialog::lastShown(), kCertPassword);
         QTRY_COMPARE_WITH_TIMEOUT(imported, QList<bool>{true}, 20000);
         const std::optional<PFXModel> back =
-            QCoro::waitFor(PFXModelDao::findOne(m_f->app->store(), kAccount, host()));
+            QCoro::waitFor(m_f->context.certificates.dao().findOne(m_f->app->store(), kAccount, host()));
         QVERIFY(back);
         QCOMPARE(back->pfxData, made().pfx);
 
@@ -279,7 +280,7 @@ private Q_SLOTS:
         QList<bool> imported;
         PFXFileImportDialogs::showImportCertFromKorrinDialog(
             m_f->page, m_f->context.loadingOverlay, m_f->app->business(), *m_f->context.preferencesStore,
-            kAccount, [&](bool ok) { imported << ok; }, host());
+            m_f->context.certificates, kAccount, [&](bool ok) { imported << ok; }, host());
         CertificateCheckDialog *importDialog = CertificateCheckDialog::lastShown();
         confirmWith(importDialog, kTransfer);
         QTRY_VERIFY_WITH_TIMEOUT(CertificateCheckDialog::lastShown() &&
@@ -288,7 +289,7 @@ private Q_SLOTS:
         confirmWith(CertificateCheckDialog::lastShown(), kCertPassword);
         QTRY_COMPARE_WITH_TIMEOUT(imported, QList<bool>{true}, 20000);
         const std::optional<PFXModel> back =
-            QCoro::waitFor(PFXModelDao::findOne(m_f->app->store(), kAccount, host()));
+            QCoro::waitFor(m_f->context.certificates.dao().findOne(m_f->app->store(), kAccount, host()));
         QVERIFY(back);
         QCOMPARE(back->pfxData, made().pfx);
     }
@@ -301,11 +302,11 @@ private Q_SLOTS:
         m_f = std::make_unique<Fixture>();
         QVERIFY(m_f->start(true));
         storeCertificate();
-        PFXFileViewModel::setPFXData(made().pfx, kAccount, host());
-        PFXFileViewModel::setPFXFilePwd(kCertPassword, kAccount, host());
+        m_f->context.certificates.setPFXData(made().pfx, kAccount, host());
+        m_f->context.certificates.setPFXFilePwd(kCertPassword, kAccount, host());
         KorrinClientAPI *api = m_f->app->business().api();
         QVERIFY(api);
-        api->setEncryptor(PFXFileViewModel::createEncryptor(kAccount, host()));
+        api->setEncryptor(m_f->context.certificates.createEncryptor(kAccount, host()));
         QVERIFY(api->encryptor());
         SettingsSecurityWidget *panel = openSecurity();
         QVERIFY(panel && panel->hasCertificate());
@@ -314,7 +315,7 @@ private Q_SLOTS:
         QCOMPARE(Fixture::alertText(), text("certificate_remove_confirm_title"));
         DialogUtil::lastShownAlert()->cancel();
         QVERIFY(panel->hasCertificate());
-        QVERIFY(QCoro::waitFor(PFXModelDao::findOne(m_f->app->store(), kAccount, host())));
+        QVERIFY(QCoro::waitFor(m_f->context.certificates.dao().findOne(m_f->app->store(), kAccount, host())));
 
         QSignalSpy removed(panel, &SettingsSecurityWidget::removed);
         panel->remove();
@@ -322,8 +323,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(removed.count(), 1, 5000);
         QVERIFY(!panel->hasCertificate());
         QVERIFY(!panel->rowLabel());
-        QVERIFY(!QCoro::waitFor(PFXModelDao::findOne(m_f->app->store(), kAccount, host())));
-        QVERIFY(!PFXFileViewModel::hasPfxData(kAccount, host()));
+        QVERIFY(
+            !QCoro::waitFor(m_f->context.certificates.dao().findOne(m_f->app->store(), kAccount, host())));
+        QVERIFY(!m_f->context.certificates.hasPfxData(kAccount, host()));
         QVERIFY(!api->encryptor());
 
         // Opened again: still listed, the heading alone.

@@ -115,7 +115,7 @@ private Q_SLOTS:
         QFETCH(int, serverVersion);
         QFETCH(bool, investor);
         QFETCH(QStringList, keys);
-        PFXFileViewModel::setLoggedInWithCertificate(certificate);
+        m_f->context.certificates.setLoggedInWithCertificate(certificate);
         m_f->configs.serverVersion = serverVersion;
         m_f->user().isInvestor = investor;
         SettingsPage *page = open();

@@ -9,6 +9,7 @@
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "bridge/mds/business_manager.h"
+#include "bridge/pfx/pfx_file_view_model.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/sign/sign_in_view_model.h"
 #include "business/sign/ui/sign_in_page.h"
@@ -72,11 +73,12 @@ void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabi
     BusinessManager business;
     WindowManager windows;
     LoadingOverlay overlay;
+    PFXFileViewModel certificates;
     HttpUtils http(*session);
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows, overlay, business, http, app, configs, *session, store, nullptr,
-                                nullptr, nullptr);
+    auto *page = new SignInPage(windows, overlay, business, http, app, configs, *session, store, certificates,
+                                nullptr, nullptr, nullptr);
     navigator.push(page);
     navigator.resize(1600, 1000);
     navigator.show();
@@ -125,11 +127,12 @@ void renderDefaultSize(AppConfigs &configs, const QString &folder, const MultiLa
     BusinessManager business;
     WindowManager windows;
     LoadingOverlay overlay;
+    PFXFileViewModel certificates;
     HttpUtils http(*session);
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows, overlay, business, http, app, configs, *session, store, nullptr,
-                                nullptr, nullptr);
+    auto *page = new SignInPage(windows, overlay, business, http, app, configs, *session, store, certificates,
+                                nullptr, nullptr, nullptr);
     navigator.push(page);
     navigator.resize(1280, 800);
     navigator.show();

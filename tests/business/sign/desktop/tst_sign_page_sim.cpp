@@ -129,8 +129,8 @@ class TestSignPageSim : public QObject
         };
         m_page = qobject_cast<SignInPage *>(SignInPage::make(
             m_windows, m_context.loadingOverlay, m_sim.business(), m_sim.http(), m_context.app,
-            *m_context.configs, *m_context.session, *m_context.preferencesStore, &m_sim.network(),
-            &m_context.globalData, m_sim.signInPresenter(), args));
+            *m_context.configs, *m_context.session, *m_context.preferencesStore, m_sim.certificates(),
+            &m_sim.network(), &m_context.globalData, m_sim.signInPresenter(), args));
         m_page->setMainPageMaker(m_context.mainPage);
         m_navigator->push(m_page);
         m_window->show();
@@ -466,10 +466,13 @@ private Q_SLOTS:
     void certificateControlsFollowTheTyping()
     {
         const PfxFixture::Made made = PfxFixture::make(PfxFixture::KeyKind::rsa, kCertPassword);
-        QVERIFY(QCoro::waitFor(PFXFileViewModel::saveCertificate(m_sim.store(), kCertificateAccount, host(),
-                                                                 QStringLiteral("client.pfx"), made.pfx,
-                                                                 QString::fromLatin1(kCertPassword))));
-        PFXFileViewModel::resetForTest();
+        {
+            // Stored by an earlier run, whose memory of it is gone.
+            PFXFileViewModel earlierRun;
+            QVERIFY(QCoro::waitFor(earlierRun.saveCertificate(m_sim.store(), kCertificateAccount, host(),
+                                                              QStringLiteral("client.pfx"), made.pfx,
+                                                              QString::fromLatin1(kCertPassword))));
+        }
         openPage();
         type(m_page->hostField(), host());
         type(m_page->pwdField(), kPassword);
@@ -529,7 +532,7 @@ private Q_SLOTS:
         QTest::keyClicks(dialog->passwordField()->lineEdit(), QString::fromLatin1(kCertPassword));
         dialog->confirm();
         QTRY_VERIFY_WITH_TIMEOUT(mainPageShown(), 20000);
-        QVERIFY(PFXFileViewModel::loggedInWithCertificate());
+        QVERIFY(m_sim.certificates().loggedInWithCertificate());
     }
 
     // Opened after a password change: the notice from the start, and in the

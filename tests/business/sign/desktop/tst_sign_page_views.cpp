@@ -6,6 +6,7 @@
 #include "app/global/app_utils.h"
 #include "app/global/messages_controller.h"
 #include "bridge/mds/business_manager.h"
+#include "bridge/pfx/pfx_file_view_model.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_keyboard_input_model.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
@@ -368,11 +369,12 @@ private Q_SLOTS:
         BusinessManager business;
         WindowManager windows;
         LoadingOverlay overlay;
+        PFXFileViewModel certificates;
         HttpUtils http(session());
         AppUtils app;
         PageNavigator navigator;
         auto *page = new SignInPage(windows, overlay, business, http, app, m_configs, session(), store(),
-                                    nullptr, nullptr, nullptr);
+                                    certificates, nullptr, nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();
@@ -436,11 +438,12 @@ private Q_SLOTS:
         BusinessManager business;
         WindowManager windows;
         LoadingOverlay overlay;
+        PFXFileViewModel certificates;
         HttpUtils http(session());
         AppUtils app;
         PageNavigator navigator;
         auto *page = new SignInPage(windows, overlay, business, http, app, m_configs, session(), store(),
-                                    nullptr, nullptr, nullptr);
+                                    certificates, nullptr, nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();

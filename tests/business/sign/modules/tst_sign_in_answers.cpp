@@ -5,6 +5,7 @@
 #include "app/global/app_configs.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
+#include "bridge/pfx/pfx_file_view_model.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/sign/sign_in_view_model.h"
 #include "core/languages/message_utils.h"
@@ -65,6 +66,8 @@ class TestSignInAnswers : public QObject
     Q_OBJECT
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
+    // The run's certificate memory: none held, so the sign-in signs nothing.
+    PFXFileViewModel m_certificates;
 
     std::unique_ptr<SimBroker> m_sim;
     QStringList m_simLog;
@@ -117,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         m_session->userInfo().wlHost = m_sim->host();
         m_vm = std::make_unique<SignInViewModel>(*m_business, *m_http, m_configs, *m_session, *m_store,
-                                                 nullptr, nullptr, nullptr);
+                                                 m_certificates, nullptr, nullptr, nullptr);
         m_vm->signInForm()->account = QStringLiteral("10001");
         m_vm->signInForm()->password = QStringLiteral("SimDemo#1");
         m_vm->signInForm()->host = m_sim->host();

@@ -61,10 +61,12 @@ class FakePage final : public QObject, public SignInPageHost
 {
 public:
     FakePage(BusinessManager &business, HttpUtils &http, NetWorkUtils &network, AppConfigs &configs,
-             Session &session, const std::shared_ptr<SignInPresenter> &presenter)
+             Session &session, PFXFileViewModel &certificates,
+             const std::shared_ptr<SignInPresenter> &presenter)
         : session(session)
+        , certificates(certificates)
         , vm(std::make_shared<SignInViewModel>(business, http, configs, session, session.preferencesStore(),
-                                               &network, nullptr, presenter))
+                                               certificates, &network, nullptr, presenter))
     {
         steps = std::make_shared<SignInPageSteps>(vm.get(), this, configs, session, presenter);
         vm->setSignInForm(form);
@@ -101,9 +103,9 @@ public:
             return false;
         }
         const QString account = form->account.value_or(QString());
-        if (PFXFileViewModel::hasPfxData(account, selected) &&
-            (PFXFileViewModel::getPFXFilePwd(account, selected).isEmpty() ||
-             !QCoro::waitFor(PFXFileViewModel::verifyPassword(account, selected)))) {
+        if (certificates.hasPfxData(account, selected) &&
+            (certificates.getPFXFilePwd(account, selected).isEmpty() ||
+             !QCoro::waitFor(certificates.verifyPassword(account, selected)))) {
             vm->setIsLoggingIn(false);
             return false;
         }
@@ -133,6 +135,8 @@ public:
 
     // The test's signed-in state, which outlives the page.
     Session &session;
+    // The run's certificate memory, which outlives the page.
+    PFXFileViewModel &certificates;
     std::shared_ptr<SignIn> form = std::make_shared<SignIn>();
     std::shared_ptr<SignInViewModel> vm;
     std::shared_ptr<SignInPageSteps> steps;
@@ -280,7 +284,7 @@ private Q_SLOTS:
     {
         m_sim.beginTest();
         m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network(), m_sim.configs(),
-                                            m_sim.session(), m_sim.signInPresenter());
+                                            m_sim.session(), m_sim.certificates(), m_sim.signInPresenter());
     }
 
     void cleanup()
@@ -342,7 +346,7 @@ private Q_SLOTS:
         // Again: no first login on a host marked old.
         m_sim.clearLog();
         m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network(), m_sim.configs(),
-                                            m_sim.session(), m_sim.signInPresenter());
+                                            m_sim.session(), m_sim.certificates(), m_sim.signInPresenter());
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
@@ -569,14 +573,14 @@ private Q_SLOTS:
     void certificateSignIn()
     {
         const PfxFixture::Made made = PfxFixture::make(PfxFixture::KeyKind::rsa, kCertPassword);
-        PFXFileViewModel::setPFXData(made.pfx, kCertificateAccount, host());
-        PFXFileViewModel::setPFXFilePwd(QString::fromLatin1(kCertPassword), kCertificateAccount, host());
+        m_sim.certificates().setPFXData(made.pfx, kCertificateAccount, host());
+        m_sim.certificates().setPFXFilePwd(QString::fromLatin1(kCertPassword), kCertificateAccount, host());
         m_page->fill(kCertificateAccount, kPassword, host());
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 20000);
         verifySignedIn(kCertificateAccount);
-        QVERIFY(PFXFileViewModel::loggedInWithCertificate());
-        QCOMPARE(PFXFileViewModel::currentAccount(), kCertificateAccount);
+        QVERIFY(m_sim.certificates().loggedInWithCertificate());
+        QCOMPARE(m_sim.certificates().currentAccount(), kCertificateAccount);
         QTRY_VERIFY_WITH_TIMEOUT(!user().boToken.isEmpty(), 10000);
         QCOMPARE(simLines(QStringLiteral("BO POST /loginsigned -> code 0")), 1);
         QCOMPARE(simLines(QStringLiteral("BO POST /login -> ")), 0);
@@ -657,7 +661,7 @@ private Q_SLOTS:
         QVERIFY(!stored.isEmpty());
 
         m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network(), m_sim.configs(),
-                                            m_sim.session(), m_sim.signInPresenter());
+                                            m_sim.session(), m_sim.certificates(), m_sim.signInPresenter());
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
@@ -774,7 +778,7 @@ private Q_SLOTS:
         // A page whose sign-in reports to the recording presenter.
         m_page.reset();
         m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network(), m_sim.configs(),
-                                            m_sim.session(), recording);
+                                            m_sim.session(), m_sim.certificates(), recording);
         m_sim->scenario().legacyLoginReply = oldProcess;
         m_page->fill(QStringLiteral("10001"), password, host());
         QVERIFY(m_page->login());

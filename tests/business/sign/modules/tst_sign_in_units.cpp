@@ -66,7 +66,7 @@ class TestSignInUnits : public QObject
                                                const QString &host = QStringLiteral("wl.example"))
     {
         auto vm = std::make_unique<SignInViewModel>(*m_business, m_http, m_configs, *m_session, *m_store,
-                                                    nullptr, nullptr, nullptr);
+                                                    m_context.certificates, nullptr, nullptr, nullptr);
         vm->signInForm()->account = account;
         vm->signInForm()->password = QStringLiteral("secret");
         vm->signInForm()->host = host;

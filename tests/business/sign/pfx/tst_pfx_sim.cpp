@@ -138,12 +138,12 @@ private Q_SLOTS:
         QFETCH(KeyKind, kind);
         QFETCH(bool, encryptedToken);
         const QString host = m_sim->host();
-        PFXFileViewModel::resetForTest();
-        PFXFileViewModel::setPFXData(PfxFixture::make(kind, kCertPassword).pfx, account, host);
-        QVERIFY(!PFXFileViewModel::createEncryptor(account, host)); // no password yet
-        PFXFileViewModel::setPFXFilePwd(QString::fromLatin1(kCertPassword), account, host);
-        QVERIFY(QCoro::waitFor(PFXFileViewModel::verifyPassword(account, host)));
-        const std::shared_ptr<MsgEncryptor> signer = PFXFileViewModel::createEncryptor(account, host);
+        PFXFileViewModel certificates;
+        certificates.setPFXData(PfxFixture::make(kind, kCertPassword).pfx, account, host);
+        QVERIFY(!certificates.createEncryptor(account, host)); // no password yet
+        certificates.setPFXFilePwd(QString::fromLatin1(kCertPassword), account, host);
+        QVERIFY(QCoro::waitFor(certificates.verifyPassword(account, host)));
+        const std::shared_ptr<MsgEncryptor> signer = certificates.createEncryptor(account, host);
         QVERIFY(signer);
 
         // The login: the password as Base64 of the SHA-256 of its upper-case form.
@@ -165,8 +165,7 @@ private Q_SLOTS:
         QCOMPARE(reply.value(QLatin1String("encryption")).toString() == QLatin1String("certificate"),
                  encryptedToken);
         if (encryptedToken) {
-            const std::optional<QString> plain =
-                QCoro::waitFor(PFXFileViewModel::decrypt(token, account, host));
+            const std::optional<QString> plain = QCoro::waitFor(certificates.decrypt(token, account, host));
             QVERIFY(plain);
             QVERIFY(*plain != token);
             token = *plain;
@@ -201,10 +200,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, account);
         QFETCH(KeyKind, kind);
-        PFXFileViewModel::resetForTest();
-        PFXFileViewModel::setPFXData(PfxFixture::make(kind, kCertPassword).pfx, account, m_sim->host());
-        PFXFileViewModel::setPFXFilePwd(QString::fromLatin1(kCertPassword), account, m_sim->host());
-        const auto signer = PFXFileViewModel::createEncryptor(account, m_sim->host());
+        PFXFileViewModel certificates;
+        certificates.setPFXData(PfxFixture::make(kind, kCertPassword).pfx, account, m_sim->host());
+        certificates.setPFXFilePwd(QString::fromLatin1(kCertPassword), account, m_sim->host());
+        const auto signer = certificates.createEncryptor(account, m_sim->host());
         QVERIFY(signer);
 
         auto inner = [&](const QString &password) {

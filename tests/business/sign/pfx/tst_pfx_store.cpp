@@ -66,6 +66,8 @@ class TestPfxStore : public QObject
     std::unique_ptr<IsolatedTestEnvironment> m_env;
     // The preferences store of the program's run under way, one per run.
     std::unique_ptr<SpUtils> m_store;
+    // The certificate memory of the run under way, one per run.
+    std::unique_ptr<PFXFileViewModel> m_certificates = std::make_unique<PFXFileViewModel>();
 
     SpUtils &store() { return *m_store; }
 
@@ -88,7 +90,7 @@ class TestPfxStore : public QObject
     void closeEverything()
     {
         m_store->sync();
-        PFXFileViewModel::resetForTest();
+        m_certificates = std::make_unique<PFXFileViewModel>();
         DatabaseManager::resetForTest();
         m_store.reset();
         MasterKeyStore::resetForTest();
@@ -134,10 +136,11 @@ private Q_SLOTS:
         written.oldPassword = QStringLiteral("old-pass");
         written.privateKey = QByteArray("private key bytes");
         written.reserved1 = QStringLiteral("r1");
-        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(store(), written)));
+        QVERIFY(QCoro::waitFor(m_certificates->dao().insertOne(store(), written)));
 
         restart();
-        const std::optional<PFXModel> read = QCoro::waitFor(PFXModelDao::findOne(store(), kAccount, kHost));
+        const std::optional<PFXModel> read =
+            QCoro::waitFor(m_certificates->dao().findOne(store(), kAccount, kHost));
         QVERIFY(read);
         QCOMPARE(read->host, std::optional<QString>(kHost));
         QCOMPARE(read->account, std::optional<QString>(kAccount));
@@ -155,21 +158,22 @@ private Q_SLOTS:
     // and what a run with one left on disk is removed with its key.
     void withoutCredentialStoreKeptForTheRunOnly()
     {
-        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(store(), model(kHost, kAccount))));
+        QVERIFY(QCoro::waitFor(m_certificates->dao().insertOne(store(), model(kHost, kAccount))));
         QVERIFY(DatabaseManager::boxExists(DatabaseManager::pfxBoxName));
 
         restartWithoutCredentialStore();
-        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(store(), kAccount, kHost)), std::nullopt);
+        QCOMPARE(QCoro::waitFor(m_certificates->dao().findOne(store(), kAccount, kHost)), std::nullopt);
         QVERIFY(!DatabaseManager::boxExists(DatabaseManager::pfxBoxName));
         QCOMPARE(store().getString(PreferenceKeys::databaseSecureStoragePFXKey), QString());
 
-        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(store(), model(kHost, kAccount))));
-        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(store(), kAccount, kHost))->pfxData, pfxBytes());
+        QVERIFY(QCoro::waitFor(m_certificates->dao().insertOne(store(), model(kHost, kAccount))));
+        QCOMPARE(QCoro::waitFor(m_certificates->dao().findOne(store(), kAccount, kHost))->pfxData,
+                 pfxBytes());
         QVERIFY(!DatabaseManager::boxExists(DatabaseManager::pfxBoxName));
         QCOMPARE(store().getString(PreferenceKeys::databaseSecureStoragePFXKey), QString());
 
         restartWithoutCredentialStore();
-        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(store(), kAccount, kHost)), std::nullopt);
+        QCOMPARE(QCoro::waitFor(m_certificates->dao().findOne(store(), kAccount, kHost)), std::nullopt);
     }
 
     void recordKeys_data()
@@ -184,24 +188,28 @@ private Q_SLOTS:
     {
         QFETCH(std::optional<QString>, host);
         QFETCH(QString, key);
-        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(store(), model(host, QStringLiteral("a")))));
+        QVERIFY(QCoro::waitFor(m_certificates->dao().insertOne(store(), model(host, QStringLiteral("a")))));
         QCOMPARE(storedKeys(store()), QStringList{key});
-        QVERIFY(QCoro::waitFor(PFXModelDao::findOne(store(), QStringLiteral("a"), host.value_or(QString()))));
-        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(store(), QStringLiteral("a"), QStringLiteral("h2"))),
-                 std::nullopt);
-        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(store(), QStringLiteral("b"), host.value_or(QString()))),
+        QVERIFY(QCoro::waitFor(
+            m_certificates->dao().findOne(store(), QStringLiteral("a"), host.value_or(QString()))));
+        QCOMPARE(
+            QCoro::waitFor(m_certificates->dao().findOne(store(), QStringLiteral("a"), QStringLiteral("h2"))),
+            std::nullopt);
+        QCOMPARE(QCoro::waitFor(
+                     m_certificates->dao().findOne(store(), QStringLiteral("b"), host.value_or(QString()))),
                  std::nullopt);
     }
 
     void importingAgainReplacesTheRecord()
     {
-        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(store(), model(kHost, kAccount, QByteArray("first")))));
-        QVERIFY(
-            QCoro::waitFor(PFXModelDao::insertOne(store(), model(kHost, kAccount, QByteArray("second")))));
+        QVERIFY(QCoro::waitFor(
+            m_certificates->dao().insertOne(store(), model(kHost, kAccount, QByteArray("first")))));
+        QVERIFY(QCoro::waitFor(
+            m_certificates->dao().insertOne(store(), model(kHost, kAccount, QByteArray("second")))));
         QCOMPARE(storedKeys(store()).size(), 1);
-        QCOMPARE(QCoro::waitFor(PFXModelDao::findOne(store(), kAccount, kHost))->pfxData,
+        QCOMPARE(QCoro::waitFor(m_certificates->dao().findOne(store(), kAccount, kHost))->pfxData,
                  QByteArray("second"));
-        QCoro::waitFor(PFXModelDao::deleteOne(store(), kAccount, kHost));
+        QCoro::waitFor(m_certificates->dao().deleteOne(store(), kAccount, kHost));
         QCOMPARE(storedKeys(store()), QStringList());
     }
 
@@ -246,27 +254,27 @@ private Q_SLOTS:
 
     void afterARestartNoSignerUntilThePasswordIsEnteredAgain()
     {
-        QVERIFY(QCoro::waitFor(PFXFileViewModel::saveCertificate(
+        QVERIFY(QCoro::waitFor(m_certificates->saveCertificate(
             store(), kAccount, kHost, QStringLiteral("client.pfx"), pfxBytes(), kPassword)));
-        QVERIFY(!PFXFileViewModel::isEmpty(kAccount, kHost));
-        QVERIFY(PFXFileViewModel::createEncryptor(kAccount, kHost));
+        QVERIFY(!m_certificates->isEmpty(kAccount, kHost));
+        QVERIFY(m_certificates->createEncryptor(kAccount, kHost));
 
         restart();
-        QVERIFY(PFXFileViewModel::isEmpty(kAccount, kHost));
-        QVERIFY(!PFXFileViewModel::createEncryptor(kAccount, kHost));
-        QVERIFY(QCoro::waitFor(PFXFileViewModel::hasCache(store(), kAccount, kHost)));
-        QVERIFY(PFXFileViewModel::hasPfxData(kAccount, kHost));
-        QCOMPARE(PFXFileViewModel::getPFXFilePwd(kAccount, kHost), QString());
-        QVERIFY(PFXFileViewModel::isEmpty(kAccount, kHost));
-        QVERIFY(!PFXFileViewModel::createEncryptor(kAccount, kHost));
-        QVERIFY(!QCoro::waitFor(PFXFileViewModel::verifyPassword(kAccount, kHost)));
+        QVERIFY(m_certificates->isEmpty(kAccount, kHost));
+        QVERIFY(!m_certificates->createEncryptor(kAccount, kHost));
+        QVERIFY(QCoro::waitFor(m_certificates->hasCache(store(), kAccount, kHost)));
+        QVERIFY(m_certificates->hasPfxData(kAccount, kHost));
+        QCOMPARE(m_certificates->getPFXFilePwd(kAccount, kHost), QString());
+        QVERIFY(m_certificates->isEmpty(kAccount, kHost));
+        QVERIFY(!m_certificates->createEncryptor(kAccount, kHost));
+        QVERIFY(!QCoro::waitFor(m_certificates->verifyPassword(kAccount, kHost)));
 
-        PFXFileViewModel::setPFXFilePwd(QStringLiteral("wrong"), kAccount, kHost);
-        QVERIFY(!QCoro::waitFor(PFXFileViewModel::verifyPassword(kAccount, kHost)));
+        m_certificates->setPFXFilePwd(QStringLiteral("wrong"), kAccount, kHost);
+        QVERIFY(!QCoro::waitFor(m_certificates->verifyPassword(kAccount, kHost)));
 
-        PFXFileViewModel::setPFXFilePwd(kPassword, kAccount, kHost);
-        QVERIFY(QCoro::waitFor(PFXFileViewModel::verifyPassword(kAccount, kHost)));
-        const auto signer = PFXFileViewModel::createEncryptor(kAccount, kHost);
+        m_certificates->setPFXFilePwd(kPassword, kAccount, kHost);
+        QVERIFY(QCoro::waitFor(m_certificates->verifyPassword(kAccount, kHost)));
+        const auto signer = m_certificates->createEncryptor(kAccount, kHost);
         QVERIFY(signer);
         QCOMPARE(signer->signerId(), kAccount);
         const MsgSignResult result = QCoro::waitFor(signer->sign(QStringLiteral("{\"MT\":\"Login\"}")));
@@ -274,13 +282,12 @@ private Q_SLOTS:
         QVERIFY(PfxFixture::verify("{\"MT\":\"Login\"}", result.signature, certificatePem()));
 
         // Another host, same account: nothing is found.
-        QVERIFY(
-            !QCoro::waitFor(PFXFileViewModel::hasCache(store(), kAccount, QStringLiteral("wl.other.com"))));
+        QVERIFY(!QCoro::waitFor(m_certificates->hasCache(store(), kAccount, QStringLiteral("wl.other.com"))));
     }
 
     void neitherPasswordNorCertificateIsOnDiskInTheClear()
     {
-        QVERIFY(QCoro::waitFor(PFXFileViewModel::saveCertificate(
+        QVERIFY(QCoro::waitFor(m_certificates->saveCertificate(
             store(), kAccount, kHost, QStringLiteral("client.pfx"), pfxBytes(), kPassword)));
         store().sync();
         const QList<QByteArray> secrets = {
@@ -309,28 +316,29 @@ private Q_SLOTS:
         for (const auto &[account, host] :
              {std::pair{kAccount, kHost}, std::pair{QStringLiteral("70002"), kHost},
               std::pair{kAccount, other}}) {
-            PFXFileViewModel::setPFXData(pfxBytes(), account, host);
-            PFXFileViewModel::setPFXFilePwd(kPassword, account, host);
+            m_certificates->setPFXData(pfxBytes(), account, host);
+            m_certificates->setPFXFilePwd(kPassword, account, host);
         }
-        PFXFileViewModel::clear(kHost, kAccount);
-        QVERIFY(PFXFileViewModel::isEmpty(kAccount, kHost));
-        QVERIFY(!PFXFileViewModel::hasPfxData(kAccount, kHost));
-        QVERIFY(!PFXFileViewModel::isEmpty(QStringLiteral("70002"), kHost));
-        QVERIFY(!PFXFileViewModel::isEmpty(kAccount, other));
+        m_certificates->clear(kHost, kAccount);
+        QVERIFY(m_certificates->isEmpty(kAccount, kHost));
+        QVERIFY(!m_certificates->hasPfxData(kAccount, kHost));
+        QVERIFY(!m_certificates->isEmpty(QStringLiteral("70002"), kHost));
+        QVERIFY(!m_certificates->isEmpty(kAccount, other));
 
-        PFXFileViewModel::clear();
-        QVERIFY(PFXFileViewModel::isEmpty(QStringLiteral("70002"), kHost));
-        QVERIFY(PFXFileViewModel::isEmpty(kAccount, other));
-        QCOMPARE(PFXFileViewModel::getPFXFilePwd(kAccount, other), QString());
+        m_certificates->clear();
+        QVERIFY(m_certificates->isEmpty(QStringLiteral("70002"), kHost));
+        QVERIFY(m_certificates->isEmpty(kAccount, other));
+        QCOMPARE(m_certificates->getPFXFilePwd(kAccount, other), QString());
     }
 
     void clearFromDiskDeletesOnlyThatPair()
     {
-        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(store(), model(kHost, kAccount))));
-        QVERIFY(QCoro::waitFor(PFXModelDao::insertOne(store(), model(kHost, QStringLiteral("70002")))));
-        QCoro::waitFor(PFXFileViewModel::clearFromDisk(store(), kAccount, kHost));
-        QVERIFY(!QCoro::waitFor(PFXFileViewModel::hasCache(store(), kAccount, kHost)));
-        QVERIFY(QCoro::waitFor(PFXFileViewModel::hasCache(store(), QStringLiteral("70002"), kHost)));
+        QVERIFY(QCoro::waitFor(m_certificates->dao().insertOne(store(), model(kHost, kAccount))));
+        QVERIFY(
+            QCoro::waitFor(m_certificates->dao().insertOne(store(), model(kHost, QStringLiteral("70002")))));
+        QCoro::waitFor(m_certificates->clearFromDisk(store(), kAccount, kHost));
+        QVERIFY(!QCoro::waitFor(m_certificates->hasCache(store(), kAccount, kHost)));
+        QVERIFY(QCoro::waitFor(m_certificates->hasCache(store(), QStringLiteral("70002"), kHost)));
     }
 
     void decryptedTokens_data()
@@ -352,23 +360,24 @@ private Q_SLOTS:
         QFETCH(bool, cached);
         QFETCH(std::optional<QString>, expected);
         if (cached) {
-            PFXFileViewModel::setPFXData(pfxBytes(), kAccount, kHost);
-            PFXFileViewModel::setPFXFilePwd(kPassword, kAccount, kHost);
+            m_certificates->setPFXData(pfxBytes(), kAccount, kHost);
+            m_certificates->setPFXFilePwd(kPassword, kAccount, kHost);
         }
         const QString token = PfxFixture::encryptTo(certificatePem(), plain, PfxFixture::Padding::oaepSha256);
         QVERIFY(!token.isEmpty());
-        QCOMPARE(QCoro::waitFor(PFXFileViewModel::decrypt(token, kAccount, kHost)), expected);
+        QCOMPARE(QCoro::waitFor(m_certificates->decrypt(token, kAccount, kHost)), expected);
     }
 
     void signInFields()
     {
-        PFXFileViewModel::setCurrentSignIn(kAccount, kHost);
-        PFXFileViewModel::setLoggedInWithCertificate(true);
-        QCOMPARE(PFXFileViewModel::currentAccount(), kAccount);
-        QCOMPARE(PFXFileViewModel::currentHost(), kHost);
-        QVERIFY(PFXFileViewModel::loggedInWithCertificate());
-        PFXFileViewModel::resetForTest();
-        QVERIFY(!PFXFileViewModel::loggedInWithCertificate());
+        m_certificates->setCurrentSignIn(kAccount, kHost);
+        m_certificates->setLoggedInWithCertificate(true);
+        QCOMPARE(m_certificates->currentAccount(), kAccount);
+        QCOMPARE(m_certificates->currentHost(), kHost);
+        QVERIFY(m_certificates->loggedInWithCertificate());
+        // A new run starts signed in without one.
+        m_certificates = std::make_unique<PFXFileViewModel>();
+        QVERIFY(!m_certificates->loggedInWithCertificate());
     }
 };
 

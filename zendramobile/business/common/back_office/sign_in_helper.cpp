@@ -259,7 +259,8 @@ void SignInHelper::noticeEventListener()
     state().eventListeners.notify();
 }
 
-QCoro::Task<std::optional<QString>> SignInHelper::renewToken(HttpUtils &http, Session &session)
+QCoro::Task<std::optional<QString>> SignInHelper::renewToken(HttpUtils &http, Session &session,
+                                                             const PFXFileViewModel &certificates)
 {
     const UserInfo &user = session.userInfo();
     const QString account = user.defaultAccount;
@@ -267,7 +268,7 @@ QCoro::Task<std::optional<QString>> SignInHelper::renewToken(HttpUtils &http, Se
     if (account.isEmpty() || host.isEmpty()) {
         co_return std::nullopt;
     }
-    std::shared_ptr<MsgEncryptor> signer = PFXFileViewModel::createEncryptor(account, user.wlHost);
+    std::shared_ptr<MsgEncryptor> signer = certificates.createEncryptor(account, user.wlHost);
     QCoro::Task<SignInBOResult> call = signInToBO(http, account, std::move(signer), host, user.password);
     const SignInBOResult result = co_await std::move(call);
     const UserInfo &now = session.userInfo();

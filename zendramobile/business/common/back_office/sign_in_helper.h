@@ -15,6 +15,7 @@
 
 class HttpUtils;
 class MsgEncryptor;
+class PFXFileViewModel;
 class Session;
 
 // The answer of a back-office login.
@@ -76,8 +77,10 @@ public:
     // The renewal the HTTP layer asks for when the back office says the token
     // expired: the signed-in login of `session` again on its host. None when it
     // fails or when the signed-in host changed while it ran (a token goes
-    // only to the host that issued it).
-    static QCoro::Task<std::optional<QString>> renewToken(HttpUtils &http, Session &session);
+    // only to the host that issued it). Signed with the certificate held in
+    // `certificates` for the login, when one is.
+    static QCoro::Task<std::optional<QString>> renewToken(HttpUtils &http, Session &session,
+                                                          const PFXFileViewModel &certificates);
 
     static void resetForTest();
 

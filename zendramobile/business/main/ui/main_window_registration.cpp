@@ -123,13 +123,15 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
     // to the back office through the sign-in's steps.
     // The chart server is the one the charts' registration keeps in the
     // context; the trade and order messages those of the books' and order
-    // entry's registrations, which come later.
+    // entry's registrations, which come later. The certificates are the
+    // context's, which the sign-in sets the current sign-in in.
     const BusinessMsgLinks links{.certificateDialogs = context.certificateDialogs,
                                  .signIn = context.accessServerSignIn,
                                  .accountPage = std::move(accountPage),
                                  .chartServer = &context.chartServer,
                                  .tradeMessages = &context.tradeMessages,
-                                 .orderMessages = &context.orderMessages};
+                                 .orderMessages = &context.orderMessages,
+                                 .certificates = &context.certificates};
     // What the order surfaces and the trade messages show, over this
     // context's loading overlay, on the slot every order surface shares.
     context.orderRequests.setNotices(std::make_shared<MainWindowNoticePresenter>(

@@ -55,18 +55,20 @@ private:
 SettingsPage::SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch,
                            BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
                            AppConfigs &configs, SettingsDataManager &accountSettings, Session &session,
-                           SpUtils &preferences, UserSettings openAt, QWidget *context, QWidget *parent)
+                           SpUtils &preferences, PFXFileViewModel &certificates, UserSettings openAt,
+                           QWidget *context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
     , m_overlay(overlay)
     , m_http(http)
     , m_session(session)
     , m_preferences(preferences)
+    , m_certificates(certificates)
     , m_model(std::make_shared<SettingsViewModel>(global, marketWatch, business, configs, accountSettings,
                                                   preferences))
 {
     setObjectName(QStringLiteral("settingsPageDesktop"));
-    m_menuList = menuFor(configs, session);
+    m_menuList = menuFor(configs, session, certificates);
     m_model->switchToItem(openAt);
     m_viewState.build();
 
@@ -109,11 +111,12 @@ SettingsPage::~SettingsPage()
     m_viewState.dispose();
 }
 
-QList<UserSettings> SettingsPage::menuFor(const AppConfigs &configs, const Session &session)
+QList<UserSettings> SettingsPage::menuFor(const AppConfigs &configs, const Session &session,
+                                          const PFXFileViewModel &certificates)
 {
     QList<UserSettings> menu = {UserSettings::market,   UserSettings::chart, UserSettings::order,
                                 UserSettings::language, UserSettings::theme, UserSettings::resetPwd};
-    if (PFXFileViewModel::loggedInWithCertificate()) {
+    if (certificates.loggedInWithCertificate()) {
         menu.append(UserSettings::security);
     }
     if (configs.serverVersion > 0 && session.userInfo().isInvestor.value_or(false)) {
@@ -125,11 +128,13 @@ QList<UserSettings> SettingsPage::menuFor(const AppConfigs &configs, const Sessi
 OverlayLayer *SettingsPage::show(GlobalDataManager &global, const MarketWatchPort &marketWatch,
                                  BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
                                  AppConfigs &configs, SettingsDataManager &accountSettings, Session &session,
-                                 SpUtils &preferences, QWidget *context, UserSettings openAt)
+                                 SpUtils &preferences, PFXFileViewModel &certificates, QWidget *context,
+                                 UserSettings openAt)
 {
-    OverlayLayer *layer = OverlayLayer::open(
-        context, new SettingsPage(global, marketWatch, business, overlay, http, configs, accountSettings,
-                                  session, preferences, openAt, OverlayLayer::hostFor(context)));
+    OverlayLayer *layer =
+        OverlayLayer::open(context, new SettingsPage(global, marketWatch, business, overlay, http, configs,
+                                                     accountSettings, session, preferences, certificates,
+                                                     openAt, OverlayLayer::hostFor(context)));
     if (layer) {
         layer->setObjectName(QStringLiteral("settingsPageLayer"));
         // The layer holds the focus between the window's controls: it is the window.
@@ -140,7 +145,7 @@ OverlayLayer *SettingsPage::show(GlobalDataManager &global, const MarketWatchPor
 
 QWidget *SettingsPage::panelFor(UserSettings item, const std::shared_ptr<SettingsViewModel> &model,
                                 LoadingOverlay &overlay, HttpUtils &http, Session &session,
-                                SpUtils &preferences)
+                                SpUtils &preferences, PFXFileViewModel &certificates)
 {
     switch (item) {
     case UserSettings::chart:
@@ -156,9 +161,10 @@ QWidget *SettingsPage::panelFor(UserSettings item, const std::shared_ptr<Setting
     case UserSettings::market:
         return new SettingsSymbolEditWidget(model);
     case UserSettings::resetPwd:
-        return new SettingsResetPasswordWidget(model->business(), overlay, http, model->configs(), session);
+        return new SettingsResetPasswordWidget(model->business(), overlay, http, model->configs(), session,
+                                               certificates);
     case UserSettings::security:
-        return new SettingsSecurityWidget(model->business(), overlay, session, preferences);
+        return new SettingsSecurityWidget(model->business(), overlay, session, preferences, certificates);
     }
     return new QWidget;
 }
@@ -234,7 +240,7 @@ void SettingsPage::showCurrentPanel()
         m_panel->deleteLater();
     }
     m_shownItem = m_model->currentItem();
-    m_panel = panelFor(m_shownItem, m_model, m_overlay, m_http, m_session, m_preferences);
+    m_panel = panelFor(m_shownItem, m_model, m_overlay, m_http, m_session, m_preferences, m_certificates);
     m_panelArea->layout()->addWidget(m_panel);
     // In reading order, whichever panel came last: the title bar's close, the
     // sections, the panel, the bottom buttons.

@@ -18,6 +18,7 @@ class ClassicStyleShadowBorderWidget;
 class GlobalDataManager;
 class LoadingOverlay;
 class OverlayLayer;
+class PFXFileViewModel;
 class PositionChangeableByDraggingWidget;
 class QVBoxLayout;
 class SettingsBottomWidget;
@@ -43,7 +44,7 @@ struct MarketWatchPort;
 //     SettingsPage::show(session.globalData, session.marketWatch, session.business,
 //                        session.loadingOverlay, *session.http, *session.configs,
 //                        *session.accountSettings, *session.session, *session.preferencesStore,
-//                        context, UserSettings::order);
+//                        session.certificates, context, UserSettings::order);
 class SettingsPage : public QWidget
 {
     Q_OBJECT
@@ -56,14 +57,14 @@ public:
     // The manager, the market watch's port, the holder of the trading client
     // (may be null), the loading overlay (over the panels' requests), the
     // HTTP client of the panels' requests, the run's configuration, the
-    // account's preferences, the signed-in state and the preferences store
-    // (which keeps the stored certificates' key) are the session's; they
-    // outlive the window.
+    // account's preferences, the signed-in state, the preferences store
+    // (which keeps the stored certificates' key) and the run's certificate
+    // memory are the session's; they outlive the window.
     SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch, BusinessManager *business,
                  LoadingOverlay &overlay, HttpUtils &http, AppConfigs &configs,
                  SettingsDataManager &accountSettings, Session &session, SpUtils &preferences,
-                 UserSettings openAt = UserSettings::market, QWidget *context = nullptr,
-                 QWidget *parent = nullptr);
+                 PFXFileViewModel &certificates, UserSettings openAt = UserSettings::market,
+                 QWidget *context = nullptr, QWidget *parent = nullptr);
     ~SettingsPage() override;
 
     // Opens the window at a panel as a modal overlay with a transparent
@@ -71,10 +72,12 @@ public:
     static OverlayLayer *show(GlobalDataManager &global, const MarketWatchPort &marketWatch,
                               BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
                               AppConfigs &configs, SettingsDataManager &accountSettings, Session &session,
-                              SpUtils &preferences, QWidget *context, UserSettings openAt);
-    // The menu list as the window opens it now under this configuration and
-    // signed-in state.
-    static QList<UserSettings> menuFor(const AppConfigs &configs, const Session &session);
+                              SpUtils &preferences, PFXFileViewModel &certificates, QWidget *context,
+                              UserSettings openAt);
+    // The menu list as the window opens it now under this configuration,
+    // signed-in state and certificate memory (signed in with a certificate).
+    static QList<UserSettings> menuFor(const AppConfigs &configs, const Session &session,
+                                       const PFXFileViewModel &certificates);
 
     SettingsViewModel *model() const { return m_model.get(); }
     const QList<UserSettings> &menuList() const { return m_menuList; }
@@ -94,10 +97,11 @@ public:
 
     // Makes the panel view of a menu member; the overlay covers its requests,
     // which go through http, for the signed-in state `session`; the
-    // certificate panel reads the stored certificate with `preferences`.
+    // certificate panel reads the stored certificate with `preferences` from
+    // `certificates`, which the password change signs with too.
     static QWidget *panelFor(UserSettings item, const std::shared_ptr<SettingsViewModel> &model,
-                             LoadingOverlay &overlay, HttpUtils &http, Session &session,
-                             SpUtils &preferences);
+                             LoadingOverlay &overlay, HttpUtils &http, Session &session, SpUtils &preferences,
+                             PFXFileViewModel &certificates);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -113,6 +117,7 @@ private:
     HttpUtils &m_http;
     Session &m_session;
     SpUtils &m_preferences;
+    PFXFileViewModel &m_certificates;
     std::shared_ptr<SettingsViewModel> m_model;
     QList<UserSettings> m_menuList;
     bool m_highlighted = false;

@@ -100,12 +100,12 @@ void SettingsRegistration::install(SessionContext &context)
         return new SettingsPage(context.globalData, context.marketWatch, context.business,
                                 context.loadingOverlay, *context.http, *context.configs,
                                 *context.accountSettings, *context.session, *context.preferencesStore,
-                                UserSettings::market);
+                                context.certificates, UserSettings::market);
     };
     context.settingsWindow.showOrderSettings = [&context](QWidget *over) {
         SettingsPage::show(context.globalData, context.marketWatch, context.business, context.loadingOverlay,
                            *context.http, *context.configs, *context.accountSettings, *context.session,
-                           *context.preferencesStore, over, UserSettings::order);
+                           *context.preferencesStore, context.certificates, over, UserSettings::order);
     };
     context.titleBar.showAbout = [&context](QWidget *over) {
         SettingsAboutWidget::show(over, *context.http, context.network, context.app, *context.configs,

@@ -50,7 +50,9 @@ QString eyeImage(bool shown)
 
 SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *business, LoadingOverlay &overlay,
                                                          HttpUtils &http, const AppConfigs &configs,
-                                                         Session &session, QWidget *parent)
+                                                         Session &session,
+                                                         const PFXFileViewModel &certificates,
+                                                         QWidget *parent)
     : QWidget(parent)
     , m_business(business)
 {
@@ -71,9 +73,11 @@ SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *busine
         SettingsPanelStyle::label(Message::text(QStringLiteral("reset")), SettingsPanelStyle::titleSmall());
     text->setAlignment(Qt::AlignCenter);
     reset.child = text;
-    reset.onTap = [self = QPointer<SettingsResetPasswordWidget>(this), &overlay, &http, &configs, &session] {
+    reset.onTap = [self = QPointer<SettingsResetPasswordWidget>(this), &overlay, &http, &configs, &session,
+                   &certificates] {
         if (self) {
-            SettingsResetPasswordPopup::open(self, self->m_business, overlay, http, configs, session);
+            SettingsResetPasswordPopup::open(self, self->m_business, overlay, http, configs, session,
+                                             certificates);
         }
     };
     m_reset = new HoverColorWidget(reset);
@@ -94,11 +98,12 @@ SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *busine
 SettingsResetPasswordPopup::SettingsResetPasswordPopup(LoadingOverlay &overlay, QWidget *panelContext,
                                                        BusinessManager *business, HttpUtils &http,
                                                        const AppConfigs &configs, Session &session,
-                                                       QWidget *parent)
+                                                       const PFXFileViewModel &certificates, QWidget *parent)
     : QWidget(parent)
     , m_overlay(overlay)
     , m_panelContext(panelContext)
-    , m_viewModel(std::make_shared<SecurityChangePasswordViewModel>(business, http, configs, session))
+    , m_viewModel(
+          std::make_shared<SecurityChangePasswordViewModel>(business, http, configs, session, certificates))
 {
     setObjectName(QStringLiteral("settingsResetPasswordPopup"));
     m_viewModel->onInit();
@@ -146,9 +151,11 @@ SettingsResetPasswordPopup::~SettingsResetPasswordPopup()
 
 SettingsResetPasswordPopup *SettingsResetPasswordPopup::open(QWidget *context, BusinessManager *business,
                                                              LoadingOverlay &overlay, HttpUtils &http,
-                                                             const AppConfigs &configs, Session &session)
+                                                             const AppConfigs &configs, Session &session,
+                                                             const PFXFileViewModel &certificates)
 {
-    auto *popup = new SettingsResetPasswordPopup(overlay, context, business, http, configs, session);
+    auto *popup =
+        new SettingsResetPasswordPopup(overlay, context, business, http, configs, session, certificates);
     OverlayLayer *layer = OverlayLayer::open(context, popup);
     if (!layer) {
         return nullptr;

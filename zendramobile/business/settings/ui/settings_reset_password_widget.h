@@ -11,6 +11,7 @@ class ClassicStyleShadowBorderWidget;
 class HoverColorWidget;
 class HttpUtils;
 class LoadingOverlay;
+class PFXFileViewModel;
 class Session;
 class OverlayLayer;
 class PositionChangeableByDraggingWidget;
@@ -27,9 +28,11 @@ class SettingsResetPasswordWidget : public QWidget
 public:
     // The popup covers its request with the overlay and changes the password
     // through http as the run's configuration says, for the login of the
-    // signed-in state `session`; all four outlive the panel.
+    // signed-in state `session`, signing in again with the certificate held
+    // in `certificates`; all five outlive the panel.
     SettingsResetPasswordWidget(BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
-                                const AppConfigs &configs, Session &session, QWidget *parent = nullptr);
+                                const AppConfigs &configs, Session &session,
+                                const PFXFileViewModel &certificates, QWidget *parent = nullptr);
     HoverColorWidget *resetButton() const { return m_reset; }
 
 private:
@@ -53,17 +56,19 @@ public:
     static constexpr int kMaxLength = 50;
 
     // The change runs under the overlay and goes through http as the run's
-    // configuration says, for the login of the signed-in state `session`; all
-    // four outlive the popup.
+    // configuration says, for the login of the signed-in state `session`,
+    // signing in again with the certificate held in `certificates`; all five
+    // outlive the popup.
     SettingsResetPasswordPopup(LoadingOverlay &overlay, QWidget *panelContext, BusinessManager *business,
                                HttpUtils &http, const AppConfigs &configs, Session &session,
-                               QWidget *parent = nullptr);
+                               const PFXFileViewModel &certificates, QWidget *parent = nullptr);
     ~SettingsResetPasswordPopup() override;
 
     // Opens the popup over the window of the context.
     static SettingsResetPasswordPopup *open(QWidget *context, BusinessManager *business,
                                             LoadingOverlay &overlay, HttpUtils &http,
-                                            const AppConfigs &configs, Session &session);
+                                            const AppConfigs &configs, Session &session,
+                                            const PFXFileViewModel &certificates);
 
     SecurityChangePasswordViewModel *viewModel() const { return m_viewModel.get(); }
     SignCommonInputField *currentField() const { return m_fields[0]; }

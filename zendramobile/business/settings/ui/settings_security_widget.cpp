@@ -41,12 +41,14 @@ QString login(const Session &session)
 } // namespace
 
 SettingsSecurityWidget::SettingsSecurityWidget(BusinessManager *business, LoadingOverlay &overlay,
-                                               const Session &session, SpUtils &preferences, QWidget *parent)
+                                               const Session &session, SpUtils &preferences,
+                                               PFXFileViewModel &certificates, QWidget *parent)
     : QWidget(parent)
     , m_business(business)
     , m_overlay(overlay)
     , m_session(session)
     , m_preferences(preferences)
+    , m_certificates(certificates)
 {
     setObjectName(QStringLiteral("settingsSecurityWidget"));
     auto *frame = new QVBoxLayout(this);
@@ -64,7 +66,7 @@ QCoro::Task<> SettingsSecurityWidget::prepareDatasource()
 {
     const QPointer<SettingsSecurityWidget> self(this);
     QCoro::Task<std::optional<PFXModel>> lookup =
-        PFXModelDao::findOne(m_preferences, login(m_session), host(m_session));
+        m_certificates.dao().findOne(m_preferences, login(m_session), host(m_session));
     std::optional<PFXModel> found = co_await std::move(lookup);
     if (!self) {
         co_return;
@@ -163,13 +165,15 @@ void SettingsSecurityWidget::remove()
 QCoro::Task<> SettingsSecurityWidget::removeCertificate()
 {
     const QPointer<SettingsSecurityWidget> self(this);
-    // The panel may close while the record is deleted; the manager stays.
+    // The panel may close while the record is deleted; the manager and the
+    // certificates of the run stay.
     BusinessManager *const business = m_business;
+    PFXFileViewModel &certificates = m_certificates;
     const QString account = login(m_session);
     const QString at = host(m_session);
-    QCoro::Task<> deleting = PFXModelDao::deleteOne(m_preferences, account, at);
+    QCoro::Task<> deleting = certificates.dao().deleteOne(m_preferences, account, at);
     co_await std::move(deleting);
-    PFXFileViewModel::clear(at, account);
+    certificates.clear(at, account);
     // Later requests go out unsigned.
     CertificateTransferLink::stopSigning(business);
     Log::d(QStringLiteral("remove pfx certificate"));

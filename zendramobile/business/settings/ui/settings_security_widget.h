@@ -13,6 +13,7 @@
 class BusinessManager;
 class HoverColorWidget;
 class LoadingOverlay;
+class PFXFileViewModel;
 class Session;
 class SpUtils;
 class QLabel;
@@ -34,9 +35,10 @@ class SettingsSecurityWidget : public QWidget
 public:
     // A transfer's request runs under the overlay; the certificate is that of
     // the login and white-label host of the signed-in state `session`, read
-    // from the store whose key `preferences` keeps; all outlive the panel.
+    // from the store whose key `preferences` keeps, among the certificates of
+    // the run `certificates` holds, which a removal forgets; all outlive the panel.
     SettingsSecurityWidget(BusinessManager *business, LoadingOverlay &overlay, const Session &session,
-                           SpUtils &preferences, QWidget *parent = nullptr);
+                           SpUtils &preferences, PFXFileViewModel &certificates, QWidget *parent = nullptr);
 
     // The label of the certificate row: white-label host "_" signed-in login of `session`.
     static QString certificateLabel(const Session &session);
@@ -69,6 +71,7 @@ private:
     LoadingOverlay &m_overlay;
     const Session &m_session;
     SpUtils &m_preferences;
+    PFXFileViewModel &m_certificates;
     bool m_loaded = false;
     bool m_transferring = false;
     QPointer<CertificateCheckDialog> m_dialog;

@@ -80,8 +80,8 @@ QCoro::Task<> awaitLogin(QCoro::Task<bool> login)
 
 SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
                        HttpUtils &http, const AppUtils &app, AppConfigs &configs, Session &session,
-                       SpUtils &preferences, NetWorkUtils *network, GlobalDataManager *global,
-                       std::shared_ptr<SignInPresenter> presenter,
+                       SpUtils &preferences, PFXFileViewModel &certificates, NetWorkUtils *network,
+                       GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter,
                        std::function<QString(QWidget *context)> chooseCertificateFile, bool userPwdChanged,
                        QWidget *parent)
     : QWidget(parent)
@@ -93,6 +93,7 @@ SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, Business
     , m_configs(configs)
     , m_session(session)
     , m_preferences(preferences)
+    , m_certificates(certificates)
     , m_network(network)
     , m_global(global)
     , m_presenter(std::move(presenter))
@@ -152,15 +153,15 @@ SignInPage::~SignInPage()
 FirstRoutePage::Factory SignInPage::firstPageMaker(WindowManager &windows, LoadingOverlay &overlay,
                                                    BusinessManager &business, HttpUtils &http,
                                                    const AppUtils &app, AppConfigs &configs, Session &session,
-                                                   SpUtils &preferences, NetWorkUtils *network,
-                                                   GlobalDataManager *global,
+                                                   SpUtils &preferences, PFXFileViewModel &certificates,
+                                                   NetWorkUtils *network, GlobalDataManager *global,
                                                    std::shared_ptr<SignInPresenter> presenter,
                                                    const std::function<QWidget *()> &mainPage)
 {
-    return [&windows, &overlay, &business, &http, &app, &configs, &session, &preferences, network, global,
-            presenter, &mainPage](const SignInPageArgs &args) -> QWidget * {
-        QWidget *made = make(windows, overlay, business, http, app, configs, session, preferences, network,
-                             global, presenter, args);
+    return [&windows, &overlay, &business, &http, &app, &configs, &session, &preferences, &certificates,
+            network, global, presenter, &mainPage](const SignInPageArgs &args) -> QWidget * {
+        QWidget *made = make(windows, overlay, business, http, app, configs, session, preferences,
+                             certificates, network, global, presenter, args);
         if (auto *page = qobject_cast<SignInPage *>(made)) {
             page->setMainPageMaker([&mainPage]() -> QWidget * { return mainPage ? mainPage() : nullptr; });
         }
@@ -170,12 +171,13 @@ FirstRoutePage::Factory SignInPage::firstPageMaker(WindowManager &windows, Loadi
 
 QWidget *SignInPage::make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
                           HttpUtils &http, const AppUtils &app, AppConfigs &configs, Session &session,
-                          SpUtils &preferences, NetWorkUtils *network, GlobalDataManager *global,
-                          std::shared_ptr<SignInPresenter> presenter, const SignInPageArgs &args)
+                          SpUtils &preferences, PFXFileViewModel &certificates, NetWorkUtils *network,
+                          GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter,
+                          const SignInPageArgs &args)
 {
-    auto *page =
-        new SignInPage(windows, overlay, business, http, app, configs, session, preferences, network, global,
-                       std::move(presenter), args.chooseCertificateFile, args.userPwdChanged);
+    auto *page = new SignInPage(windows, overlay, business, http, app, configs, session, preferences,
+                                certificates, network, global, std::move(presenter),
+                                args.chooseCertificateFile, args.userPwdChanged);
     page->m_rebuild = args.rebuild;
     if (args.signInRefresh) {
         args.signInRefresh([guard = QPointer<SignInPage>(page)] {
@@ -552,15 +554,15 @@ void SignInPage::refresh()
     const QString host = SignInViewModel::selectedHost(m_session);
     const bool certificate = viewModel->hasCertificate();
     const bool showCertField =
-        !account.isEmpty() && !host.isEmpty() && certificate && PFXFileViewModel::hasPfxData(account, host);
+        !account.isEmpty() && !host.isEmpty() && certificate && m_certificates.hasPfxData(account, host);
     if (showCertField && (!m_certField || account != m_certFieldAccount || host != m_certFieldHost)) {
         delete m_certField;
         QWidget *focusTarget = nullptr;
         m_certField = SignInPageRoutes::makeCertificatePasswordField(
-            [account, host](const QString &password) {
-                PFXFileViewModel::setPFXFilePwd(password, account, host);
+            [certificates = &m_certificates, account, host](const QString &password) {
+                certificates->setPFXFilePwd(password, account, host);
             },
-            PFXFileViewModel::getPFXFilePwd(account, host), focusTarget);
+            m_certificates.getPFXFilePwd(account, host), focusTarget);
         m_certField->setParent(m_formBox);
         m_certFocus = focusTarget;
         m_certFieldAccount = account;
@@ -573,7 +575,7 @@ void SignInPage::refresh()
         m_certFocus.clear();
     }
     if (m_certField) {
-        SignInPageRoutes::setCertificatePassword(m_certField, PFXFileViewModel::getPFXFilePwd(account, host));
+        SignInPageRoutes::setCertificatePassword(m_certField, m_certificates.getPFXFilePwd(account, host));
     }
     // The error line and the note under the remember switch take their room
     // from the gap above the Sign In button: the button and the links stay
@@ -731,13 +733,13 @@ QCoro::Task<bool> SignInPage::login()
         co_return false;
     }
     const QString account = viewModel->formAccount();
-    if (PFXFileViewModel::hasPfxData(account, selectedHost)) {
-        if (PFXFileViewModel::getPFXFilePwd(account, selectedHost).isEmpty()) {
+    if (m_certificates.hasPfxData(account, selectedHost)) {
+        if (m_certificates.getPFXFilePwd(account, selectedHost).isEmpty()) {
             UIUtils::showToast(InputTipUtils::errorTipText(QStringLiteral("certificate_password_tips")));
             viewModel->setIsLoggingIn(false);
             co_return false;
         }
-        const bool accepted = co_await PFXFileViewModel::verifyPassword(account, selectedHost);
+        const bool accepted = co_await m_certificates.verifyPassword(account, selectedHost);
         if (!self) {
             co_return false;
         }
@@ -790,7 +792,7 @@ void SignInPage::importCertificate()
 {
     const QPointer<SignInPage> guard(this);
     SignInPageRoutes::selectCertificateFile(
-        this, m_preferences, signViewModel()->formAccount(),
+        this, m_preferences, m_certificates, signViewModel()->formAccount(),
         [guard](bool imported) {
             if (guard && imported) {
                 guard->toBeContinued();

@@ -34,6 +34,7 @@ class BusinessManager;
 class GlobalDataManager;
 class LoadingOverlay;
 class NetWorkUtils;
+class PFXFileViewModel;
 class Session;
 class SignInPresenter;
 class SpUtils;
@@ -73,7 +74,8 @@ public:
     // package information in `app` and the sign-in reads the run's
     // configuration `configs` and keeps the login in the signed-in state
     // `session` and the remembered logins and hosts in the preferences store
-    // `preferences`, which outlive it too; the about record's
+    // `preferences`, which outlive it too; the certificates of the run are
+    // held in `certificates`, which outlives it; the about record's
     // request switches the HTTP layer's toasts of `network` (none: left
     // alone), and a completed sign-in renews the access-server prober `global`
     // holds (none: no prober); both outlive it too. The sign-in's `presenter`
@@ -82,25 +84,30 @@ public:
     // `chooseCertificateFile` (none: the system file dialog).
     SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
                const AppUtils &app, AppConfigs &configs, Session &session, SpUtils &preferences,
-               NetWorkUtils *network, GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter,
+               PFXFileViewModel &certificates, NetWorkUtils *network, GlobalDataManager *global,
+               std::shared_ptr<SignInPresenter> presenter,
                std::function<QString(QWidget *context)> chooseCertificateFile = {},
                bool userPwdChanged = false, QWidget *parent = nullptr);
     ~SignInPage() override;
 
     // The maker of the application's first page: this page, made with
     // `windows`, `overlay`, `business`, `http`, `app`, `configs`, `session`,
-    // `preferences`, `network`, `global` and `presenter`, which opens the page
-    // `mainPage` makes once a sign-in completed (read when it is opened; it
-    // outlives the maker, as the session context that holds it does).
-    static FirstRoutePage::Factory
-    firstPageMaker(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                   HttpUtils &http, const AppUtils &app, AppConfigs &configs, Session &session,
-                   SpUtils &preferences, NetWorkUtils *network, GlobalDataManager *global,
-                   std::shared_ptr<SignInPresenter> presenter, const std::function<QWidget *()> &mainPage);
+    // `preferences`, `certificates`, `network`, `global` and `presenter`,
+    // which opens the page `mainPage` makes once a sign-in completed (read
+    // when it is opened; it outlives the maker, as the session context that
+    // holds it does).
+    static FirstRoutePage::Factory firstPageMaker(WindowManager &windows, LoadingOverlay &overlay,
+                                                  BusinessManager &business, HttpUtils &http,
+                                                  const AppUtils &app, AppConfigs &configs, Session &session,
+                                                  SpUtils &preferences, PFXFileViewModel &certificates,
+                                                  NetWorkUtils *network, GlobalDataManager *global,
+                                                  std::shared_ptr<SignInPresenter> presenter,
+                                                  const std::function<QWidget *()> &mainPage);
     static QWidget *make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
                          HttpUtils &http, const AppUtils &app, AppConfigs &configs, Session &session,
-                         SpUtils &preferences, NetWorkUtils *network, GlobalDataManager *global,
-                         std::shared_ptr<SignInPresenter> presenter, const SignInPageArgs &args);
+                         SpUtils &preferences, PFXFileViewModel &certificates, NetWorkUtils *network,
+                         GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter,
+                         const SignInPageArgs &args);
 
     bool userPwdChanged() const { return m_userPwdChanged; }
     // What makes the page that replaces every page once a sign-in completed;
@@ -195,12 +202,13 @@ private:
     AppConfigs &m_configs;
     Session &m_session;
     SpUtils &m_preferences;
+    PFXFileViewModel &m_certificates;
     NetWorkUtils *m_network;
     GlobalDataManager *m_global;
     std::shared_ptr<SignInPresenter> m_presenter;
     std::function<QString(QWidget *context)> m_chooseCertificateFile;
-    SignInPageState m_state{this,      m_overlay,     m_business, m_http,   m_configs,
-                            m_session, m_preferences, m_network,  m_global, m_presenter};
+    SignInPageState m_state{this,          m_overlay,      m_business, m_http,   m_configs,  m_session,
+                            m_preferences, m_certificates, m_network,  m_global, m_presenter};
     bool m_userPwdChanged = false;
     std::function<void()> m_rebuild;
     std::function<QWidget *()> m_makeMainPage;

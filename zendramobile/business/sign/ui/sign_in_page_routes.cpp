@@ -35,18 +35,21 @@ void SignInPageRoutes::setCertificatePassword(QWidget *field, const QString &pas
     }
 }
 
-void SignInPageRoutes::selectCertificateFile(QWidget *context, SpUtils &store, const QString &account,
-                                             std::function<void(bool)> onImported, const QString &host,
-                                             const FileChooser &chooseFile)
+void SignInPageRoutes::selectCertificateFile(QWidget *context, SpUtils &store, PFXFileViewModel &certificates,
+                                             const QString &account, std::function<void(bool)> onImported,
+                                             const QString &host, const FileChooser &chooseFile)
 {
-    PFXFileImportDialogs::selectFile(context, store, account, std::move(onImported), host, chooseFile);
+    PFXFileImportDialogs::selectFile(context, store, certificates, account, std::move(onImported), host,
+                                     chooseFile);
 }
 
 void SignInPageRoutes::listenForCertificates(QWidget *page, LoadingOverlay &overlay,
                                              BusinessManager &business, SpUtils &store,
-                                             FileChooser chooseFile, CertificateResult onResult)
+                                             PFXFileViewModel &certificates, FileChooser chooseFile,
+                                             CertificateResult onResult)
 {
-    PFXFileImportDialogs::onReady(page, overlay, business, store, std::move(chooseFile), std::move(onResult));
+    PFXFileImportDialogs::onReady(page, overlay, business, store, certificates, std::move(chooseFile),
+                                  std::move(onResult));
 }
 
 void SignInPageRoutes::stopListeningForCertificates()

@@ -11,6 +11,7 @@ class AppConfigs;
 class BusinessManager;
 class HttpUtils;
 class LoadingOverlay;
+class PFXFileViewModel;
 class QWidget;
 class Session;
 class SignInPresenter;
@@ -55,16 +56,18 @@ public:
     // Shows the held password again (the page calls it on each refresh).
     static void setCertificatePassword(QWidget *field, const QString &password);
 
-    // Local certificate import into `store` of the file `chooseFile` picks;
-    // onImported runs after a certificate was stored.
-    static void selectCertificateFile(QWidget *context, SpUtils &store, const QString &account,
-                                      std::function<void(bool)> onImported, const QString &host,
-                                      const FileChooser &chooseFile);
+    // Local certificate import into `store` and `certificates` of the file
+    // `chooseFile` picks; onImported runs after a certificate was stored.
+    static void selectCertificateFile(QWidget *context, SpUtils &store, PFXFileViewModel &certificates,
+                                      const QString &account, std::function<void(bool)> onImported,
+                                      const QString &host, const FileChooser &chooseFile);
     // The certificate events of the sign-in while the page exists; a local
     // import picks its file through `chooseFile`, an import of the server's
     // copy asks the client `business` holds, and the overlay covers its
-    // request. Imported certificates are stored into `store`.
+    // request. Imported certificates are stored into `store` and held in
+    // `certificates`, whose current sign-in names the account and host.
     static void listenForCertificates(QWidget *page, LoadingOverlay &overlay, BusinessManager &business,
-                                      SpUtils &store, FileChooser chooseFile, CertificateResult onResult);
+                                      SpUtils &store, PFXFileViewModel &certificates, FileChooser chooseFile,
+                                      CertificateResult onResult);
     static void stopListeningForCertificates();
 };

@@ -29,10 +29,10 @@ std::optional<QString> usableWhiteLabelHost(const AppConfigs &run)
 
 QCoro::Task<> lookUpCertificate(QString account, QString host, QPointer<QWidget> page,
                                 std::weak_ptr<SignInViewModel> weak, const Session &session,
-                                SpUtils &preferences)
+                                SpUtils &preferences, PFXFileViewModel &certificates)
 {
     // The preferences are read before the lookup first waits.
-    const bool held = co_await PFXFileViewModel::hasCache(preferences, account, host);
+    const bool held = co_await certificates.hasCache(preferences, account, host);
     const std::shared_ptr<SignInViewModel> viewModel = weak.lock();
     if (!page || !viewModel) {
         co_return;
@@ -59,8 +59,8 @@ QPointer<QWidget> &certificateListenerPage()
 
 SignInPageState::SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business,
                                  HttpUtils &http, AppConfigs &configs, Session &session, SpUtils &preferences,
-                                 NetWorkUtils *network, GlobalDataManager *global,
-                                 std::shared_ptr<SignInPresenter> presenter)
+                                 PFXFileViewModel &certificates, NetWorkUtils *network,
+                                 GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter)
     : m_page(page)
     , m_overlay(overlay)
     , m_business(business)
@@ -68,6 +68,7 @@ SignInPageState::SignInPageState(QWidget *page, LoadingOverlay &overlay, Busines
     , m_configs(configs)
     , m_session(session)
     , m_preferences(preferences)
+    , m_certificates(certificates)
     , m_network(network)
     , m_global(global)
     , m_presenter(std::move(presenter))
@@ -87,8 +88,9 @@ void SignInPageState::start(Fields fields, Actions actions)
     m_actions = std::move(actions);
     QWidget *page = m_page;
     m_signViewModelInstanceTag = SignInViewModel::tagFor(page);
-    m_signViewModel = std::make_shared<SignInViewModel>(m_business, m_http, m_configs, m_session,
-                                                        m_preferences, m_network, m_global, m_presenter);
+    m_signViewModel =
+        std::make_shared<SignInViewModel>(m_business, m_http, m_configs, m_session, m_preferences,
+                                          m_certificates, m_network, m_global, m_presenter);
     UIUtils::showNoticesOf(m_signViewModel.get());
     m_signViewModel->setSignInForm(m_signEntity.signIn);
 
@@ -121,7 +123,7 @@ void SignInPageState::start(Fields fields, Actions actions)
 
     const QPointer<QWidget> guard(page);
     certificateListenerPage() = page;
-    SignInPageRoutes::listenForCertificates(page, m_overlay, m_business, m_preferences,
+    SignInPageRoutes::listenForCertificates(page, m_overlay, m_business, m_preferences, m_certificates,
                                             m_actions.chooseCertificateFile,
                                             [this, guard](bool held, bool continueSignIn) {
                                                 if (guard) {
@@ -200,7 +202,7 @@ void SignInPageState::judgeShowCertificateWidget(const QString &account, const Q
         return;
     }
     AppErrorHooks::runGuarded(lookUpCertificate(account, host, QPointer<QWidget>(m_page), m_signViewModel,
-                                                m_session, m_preferences));
+                                                m_session, m_preferences, m_certificates));
 }
 
 void SignInPageState::onCertificateResult(bool held, bool continueSignIn)

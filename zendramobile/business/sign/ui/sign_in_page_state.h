@@ -13,6 +13,7 @@ class AppConfigs;
 class HttpUtils;
 class LoadingOverlay;
 class NetWorkUtils;
+class PFXFileViewModel;
 class Session;
 class SignCommonInputField;
 class SignInPresenter;
@@ -59,15 +60,17 @@ public:
     // through the client `business` holds, makes its back-office calls through
     // `http`, reads the run's configuration `configs`, keeps the login in the
     // signed-in state `session` and the remembered logins and hosts in the
-    // preferences store `preferences`, switches the HTTP layer's toasts of
+    // preferences store `preferences`, holds the certificates of the run in
+    // `certificates` and looks them up there, switches the HTTP layer's toasts of
     // `network` (none: left alone) and renews the access-server prober
     // `global` holds (none: no prober); all outlive the page. The view model
     // covers its requests through the sign-in's `presenter` (none: nothing
     // shown). The form starts from the login record of `session`; its host
     // falls back to the white label's in `configs`.
     SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
-                    AppConfigs &configs, Session &session, SpUtils &preferences, NetWorkUtils *network,
-                    GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter);
+                    AppConfigs &configs, Session &session, SpUtils &preferences,
+                    PFXFileViewModel &certificates, NetWorkUtils *network, GlobalDataManager *global,
+                    std::shared_ptr<SignInPresenter> presenter);
     ~SignInPageState();
     SignInPageState(const SignInPageState &) = delete;
     SignInPageState &operator=(const SignInPageState &) = delete;
@@ -114,6 +117,7 @@ private:
     AppConfigs &m_configs;
     Session &m_session;
     SpUtils &m_preferences;
+    PFXFileViewModel &m_certificates;
     NetWorkUtils *m_network;
     GlobalDataManager *m_global;
     std::shared_ptr<SignInPresenter> m_presenter;

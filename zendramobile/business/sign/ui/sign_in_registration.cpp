@@ -75,14 +75,17 @@ void SignInRegistration::install(SessionContext &context, BusinessManager &busin
     SettingsPreRecord::registerJsonConverters();
     HttpHooks &http = client.hooks();
     // The HTTP client's hooks may outlive the signed-in state (a test's
-    // between its cases): the renewal is then answered with no token.
-    http.signInBO = [&client, session = QPointer<Session>(context.session)] {
-        return session ? SignInHelper::renewToken(client, *session) : noToken();
+    // between its cases): the renewal is then answered with no token. It
+    // signs with the context's certificates, which outlive the hooks.
+    http.signInBO = [&client, session = QPointer<Session>(context.session),
+                     certificates = &context.certificates] {
+        return session ? SignInHelper::renewToken(client, *session, *certificates) : noToken();
     };
     http.loginCredentials = [&business] {
         return SignInAccessServerLink::tradingCredentials(business);
     };
-    context.accessServerSignIn = std::make_shared<SignInAccessServerLink>(business, client, *context.session);
+    context.accessServerSignIn =
+        std::make_shared<SignInAccessServerLink>(business, client, *context.session, context.certificates);
     context.signInPresenter = std::make_shared<DesktopSignInPresenter>(context.loadingOverlay,
                                                                        context.network, &context.chartServer);
 }

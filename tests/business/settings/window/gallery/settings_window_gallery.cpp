@@ -45,8 +45,9 @@ void installMarketWatch(MarketWatchPort &port)
     };
 }
 
-void renderAll(AppConfigs &configs, SpUtils &store, Session &session, const MarketWatchPort &marketWatch,
-               LoadingOverlay &overlay, const QString &folder, bool dark, bool arabic)
+void renderAll(AppConfigs &configs, SpUtils &store, Session &session, PFXFileViewModel &certificates,
+               const MarketWatchPort &marketWatch, LoadingOverlay &overlay, const QString &folder, bool dark,
+               bool arabic)
 {
     // The panels only show themselves here: no request of theirs goes out.
     HttpUtils http(session);
@@ -79,7 +80,7 @@ void renderAll(AppConfigs &configs, SpUtils &store, Session &session, const Mark
         QWidget host;
         host.resize(900, 640);
         auto *page = new SettingsPage(global, marketWatch, nullptr, overlay, http, configs, accountSettings,
-                                      session, store, item, &host, &host);
+                                      session, store, certificates, item, &host, &host);
         page->resize(host.size());
         host.show();
         QCoreApplication::processEvents();
@@ -93,7 +94,8 @@ void renderAll(AppConfigs &configs, SpUtils &store, Session &session, const Mark
     {
         QWidget host;
         host.resize(900, 640);
-        auto *popup = new SettingsResetPasswordPopup(overlay, &host, nullptr, http, configs, session, &host);
+        auto *popup = new SettingsResetPasswordPopup(overlay, &host, nullptr, http, configs, session,
+                                                     certificates, &host);
         popup->resize(host.size());
         host.show();
         Gallery::save(&host,
@@ -109,6 +111,8 @@ int main(int argc, char *argv[])
     // look, once the application and its data folder are there.
     std::unique_ptr<SpUtils> store;
     std::unique_ptr<Session> session;
+    // Signed in with a certificate, so the menu shows the security panel.
+    PFXFileViewModel certificates;
     return Gallery::run(
         argc, argv, QStringLiteral("settings_window_gallery"), Gallery::allLooks(),
         [&](AppConfigs &configs, const QString &folder, bool dark, bool arabic, LoadingOverlay &overlay) {
@@ -123,16 +127,16 @@ int main(int argc, char *argv[])
                 user.defaultAccount = QStringLiteral("10001");
                 user.wlHost = QStringLiteral("demo.zendra.example");
                 session->setExecutionMode(QStringLiteral("ticket"));
-                PFXFileViewModel::setLoggedInWithCertificate(true);
+                certificates.setLoggedInWithCertificate(true);
                 if (DatabaseManager::initDatabase(QStringLiteral("Zendra Gallery")) &&
                     PFXModelAdapter::registerWithStore()) {
                     PFXModel model;
                     model.host = user.wlHost;
                     model.account = user.defaultAccount;
                     model.pfxData = QByteArray("placeholder certificate bytes");
-                    QCoro::waitFor(PFXModelDao::insertOne(*store, model));
+                    QCoro::waitFor(certificates.dao().insertOne(*store, model));
                 }
             }
-            renderAll(configs, *store, *session, marketWatch, overlay, folder, dark, arabic);
+            renderAll(configs, *store, *session, certificates, marketWatch, overlay, folder, dark, arabic);
         });
 }

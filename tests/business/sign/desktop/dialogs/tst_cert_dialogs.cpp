@@ -72,6 +72,8 @@ class TestCertDialogs : public QObject
 
     BusinessManager m_business;
     std::unique_ptr<Frame> m_frame;
+    // The run's certificate memory, a new run for each test function.
+    std::unique_ptr<PFXFileViewModel> m_certificates;
     QTemporaryDir m_files;
     QString m_host = QStringLiteral("wl.example.com");
 
@@ -100,7 +102,7 @@ private Q_SLOTS:
         m_frame = std::make_unique<Frame>();
         QVERIFY(DatabaseManager::initDatabase(QStringLiteral("Zendra Test")));
         QVERIFY(PFXModelAdapter::registerWithStore());
-        PFXFileViewModel::resetForTest();
+        m_certificates = std::make_unique<PFXFileViewModel>();
         PFXFileImportDialogs::resetForTest();
     }
 
@@ -110,7 +112,7 @@ private Q_SLOTS:
             dialog->dismiss();
         }
         PFXFileImportDialogs::resetForTest();
-        PFXFileViewModel::resetForTest();
+        m_certificates.reset();
         m_frame->overlay->dismiss();
         businessEventBus().resetForTest();
         m_frame.reset();
@@ -219,7 +221,7 @@ private Q_SLOTS:
         const QString path = exists ? writeFile(name, made().pfx) : m_files.filePath(name);
         int imported = 0;
         PFXFileImportDialogs::selectFile(
-            m_frame->page, m_frame->store(), kAccount, [&](bool) { ++imported; }, m_host,
+            m_frame->page, m_frame->store(), *m_certificates, kAccount, [&](bool) { ++imported; }, m_host,
             [path](QWidget *) { return path; });
         Frame::settle();
         QCOMPARE(Frame::alertText(), alert);
@@ -230,8 +232,8 @@ private Q_SLOTS:
     void cancelledChooserDoesNothing()
     {
         PFXFileImportDialogs::selectFile(
-            m_frame->page, m_frame->store(), kAccount, [](bool) { QFAIL("no import"); }, m_host,
-            [](QWidget *) { return QString(); });
+            m_frame->page, m_frame->store(), *m_certificates, kAccount, [](bool) { QFAIL("no import"); },
+            m_host, [](QWidget *) { return QString(); });
         Frame::settle();
         QVERIFY(Frame::alertText().isEmpty());
         QVERIFY(!CertificateCheckDialog::lastShown());
@@ -245,7 +247,7 @@ private Q_SLOTS:
         const QString path = writeFile(QStringLiteral("Client.PFX"), made().pfx);
         QList<bool> imported;
         PFXFileImportDialogs::showImportCertFromLocalDialog(
-            m_frame->page, m_frame->store(), kAccount,
+            m_frame->page, m_frame->store(), *m_certificates, kAccount,
             PFXFileImportDialogs::Imported([&](bool ok) { imported << ok; }), m_host,
             [path](QWidget *) { return path; });
         Frame::settle();
@@ -261,18 +263,18 @@ private Q_SLOTS:
         Frame::closeAlert();
         QCOMPARE(CertificateCheckDialog::lastShown(), dialog);
         QVERIFY(imported.isEmpty());
-        QVERIFY(!QCoro::waitFor(PFXModelDao::findOne(m_frame->store(), kAccount, m_host)));
+        QVERIFY(!QCoro::waitFor(m_certificates->dao().findOne(m_frame->store(), kAccount, m_host)));
 
         confirmWith(dialog, kCertPassword);
         QTRY_COMPARE_WITH_TIMEOUT(imported, QList<bool>{true}, 10000);
         QVERIFY(dialog.isNull() || dialog->isClosed());
         const std::optional<PFXModel> stored =
-            QCoro::waitFor(PFXModelDao::findOne(m_frame->store(), kAccount, m_host));
+            QCoro::waitFor(m_certificates->dao().findOne(m_frame->store(), kAccount, m_host));
         QVERIFY(stored);
         QCOMPARE(stored->pfxData, made().pfx);
         QCOMPARE(stored->fileName, QStringLiteral("Client.PFX"));
-        QCOMPARE(PFXFileViewModel::getPFXFilePwd(kAccount, m_host), kCertPassword);
-        QVERIFY(QCoro::waitFor(PFXFileViewModel::verifyPassword(kAccount, m_host)));
+        QCOMPARE(m_certificates->getPFXFilePwd(kAccount, m_host), kCertPassword);
+        QVERIFY(QCoro::waitFor(m_certificates->verifyPassword(kAccount, m_host)));
     }
 
     // The library cannot open the file at all: not stored, the certificate
@@ -282,7 +284,7 @@ private Q_SLOTS:
         const QString path = writeFile(QStringLiteral("broken.pfx"), QByteArray("not a certificate"));
         int imported = 0;
         PFXFileImportDialogs::selectFile(
-            m_frame->page, m_frame->store(), kAccount, [&](bool) { ++imported; }, m_host,
+            m_frame->page, m_frame->store(), *m_certificates, kAccount, [&](bool) { ++imported; }, m_host,
             [path](QWidget *) { return path; });
         CertificateCheckDialog *dialog = CertificateCheckDialog::lastShown();
         QVERIFY(dialog);
@@ -290,8 +292,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(Frame::alertText(), text("certificate_error"), 10000);
         QCOMPARE(CertificateCheckDialog::lastShown(), dialog);
         QCOMPARE(imported, 0);
-        QVERIFY(!PFXFileViewModel::hasPfxData(kAccount, m_host));
-        QVERIFY(!QCoro::waitFor(PFXModelDao::findOne(m_frame->store(), kAccount, m_host)));
+        QVERIFY(!m_certificates->hasPfxData(kAccount, m_host));
+        QVERIFY(!QCoro::waitFor(m_certificates->dao().findOne(m_frame->store(), kAccount, m_host)));
     }
 
     void serverImport()
@@ -317,7 +319,7 @@ private Q_SLOTS:
         };
         QList<bool> imported;
         PFXFileImportDialogs::showImportCertFromKorrinDialog(
-            m_frame->page, *m_frame->overlay, m_business, m_frame->store(), kAccount,
+            m_frame->page, *m_frame->overlay, m_business, m_frame->store(), *m_certificates, kAccount,
             [&](bool ok) { imported << ok; }, m_host, serverImport);
         CertificateCheckDialog *transferDialog = CertificateCheckDialog::lastShown();
         QVERIFY(transferDialog);
@@ -361,7 +363,7 @@ private Q_SLOTS:
         confirmWith(passwordDialog, kCertPassword);
         QTRY_COMPARE_WITH_TIMEOUT(imported, QList<bool>{true}, 10000);
         const std::optional<PFXModel> stored =
-            QCoro::waitFor(PFXModelDao::findOne(m_frame->store(), kAccount, m_host));
+            QCoro::waitFor(m_certificates->dao().findOne(m_frame->store(), kAccount, m_host));
         QVERIFY(stored);
         QCOMPARE(stored->fileName, kAccount + QStringLiteral(".pfx"));
         QCOMPARE(stored->pfxData, made().pfx);
@@ -370,10 +372,10 @@ private Q_SLOTS:
     void certificateEventsWhileTheSignInPageExists()
     {
         QList<std::pair<bool, bool>> results;
-        PFXFileViewModel::setCurrentSignIn(kAccount, m_host);
+        m_certificates->setCurrentSignIn(kAccount, m_host);
         const QString path = writeFile(QStringLiteral("client.pfx"), made().pfx);
         PFXFileImportDialogs::onReady(
-            m_frame->page, *m_frame->overlay, m_business, m_frame->store(),
+            m_frame->page, *m_frame->overlay, m_business, m_frame->store(), *m_certificates,
             [path](QWidget *) { return path; },
             [&](bool held, bool goOn) {
                 results << std::pair{held, goOn};
@@ -418,12 +420,12 @@ private Q_SLOTS:
         const QString path = writeFile(QStringLiteral("client.pfx"), made().pfx);
         bool imported = false;
         PFXFileImportDialogs::selectFile(
-            m_frame->page, m_frame->store(), kAccount, [&](bool ok) { imported = ok; }, host,
+            m_frame->page, m_frame->store(), *m_certificates, kAccount, [&](bool ok) { imported = ok; }, host,
             [path](QWidget *) { return path; });
         confirmWith(CertificateCheckDialog::lastShown(), kCertPassword);
         QTRY_VERIFY_WITH_TIMEOUT(imported, 10000);
 
-        const std::shared_ptr<MsgEncryptor> signer = PFXFileViewModel::createEncryptor(kAccount, host);
+        const std::shared_ptr<MsgEncryptor> signer = m_certificates->createEncryptor(kAccount, host);
         QVERIFY(signer);
         const QString hash = QString::fromLatin1(
             QCryptographicHash::hash(kSimPassword.toUpper().toUtf8(), QCryptographicHash::Sha256).toBase64());

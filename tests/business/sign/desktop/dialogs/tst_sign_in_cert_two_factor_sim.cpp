@@ -59,18 +59,19 @@ class Page final : public QObject, public SignInPageHost
 public:
     Page(PageNavigator *navigator, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
          NetWorkUtils &network, AppConfigs &configs, Session &session, SpUtils &store,
-         const std::shared_ptr<SignInPresenter> &presenter, PFXFileImportDialogs::FileChooser chooseFile)
+         PFXFileViewModel &certificates, const std::shared_ptr<SignInPresenter> &presenter,
+         PFXFileImportDialogs::FileChooser chooseFile)
         : navigator(navigator)
         , overlay(overlay)
         , http(http)
         , session(session)
-        , vm(std::make_shared<SignInViewModel>(business, http, configs, session, store, &network, nullptr,
-                                               presenter))
+        , vm(std::make_shared<SignInViewModel>(business, http, configs, session, store, certificates,
+                                               &network, nullptr, presenter))
     {
         steps = std::make_shared<SignInPageSteps>(vm.get(), this, configs, session, presenter);
         vm->setSignInForm(form);
         QPointer<Page> guard(this);
-        PFXFileImportDialogs::onReady(navigator->currentPage(), overlay, business, store,
+        PFXFileImportDialogs::onReady(navigator->currentPage(), overlay, business, store, certificates,
                                       std::move(chooseFile), [guard](bool held, bool goOn) {
                                           if (guard && held && goOn) {
                                               ++guard->imports;
@@ -131,7 +132,8 @@ class TestSignInCertTwoFactorSim : public QObject
     // per test function, reading that function's signed-in state.
     std::unique_ptr<HttpUtils> m_http;
     NetWorkUtils m_network;
-    SessionContext m_context;
+    // A new one for each test function: a new run, with its own certificate memory.
+    std::unique_ptr<SessionContext> m_context;
 
     std::unique_ptr<SimBroker> m_sim;
     std::unique_ptr<Frame> m_frame;
@@ -171,6 +173,7 @@ private Q_SLOTS:
 
     void init()
     {
+        m_context = std::make_unique<SessionContext>();
         m_business = std::make_unique<BusinessManager>();
         m_frame = std::make_unique<Frame>();
         QVERIFY(DatabaseManager::initDatabase(QStringLiteral("Zendra Test")));
@@ -181,21 +184,21 @@ private Q_SLOTS:
         m_http.reset();
         m_http = std::make_unique<HttpUtils>(m_configs, m_frame->session());
         m_network.showRequestErrors = true;
-        m_context.network = &m_network;
-        m_context.http = m_http.get();
-        m_context.session = &m_frame->session();
-        SignInRegistration::install(m_context, *m_business, *m_http);
+        m_context->network = &m_network;
+        m_context->http = m_http.get();
+        m_context->session = &m_frame->session();
+        SignInRegistration::install(*m_context, *m_business, *m_http);
         // One overlay, the context's, as start-up has it: the presenter the
         // registration set in the context and the HTTP layer's requests show it.
-        SharedViews::install(m_context.loadingOverlay, m_http->hooks(), m_configs);
-        m_business->setMsgHandlerFactory(
-            BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs, m_frame->session(),
-                                        m_frame->store(), {nullptr, m_context.accessServerSignIn}));
+        SharedViews::install(m_context->loadingOverlay, m_http->hooks(), m_configs);
+        m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(
+            *m_business, m_context->quotes, m_configs, m_frame->session(), m_frame->store(),
+            {.signIn = m_context->accessServerSignIn, .certificates = &m_context->certificates}));
         m_sim->faults().clear();
         m_sim->scenario().secondFactorConfirmed.clear();
-        m_page = std::make_unique<Page>(m_frame->navigator.get(), m_context.loadingOverlay, *m_business,
+        m_page = std::make_unique<Page>(m_frame->navigator.get(), m_context->loadingOverlay, *m_business,
                                         *m_http, m_network, m_configs, m_frame->session(), m_frame->store(),
-                                        m_context.signInPresenter,
+                                        m_context->certificates, m_context->signInPresenter,
                                         [this](QWidget *) { return certificatePath(); });
     }
 
@@ -206,23 +209,23 @@ private Q_SLOTS:
         }
         m_page.reset();
         m_business->clear();
-        m_context.globalData.endSession();
+        m_context->globalData.endSession();
         // Let stopped clients and cancelled requests finish.
-        QTRY_VERIFY(!m_context.loadingOverlay.isShowing());
+        QTRY_VERIFY(!m_context->loadingOverlay.isShowing());
         Frame::settle();
         SignInRegistration::uninstall(m_http->hooks());
         SharedViews::uninstall(m_http->hooks());
         SignInHelper::resetForTest();
         SignInViewModel::resetForTest();
         PFXFileImportDialogs::resetForTest();
-        PFXFileViewModel::resetForTest();
-        m_context.globalData.pageModels.clear();
+        m_context->globalData.pageModels.clear();
         businessEventBus().resetForTest();
         m_configs = AppConfigs();
         // Requests still out end as cancelled, so no caller waits for them for good.
         HttpClient::cancelAll();
         m_frame.reset();
         DatabaseManager::resetForTest();
+        m_context.reset();
     }
 
     void secondFactorThroughTheCodePage()
@@ -266,8 +269,9 @@ private Q_SLOTS:
 
         QTRY_COMPARE_WITH_TIMEOUT(m_page->imports, 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 20000);
-        QVERIFY(PFXFileViewModel::loggedInWithCertificate());
-        QVERIFY(QCoro::waitFor(PFXFileViewModel::hasCache(m_frame->store(), kCertificateAccount, host())));
+        QVERIFY(m_context->certificates.loggedInWithCertificate());
+        QVERIFY(
+            QCoro::waitFor(m_context->certificates.hasCache(m_frame->store(), kCertificateAccount, host())));
     }
 };
 

@@ -50,7 +50,8 @@ void PFXFileImportDialogs::showImportCertFromLocalDialog(QWidget *context, SpUti
                                                          const QString &account, std::function<void()> done,
                                                          const QString &host)
 {
-    showImportCertFromLocalDialog(context, store, account, Imported([done = std::move(done)](bool imported) {
+    showImportCertFromLocalDialog(context, store, m_certificates, account,
+                                  Imported([done = std::move(done)](bool imported) {
                                       if (imported && done) {
                                           done();
                                       }
@@ -59,7 +60,7 @@ void PFXFileImportDialogs::showImportCertFromLocalDialog(QWidget *context, SpUti
 }
 
 void PFXFileImportDialogs::onReady(QWidget *page, LoadingOverlay &overlay, BusinessManager &business,
-                                   SpUtils &store, FileChooser chooseFile,
+                                   SpUtils &store, PFXFileViewModel &certificates, FileChooser chooseFile,
                                    CertificateResult onCertificateResult)
 {
     ImportState &s = state();
@@ -67,8 +68,8 @@ void PFXFileImportDialogs::onReady(QWidget *page, LoadingOverlay &overlay, Busin
     s.listening = true;
     businessEventBus().on<QString>(
         kListenerKey, page,
-        [page = QPointer<QWidget>(page), &overlay, &business, store = QPointer<SpUtils>(&store), chooseFile,
-         onCertificateResult](const QString &event) {
+        [page = QPointer<QWidget>(page), &overlay, &business, store = QPointer<SpUtils>(&store),
+         &certificates, chooseFile, onCertificateResult](const QString &event) {
             auto importedThenContinue = [onCertificateResult](bool imported) {
                 if (onCertificateResult) {
                     onCertificateResult(imported, true);
@@ -78,8 +79,8 @@ void PFXFileImportDialogs::onReady(QWidget *page, LoadingOverlay &overlay, Busin
             if (!context) {
                 context = page;
             }
-            const QString account = PFXFileViewModel::currentAccount();
-            const QString host = PFXFileViewModel::currentHost();
+            const QString account = certificates.currentAccount();
+            const QString host = certificates.currentHost();
             const bool importing = event == BusinessEventText::certificateRequiredFromLocal ||
                                    event == BusinessEventText::certificateRequiredFromKorrin;
             if (importing && !store) {
@@ -87,10 +88,10 @@ void PFXFileImportDialogs::onReady(QWidget *page, LoadingOverlay &overlay, Busin
                 return;
             }
             if (event == BusinessEventText::certificateRequiredFromLocal) {
-                showImportCertFromLocalDialog(context, *store, account, Imported(importedThenContinue), host,
-                                              chooseFile);
+                showImportCertFromLocalDialog(context, *store, certificates, account,
+                                              Imported(importedThenContinue), host, chooseFile);
             } else if (event == BusinessEventText::certificateRequiredFromKorrin) {
-                showImportCertFromKorrinDialog(context, overlay, business, *store, account,
+                showImportCertFromKorrinDialog(context, overlay, business, *store, certificates, account,
                                                importedThenContinue, host);
             } else if (onCertificateResult) {
                 onCertificateResult(false, false);
@@ -111,6 +112,7 @@ bool PFXFileImportDialogs::isListening()
 }
 
 void PFXFileImportDialogs::showImportCertFromLocalDialog(QWidget *context, SpUtils &store,
+                                                         PFXFileViewModel &certificates,
                                                          const QString &account, Imported onImported,
                                                          const QString &host, FileChooser chooseFile)
 {
@@ -120,16 +122,18 @@ void PFXFileImportDialogs::showImportCertFromLocalDialog(QWidget *context, SpUti
     args.flagImageName = DesktopImages::alertAskIcon();
     args.leftText = text("certificate_verify_yes");
     args.rightText = text("no");
-    args.okCallBack = [guard, preferences, account, onImported, host, chooseFile = std::move(chooseFile)] {
+    args.okCallBack = [guard, preferences, &certificates, account, onImported, host,
+                       chooseFile = std::move(chooseFile)] {
         if (guard && preferences) {
-            selectFile(guard, *preferences, account, onImported, host, chooseFile);
+            selectFile(guard, *preferences, certificates, account, onImported, host, chooseFile);
         }
     };
     DialogUtil::showMovableAlertInfoDialog(context, text("certificate_verify_title"), std::move(args));
 }
 
-void PFXFileImportDialogs::selectFile(QWidget *context, SpUtils &store, const QString &account,
-                                      Imported onImported, const QString &host, const FileChooser &chooseFile)
+void PFXFileImportDialogs::selectFile(QWidget *context, SpUtils &store, PFXFileViewModel &certificates,
+                                      const QString &account, Imported onImported, const QString &host,
+                                      const FileChooser &chooseFile)
 {
     QPointer<QWidget> guard(context);
     const QString path = chooseFile ? chooseFile(context) : systemFileChooser(context);
@@ -155,11 +159,12 @@ void PFXFileImportDialogs::selectFile(QWidget *context, SpUtils &store, const QS
     if (!guard) {
         return;
     }
-    showCertPwdInputDialog(guard, store, Certificate{info.fileName(), *bytes}, account, std::move(onImported),
-                           host);
+    showCertPwdInputDialog(guard, store, certificates, Certificate{info.fileName(), *bytes}, account,
+                           std::move(onImported), host);
 }
 
 void PFXFileImportDialogs::showCertPwdInputDialog(QWidget *context, SpUtils &store,
+                                                  PFXFileViewModel &certificates,
                                                   const Certificate &certificate, const QString &account,
                                                   Imported onImported, const QString &host)
 {
@@ -170,22 +175,23 @@ void PFXFileImportDialogs::showCertPwdInputDialog(QWidget *context, SpUtils &sto
     args.confirmText = text("certificate_password_input_OK");
     args.autoClose = false;
     args.barrierDismissible = true;
-    args.onConfirm = [dialog, checking, preferences = QPointer<SpUtils>(&store), certificate, account,
-                      onImported, host](const QString &password) {
+    args.onConfirm = [dialog, checking, preferences = QPointer<SpUtils>(&store), held = &certificates,
+                      certificate, account, onImported, host](const QString &password) {
         if (*checking || !*dialog) {
             return;
         }
         *checking = true;
-        QCoro::connect(checkAndStore(*dialog, preferences, certificate, password, account, onImported, host),
-                       dialog->data(), [checking] { *checking = false; });
+        QCoro::connect(
+            checkAndStore(*dialog, preferences, held, certificate, password, account, onImported, host),
+            dialog->data(), [checking] { *checking = false; });
     };
     *dialog = CertificateCheckDialog::open(context, std::move(args));
 }
 
 QCoro::Task<> PFXFileImportDialogs::checkAndStore(QPointer<CertificateCheckDialog> dialog,
-                                                  QPointer<SpUtils> store, Certificate certificate,
-                                                  QString password, QString account, Imported onImported,
-                                                  QString host)
+                                                  QPointer<SpUtils> store, PFXFileViewModel *certificates,
+                                                  Certificate certificate, QString password, QString account,
+                                                  Imported onImported, QString host)
 {
     QCoro::Task<QString> check = PFXFileUtilsForWindows::verifyPasswordWithData(password, certificate.bytes);
     const QString answer = co_await std::move(check);
@@ -207,8 +213,8 @@ QCoro::Task<> PFXFileImportDialogs::checkAndStore(QPointer<CertificateCheckDialo
         // The preferences went with the run while the library checked.
         co_return;
     }
-    QCoro::Task<bool> save = PFXFileViewModel::saveCertificate(*store, account, host, certificate.fileName,
-                                                               certificate.bytes, password);
+    QCoro::Task<bool> save = certificates->saveCertificate(*store, account, host, certificate.fileName,
+                                                           certificate.bytes, password);
     const bool stored = co_await std::move(save);
     if (stored) {
         Log::d(QStringLiteral("======PFXFileManager: pfx file saved successfully on windows platform."));
@@ -223,6 +229,7 @@ QCoro::Task<> PFXFileImportDialogs::checkAndStore(QPointer<CertificateCheckDialo
 
 void PFXFileImportDialogs::showImportCertFromKorrinDialog(QWidget *context, LoadingOverlay &overlay,
                                                           BusinessManager &business, SpUtils &store,
+                                                          PFXFileViewModel &certificates,
                                                           const QString &account, Imported onImported,
                                                           const QString &host, ServerImport serverImport)
 {
@@ -236,8 +243,8 @@ void PFXFileImportDialogs::showImportCertFromKorrinDialog(QWidget *context, Load
     args.hintText = text("certificate_transfer_password_hint");
     args.autoClose = false;
     args.barrierDismissible = false;
-    args.onConfirm = [guard, loading, business = &business, preferences = QPointer<SpUtils>(&store), dialog,
-                      running, account, onImported, host,
+    args.onConfirm = [guard, loading, business = &business, preferences = QPointer<SpUtils>(&store),
+                      held = &certificates, dialog, running, account, onImported, host,
                       serverImport = std::move(serverImport)](const QString &transferPassword) {
         if (transferPassword.isEmpty()) {
             UIUtils::showPlatformToast(QStringLiteral("Password cannot be empty."));
@@ -247,8 +254,8 @@ void PFXFileImportDialogs::showImportCertFromKorrinDialog(QWidget *context, Load
             return;
         }
         *running = true;
-        QCoro::connect(importFromServer(guard, loading, business, preferences, *dialog, transferPassword,
-                                        account, onImported, host, serverImport),
+        QCoro::connect(importFromServer(guard, loading, business, preferences, held, *dialog,
+                                        transferPassword, account, onImported, host, serverImport),
                        dialog->data(), [running] { *running = false; });
     };
     *dialog = CertificateCheckDialog::open(context, std::move(args));
@@ -256,8 +263,8 @@ void PFXFileImportDialogs::showImportCertFromKorrinDialog(QWidget *context, Load
 
 QCoro::Task<> PFXFileImportDialogs::importFromServer(
     QPointer<QWidget> context, QPointer<LoadingOverlay> overlay, BusinessManager *business,
-    QPointer<SpUtils> store, QPointer<CertificateCheckDialog> dialog, QString transferPassword,
-    QString account, Imported onImported, QString host, ServerImport serverImport)
+    QPointer<SpUtils> store, PFXFileViewModel *certificates, QPointer<CertificateCheckDialog> dialog,
+    QString transferPassword, QString account, Imported onImported, QString host, ServerImport serverImport)
 {
     if (overlay) {
         overlay->show(context);
@@ -312,7 +319,8 @@ QCoro::Task<> PFXFileImportDialogs::importFromServer(
         co_return;
     }
     dialog->dismiss();
-    showCertPwdInputDialog(context, *store, Certificate{account + QStringLiteral(".pfx"), *bytes}, account,
+    showCertPwdInputDialog(context, *store, *certificates,
+                           Certificate{account + QStringLiteral(".pfx"), *bytes}, account,
                            std::move(onImported), host);
 }
 

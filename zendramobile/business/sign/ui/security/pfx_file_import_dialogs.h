@@ -14,14 +14,15 @@
 class BusinessManager;
 class CertificateCheckDialog;
 class LoadingOverlay;
+class PFXFileViewModel;
 class QWidget;
 class SpUtils;
 
 // The import flows of client certificates, from a local PFX file or from the
 // copy the trading server keeps, and the handling of the certificate events
 // that the trading-server bridge fires during sign-in. All static, UI thread
-// only; an instance is what start-up hands the business message handler
-// (certificate demanded after sign-in). A local file is picked through the
+// only; an instance, over the run's certificate memory, is what start-up
+// hands the business message handler (certificate demanded after sign-in). A local file is picked through the
 // chooser each caller hands in: none is the system file dialog, tests hand
 // one that answers a path.
 //
@@ -29,7 +30,9 @@ class SpUtils;
 // whose password was checked are the bytes stored, and a server copy never
 // touches the disk before it is stored encrypted. It is stored with the key
 // kept in the preferences store each flow is handed; a store gone before the
-// flow ends leaves the certificate unstored.
+// flow ends leaves the certificate unstored. It is held for the run in the
+// certificate memory each flow is handed (the session context's), which
+// outlives the flows.
 class PFXFileImportDialogs : public PfxImportDialogInterface
 {
 public:
@@ -46,9 +49,12 @@ public:
 
     static inline const QString kListenerKey = QStringLiteral("PFXFileImportDialogs");
 
-    // The file is picked through `chooseFile` (none: the system file dialog).
-    explicit PFXFileImportDialogs(FileChooser chooseFile = {})
-        : m_chooseFile(std::move(chooseFile))
+    // The certificates are held in `certificates`, which outlives the
+    // dialogs; the file is picked through `chooseFile` (none: the system file
+    // dialog).
+    explicit PFXFileImportDialogs(PFXFileViewModel &certificates, FileChooser chooseFile = {})
+        : m_certificates(certificates)
+        , m_chooseFile(std::move(chooseFile))
     {}
 
     // The question after sign-in (for the business message handler, which
@@ -61,31 +67,37 @@ public:
     // through `chooseFile`; an import of the server's copy asks the client
     // `business` holds and covers its request with the overlay; both outlive
     // the page.
+    // The account and host asked for are the current sign-in's in `certificates`.
     static void onReady(QWidget *page, LoadingOverlay &overlay, BusinessManager &business, SpUtils &store,
-                        FileChooser chooseFile, CertificateResult onCertificateResult);
+                        PFXFileViewModel &certificates, FileChooser chooseFile,
+                        CertificateResult onCertificateResult);
     static void dispose();
     static bool isListening();
 
     // The question "certificate_verify_title"; yes runs selectFile with `chooseFile`.
-    static void showImportCertFromLocalDialog(QWidget *context, SpUtils &store, const QString &account,
+    static void showImportCertFromLocalDialog(QWidget *context, SpUtils &store,
+                                              PFXFileViewModel &certificates, const QString &account,
                                               Imported onImported, const QString &host,
                                               FileChooser chooseFile);
     // Local import: the file picked through `chooseFile` (none: the system
     // file dialog), then the password dialog.
-    static void selectFile(QWidget *context, SpUtils &store, const QString &account, Imported onImported,
-                           const QString &host, const FileChooser &chooseFile);
+    static void selectFile(QWidget *context, SpUtils &store, PFXFileViewModel &certificates,
+                           const QString &account, Imported onImported, const QString &host,
+                           const FileChooser &chooseFile);
     // Import of the server's copy under the transfer password, asked through
     // `serverImport` (none: the trading-server client `business` holds); the
     // overlay covers the request.
     static void showImportCertFromKorrinDialog(QWidget *context, LoadingOverlay &overlay,
                                                BusinessManager &business, SpUtils &store,
-                                               const QString &account, Imported onImported,
-                                               const QString &host, ServerImport serverImport = {});
+                                               PFXFileViewModel &certificates, const QString &account,
+                                               Imported onImported, const QString &host,
+                                               ServerImport serverImport = {});
 
     // Tests only: forgets the listener.
     static void resetForTest();
 
 private:
+    PFXFileViewModel &m_certificates;
     FileChooser m_chooseFile;
 
     struct Certificate
@@ -93,13 +105,15 @@ private:
         QString fileName;
         QByteArray bytes;
     };
-    static void showCertPwdInputDialog(QWidget *context, SpUtils &store, const Certificate &certificate,
-                                       const QString &account, Imported onImported, const QString &host);
+    static void showCertPwdInputDialog(QWidget *context, SpUtils &store, PFXFileViewModel &certificates,
+                                       const Certificate &certificate, const QString &account,
+                                       Imported onImported, const QString &host);
     static QCoro::Task<> checkAndStore(QPointer<CertificateCheckDialog> dialog, QPointer<SpUtils> store,
-                                       Certificate certificate, QString password, QString account,
-                                       Imported onImported, QString host);
+                                       PFXFileViewModel *certificates, Certificate certificate,
+                                       QString password, QString account, Imported onImported, QString host);
     static QCoro::Task<> importFromServer(QPointer<QWidget> context, QPointer<LoadingOverlay> overlay,
                                           BusinessManager *business, QPointer<SpUtils> store,
+                                          PFXFileViewModel *certificates,
                                           QPointer<CertificateCheckDialog> dialog, QString transferPassword,
                                           QString account, Imported onImported, QString host,
                                           ServerImport serverImport);
