@@ -308,7 +308,8 @@ int main(int argc, char *argv[])
         AppEntry::shutDown();
         return 1;
     }
-    if (!QTest::qWaitFor([] { return symbolMap().value(kEur) && symbolMap().value(kEur)->ask() > 0; },
+    const SymbolMap &symbols = *context.symbols;
+    if (!QTest::qWaitFor([&symbols] { return symbols.value(kEur) && symbols.value(kEur)->ask() > 0; },
                          kWaitMs)) {
         std::fprintf(stderr, "no price for %s\n", qPrintable(kEur));
         AppEntry::shutDown();

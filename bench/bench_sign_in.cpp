@@ -148,9 +148,9 @@ int main(int argc, char *argv[])
     AppEntry::start(context, windows, {});
 
     Moments moments;
-    context.quotes.on(QStringLiteral("bench_sign_in"), &app, [&moments](const MarketData &quote) {
+    context.quotes.on(QStringLiteral("bench_sign_in"), &app, [&moments, &context](const MarketData &quote) {
         if (moments.click > 0 && moments.firstQuote == 0 && quote.symbol &&
-            symbolMap().contains(quote.symbol->sym)) {
+            context.symbols->contains(quote.symbol->sym)) {
             moments.firstQuote = UiProbeClock::monotonicNs();
         }
     });
@@ -208,7 +208,7 @@ int main(int argc, char *argv[])
                 "painted %.0f ms, rows listed %.0f ms (%d rows with tabs, %lld symbols known)\n",
                 msBetween(moments.click, moments.mainWindow), msBetween(moments.click, moments.firstQuote),
                 msBetween(moments.click, moments.pricesPainted), msBetween(moments.click, moments.listed),
-                list ? list->rowsModel()->rowCount() : 0, static_cast<long long>(symbolMap().size()));
+                list ? list->rowsModel()->rowCount() : 0, static_cast<long long>(context.symbols->size()));
             std::printf("UI thread meanwhile: CPU %.0f ms, longest task %.2f ms (%s), %lld tasks over 8 ms\n",
                         probe.cpuSeconds() * 1e3, probe.longestTaskMs(), qPrintable(probe.longestTask()),
                         static_cast<long long>(probe.longTasks()));

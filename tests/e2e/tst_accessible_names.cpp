@@ -273,8 +273,8 @@ private Q_SLOTS:
                                      m_context.business->canExecuteCommands(),
                                  20000);
         for (const QString &symbol : {kEur, kGbp}) {
-            QTRY_VERIFY_WITH_TIMEOUT(symbolMap().value(symbol) && symbolMap().value(symbol)->ask() > 0,
-                                     kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                m_context.symbols->value(symbol) && m_context.symbols->value(symbol)->ask() > 0, kWait);
             MarketWatchActions::openOrderEntry(mainPage(), symbol, mainPage()->context());
             auto *entry = waitForPanel<PlaceOrderEntryWidget>();
             QVERIFY(entry);
@@ -376,7 +376,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(mainPage() && m_context.session->mainPageReady &&
                                      m_context.business->canExecuteCommands(),
                                  20000);
-        QTRY_VERIFY_WITH_TIMEOUT(symbolMap().value(kEur) && symbolMap().value(kEur)->ask() > 0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_context.symbols->value(kEur) && m_context.symbols->value(kEur)->ask() > 0,
+                                 kWait);
 
         // ---- the main window, one book tab after the other ---------------------------------
         for (BookPanelTitleType type : books()->titleTypes()) {

@@ -314,8 +314,8 @@ private Q_SLOTS:
                 return false;
             }(),
             kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(symbolMap().value(kEur) && symbolMap().value(kEur)->symbol() &&
-                                     symbolMap().value(kEur)->ask() > 0,
+        QTRY_VERIFY_WITH_TIMEOUT(m_context.symbols->value(kEur) && m_context.symbols->value(kEur)->symbol() &&
+                                     m_context.symbols->value(kEur)->ask() > 0,
                                  kWait);
         QVERIFY(tabTo(list));
         key(Qt::Key_Home);

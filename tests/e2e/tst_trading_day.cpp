@@ -564,8 +564,8 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(rowNames(list).contains(kEur) && rowNames(list).contains(kGbp) &&
                                       !rowNames(list).contains(kGold),
                                   qPrintable(rowNames(list).join(u',')), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(symbolMap().contains(kGbp), kWait);
-        const SymbolModelPtr gbp = symbolMap().value(kGbp);
+        QTRY_VERIFY_WITH_TIMEOUT(m_context.symbols->contains(kGbp), kWait);
+        const SymbolModelPtr gbp = m_context.symbols->value(kGbp);
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 m_sim->setPrice(kGbp, 1.27001, 1.27019);
@@ -659,7 +659,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             (entry = mainPage()->window()->findChild<PlaceOrderEntryWidget *>()) != nullptr, kWait);
         QTRY_COMPARE(entry->manager()->title(), kEur);
-        QTRY_VERIFY_WITH_TIMEOUT(symbolMap().value(kEur) && symbolMap().value(kEur)->ask() > 0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_context.symbols->value(kEur) && m_context.symbols->value(kEur)->ask() > 0,
+                                 kWait);
         PlaceOrderFormWidget *market = entry->form(0);
         const bool byLots = market->lotsRow()->editorModel()->isLots;
         retype(market->lotsRow()->lotsEditor()->field(), byLots ? u"0.1"_s : u"10k"_s);

@@ -134,14 +134,21 @@ SettingsDataManager &accountSettings(AppConfigs &configs, Session &session)
 
 // The market watch's tabs and symbol lists the terminal uses: made once and
 // never ended, as the view models and the order messages that hold it may
-// end as late as the exit. It talks to the client `business` holds about the
-// account of `session`; its back office goes through `http` and switches the
-// toasts of `network`; it keeps the lists in `preferences`.
+// end as late as the exit (and the main window's data, held by the session
+// context, still clears its symbol map then). It talks to the client
+// `business` holds about the account of `session`; its back office goes
+// through `http` and switches the toasts of `network`; it keeps the lists in
+// `preferences`.
 TradeManager &tradeManager(const BusinessManager &business, HttpUtils &http, Session &session,
                            SpUtils &preferences, NetWorkUtils &network)
 {
-    static auto *const trades =
-        new TradeManager(TradeClientPort::over(business, session), http, session, preferences, &network);
+    static auto *const trades = [&] {
+        auto *made =
+            new TradeManager(TradeClientPort::over(business, session), http, session, preferences, &network);
+        // A new dictionary in its symbol map gives the freed heap back once it is listed.
+        HeapRelease::install(made->symbols());
+        return made;
+    }();
     return *trades;
 }
 
@@ -248,6 +255,8 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // depth view, the order messages and the price alerts.
     TradeManager &trades = tradeManager(business, http, *context.session, *context.preferencesStore, network);
     context.trades = &trades;
+    context.symbols = &trades.symbols();
+    context.orderRequests.setSymbols(trades.symbols());
     // Before start-up opens the record store, which takes the certificate records' adapter.
     SignInRegistration::install(context, business, http);
     // The certificate dialogs the message handlers open, handed to them by
@@ -270,7 +279,6 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     TradeRegistration::install(context, business, trades);
     MarketWatchRegistration::install(context);
     MarketWatchLink::install(context.marketWatch, context.globalData, trades);
-    HeapRelease::install();
     // Before the application starts the local chart web server.
     ChartRegistration::install(context, chartServer(appState, context.app), appState);
     context.firstPage = SignInPage::firstPageMaker(

@@ -33,12 +33,8 @@ void HeapRelease::systemRelease()
 #endif
 }
 
-void HeapRelease::install()
+void HeapRelease::install(SymbolMap &symbols)
 {
-    static HeapRelease *const instance = [] {
-        auto *release = new HeapRelease(systemRelease, &symbolMap());
-        QObject::connect(&symbolMap(), &SymbolMap::changed, release, &HeapRelease::burst);
-        return release;
-    }();
-    Q_UNUSED(instance);
+    auto *release = new HeapRelease(systemRelease, &symbols);
+    QObject::connect(&symbols, &SymbolMap::changed, release, &HeapRelease::burst);
 }

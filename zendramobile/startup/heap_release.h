@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class SymbolMap;
+
 // Gives heap that was freed back to the system once a burst of work is over.
 // Signing in parses and builds a lot at once (the symbol list, the market
 // watch's rows); the C library keeps most of what that freed for reuse, so
@@ -27,9 +29,10 @@ public:
 
     // Frees the C library's unused heap (glibc: malloc_trim); nothing elsewhere.
     static void systemRelease();
-    // The program's instance: a new symbol dictionary (sign-in, account
-    // switch) is the burst.
-    static void install();
+    // The program's instance, held by the session's symbol map `symbols`
+    // (start-up installs it once, with the map's trade manager): a new symbol
+    // dictionary in it (sign-in, account switch) is the burst.
+    static void install(SymbolMap &symbols);
 
 private:
     std::function<void()> m_release;

@@ -41,19 +41,19 @@ TradeListModelPtr tabKeyed(const QList<TradeListModelPtr> &tabs, const QString &
     return nullptr;
 }
 
-void applyGroup(const std::shared_ptr<TradeViewModel> &controller, const QString &tabKey,
-                const QStringList &selected, const QStringList &unselected)
+void applyGroup(const SymbolMap &symbols, const std::shared_ptr<TradeViewModel> &controller,
+                const QString &tabKey, const QStringList &selected, const QStringList &unselected)
 {
     QList<SymbolModelPtr> shown;
     QList<SymbolModelPtr> hidden;
     for (const QString &name : selected) {
-        if (const SymbolModelPtr model = symbolMap().value(name)) {
+        if (const SymbolModelPtr model = symbols.value(name)) {
             model->setIsUsed(true);
             shown << model;
         }
     }
     for (const QString &name : unselected) {
-        if (const SymbolModelPtr model = symbolMap().value(name)) {
+        if (const SymbolModelPtr model = symbols.value(name)) {
             model->setIsUsed(false);
             hidden << model;
         }
@@ -87,9 +87,9 @@ void MarketWatchLink::install(MarketWatchPort &port, GlobalDataManager &global, 
         const std::shared_ptr<TradeViewModel> controller = marketWatch(global);
         return controller ? viewsOf(controller->unUseTradeList()) : QList<MarketWatchTabView>();
     };
-    port.applyGroup = [&global](const QString &tabKey, const QStringList &selected,
-                                const QStringList &unselected) {
-        applyGroup(marketWatch(global), tabKey, selected, unselected);
+    port.applyGroup = [&global, &trades](const QString &tabKey, const QStringList &selected,
+                                         const QStringList &unselected) {
+        applyGroup(trades.symbols(), marketWatch(global), tabKey, selected, unselected);
     };
     port.updateSymbolArr = [&trades](const QStringList &entries) {
         trades.updateSymbolArr(entries);

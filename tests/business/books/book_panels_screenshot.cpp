@@ -171,15 +171,15 @@ int main(int argc, char *argv[])
         sim.setPrice(kEur, 1.0850, 1.0852);
         sim.setPrice(kGbp, 1.2650, 1.2652);
         for (int i = 0; i < 3; ++i) {
-            market(context.orderRequests, *context.configs, *context.session, account, OrderSide::buy, kEur,
-                   1000);
+            market(*context.symbols, context.orderRequests, *context.configs, *context.session, account,
+                   OrderSide::buy, kEur, 1000);
         }
-        market(context.orderRequests, *context.configs, *context.session, account, OrderSide::sell, kGbp,
-               2000);
-        placeLimit(context.orderRequests, *context.configs, *context.session, account, OrderSide::buy, kEur,
-                   1000, 1.06);
-        placeLimit(context.orderRequests, *context.configs, *context.session, account, OrderSide::sell, kGbp,
-                   5000, 1.28);
+        market(*context.symbols, context.orderRequests, *context.configs, *context.session, account,
+               OrderSide::sell, kGbp, 2000);
+        placeLimit(*context.symbols, context.orderRequests, *context.configs, *context.session, account,
+                   OrderSide::buy, kEur, 1000, 1.06);
+        placeLimit(*context.symbols, context.orderRequests, *context.configs, *context.session, account,
+                   OrderSide::sell, kGbp, 5000, 1.28);
         sim.setPrice(kEur, 1.0870, 1.0872);
         sim.setPrice(kGbp, 1.2610, 1.2612);
     });

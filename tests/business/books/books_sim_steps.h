@@ -33,15 +33,15 @@ inline const QString kMtAccount = QStringLiteral("50001");
 inline const QString kEur = QStringLiteral("EUR/USD");
 inline const QString kGbp = QStringLiteral("GBP/USD");
 
-// The client's symbol `business` holds; the market watch's map learns it too
-// (the chart's modify checks read the model there), read against `configs`
-// and the signed-in state `session`.
-inline SymbolPtr symbol(const BusinessManager &business, const AppConfigs &configs, const Session &session,
-                        const QString &name)
+// The client's symbol `business` holds; the market watch's map `symbols`
+// learns it too (the chart's modify checks read the model there), read
+// against `configs` and the signed-in state `session`.
+inline SymbolPtr symbol(SymbolMap &symbols, const BusinessManager &business, const AppConfigs &configs,
+                        const Session &session, const QString &name)
 {
     const SymbolPtr found = business.ams()->findSymbolByName(name);
-    if (!symbolMap().contains(name)) {
-        symbolMap().insert(name, SymbolModel::fromSym(found, configs, session));
+    if (!symbols.contains(name)) {
+        symbols.insert(name, SymbolModel::fromSym(found, configs, session));
     }
     return found;
 }
@@ -64,10 +64,11 @@ inline std::optional<OrderRequestResult> send(OrderRequestSlot &slot, const Orde
     return answer;
 }
 
-inline bool market(OrderRequestSlot &slot, const AppConfigs &configs, const Session &session,
-                   const QString &account, OrderSide side, const QString &name, double quantity)
+inline bool market(SymbolMap &symbols, OrderRequestSlot &slot, const AppConfigs &configs,
+                   const Session &session, const QString &account, OrderSide side, const QString &name,
+                   double quantity)
 {
-    const SymbolPtr sym = symbol(*slot.business(), configs, session, name);
+    const SymbolPtr sym = symbol(symbols, *slot.business(), configs, session, name);
     return send(slot,
                 [&] {
                     return slot.business()->ams()->placeOrder({.acct = account,
@@ -81,11 +82,11 @@ inline bool market(OrderRequestSlot &slot, const AppConfigs &configs, const Sess
 }
 
 // The new order's id, or empty when it was refused.
-inline QString placeLimit(OrderRequestSlot &slot, const AppConfigs &configs, const Session &session,
-                          const QString &account, OrderSide side, const QString &name, double quantity,
-                          double price)
+inline QString placeLimit(SymbolMap &symbols, OrderRequestSlot &slot, const AppConfigs &configs,
+                          const Session &session, const QString &account, OrderSide side, const QString &name,
+                          double quantity, double price)
 {
-    const SymbolPtr sym = symbol(*slot.business(), configs, session, name);
+    const SymbolPtr sym = symbol(symbols, *slot.business(), configs, session, name);
     const std::optional<OrderRequestResult> answer = send(slot, [&] {
         return slot.business()->ams()->placeOrder({.acct = account,
                                                    .type = OrderType::limit,

@@ -101,6 +101,7 @@ class TestBookForms : public QObject
     QuoteHub m_quotes;
     BusinessManager m_business;
     // The slot the forms and operations send through, new for every case.
+    std::unique_ptr<SymbolMap> m_symbols;
     std::unique_ptr<OrderRequestSlot> m_requests;
 
     void setMode(const QString &mode) { m_store->session().setExecutionMode(mode); }
@@ -118,7 +119,9 @@ private Q_SLOTS:
         m_store->session().userInfo().account = QStringLiteral("10001");
         m_presenter = std::make_shared<RecordingTradeNoticePresenter>();
         m_hooks = std::make_shared<RecordingHooks>();
+        m_symbols = std::make_unique<SymbolMap>();
         m_requests = std::make_unique<OrderRequestSlot>(&m_business, &m_store->session());
+        m_requests->setSymbols(*m_symbols);
         m_requests->setNotices(m_presenter);
     }
 
@@ -126,7 +129,7 @@ private Q_SLOTS:
     {
         m_hooks.reset();
         m_requests.reset();
-        symbolMap().clear();
+        m_symbols.reset();
         businessEventBus().resetForTest();
         m_configs = AppConfigs();
         m_accountSettings.reset();
@@ -191,7 +194,7 @@ private Q_SLOTS:
     {
         setMode(QStringLiteral("position"));
         const SymbolPtr eur = eurUsd();
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
+        m_symbols->insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
         m_accountSettings->priceIncrement = 2;
         Order limit = order("7", OrderSide::buy, OrderType::limit, eur, 1000, 1.07);
         OrderOperateDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings,
@@ -382,7 +385,7 @@ private Q_SLOTS:
     {
         m_accountSettings->lotTradingText = QStringLiteral("1");
         const SymbolPtr eur = eurUsd();
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
+        m_symbols->insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
         const TicketPtr held = ticket("7", OrderSide::buy, eur, 100'000, 1.07);
         BookCloseFormWidget form(*m_requests, m_configs, *m_accountSettings, m_store->session(), m_hooks,
                                  *held, nullptr, {});
@@ -437,7 +440,7 @@ private Q_SLOTS:
         m_configs.serverVersion = serverVersion;
         setMode(mode);
         const SymbolPtr eur = eurUsd();
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
+        m_symbols->insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
         Order working = order(QStringLiteral("11"), OrderSide::buy, type, eur, 100'000, 1.07);
         working.px2 = 1.06;
         OrderOperatePanelWidget panel(*m_requests, m_quotes, m_http, m_configs, *m_accountSettings,
@@ -478,7 +481,7 @@ private Q_SLOTS:
         QFETCH(QString, form);
         QFETCH(bool, rightToLeft);
         const SymbolPtr eur = eurUsd();
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
+        m_symbols->insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
         PositionPool pool;
         std::unique_ptr<QWidget> panel;
         QWidget *shown = nullptr;
@@ -568,7 +571,7 @@ private Q_SLOTS:
     void ticketPanelHeights()
     {
         const SymbolPtr eur = eurUsd();
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
+        m_symbols->insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
         const TicketPtr plain = ticket("8", OrderSide::sell, eur, 100'000, 1.07);
         TicketOperatePanelWidget panel(*m_requests, m_quotes, m_configs, *m_accountSettings,
                                        m_store->session(), m_hooks, *plain, 0);

@@ -99,6 +99,7 @@ class TestBookRequests : public QObject
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     std::shared_ptr<RecordingHooks> m_hooks;
     // The slot the forms and operations send through, new for every case.
+    std::unique_ptr<SymbolMap> m_symbols;
     std::unique_ptr<OrderRequestSlot> m_requests;
 
 private Q_SLOTS:
@@ -109,7 +110,9 @@ private Q_SLOTS:
         m_store->session().userInfo().account = QStringLiteral("10001");
         m_presenter = std::make_shared<RecordingTradeNoticePresenter>();
         m_hooks = std::make_shared<RecordingHooks>();
+        m_symbols = std::make_unique<SymbolMap>();
         m_requests = std::make_unique<OrderRequestSlot>(&m_business, &m_store->session());
+        m_requests->setSymbols(*m_symbols);
         m_requests->setNotices(m_presenter);
     }
 
@@ -117,7 +120,7 @@ private Q_SLOTS:
     {
         m_hooks.reset();
         m_requests.reset();
-        symbolMap().clear();
+        m_symbols.reset();
         m_accountSettings.reset();
         m_store.reset();
     }
@@ -288,7 +291,7 @@ private Q_SLOTS:
         QFETCH(bool, result);
         QFETCH(QString, box);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
+        m_symbols->insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
         OrderOperateManager manager(*m_requests, m_configs, *m_accountSettings, m_store->session(), m_hooks);
         manager.ticket = *ticket("7", OrderSide(side), eur, 1000, 1.0);
         manager.ticket->tp = currentTp;
@@ -318,7 +321,7 @@ private Q_SLOTS:
             OrderPageDataManager orders(m_global, *m_requests, m_quotes, m_configs, *m_accountSettings,
                                         m_store->session(), m_hooks);
             const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-            symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
+            m_symbols->insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
             ChartPanelOrder line;
             line.id = QStringLiteral("2");
@@ -411,7 +414,7 @@ private Q_SLOTS:
         } else {
             OrderPageDataManager orders(m_global, *m_requests, m_quotes, m_configs, *m_accountSettings,
                                         m_store->session(), m_hooks);
-            symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
+            m_symbols->insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
             ChartPanelOrder line;
             line.id = QStringLiteral("1");

@@ -128,21 +128,22 @@ class TestBookViewsSim : public QObject
 
     bool market(OrderSide side, const QString &name, double quantity)
     {
-        return BooksSimSteps::market(m_context.orderRequests, m_configs, m_app->session(), m_account, side,
-                                     name, quantity);
+        return BooksSimSteps::market(m_trades->symbols(), m_context.orderRequests, m_configs,
+                                     m_app->session(), m_account, side, name, quantity);
     }
 
     bool placeLimit(OrderSide side, const QString &name, double quantity, double price)
     {
-        return !BooksSimSteps::placeLimit(m_context.orderRequests, m_configs, m_app->session(), m_account,
-                                          side, name, quantity, price)
+        return !BooksSimSteps::placeLimit(m_trades->symbols(), m_context.orderRequests, m_configs,
+                                          m_app->session(), m_account, side, name, quantity, price)
                     .isEmpty();
     }
 
     ZendraAMS *ams() const { return m_app->business().ams(); }
     SymbolPtr symbol(const QString &name) const
     {
-        return BooksSimSteps::symbol(m_app->business(), m_configs, m_app->session(), name);
+        return BooksSimSteps::symbol(m_trades->symbols(), m_app->business(), m_configs, m_app->session(),
+                                     name);
     }
 
     bool setPrice(const QString &name, double bid, double ask)
@@ -230,6 +231,8 @@ private Q_SLOTS:
         m_context.business = &m_app->business();
         m_context.orderRequests.setBusiness(m_app->business());
         m_context.orderRequests.setSession(*m_context.session);
+        m_context.symbols = &m_trades->symbols();
+        m_context.orderRequests.setSymbols(m_trades->symbols());
         m_sim = &m_app->sim();
         QVERIFY(m_app->start());
         // The client's messages reach the books' trade messages and the
@@ -259,6 +262,7 @@ private Q_SLOTS:
         m_app->business().clear();
         m_clock->advance(1000);
         m_context.globalData.pageModels.clear();
+        m_context.symbols = nullptr;
         m_trades.reset();
         m_app.reset();
         m_sim = nullptr;

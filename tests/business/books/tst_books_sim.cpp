@@ -94,7 +94,8 @@ class TestBooksSim : public QObject
     ZendraAMS *ams() const { return m_app->business().ams(); }
     SymbolPtr symbol(const QString &name) const
     {
-        return BooksSimSteps::symbol(m_app->business(), m_configs, m_app->session(), name);
+        return BooksSimSteps::symbol(m_trades->symbols(), m_app->business(), m_configs, m_app->session(),
+                                     name);
     }
 
     // Signs in to the account with its dialect and mode, the three books
@@ -121,14 +122,14 @@ class TestBooksSim : public QObject
 
     bool market(OrderSide side, const QString &name, double quantity)
     {
-        return BooksSimSteps::market(*m_requests, m_configs, m_app->session(), m_account, side, name,
-                                     quantity);
+        return BooksSimSteps::market(m_trades->symbols(), *m_requests, m_configs, m_app->session(), m_account,
+                                     side, name, quantity);
     }
 
     QString placeLimit(OrderSide side, const QString &name, double quantity, double price)
     {
-        return BooksSimSteps::placeLimit(*m_requests, m_configs, m_app->session(), m_account, side, name,
-                                         quantity, price);
+        return BooksSimSteps::placeLimit(m_trades->symbols(), *m_requests, m_configs, m_app->session(),
+                                         m_account, side, name, quantity, price);
     }
 
     bool setPrice(const QString &name, double bid, double ask)
@@ -181,6 +182,7 @@ private Q_SLOTS:
         m_accountSettings.emplace(m_configs, m_app->session());
         // Execution reports end the pending request through the order-result messages.
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business(), &m_app->session());
+        m_requests->setSymbols(m_trades->symbols());
         m_app->setOrderMessages(std::make_shared<PlaceOrdersMsgManager>(
             *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), m_configs, *m_accountSettings,
             m_app->session()));

@@ -42,7 +42,8 @@ struct Quote
     double ask;
 };
 
-SymbolModelPtr symbolOf(const AppConfigs &configs, const Session &session, const Quote &quote)
+SymbolModelPtr symbolOf(SymbolMap &symbols, const AppConfigs &configs, const Session &session,
+                        const Quote &quote)
 {
     auto symbol = std::make_shared<Symbol>();
     symbol->sym = quote.name;
@@ -58,7 +59,7 @@ SymbolModelPtr symbolOf(const AppConfigs &configs, const Session &session, const
     SymbolModelPtr model = SymbolModel::fromSym(symbol, configs, session);
     model->setBid(quote.bid);
     model->setAsk(quote.ask);
-    symbolMap().insert(quote.name, model);
+    symbols.insert(quote.name, model);
     return model;
 }
 
@@ -108,6 +109,8 @@ class TestChartBuySellStrip : public QObject
     Session m_session{m_store};
     // The signed-in account's preferences, made fresh for each test.
     std::optional<SettingsDataManager> m_accountSettings;
+    // The symbol map of each test, which the strips read through their slot.
+    std::unique_ptr<SymbolMap> m_symbols;
     // What the strips send through; no case here sends.
     BusinessManager m_business;
     OrderRequestSlot m_requests{&m_business};
@@ -121,7 +124,8 @@ private Q_SLOTS:
         m_session.userInfo().enableLotTrading = true;
         m_accountSettings.emplace(m_configs, m_session);
         m_accountSettings->setTradeByLot(false);
-        symbolMap().clear();
+        m_symbols = std::make_unique<SymbolMap>();
+        m_requests.setSymbols(*m_symbols);
     }
 
     void editorStaysCentredAfterASymbolChange_data()
@@ -148,7 +152,7 @@ private Q_SLOTS:
         QFETCH(Qt::LayoutDirection, direction);
         QWidget window;
         window.setLayoutDirection(direction);
-        auto *strip = new ChartPlaceOrderWidget(symbolOf(m_configs, m_session, first), m_requests,
+        auto *strip = new ChartPlaceOrderWidget(symbolOf(*m_symbols, m_configs, m_session, first), m_requests,
                                                 *m_accountSettings, m_session, nullptr, &window);
         window.resize(600, 200);
         window.show();
@@ -156,7 +160,7 @@ private Q_SLOTS:
 
         for (const Quote &quote : {first, second}) {
             if (quote.name != first.name) {
-                strip->setSymbolModel(symbolOf(m_configs, m_session, quote));
+                strip->setSymbolModel(symbolOf(*m_symbols, m_configs, m_session, quote));
                 QCoreApplication::processEvents();
             }
             QVERIFY(strip->lotsEditor());
@@ -196,8 +200,8 @@ private Q_SLOTS:
         ChartPlaceOrderWidget *strip = nullptr;
         const auto addStrip = [&] {
             strip = new ChartPlaceOrderWidget(
-                symbolOf(m_configs, m_session, {QStringLiteral("EUR/USD"), 5, 1.08471, 1.08483}), m_requests,
-                *m_accountSettings, m_session, nullptr, &window);
+                symbolOf(*m_symbols, m_configs, m_session, {QStringLiteral("EUR/USD"), 5, 1.08471, 1.08483}),
+                m_requests, *m_accountSettings, m_session, nullptr, &window);
             column->addWidget(strip);
             strip->show();
         };

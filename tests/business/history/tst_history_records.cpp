@@ -113,6 +113,8 @@ class TestHistoryRecords : public QObject
     // The signed-in account's preferences, made fresh for each test.
     std::optional<SettingsDataManager> m_accountSettings;
     std::unique_ptr<ManualClock> m_clock;
+    // The symbol map the history models read, made fresh for each test.
+    std::unique_ptr<SymbolMap> m_symbols;
 
 private Q_SLOTS:
     void init()
@@ -120,6 +122,7 @@ private Q_SLOTS:
         m_store = std::make_unique<SessionStoreFixture>();
         m_http.setSession(m_store->session());
         m_accountSettings.emplace(m_configs, m_store->session());
+        m_symbols = std::make_unique<SymbolMap>();
         // 2026-03-10 14:30 local time.
         m_clock =
             std::make_unique<ManualClock>(QDateTime(QDate(2026, 3, 10), QTime(14, 30)).toMSecsSinceEpoch());
@@ -132,6 +135,7 @@ private Q_SLOTS:
         resetApplicationState();
         m_configs = AppConfigs();
         m_clock.reset();
+        m_symbols.reset();
         m_store.reset();
     }
 
@@ -301,7 +305,7 @@ private Q_SLOTS:
 
     void movementAndTradeCells()
     {
-        HistoryTabModel model(nullptr, *m_accountSettings, m_store->session());
+        HistoryTabModel model(nullptr, *m_accountSettings, m_store->session(), *m_symbols);
         model.setupTitles(false);
         QVERIFY(!model.columns().contains(T::lots));
         HistoryDepositWithdrawModel withdrawal;
@@ -343,7 +347,7 @@ private Q_SLOTS:
         acme->minimumLot = 0.01;
         acme->minQty = 0.01;
         acme->maxQty = 1000;
-        symbolMap().insert(acme->sym, SymbolModel::fromSym(acme, m_configs, m_store->session()));
+        m_symbols->insert(acme->sym, SymbolModel::fromSym(acme, m_configs, m_store->session()));
         const auto movement = [](const QString &symbol) {
             HistoryDepositWithdrawModel row;
             row.type = QStringLiteral("Dividend");
@@ -357,7 +361,7 @@ private Q_SLOTS:
             return row;
         };
 
-        HistoryTabModel model(nullptr, *m_accountSettings, m_store->session());
+        HistoryTabModel model(nullptr, *m_accountSettings, m_store->session(), *m_symbols);
         model.setupTitles(true);
         // A symbol the market watch does not know: 6 decimals.
         model.setHistoryValue({movement(QStringLiteral("OTHER"))}, {false, true});
@@ -377,7 +381,7 @@ private Q_SLOTS:
 
     void commentWidensTheColumnForOneRebuild()
     {
-        HistoryTabModel model(nullptr, *m_accountSettings, m_store->session());
+        HistoryTabModel model(nullptr, *m_accountSettings, m_store->session(), *m_symbols);
         model.setupTitles(false);
         const qsizetype comment = model.columns().indexOf(T::comment);
         HistoryDepositWithdrawModel movement;
@@ -441,7 +445,7 @@ private Q_SLOTS:
 
     void mtBalanceDealCells()
     {
-        HistoryTabModel model(nullptr, *m_accountSettings, m_store->session());
+        HistoryTabModel model(nullptr, *m_accountSettings, m_store->session(), *m_symbols);
         model.setupTitles(false);
         MessageHistoryModel balance;
         balance.side = HistoryOrderSide::balance;
@@ -476,7 +480,7 @@ private Q_SLOTS:
 
     void weekRangeOfTheDateInputs()
     {
-        HistoryTabModel model(nullptr, *m_accountSettings, m_store->session());
+        HistoryTabModel model(nullptr, *m_accountSettings, m_store->session(), *m_symbols);
         const QDateTime now = AppClock::current().currentDateTime();
         model.setupDate(DateRangeType::week, now, 0);
         QCOMPARE(model.rangeLabel, QStringLiteral("order_time_menu_last_week"));

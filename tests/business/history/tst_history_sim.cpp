@@ -13,6 +13,7 @@
 #include "business/history/ui/history_page_view.h"
 #include "business/history/ui/history_table.h"
 #include "business/shell/global_data_manager.h"
+#include "business/trade/symbol_map.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_utils.h"
 #include "core/storage/session.h"
@@ -73,6 +74,8 @@ class TestHistorySim : public QObject
     AppConfigs m_configs;
 
     // The session's shared managers what the test makes reads.
+    // The symbol map the history's models read (no symbol is listed here).
+    SymbolMap m_symbols;
     GlobalDataManager m_global;
 
     std::unique_ptr<SimAppFixture> m_app;
@@ -101,7 +104,7 @@ class TestHistorySim : public QObject
     {
         m_page = std::make_unique<HistoryPageView>(
             m_global, &m_app->business(), m_app->appUtils(), m_app->http(), m_configs, *m_accountSettings,
-            m_app->session(), m_app->store(), m_presenter, nullptr, panel);
+            m_app->session(), m_symbols, m_app->store(), m_presenter, nullptr, panel);
         m_page->resize(1400, 500);
         connect(m_page->manager(), &HistoryPageDataManager::toastRequested, this,
                 [this](const QString &text) { m_toasts << text; });

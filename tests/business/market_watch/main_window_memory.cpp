@@ -132,12 +132,12 @@ QList<std::pair<qint64, QString>> residentByMapping()
     return sorted;
 }
 
-void report(int symbols)
+void report(const SymbolMap &known, int symbols)
 {
     const QHash<QString, qint64> status = procValues(QStringLiteral("/proc/self/status"));
     const QHash<QString, qint64> rollup = procValues(QStringLiteral("/proc/self/smaps_rollup"));
     const struct mallinfo2 heap = mallinfo2();
-    std::printf("symbols in the dictionary: %d (asked for %d)\n", int(symbolMap().size()), symbols);
+    std::printf("symbols in the dictionary: %d (asked for %d)\n", int(known.size()), symbols);
     std::printf("resident set: %.1f MB (anonymous %.1f MB, files %.1f MB, shared memory %.1f MB)\n",
                 megabytes(status.value(QStringLiteral("VmRSS"))),
                 megabytes(status.value(QStringLiteral("RssAnon"))),
@@ -247,16 +247,16 @@ int main(int argc, char *argv[])
     waited.start();
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-        if (symbolMap().size() < symbols && waited.elapsed() < 60000) {
+        if (context.symbols->size() < symbols && waited.elapsed() < 60000) {
             return;
         }
         poll.stop();
-        if (symbolMap().size() < symbols) {
-            std::fprintf(stderr, "the dictionary did not arrive: %d symbols\n", int(symbolMap().size()));
+        if (context.symbols->size() < symbols) {
+            std::fprintf(stderr, "the dictionary did not arrive: %d symbols\n", int(context.symbols->size()));
             exitCode = 1;
         }
         QTimer::singleShot(settleSeconds * 1000, &app, [&] {
-            report(symbols);
+            report(*context.symbols, symbols);
             std::fflush(stdout);
             QTimer::singleShot(holdSeconds * 1000, &app, [&windows] { windows.close(); });
         });

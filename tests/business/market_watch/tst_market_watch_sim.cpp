@@ -243,6 +243,8 @@ private Q_SLOTS:
             std::make_unique<TradeManager>(TradeClientPort::over(m_app->business(), *m_context.session),
                                            m_app->http(), *m_context.session, *m_context.preferencesStore);
         m_context.trades = m_trades.get();
+        m_context.symbols = &m_trades->symbols();
+        m_context.orderRequests.setSymbols(m_trades->symbols());
         m_appState = std::make_unique<AppStateUtils>();
         m_context.appState = m_appState.get();
         QVERIFY(m_app->start());
@@ -258,6 +260,7 @@ private Q_SLOTS:
         // The order messages read this case's lists.
         m_context.orderMessages = nullptr;
         m_context.trades = nullptr;
+        m_context.symbols = nullptr;
         m_trades.reset();
         m_context.appState = nullptr;
         m_appState.reset();
@@ -349,7 +352,7 @@ private Q_SLOTS:
         const qsizetype widgets = list->viewport()->findChildren<QWidget *>().size();
         QSignalSpy priceRows(list->rowsModel(), &QAbstractItemModel::dataChanged);
         QSignalSpy resets(list->rowsModel(), &QAbstractItemModel::modelReset);
-        const SymbolModelPtr gbp = symbolMap().value(kGbpUsd);
+        const SymbolModelPtr gbp = m_trades->symbols().value(kGbpUsd);
         m_app->sim().setPrice(kGbpUsd, 1.30001, 1.30019);
         QTRY_COMPARE_WITH_TIMEOUT(gbp->bidPrice().priceText(), QStringLiteral("1.30001"), 10000);
         QTRY_VERIFY(!priceRows.isEmpty());
@@ -388,7 +391,7 @@ private Q_SLOTS:
             10000);
         QTRY_COMPARE(header->content(), MarketWatchEditHeader::Content::normal);
         QTRY_VERIFY(rowNamed(list, kGold) >= 0);
-        QVERIFY(symbolMap().value(kGold)->isUsed());
+        QVERIFY(m_trades->symbols().value(kGold)->isUsed());
 
         // Delete mode: a tap opens nothing; the delete icon removes the symbol
         // once the back office stored the list.
@@ -460,7 +463,7 @@ private Q_SLOTS:
         // A single click opens the row, closing the one opened before.
         clickAt(list, gbp.center());
         QTRY_COMPARE(list->detailCell() ? list->detailCell()->symbol()->name() : QString(), kGbpUsd);
-        QVERIFY(!symbolMap().value(kEurUsd)->isExpanded());
+        QVERIFY(!m_trades->symbols().value(kEurUsd)->isExpanded());
     }
 
     void depthAndSymbolDetail()
@@ -540,7 +543,7 @@ private Q_SLOTS:
         lists->removeSymbolModel(kGbpUsd);
         QTRY_VERIFY(rowNamed(list, kGold) >= 0);
         // The removal waits for the back office, which has not been asked yet.
-        QVERIFY(symbolMap().value(kGbpUsd)->isRemoving());
+        QVERIFY(m_trades->symbols().value(kGbpUsd)->isRemoving());
         QCOMPARE(m_app->sim().symbolLists().requestCount(QStringLiteral("PUT")), 0);
 
         backOffice.releaseHeld();
@@ -629,7 +632,7 @@ private Q_SLOTS:
         QVERIFY(openPanel());
         MarketWatchListView *list = m_page->listPage()->list();
         MarketWatchEditHeader *header = m_page->listPage()->header();
-        const SymbolModelPtr gbp = symbolMap().value(kGbpUsd);
+        const SymbolModelPtr gbp = m_trades->symbols().value(kGbpUsd);
         QVERIFY(gbp);
         gbp->setIsRemoving(true);
         QVERIFY2(!list->spinnerRunning(), "no spinner outside delete mode");
@@ -681,7 +684,7 @@ private Q_SLOTS:
         QTest::keyClick(list, Qt::Key_Delete);
         QTest::qWait(300);
         QVERIFY2(rowNames(list).contains(kGbpUsd), "Delete removed a row outside delete mode");
-        QVERIFY(!symbolMap().value(kGbpUsd)->isRemoving());
+        QVERIFY(!m_trades->symbols().value(kGbpUsd)->isRemoving());
 
         QTest::mouseClick(header->editIcon(), Qt::LeftButton);
         QTRY_COMPARE(header->content(), MarketWatchEditHeader::Content::delete_);

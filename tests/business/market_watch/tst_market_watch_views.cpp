@@ -44,9 +44,11 @@
 
 namespace {
 
-// `changes`: the channel of the rows that list the model, as the trade lists hand theirs.
-SymbolModelPtr makeModel(const AppConfigs &configs, const Session &session, const QString &name,
-                         SecurityType type, double bodBid, int pip = 4, SymbolModelChanges *changes = nullptr)
+// Listed in `symbols`. `changes`: the channel of the rows that list the
+// model, as the trade lists hand theirs.
+SymbolModelPtr makeModel(SymbolMap &symbols, const AppConfigs &configs, const Session &session,
+                         const QString &name, SecurityType type, double bodBid, int pip = 4,
+                         SymbolModelChanges *changes = nullptr)
 {
     auto symbol = std::make_shared<Symbol>();
     symbol->sym = name;
@@ -61,7 +63,7 @@ SymbolModelPtr makeModel(const AppConfigs &configs, const Session &session, cons
     symbol->qtyDec = 0;
     symbol->bodBid = bodBid;
     SymbolModelPtr model = SymbolModel::fromSym(symbol, configs, session, changes);
-    symbolMap().insert(name, model);
+    symbols.insert(name, model);
     return model;
 }
 
@@ -166,8 +168,10 @@ private Q_SLOTS:
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
         m_configs.serverVersion = 0;
         m_configs.enableL2 = true;
-        symbolMap().clear();
+        m_trades.symbols().clear();
         m_context.trades = &m_trades;
+        m_context.symbols = &m_trades.symbols();
+        m_context.orderRequests.setSymbols(m_trades.symbols());
         m_context.appState = &m_appState;
         m_context.http = &m_http;
         m_context.session = &m_session;
@@ -179,7 +183,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_configs = AppConfigs();
-        symbolMap().clear();
+        m_trades.symbols().clear();
     }
 
     void rowLayout()
@@ -251,8 +255,8 @@ private Q_SLOTS:
         const bool rtl = direction == Qt::RightToLeft;
         auto tab = std::make_shared<TradeListModel>();
         tab->secType = 1;
-        const SymbolModelPtr symbol =
-            makeModel(m_configs, m_session, QStringLiteral("EUR/USD"), SecurityType::FOR, 1.1);
+        const SymbolModelPtr symbol = makeModel(m_trades.symbols(), m_configs, m_session,
+                                                QStringLiteral("EUR/USD"), SecurityType::FOR, 1.1);
         quote(symbol, 1.10012, 1.10024);
         MarketWatchRowsModel rows(m_context.symbolChanges);
         rows.setRows({tab, symbol});
@@ -345,8 +349,8 @@ private Q_SLOTS:
         QFETCH(int, pip);
         QFETCH(double, bid);
         QFETCH(QString, colour);
-        const SymbolModelPtr model =
-            makeModel(m_configs, m_session, QStringLiteral("EUR/USD"), SecurityType(type), 1.10000, pip);
+        const SymbolModelPtr model = makeModel(m_trades.symbols(), m_configs, m_session,
+                                               QStringLiteral("EUR/USD"), SecurityType(type), 1.10000, pip);
         if (bid > 0) {
             quote(model, bid, bid + 0.0001);
         }
@@ -380,8 +384,8 @@ private Q_SLOTS:
 
     void openedRowByServerAndLevel2()
     {
-        const SymbolModelPtr model =
-            makeModel(m_configs, m_session, QStringLiteral("EUR/USD"), SecurityType::FOR, 1.1);
+        const SymbolModelPtr model = makeModel(m_trades.symbols(), m_configs, m_session,
+                                               QStringLiteral("EUR/USD"), SecurityType::FOR, 1.1);
         {
             MarketWatchSymbolDetailCell cell(model, true, nullptr, m_context);
             cell.resize(378, cell.sizeHint().height());
@@ -409,8 +413,8 @@ private Q_SLOTS:
     {
         // On the MT gateway the editor works in lots.
         m_configs.serverVersion = 5;
-        const SymbolModelPtr model =
-            makeModel(m_configs, m_session, QStringLiteral("EUR/USD"), SecurityType::FOR, 1.1);
+        const SymbolModelPtr model = makeModel(m_trades.symbols(), m_configs, m_session,
+                                               QStringLiteral("EUR/USD"), SecurityType::FOR, 1.1);
         QWidget owner;
         owner.resize(378, 300);
         const std::unique_ptr<LotsQtyEditorDataModel> lots =
@@ -564,8 +568,9 @@ private Q_SLOTS:
         QList<SymbolModelPtr> models;
         QList<std::shared_ptr<TradeSymbolInterface>> rows;
         for (int i = 0; i < 300; ++i) {
-            models.append(makeModel(m_configs, m_session, QStringLiteral("S%1/USD").arg(i), SecurityType::FOR,
-                                    1.1, 4, &m_context.symbolChanges));
+            models.append(makeModel(m_trades.symbols(), m_configs, m_session,
+                                    QStringLiteral("S%1/USD").arg(i), SecurityType::FOR, 1.1, 4,
+                                    &m_context.symbolChanges));
             rows.append(models.last());
         }
         MarketWatchListView list(nullptr, false, m_context);
@@ -611,8 +616,9 @@ private Q_SLOTS:
         QList<SymbolModelPtr> models;
         QList<std::shared_ptr<TradeSymbolInterface>> rows;
         for (int i = 0; i < 300; ++i) {
-            models.append(makeModel(m_configs, m_session, QStringLiteral("S%1/USD").arg(i), SecurityType::FOR,
-                                    1.1, 4, &m_context.symbolChanges));
+            models.append(makeModel(m_trades.symbols(), m_configs, m_session,
+                                    QStringLiteral("S%1/USD").arg(i), SecurityType::FOR, 1.1, 4,
+                                    &m_context.symbolChanges));
             rows.append(models.last());
         }
         MarketWatchListView list(nullptr, false, m_context);

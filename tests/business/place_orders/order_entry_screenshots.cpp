@@ -36,7 +36,7 @@ RunState &runState()
     return state;
 }
 
-void putSymbol(const AppConfigs &configs, Session &session)
+void putSymbol(SymbolMap &symbols, const AppConfigs &configs, Session &session)
 {
     auto symbol = std::make_shared<Symbol>();
     symbol->sym = QStringLiteral("EUR/USD");
@@ -53,7 +53,7 @@ void putSymbol(const AppConfigs &configs, Session &session)
     SymbolModelPtr model = SymbolModel::fromSym(symbol, configs, session);
     model->setBid(1.08512);
     model->setAsk(1.08527);
-    symbolMap().insert(symbol->sym, model);
+    symbols.insert(symbol->sym, model);
 }
 
 void render(AppConfigs &configs, const QString &folder, bool dark, bool arabic)
@@ -63,7 +63,9 @@ void render(AppConfigs &configs, const QString &folder, bool dark, bool arabic)
     Session &session = runState().session;
     session.setSvrAddress(QStringLiteral("localhost"));
     session.setExecutionMode(QStringLiteral("position"));
-    putSymbol(configs, session);
+    // The look's symbol map, handed to the panel through the context.
+    SymbolMap symbols;
+    putSymbol(symbols, configs, session);
     const QString suffix = QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");
@@ -76,6 +78,8 @@ void render(AppConfigs &configs, const QString &folder, bool dark, bool arabic)
     context.preferencesStore = &runState().store;
     context.configs = &configs;
     context.accountSettings = &accountSettings;
+    context.symbols = &symbols;
+    context.orderRequests.setSymbols(symbols);
     PlaceOrderEntryWidget panel(QStringLiteral("EUR/USD"), context);
     panel.setLayoutDirection(Gallery::direction(arabic));
     panel.resize(1000, 860);

@@ -38,7 +38,7 @@ namespace {
 
 const QString kSymbol = QStringLiteral("EURUSD");
 
-SymbolModelPtr putEurUsd(const AppConfigs &configs, const Session &session, double minQty)
+SymbolModelPtr putEurUsd(SymbolMap &symbols, const AppConfigs &configs, const Session &session, double minQty)
 {
     auto symbol = std::make_shared<Symbol>();
     symbol->sym = kSymbol;
@@ -52,7 +52,7 @@ SymbolModelPtr putEurUsd(const AppConfigs &configs, const Session &session, doub
     symbol->maxQty = 10000000;
     symbol->qtyDec = 0;
     SymbolModelPtr model = SymbolModel::fromSym(symbol, configs, session);
-    symbolMap().insert(kSymbol, model);
+    symbols.insert(kSymbol, model);
     return model;
 }
 
@@ -80,6 +80,8 @@ class TestChartStripViews : public QObject
     // The signed-in account's preferences, made fresh for each test and handed
     // to the features through the context.
     std::optional<SettingsDataManager> m_accountSettings;
+    // The symbol map of each test, handed to the views.
+    std::unique_ptr<SymbolMap> m_symbols;
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
@@ -93,7 +95,9 @@ private Q_SLOTS:
         m_configs.serverVersion = 0;
         m_session.setExecutionMode(QStringLiteral("ticket"));
         m_accountSettings.emplace(m_configs, m_session);
-        symbolMap().clear();
+        m_symbols = std::make_unique<SymbolMap>();
+        m_context.symbols = m_symbols.get();
+        m_context.orderRequests.setSymbols(*m_symbols);
         tradeByLots(m_session, *m_accountSettings, true);
     }
 
@@ -142,7 +146,7 @@ private Q_SLOTS:
         QFETCH(bool, byLots);
         QFETCH(bool, shown);
         tradeByLots(m_session, *m_accountSettings, byLots);
-        const SymbolModelPtr symbol = putEurUsd(m_configs, m_session, 1000); // 0.01 lots
+        const SymbolModelPtr symbol = putEurUsd(*m_symbols, m_configs, m_session, 1000); // 0.01 lots
         auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings, m_session);
         model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings, m_session);
         LotsEditorArgs args;
@@ -200,7 +204,7 @@ private Q_SLOTS:
 
     void bubbleGoesWithItsEditor()
     {
-        const SymbolModelPtr symbol = putEurUsd(m_configs, m_session, 1000);
+        const SymbolModelPtr symbol = putEurUsd(*m_symbols, m_configs, m_session, 1000);
         auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings, m_session);
         LotsEditorArgs args;
         args.model = model.get();
@@ -225,7 +229,7 @@ private Q_SLOTS:
     void chartEditorPresetList()
     {
         tradeByLots(m_session, *m_accountSettings, false);
-        const SymbolModelPtr symbol = putEurUsd(m_configs, m_session, 1000);
+        const SymbolModelPtr symbol = putEurUsd(*m_symbols, m_configs, m_session, 1000);
         symbol->setBid(1.1);
         symbol->setAsk(1.1002);
         symbol->updateBSObs();
@@ -276,7 +280,7 @@ private Q_SLOTS:
     // The field's text follows a change of theme while the editor lives.
     void chartEditorFollowsTheTheme()
     {
-        const SymbolModelPtr symbol = putEurUsd(m_configs, m_session, 1000);
+        const SymbolModelPtr symbol = putEurUsd(*m_symbols, m_configs, m_session, 1000);
         auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings, m_session);
         model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings, m_session);
         QWidget window;
@@ -300,7 +304,7 @@ private Q_SLOTS:
 
     void chartEditorMirrorsItsListInArabic()
     {
-        const SymbolModelPtr symbol = putEurUsd(m_configs, m_session, 1000);
+        const SymbolModelPtr symbol = putEurUsd(*m_symbols, m_configs, m_session, 1000);
         auto model = LotsQtyEditorDataModel::fromSym(*symbol->symbol(), *m_accountSettings, m_session);
         model->updateLotsQtyEditor(*symbol->symbol(), *m_accountSettings, m_session);
         QWidget window;
@@ -336,7 +340,7 @@ private Q_SLOTS:
         QCOMPARE(PlaceOrdersButtonWidgetForChart::stripWidth(QStringLiteral("1"), QStringLiteral("2"), base),
                  236.0);
 
-        const SymbolModelPtr symbol = putEurUsd(m_configs, m_session, 1000);
+        const SymbolModelPtr symbol = putEurUsd(*m_symbols, m_configs, m_session, 1000);
         PlaceOrdersViewArgs args;
         args.pathMode = MarketCustomPathMode::chart;
         QList<TradingType> pressed;
@@ -372,7 +376,8 @@ private Q_SLOTS:
         const auto uninstall = qScopeGuard([this] { m_context.settingsWindow = {}; });
         QWidget window;
         window.resize(1200, 800);
-        auto *selector = new OrderSymbolSelectorWidget(kSymbol, {}, true, &window, &m_context.settingsWindow);
+        auto *selector = new OrderSymbolSelectorWidget(kSymbol, m_symbols.get(), {}, true, &window,
+                                                       &m_context.settingsWindow);
         selector->setGeometry(0, 0, 400, 46);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

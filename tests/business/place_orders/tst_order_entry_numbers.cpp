@@ -175,6 +175,9 @@ class TestOrderEntryNumbers : public QObject
     // The signed-in account's preferences, made fresh for each test and handed
     // to the features through the context.
     std::optional<SettingsDataManager> m_accountSettings;
+    // The symbol map of the signed-in session, handed to the panels through
+    // the context and its order-request slot.
+    std::unique_ptr<SymbolMap> m_symbols;
     // The panels made here are handed this one, as the registrations hand the session's.
     SessionContext m_context;
     std::unique_ptr<QWidget> m_window;
@@ -202,6 +205,9 @@ class TestOrderEntryNumbers : public QObject
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         m_context.orderRequests.setBusiness(m_app->business());
         m_context.orderRequests.setSession(*m_context.session);
+        m_symbols = std::make_unique<SymbolMap>();
+        m_context.symbols = m_symbols.get();
+        m_context.orderRequests.setSymbols(*m_symbols);
         m_presenter = RecordingTradeNoticePresenter::setOn(m_context.orderRequests);
         for (const int digits : kDigits) {
             m_app->sim().addSymbol(simSymbol(digits));
@@ -222,7 +228,7 @@ class TestOrderEntryNumbers : public QObject
             if (!SimAppFixture::setPrice(m_app->sim(), m_app->business(), name, 40, 40.01)) {
                 return false;
             }
-            symbolMap().insert(
+            m_symbols->insert(
                 name, SymbolModel::fromSym(ams()->findSymbolByName(name), m_configs, m_app->session()));
         }
         m_window = std::make_unique<QWidget>();
@@ -333,9 +339,9 @@ class TestOrderEntryNumbers : public QObject
     }
 
     // The quote moved by a slippage: the own server gets it as the limit price.
-    static Decimal movedQuote(const QString &name, OrderSide side, const Decimal &pips)
+    Decimal movedQuote(const QString &name, OrderSide side, const Decimal &pips) const
     {
-        const SymbolModelPtr model = symbolMap().value(name);
+        const SymbolModelPtr model = m_symbols->value(name);
         const int digits = model->digits();
         const Decimal quote =
             Decimal::fromDouble(side == OrderSide::buy ? model->ask() : model->bid(), digits)
@@ -513,7 +519,7 @@ void TestOrderEntryNumbers::typedToTheRequest()
     QVERIFY(session(account));
     const QString name = symbolName(digits);
     const SymbolPtr symbol = ams()->findSymbolByName(name);
-    QCOMPARE(symbolMap().value(name)->digits(), digits);
+    QCOMPARE(m_symbols->value(name)->digits(), digits);
 
     // Sell orders throughout: the stop loss, the limit price and the upper
     // bound above the market; the take profit, the stop price and the lower

@@ -120,7 +120,7 @@ class TestOrderEntrySim : public QObject
         if (!QTest::qWaitFor([&symbol] { return symbol->bid > 0 && symbol->ask > 0; }, 10000)) {
             return false;
         }
-        symbolMap().insert(kEurUsd, SymbolModel::fromSym(symbol, m_configs, session()));
+        m_trades->symbols().insert(kEurUsd, SymbolModel::fromSym(symbol, m_configs, session()));
         return true;
     }
 
@@ -161,6 +161,8 @@ private Q_SLOTS:
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business, session()), m_http,
                                                   session(), store());
         m_context.trades = m_trades.get();
+        m_context.symbols = &m_trades->symbols();
+        m_context.orderRequests.setSymbols(m_trades->symbols());
         m_context.http = &m_http;
         m_context.session = &session();
         m_context.preferencesStore = &store();
@@ -172,8 +174,8 @@ private Q_SLOTS:
         m_context.titleBar = {};
         PlaceOrdersRegistration::install(m_context);
         TitleBarHooks &hooks = m_context.titleBar;
-        hooks.isInSymbolMap = [](const QString &name) {
-            return symbolMap().contains(name);
+        hooks.isInSymbolMap = [this](const QString &name) {
+            return m_trades->symbols().contains(name);
         };
         hooks.currentTradeSymbols = [] {
             return QList<MarketWatchSymbolRow>{{kEurUsd, true}};
@@ -190,7 +192,7 @@ private Q_SLOTS:
         m_business->clear();
         m_clock->advance(1000);
         QCoreApplication::processEvents();
-        symbolMap().clear();
+        m_trades->symbols().clear();
         m_context.titleBar = {};
         m_context.tradeMessages = nullptr;
         m_context.tradeMessageSink = nullptr;
@@ -198,6 +200,7 @@ private Q_SLOTS:
         // Nothing left pending for the next case.
         m_context.orderRequests.clear();
         m_context.trades = nullptr;
+        m_context.symbols = nullptr;
         m_trades.reset();
         businessEventBus().resetForTest();
         m_context.orderRequests.setNotices(nullptr);

@@ -52,8 +52,8 @@ TextEditingValue atEnd(const QString &text)
 }
 
 // EURUSD with 5 digits and pips at the 4th, bid 1.10000 and ask 1.10010.
-SymbolModelPtr putEurUsd(const AppConfigs &configs, const Session &session, double bid = 1.10000,
-                         double ask = 1.10010)
+SymbolModelPtr putEurUsd(SymbolMap &symbols, const AppConfigs &configs, const Session &session,
+                         double bid = 1.10000, double ask = 1.10010)
 {
     auto symbol = std::make_shared<Symbol>();
     symbol->sym = kSymbol;
@@ -71,7 +71,7 @@ SymbolModelPtr putEurUsd(const AppConfigs &configs, const Session &session, doub
     SymbolModelPtr model = SymbolModel::fromSym(symbol, configs, session);
     model->setBid(bid);
     model->setAsk(ask);
-    symbolMap().insert(kSymbol, model);
+    symbols.insert(kSymbol, model);
     return model;
 }
 
@@ -112,6 +112,9 @@ class TestOrderEntryViews : public QObject
     // The signed-in account's preferences, made fresh for each test and handed
     // to the features through the context.
     std::optional<SettingsDataManager> m_accountSettings;
+    // The symbol map of each test, handed to the views through the context
+    // and its order-request slot.
+    std::unique_ptr<SymbolMap> m_symbols;
     // The views made here are handed this one, as the registrations hand the session's.
     SessionContext m_context;
 
@@ -130,8 +133,10 @@ private Q_SLOTS:
         m_configs.serverVersion = 0;
         m_session.setSvrAddress(QStringLiteral("sim.example"));
         m_accountSettings->priceIncrement = 1;
-        symbolMap().clear();
-        putEurUsd(m_configs, m_session);
+        m_symbols = std::make_unique<SymbolMap>();
+        m_context.symbols = m_symbols.get();
+        m_context.orderRequests.setSymbols(*m_symbols);
+        putEurUsd(*m_symbols, m_configs, m_session);
     }
 
     void decimalFormatter_data()
@@ -270,7 +275,7 @@ private Q_SLOTS:
     // drops a trailing point.
     void lotsEditorWritesItsModel()
     {
-        const SymbolModelPtr model = symbolMap().value(kSymbol);
+        const SymbolModelPtr model = m_symbols->value(kSymbol);
         auto editorModel = LotsQtyEditorDataModel::fromSym(*model->symbol(), *m_accountSettings, m_session);
         LotsEditorArgs args;
         args.model = editorModel.get();
@@ -390,12 +395,13 @@ private Q_SLOTS:
         symbol->sym = QStringLiteral("TEST");
         symbol->dec = digits;
         symbol->pip = std::max(digits - 1, 0);
-        symbolMap().insert(symbol->sym, SymbolModel::fromSym(symbol, m_configs, m_session));
+        m_symbols->insert(symbol->sym, SymbolModel::fromSym(symbol, m_configs, m_session));
         auto item = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::limitPrice);
         QWidget window;
         auto *row = new StepperOperateRowWidget(*m_accountSettings,
                                                 {.title = QStringLiteral("Limit"),
                                                  .symbol = symbol->sym,
+                                                 .symbols = m_symbols.get(),
                                                  .itemModel = item,
                                                  .styleType = StepperOperateStyleType::enable},
                                                 &window);
@@ -417,12 +423,15 @@ private Q_SLOTS:
         gold->sym = QStringLiteral("XAUUSD");
         gold->dec = 2;
         gold->pip = 1;
-        symbolMap().insert(gold->sym, SymbolModel::fromSym(gold, m_configs, m_session));
+        m_symbols->insert(gold->sym, SymbolModel::fromSym(gold, m_configs, m_session));
         auto item = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::stopPrice);
         QWidget window;
-        auto *row = new StepperOperateRowWidget(
-            *m_accountSettings, {.title = QStringLiteral("Stop"), .symbol = kSymbol, .itemModel = item},
-            &window);
+        auto *row = new StepperOperateRowWidget(*m_accountSettings,
+                                                {.title = QStringLiteral("Stop"),
+                                                 .symbol = kSymbol,
+                                                 .symbols = m_symbols.get(),
+                                                 .itemModel = item},
+                                                &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         row->resetForSymbol(gold->sym, dec("2350.1"));
@@ -443,6 +452,7 @@ private Q_SLOTS:
     {
         OrderLotAndSlippageArgs args;
         args.symbol = kSymbol;
+        args.symbols = m_symbols.get();
         args.quantityItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         args.slippageItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::slippage);
         QWidget window;
@@ -484,6 +494,7 @@ private Q_SLOTS:
         m_accountSettings->lotTradingText = QStringLiteral("1");
         OrderLotAndSlippageArgs args;
         args.symbol = kSymbol;
+        args.symbols = m_symbols.get();
         args.quantityItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         args.quantityItem->number = dec("0.01");
         args.readOnlyLots = true;
@@ -513,7 +524,7 @@ private Q_SLOTS:
         SymbolModelPtr model = SymbolModel::fromSym(yen, m_configs, m_session);
         model->setBid(150.000);
         model->setAsk(150.020);
-        symbolMap().insert(yen->sym, model);
+        m_symbols->insert(yen->sym, model);
         PlaceOrderEntryWidget panel(kSymbol, m_context);
         panel.onSymbolChanged(yen->sym);
         panel.selectTab(3);
@@ -532,12 +543,13 @@ private Q_SLOTS:
     // the radio gives back the last value.
     void stopLossRowStepsFromTheAsk()
     {
-        putEurUsd(m_configs, m_session, 1.09995, 1.10005);
+        putEurUsd(*m_symbols, m_configs, m_session, 1.09995, 1.10005);
         auto item = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::sl);
         int changes = 0;
         StepperOperateRowArgs args;
         args.title = QStringLiteral("SL");
         args.symbol = kSymbol;
+        args.symbols = m_symbols.get();
         args.itemModel = item;
         args.showRadio = true;
         args.onChanged = [&changes](const PlaceOrdersItemPtr &) {
@@ -574,10 +586,11 @@ private Q_SLOTS:
 
     void upperBoundStartsOneStepAboveTheAsk()
     {
-        putEurUsd(m_configs, m_session, 1.09995, 1.10005);
+        putEurUsd(*m_symbols, m_configs, m_session, 1.09995, 1.10005);
         auto item = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::upperBound);
         StepperOperateRowArgs args;
         args.symbol = kSymbol;
+        args.symbols = m_symbols.get();
         args.itemModel = item;
         ClickGuardClock clickGuard;
         StepperOperateRowWidget row(*m_accountSettings, args);
@@ -690,7 +703,7 @@ private Q_SLOTS:
         args.onTap = [&pressed](TradingType side) {
             pressed.append(side);
         };
-        PlaceOrdersViewWidget pair(symbolMap().value(kSymbol), args);
+        PlaceOrdersViewWidget pair(m_symbols->value(kSymbol), args);
         pair.resize(380, pair.height());
         pair.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pair));
@@ -709,7 +722,7 @@ private Q_SLOTS:
         QTest::mouseClick(pair.rightTile(), Qt::LeftButton);
         QVERIFY(pressed.isEmpty());
         // Quotes repaint: the tile reads the model's current text.
-        QCOMPARE(pair.leftTile()->priceText(), symbolMap().value(kSymbol)->bidPrice().priceText());
+        QCOMPARE(pair.leftTile()->priceText(), m_symbols->value(kSymbol)->bidPrice().priceText());
     }
 
     void optionsWriteTheItems()
@@ -797,7 +810,7 @@ private Q_SLOTS:
         SymbolModelPtr model = SymbolModel::fromSym(gbp, m_configs, m_session);
         model->setBid(1.25000);
         model->setAsk(1.25010);
-        symbolMap().insert(QStringLiteral("GBPUSD"), model);
+        m_symbols->insert(QStringLiteral("GBPUSD"), model);
         panel.onSymbolChanged(QStringLiteral("GBPUSD"));
         QCOMPARE(panel.manager()->title(), QStringLiteral("GBPUSD"));
         QCOMPARE(limit->item(PlaceOrdersItemType::limitPrice)->text(),
@@ -811,9 +824,10 @@ private Q_SLOTS:
     {
         QWidget window;
         window.resize(800, 600);
-        auto *selector = new OrderSymbolSelectorWidget(kSymbol, {}, true, &window);
+        auto *selector = new OrderSymbolSelectorWidget(kSymbol, m_symbols.get(), {}, true, &window);
         OrderLotAndSlippageArgs args;
         args.symbol = kSymbol;
+        args.symbols = m_symbols.get();
         args.quantityItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::quantity);
         args.slippageItem = std::make_shared<PlaceOrdersItemModel>(PlaceOrdersItemType::slippage);
         auto *row = new OrderLotAndSlippageWidget(m_configs, *m_accountSettings, m_session, args, &window);

@@ -111,6 +111,7 @@ class TestOrderModifyOperations : public QObject
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     // The slot the modifications are sent through, new for every case.
     BusinessManager m_business;
+    std::unique_ptr<SymbolMap> m_symbols;
     std::unique_ptr<OrderRequestSlot> m_requests;
 
     Session &session() { return m_store->session(); }
@@ -130,16 +131,18 @@ private Q_SLOTS:
         m_store = std::make_unique<SessionStoreFixture>();
         Message::resetForTest();
         m_accountSettings.emplace(m_configs, session());
+        m_symbols = std::make_unique<SymbolMap>();
         m_requests = std::make_unique<OrderRequestSlot>(&m_business, &session());
+        m_requests->setSymbols(*m_symbols);
         m_presenter = RecordingTradeNoticePresenter::setOn(*m_requests);
         m_requests->setConnectionCheck([] { return false; });
-        symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd(), m_configs, session()));
+        m_symbols->insert(kEurUsd, SymbolModel::fromSym(eurUsd(), m_configs, session()));
     }
 
     void cleanup()
     {
-        symbolMap().clear();
         m_requests.reset();
+        m_symbols.reset();
         m_configs.serverVersion = 0;
         m_accountSettings.reset();
         m_store.reset();
@@ -203,15 +206,15 @@ private Q_SLOTS:
     void accepted()
     {
         // A stop loss equal to the new limit price passes.
-        std::optional<Order> changed =
-            ModifyOrder::checkedModification(m_presenter.get(), m_configs, *m_accountSettings, session(),
-                                             order(OrderType::limit, OrderSide::buy), OrderType::limit,
-                                             panel(OrderType::limit, {{Kind::orderSide, "1"},
-                                                                      {Kind::quantity, "0.5"},
-                                                                      {Kind::limitPrice, "1.06"},
-                                                                      {Kind::sl, "1.06"},
-                                                                      {Kind::tif, "3"},
-                                                                      {Kind::partialFills, "0"}}));
+        std::optional<Order> changed = ModifyOrder::checkedModification(
+            m_presenter.get(), m_symbols.get(), m_configs, *m_accountSettings, session(),
+            order(OrderType::limit, OrderSide::buy), OrderType::limit,
+            panel(OrderType::limit, {{Kind::orderSide, "1"},
+                                     {Kind::quantity, "0.5"},
+                                     {Kind::limitPrice, "1.06"},
+                                     {Kind::sl, "1.06"},
+                                     {Kind::tif, "3"},
+                                     {Kind::partialFills, "0"}}));
         QVERIFY(changed);
         QCOMPARE(changed->ordType, OrderType::limit);
         QCOMPARE(changed->px, 1.06);
@@ -222,14 +225,14 @@ private Q_SLOTS:
         QCOMPARE(changed->execInst, ExecInst::AllOrNone);
 
         // A sell market order: take profit 0 is not checked; tif "" is na.
-        changed =
-            ModifyOrder::checkedModification(m_presenter.get(), m_configs, *m_accountSettings, session(),
-                                             order(OrderType::market, OrderSide::sell), OrderType::market,
-                                             panel(OrderType::market, {{Kind::orderSide, "2"},
-                                                                       {Kind::quantity, "1"},
-                                                                       {Kind::tp, "0"},
-                                                                       {Kind::tif, ""},
-                                                                       {Kind::partialFills, "1"}}));
+        changed = ModifyOrder::checkedModification(
+            m_presenter.get(), m_symbols.get(), m_configs, *m_accountSettings, session(),
+            order(OrderType::market, OrderSide::sell), OrderType::market,
+            panel(OrderType::market, {{Kind::orderSide, "2"},
+                                      {Kind::quantity, "1"},
+                                      {Kind::tp, "0"},
+                                      {Kind::tif, ""},
+                                      {Kind::partialFills, "1"}}));
         QVERIFY(changed);
         QCOMPARE(changed->px, 0.0);
         QCOMPARE(changed->stopPx, 0.0);
@@ -237,14 +240,14 @@ private Q_SLOTS:
         QCOMPARE(changed->execInst, ExecInst::PartialFill);
 
         // Threshold: no stop-loss check; a sell puts the lower bound in "px".
-        changed = ModifyOrder::checkedModification(m_presenter.get(), m_configs, *m_accountSettings,
-                                                   session(), order(OrderType::threshold, OrderSide::sell),
-                                                   OrderType::threshold,
-                                                   panel(OrderType::threshold, {{Kind::orderSide, "2"},
-                                                                                {Kind::quantity, "1"},
-                                                                                {Kind::upperBound, "1.12"},
-                                                                                {Kind::lowerBound, "1.08"},
-                                                                                {Kind::sl, "1.0"}}));
+        changed = ModifyOrder::checkedModification(
+            m_presenter.get(), m_symbols.get(), m_configs, *m_accountSettings, session(),
+            order(OrderType::threshold, OrderSide::sell), OrderType::threshold,
+            panel(OrderType::threshold, {{Kind::orderSide, "2"},
+                                         {Kind::quantity, "1"},
+                                         {Kind::upperBound, "1.12"},
+                                         {Kind::lowerBound, "1.08"},
+                                         {Kind::sl, "1.0"}}));
         QVERIFY(changed);
         QCOMPARE(changed->px, 1.08);
         QCOMPARE(changed->px2, 1.12);
@@ -255,7 +258,7 @@ private Q_SLOTS:
     void slippageTurnsAMarketModificationIntoALimit()
     {
         const std::optional<Order> changed = ModifyOrder::checkedModification(
-            m_presenter.get(), m_configs, *m_accountSettings, session(),
+            m_presenter.get(), m_symbols.get(), m_configs, *m_accountSettings, session(),
             order(OrderType::market, OrderSide::buy), OrderType::market,
             panel(OrderType::market, {{Kind::orderSide, "1"}, {Kind::quantity, "1"}, {Kind::slippage, "3"}}));
         QVERIFY(changed);
@@ -268,14 +271,14 @@ private Q_SLOTS:
     {
         const Texts texts{{Kind::orderSide, "1"}, {Kind::quantity, "1"}, {Kind::stopPrice, "1.15"}};
         std::optional<Order> changed = ModifyOrder::checkedModification(
-            m_presenter.get(), m_configs, *m_accountSettings, session(),
+            m_presenter.get(), m_symbols.get(), m_configs, *m_accountSettings, session(),
             order(OrderType::stop, OrderSide::buy), OrderType::stop, panel(OrderType::stop, texts));
         QCOMPARE(changed->stopPx, 1.15);
         QCOMPARE(changed->px, 1.05);
         m_configs.serverVersion = 5;
-        changed = ModifyOrder::checkedModification(m_presenter.get(), m_configs, *m_accountSettings,
-                                                   session(), order(OrderType::stop, OrderSide::buy),
-                                                   OrderType::stop, panel(OrderType::stop, texts, 5));
+        changed = ModifyOrder::checkedModification(
+            m_presenter.get(), m_symbols.get(), m_configs, *m_accountSettings, session(),
+            order(OrderType::stop, OrderSide::buy), OrderType::stop, panel(OrderType::stop, texts, 5));
         QCOMPARE(changed->px, 1.15);
         QCOMPARE(changed->stopPx, 1.12);
     }

@@ -143,6 +143,7 @@ class TestPlaceOrdersCommand : public QObject
     std::unique_ptr<PageNavigator> m_navigator;
     // The slot the command sends through, new for every case.
     BusinessManager m_business;
+    std::unique_ptr<SymbolMap> m_symbols;
     std::unique_ptr<OrderRequestSlot> m_requests;
     std::unique_ptr<PlaceOrdersCommand> m_command;
 
@@ -177,7 +178,9 @@ private Q_SLOTS:
         m_accountSettings.emplace(m_configs, session());
         m_navigator = std::make_unique<PageNavigator>();
         PageNavigator::setAppNavigator(m_navigator.get());
+        m_symbols = std::make_unique<SymbolMap>();
         m_requests = std::make_unique<OrderRequestSlot>(&m_business, &session());
+        m_requests->setSymbols(*m_symbols);
         m_presenter = RecordingTradeNoticePresenter::setOn(*m_requests);
         // The desktop presenter, so the refusals and questions reach the recorded alert box.
         m_command = std::make_unique<PlaceOrdersCommand>(
@@ -185,15 +188,15 @@ private Q_SLOTS:
             std::make_shared<MovableAlertPlaceOrdersPresenter>(session()));
         // Nothing is connected: an order that reaches the send point says so at once.
         m_requests->setConnectionCheck([] { return false; });
-        symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd(), m_configs, session()));
-        symbolMap().insert(QStringLiteral("US30"), SymbolModel::fromSym(noMinimum(), m_configs, session()));
+        m_symbols->insert(kEurUsd, SymbolModel::fromSym(eurUsd(), m_configs, session()));
+        m_symbols->insert(QStringLiteral("US30"), SymbolModel::fromSym(noMinimum(), m_configs, session()));
     }
 
     void cleanup()
     {
-        symbolMap().clear();
         m_command.reset();
         m_requests.reset();
+        m_symbols.reset();
         PageNavigator::setAppNavigator(nullptr);
         m_navigator.reset();
         m_accountSettings.reset();
@@ -345,8 +348,9 @@ private Q_SLOTS:
         PlaceOrdersDataModel::find(items, PlaceOrdersItemType::sl)->number = dec("1.09000");
 
         // An empty slippage field: a market order with slippage -1.
-        std::optional<PlaceOrderArgs> args = PlaceOrdersCommand::argsFromDataModel(
-            m_presenter.get(), *m_accountSettings, session(), model, kEurUsd, OrderSide::buy);
+        std::optional<PlaceOrderArgs> args =
+            PlaceOrdersCommand::argsFromDataModel(m_presenter.get(), m_symbols.get(), *m_accountSettings,
+                                                  session(), model, kEurUsd, OrderSide::buy);
         QVERIFY(args);
         QCOMPARE(args->orderType, OrderType::market);
         QCOMPARE(args->slippage, Decimal::fromUnits(-1, 0));
@@ -359,18 +363,18 @@ private Q_SLOTS:
         // Slippage 0: a limit order at the ask (buy) or the bid (sell).
         PlaceOrdersItemPtr slippage = PlaceOrdersDataModel::find(items, PlaceOrdersItemType::slippage);
         slippage->number = Decimal();
-        args = PlaceOrdersCommand::argsFromDataModel(m_presenter.get(), *m_accountSettings, session(), model,
-                                                     kEurUsd, OrderSide::buy);
+        args = PlaceOrdersCommand::argsFromDataModel(m_presenter.get(), m_symbols.get(), *m_accountSettings,
+                                                     session(), model, kEurUsd, OrderSide::buy);
         QCOMPARE(args->orderType, OrderType::limit);
         QCOMPARE(args->limitPrice.text(), QStringLiteral("1.10020"));
         QCOMPARE(args->slippage, Decimal());
-        args = PlaceOrdersCommand::argsFromDataModel(m_presenter.get(), *m_accountSettings, session(), model,
-                                                     kEurUsd, OrderSide::sell);
+        args = PlaceOrdersCommand::argsFromDataModel(m_presenter.get(), m_symbols.get(), *m_accountSettings,
+                                                     session(), model, kEurUsd, OrderSide::sell);
         QCOMPARE(args->limitPrice.text(), QStringLiteral("1.10000"));
         // Slippage 3 pips on a buy: ask + 0.0003.
         slippage->number = dec(3);
-        args = PlaceOrdersCommand::argsFromDataModel(m_presenter.get(), *m_accountSettings, session(), model,
-                                                     kEurUsd, OrderSide::buy);
+        args = PlaceOrdersCommand::argsFromDataModel(m_presenter.get(), m_symbols.get(), *m_accountSettings,
+                                                     session(), model, kEurUsd, OrderSide::buy);
         QCOMPARE(args->limitPrice.text(), QStringLiteral("1.10050"));
         QCOMPARE(args->slippage, dec(3));
 
@@ -378,16 +382,17 @@ private Q_SLOTS:
         PlaceOrdersItemPtr quantity = PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity);
         quantity->callback = [](double) {
         };
-        QVERIFY(PlaceOrdersCommand::argsFromDataModel(m_presenter.get(), *m_accountSettings, session(), model,
-                                                      kEurUsd, OrderSide::buy)
+        QVERIFY(PlaceOrdersCommand::argsFromDataModel(m_presenter.get(), m_symbols.get(), *m_accountSettings,
+                                                      session(), model, kEurUsd, OrderSide::buy)
                     ->minQtyCallback);
         quantity->enable = false;
-        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(m_presenter.get(), *m_accountSettings, session(),
-                                                       model, kEurUsd, OrderSide::buy)
+        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(m_presenter.get(), m_symbols.get(), *m_accountSettings,
+                                                       session(), model, kEurUsd, OrderSide::buy)
                      ->minQtyCallback);
 
-        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(m_presenter.get(), *m_accountSettings, session(),
-                                                       model, QStringLiteral("NOPE"), OrderSide::buy));
+        QVERIFY(!PlaceOrdersCommand::argsFromDataModel(m_presenter.get(), m_symbols.get(), *m_accountSettings,
+                                                       session(), model, QStringLiteral("NOPE"),
+                                                       OrderSide::buy));
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, QStringLiteral("symbol is null."));
     }
@@ -417,8 +422,9 @@ private Q_SLOTS:
         PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->number = dec(1);
         PlaceOrdersDataModel::find(items, PlaceOrdersItemType::slippage)->number =
             Decimal::parse(slippage, 2);
-        const std::optional<PlaceOrderArgs> args = PlaceOrdersCommand::argsFromDataModel(
-            m_presenter.get(), *m_accountSettings, session(), model, kEurUsd, OrderSide(side));
+        const std::optional<PlaceOrderArgs> args =
+            PlaceOrdersCommand::argsFromDataModel(m_presenter.get(), m_symbols.get(), *m_accountSettings,
+                                                  session(), model, kEurUsd, OrderSide(side));
         QVERIFY(args);
         QCOMPARE(args->slippage.text(), slippage);
         QCOMPARE(args->limitPrice.text(), limitPrice);
@@ -510,8 +516,9 @@ private Q_SLOTS:
         PlaceOrdersDataModel model(5);
         model.behaviorType = BehaviorType::marketEnter;
         PlaceOrdersDataModel::find(model.currentItems(), PlaceOrdersItemType::quantity)->number = dec(1);
-        const std::optional<PlaceOrderArgs> args = PlaceOrdersCommand::argsFromDataModel(
-            m_presenter.get(), *m_accountSettings, session(), model, kEurUsd, OrderSide::sell);
+        const std::optional<PlaceOrderArgs> args =
+            PlaceOrdersCommand::argsFromDataModel(m_presenter.get(), m_symbols.get(), *m_accountSettings,
+                                                  session(), model, kEurUsd, OrderSide::sell);
         QCOMPARE(args->orderType, OrderType::market);
         QCOMPARE(args->slippage, Decimal());
         QCOMPARE(args->tif, TimeInForce::GTC);
@@ -574,7 +581,7 @@ private Q_SLOTS:
         QCOMPARE(alerts().first()->message(), QStringLiteral("Buy 1 Lot 100,000 EUR/USD at market price?"));
         QCOMPARE(m_presenter->toasts.size(), 1);
         // The bid falls under the stop loss; OK still sends what was checked.
-        symbolMap().value(kEurUsd)->setBid(1.09);
+        m_symbols->value(kEurUsd)->setBid(1.09);
         alerts().first()->confirm();
         QCOMPARE(m_presenter->toasts.size(), 2);
         QCOMPARE(m_presenter->toasts.last().text, kNotConnected);

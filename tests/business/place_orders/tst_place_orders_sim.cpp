@@ -127,7 +127,7 @@ class TestPlaceOrdersSim : public QObject
         if (!QTest::qWaitFor([&symbol] { return symbol->bid > 0 && symbol->ask > 0; }, 10000)) {
             return false;
         }
-        symbolMap().insert(kEurUsd, SymbolModel::fromSym(symbol, m_configs, m_app->session()));
+        m_trades->symbols().insert(kEurUsd, SymbolModel::fromSym(symbol, m_configs, m_app->session()));
         return true;
     }
 
@@ -202,6 +202,7 @@ private Q_SLOTS:
         m_app->setTradeMessages(messages);
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business(), &m_app->session());
         m_requests->setNotices(m_presenter);
+        m_requests->setSymbols(m_trades->symbols());
         m_app->setOrderMessages(std::make_shared<PlaceOrdersMsgManager>(
             *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), m_configs, *m_accountSettings,
             m_app->session(), messages));

@@ -129,6 +129,7 @@ class TestPlaceOrdersViewModel : public QObject
     // The slot the panels send through, new for every case.
     QuoteHub m_quotes;
     BusinessManager m_business;
+    std::unique_ptr<SymbolMap> m_symbols;
     std::unique_ptr<OrderRequestSlot> m_requests;
     // The desktop presenter the panels are handed, so the refusals and
     // questions reach the alert box over the test's window.
@@ -146,22 +147,24 @@ private Q_SLOTS:
         AppClock::install(m_clock.get());
         Message::resetForTest();
         m_accountSettings.emplace(m_configs, session());
+        m_symbols = std::make_unique<SymbolMap>();
         m_requests = std::make_unique<OrderRequestSlot>(&m_business, &session());
+        m_requests->setSymbols(*m_symbols);
         m_requests->setConnectionCheck([] { return false; });
         m_presenter = RecordingTradeNoticePresenter::setOn(*m_requests);
         m_navigator = std::make_unique<PageNavigator>();
         PageNavigator::setAppNavigator(m_navigator.get());
         m_orderEntry = std::make_shared<MovableAlertPlaceOrdersPresenter>(session());
         session().setSvrAddress(QStringLiteral("localhost:1/WEBTRADER"));
-        symbolMap().insert(kEurUsd, SymbolModel::fromSym(eurUsd(), m_configs, session()));
+        m_symbols->insert(kEurUsd, SymbolModel::fromSym(eurUsd(), m_configs, session()));
     }
 
     void cleanup()
     {
         m_orderEntry.reset();
-        symbolMap().clear();
         businessEventBus().resetForTest();
         m_requests.reset();
+        m_symbols.reset();
         PageNavigator::setAppNavigator(nullptr);
         m_navigator.reset();
         AppClock::install(nullptr);
@@ -256,7 +259,7 @@ private Q_SLOTS:
         m_quotes.post(quoteOf(other));
         drain();
         QCOMPARE(changed.count(), 0);
-        m_quotes.post(quoteOf(symbolMap().value(kEurUsd)->symbol()));
+        m_quotes.post(quoteOf(m_symbols->value(kEurUsd)->symbol()));
         drain();
         QCOMPARE(changed.count(), 1);
         manager.setTitle(QStringLiteral("GBP/USD"));
@@ -289,7 +292,7 @@ private Q_SLOTS:
         auto other = std::make_shared<Symbol>();
         other->sym = QStringLiteral("GBP/USD");
         m_quotes.post(quoteOf(other));
-        m_quotes.post(quoteOf(symbolMap().value(kEurUsd)->symbol()));
+        m_quotes.post(quoteOf(m_symbols->value(kEurUsd)->symbol()));
         businessEventBus().fire(ChartData());
         drain();
         QCOMPARE(calls.mid(2), (QStringList{"bar EUR/USD", "history"}));

@@ -234,30 +234,30 @@ private Q_SLOTS:
             symbol->index = index;
             return symbol;
         };
-        symbolMap().clear();
+        SymbolMap symbols;
         const SymbolPtr eur = record(QStringLiteral("EUR/USD"), 0);
         const SymbolPtr gbp = record(QStringLiteral("GBP/USD"), 1);
-        symbolMap().insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_session));
-        symbolMap().insert(gbp->sym, SymbolModel::fromSym(gbp, m_configs, m_session));
-        QCOMPARE(symbolMap().modelOf(eur), symbolMap().value(eur->sym).get());
-        QCOMPARE(symbolMap().modelOf(gbp), symbolMap().value(gbp->sym).get());
-        QCOMPARE(symbolMap().modelOf(nullptr), nullptr);
-        QCOMPARE(symbolMap().modelOf(record(QStringLiteral("NOT/LISTED"), 1)), nullptr);
+        symbols.insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_session));
+        symbols.insert(gbp->sym, SymbolModel::fromSym(gbp, m_configs, m_session));
+        QCOMPARE(symbols.modelOf(eur), symbols.value(eur->sym).get());
+        QCOMPARE(symbols.modelOf(gbp), symbols.value(gbp->sym).get());
+        QCOMPARE(symbols.modelOf(nullptr), nullptr);
+        QCOMPARE(symbols.modelOf(record(QStringLiteral("NOT/LISTED"), 1)), nullptr);
 
         // A new dictionary's record of the same name at another place.
         const SymbolPtr eurAgain = record(QStringLiteral("EUR/USD"), 1);
-        QCOMPARE(symbolMap().modelOf(eurAgain), symbolMap().value(eur->sym).get());
+        QCOMPARE(symbols.modelOf(eurAgain), symbols.value(eur->sym).get());
 
         // The name's model replaced: the old one is never handed out again.
         const SymbolModelPtr replacement = SymbolModel::fromSym(eurAgain, m_configs, m_session);
-        symbolMap().insert(eur->sym, replacement);
-        QCOMPARE(symbolMap().modelOf(eur), replacement.get());
-        QCOMPARE(symbolMap().modelOf(eurAgain), replacement.get());
-        QCOMPARE(symbolMap().modelOf(gbp), symbolMap().value(gbp->sym).get());
+        symbols.insert(eur->sym, replacement);
+        QCOMPARE(symbols.modelOf(eur), replacement.get());
+        QCOMPARE(symbols.modelOf(eurAgain), replacement.get());
+        QCOMPARE(symbols.modelOf(gbp), symbols.value(gbp->sym).get());
 
-        symbolMap().clear();
-        QCOMPARE(symbolMap().modelOf(eurAgain), nullptr);
-        QCOMPARE(symbolMap().modelOf(gbp), nullptr);
+        symbols.clear();
+        QCOMPARE(symbols.modelOf(eurAgain), nullptr);
+        QCOMPARE(symbols.modelOf(gbp), nullptr);
     }
 
     void firstBidEqualToRecordKeepsChangeAtZero()

@@ -172,7 +172,6 @@ private Q_SLOTS:
         m_trades = std::make_unique<TradeManager>(m_port, m_http, session(), store());
         m_backOffice = std::make_shared<FakeSymbolListBackOffice>();
         manager().setBackOffice(m_backOffice);
-        symbolMap().clear();
         m_connection.setValue(ConnectedStatusCode::connected);
     }
 
@@ -183,7 +182,6 @@ private Q_SLOTS:
         session().isNewLoginProcess = false;
         TradeListViewModel::setSliceSymbolsForTest(0);
         m_trades.reset();
-        symbolMap().clear();
         businessEventBus().resetForTest();
         AppClock::install(nullptr);
         m_clock.reset();
@@ -373,10 +371,10 @@ private Q_SLOTS:
         QCOMPARE(lists->usedTabs.first()->title(), QStringLiteral("Favorites"));
         QCOMPARE(lists->usedTabs.at(1)->title(), QStringLiteral("Forex"));
         QVERIFY(manager().tradeLists == lists->usedTabs);
-        QCOMPARE(symbolMap().size(), 5);
-        QVERIFY(symbolMap().value(kEurUsd)->isUsed());
-        QVERIFY(!symbolMap().value("US30")->isUsed());
-        QVERIFY(symbolMap().value(kEurUsd)->isCollect());
+        QCOMPARE(manager().symbols().size(), 5);
+        QVERIFY(manager().symbols().value(kEurUsd)->isUsed());
+        QVERIFY(!manager().symbols().value("US30")->isUsed());
+        QVERIFY(manager().symbols().value(kEurUsd)->isCollect());
         // Level-1 needs: shown, favourite, and everything quoted in the account currency.
         QCOMPARE(m_port->category(EssentialSymbolType::market), QStringList{kEurUsd});
         QCOMPARE(m_port->category(EssentialSymbolType::favorite), QStringList{kEurUsd});
@@ -681,7 +679,7 @@ private Q_SLOTS:
 
         // An empty dictionary empties the map and leaves the tabs.
         lists.onSymbolList({});
-        QVERIFY(symbolMap().isEmpty());
+        QVERIFY(manager().symbols().isEmpty());
         QVERIFY(!lists.usedTabs.isEmpty());
         session().isNewLoginProcess = false;
     }
@@ -696,11 +694,43 @@ private Q_SLOTS:
                                  session());
         lists.start();
         const QList<SymbolPtr> symbols = forexDictionary(300);
-        QSignalSpy changed(&symbolMap(), &SymbolMap::changed);
+        QSignalSpy changed(&manager().symbols(), &SymbolMap::changed);
         lists.onSymbolList(symbols);
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(symbolMap().size(), symbols.size());
-        QCOMPARE(symbolMap().modelOf(symbols.last()), symbolMap().value(symbols.last()->sym).get());
+        QCOMPARE(manager().symbols().size(), symbols.size());
+        QCOMPARE(manager().symbols().modelOf(symbols.last()),
+                 manager().symbols().value(symbols.last()->sym).get());
+        session().isNewLoginProcess = false;
+    }
+
+    // Each trade manager keeps its own symbol map: the lists of one fill and
+    // empty only theirs, and a quote finds no model in the other's.
+    void eachManagerHasItsOwnMap()
+    {
+        session().isNewLoginProcess = true;
+        TradeListViewModel::setSliceSymbolsForTest(1000);
+        TradeManager other(m_port, m_http, session(), store());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
+                                 session());
+        TradeListViewModel otherLists(nullptr, m_symbolChanges, m_quotes, other, m_connection, m_configs,
+                                      session());
+        lists.start();
+        otherLists.start();
+        const QList<SymbolPtr> symbols = forexDictionary(20);
+        lists.onSymbolList(symbols);
+        QCOMPARE(manager().symbols().size(), symbols.size());
+        QVERIFY(other.symbols().isEmpty());
+        QCOMPARE(other.symbols().modelOf(symbols.first()), nullptr);
+
+        otherLists.onSymbolList(symbols.mid(0, 5));
+        QCOMPARE(other.symbols().size(), 5);
+        QCOMPARE(manager().symbols().size(), symbols.size());
+        QVERIFY(other.symbols().value(symbols.first()->sym) !=
+                manager().symbols().value(symbols.first()->sym));
+
+        otherLists.onSymbolList({});
+        QVERIFY(other.symbols().isEmpty());
+        QCOMPARE(manager().symbols().size(), symbols.size());
         session().isNewLoginProcess = false;
     }
 
@@ -719,7 +749,7 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(
             &lists, [&order] { order << QStringLiteral("another turn"); }, Qt::QueuedConnection);
         QVERIFY(lists.listing());
-        QVERIFY(symbolMap().isEmpty());
+        QVERIFY(manager().symbols().isEmpty());
         QVERIFY(order.isEmpty());
         QCoreApplication::processEvents(); // the second slice
         QCOMPARE(order, QStringList{QStringLiteral("another turn")});
@@ -731,7 +761,7 @@ private Q_SLOTS:
             expected << symbol->sym;
         }
         QCOMPARE(tabsOf(lists.usedTabs).value("Forex"), expected);
-        QCOMPARE(symbolMap().size(), symbols.size());
+        QCOMPARE(manager().symbols().size(), symbols.size());
     }
 
     void largeListingTakesItsStepsInOrder_data()
@@ -804,7 +834,7 @@ private Q_SLOTS:
         // What each turn showed: map, subscribed, tabs (new ones shown), rows, stored.
         QStringList turns;
         for (int turn = 0; turn < 40; ++turn) {
-            const bool mapped = symbolMap().size() == symbols.size();
+            const bool mapped = manager().symbols().size() == symbols.size();
             const bool subscribed = m_port->calls.contains(QStringLiteral("init"));
             const bool tabsShown = lists.usedTabs != oldTabs;
             const bool stored = TradeCacheDataManager::findAllModels(session()).size() == symbols.size();
@@ -820,7 +850,7 @@ private Q_SLOTS:
         QCOMPARE(turns, (QStringList{"-----", "ms---", "mstr-", "mstrd"}));
         QCOMPARE(rowsShown, 1);
         QCOMPARE(tabsOf(lists.usedTabs), expectedTabs);
-        QCOMPARE(symbolMap().size(), symbols.size());
+        QCOMPARE(manager().symbols().size(), symbols.size());
     }
 
     // The steps of a large listing yield: the lists, each slice of the tabs
@@ -875,7 +905,7 @@ private Q_SLOTS:
         }
         QVERIFY(!lists.listing());
         QCOMPARE(callbacks, newer ? 1 : 0);
-        QCOMPARE(symbolMap().size(), newer ? second.size() : 0);
+        QCOMPARE(manager().symbols().size(), newer ? second.size() : 0);
         if (newer) {
             QCOMPARE(tabsOf(lists.usedTabs).value("Forex").first(), second.first()->sym);
         }
@@ -914,8 +944,8 @@ private Q_SLOTS:
                                                                       {"CFD", {}}}));
         QCOMPARE(manager().symbolJson(), edited);
         QCOMPARE(manager().favoritesArr(), (QStringList{"XAU/USD", kEurUsd}));
-        QVERIFY(symbolMap().value("XAU/USD")->isUsed());
-        QVERIFY(!symbolMap().contains("GBP/USD"));
+        QVERIFY(manager().symbols().value("XAU/USD")->isUsed());
+        QVERIFY(!manager().symbols().contains("GBP/USD"));
         QCOMPARE(m_port->category(EssentialSymbolType::market), (QStringList{kEurUsd, "XAU/USD"}));
         QCoreApplication::processEvents();
         QCOMPARE(m_backOffice->puts.size(), 1);
@@ -954,7 +984,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(tabsOf(lists->usedTabs).value("Forex"), QStringList{kEurUsd});
-        QVERIFY(!symbolMap().contains("OLD/ONE"));
+        QVERIFY(!manager().symbols().contains("OLD/ONE"));
     }
 
     void cacheDrawsTabsBeforeTheServer()
@@ -978,8 +1008,8 @@ private Q_SLOTS:
     void quotesReachTheModelAndResetTheCode()
     {
         const auto lists = buildLists(listJson({{"3FX", QVariantList{kEurUsd}}}));
-        QTRY_VERIFY(symbolMap().contains(kEurUsd));
-        const SymbolModelPtr model = symbolMap().value(kEurUsd);
+        QTRY_VERIFY(manager().symbols().contains(kEurUsd));
+        const SymbolModelPtr model = manager().symbols().value(kEurUsd);
         m_connection.setValue(ConnectedStatusCode::connecting);
         MarketData quote;
         quote.type = MarketDataType::L1;
@@ -1028,7 +1058,7 @@ private Q_SLOTS:
     void depthSubscription()
     {
         const auto lists = buildLists(listJson({{"3FX", QVariantList{kEurUsd, "GBP/USD"}}}));
-        QTRY_VERIFY(symbolMap().contains("GBP/USD"));
+        QTRY_VERIFY(manager().symbols().contains("GBP/USD"));
         m_port->takeCalls();
 
         QCoro::waitFor(manager().subscribeMarketDataForDesktop(kEurUsd, 1, false));
@@ -1106,7 +1136,7 @@ private Q_SLOTS:
     void signOutDuringThePauseEndsTheSequence()
     {
         const auto lists = buildLists(listJson({{"3FX", QVariantList{kEurUsd}}}));
-        QTRY_VERIFY(symbolMap().contains(kEurUsd));
+        QTRY_VERIFY(manager().symbols().contains(kEurUsd));
         QCoro::waitFor(manager().subscribeMarketDataForDesktop(kEurUsd, 1, false));
         auto again = manager().subscribeMarketDataForDesktop(kEurUsd, 2, false);
         m_port->takeCalls();
@@ -1120,7 +1150,7 @@ private Q_SLOTS:
     void depthThrottleRunsTheLatestDroppedUpdate()
     {
         const auto lists = buildLists(listJson({{"3FX", QVariantList{kEurUsd}}}));
-        QTRY_VERIFY(symbolMap().contains(kEurUsd));
+        QTRY_VERIFY(manager().symbols().contains(kEurUsd));
         QCoro::waitFor(manager().subscribeMarketDataForDesktop(kEurUsd, 1, false));
         MarketController *controller = manager().marketController();
         QSignalSpy books(controller, &MarketController::marketChanged);
@@ -1246,7 +1276,7 @@ private Q_SLOTS:
         QCOMPARE(names(controller->usedTradeList().first()->symbols),
                  (QStringList{"EUR/GBP", kEurUsd, "GBP/USD"}));
         QCOMPARE(controller->selectedSymbol()->name(), QStringLiteral("EUR/GBP"));
-        QVERIFY(!symbolMap().value(kEurUsd)->isExpanded());
+        QVERIFY(!manager().symbols().value(kEurUsd)->isExpanded());
         QVERIFY(m_port->calls.contains("add market EUR/GBP"));
         QTRY_COMPARE(m_backOffice->puts.size(), 1);
         QVERIFY(TradeManager::defaultLists(m_backOffice->puts.last()).value("3FX").contains("EUR/GBP"));
@@ -1255,15 +1285,15 @@ private Q_SLOTS:
         m_backOffice->putSucceeds = false;
         controller->removeSymbolModel(kEurUsd);
         QTRY_COMPARE(m_backOffice->puts.size(), 2);
-        QTRY_VERIFY(!symbolMap().value(kEurUsd)->isRemoving());
+        QTRY_VERIFY(!manager().symbols().value(kEurUsd)->isRemoving());
         QVERIFY(names(controller->useSymbolModels()).contains(kEurUsd));
         m_backOffice->putSucceeds = true;
         m_backOffice->holdPuts = true;
         controller->removeSymbolModel(kEurUsd);
-        QVERIFY(symbolMap().value(kEurUsd)->isRemoving());
+        QVERIFY(manager().symbols().value(kEurUsd)->isRemoving());
         m_backOffice->release();
         QTRY_VERIFY(!names(controller->useSymbolModels()).contains(kEurUsd));
-        QVERIFY(!symbolMap().value(kEurUsd)->isUsed());
+        QVERIFY(!manager().symbols().value(kEurUsd)->isUsed());
         QVERIFY(names(controller->unUseTradeList().first()->symbols).contains(kEurUsd));
         QVERIFY(m_port->calls.contains("remove market EUR/USD"));
         QVERIFY(!TradeManager::defaultLists(manager().symbolJson()).value("3FX").contains(kEurUsd));

@@ -202,15 +202,15 @@ private Q_SLOTS:
         QCOMPARE(names(lists->usedTradeList().first()->symbols), (QStringList{kGbpUsd, kEurUsd}));
         QCOMPARE(names(lists->favoriteListModel()->symbols), QStringList{kEurUsd});
         QCOMPARE(lists->selectedSymbol()->name(), kEurUsd);
-        QVERIFY(symbolMap().contains(QStringLiteral("XAUUSD")));
-        QVERIFY(!symbolMap().value(QStringLiteral("XAUUSD"))->isUsed());
+        QVERIFY(trades().symbols().contains(QStringLiteral("XAUUSD")));
+        QVERIFY(!trades().symbols().value(QStringLiteral("XAUUSD"))->isUsed());
 
         // The level-1 subscription reaches the server: shown, favourite, account currency.
         QTRY_VERIFY_WITH_TIMEOUT(
             subscribed(login, false).contains(kGbpUsd) && subscribed(login, false).contains(kEurUsd), 10000);
 
         // Quotes reach the one model of their symbol.
-        const SymbolModelPtr gbp = symbolMap().value(kGbpUsd);
+        const SymbolModelPtr gbp = trades().symbols().value(kGbpUsd);
         m_sim->setPrice(kGbpUsd, 1.26001, 1.26019);
         QTRY_COMPARE_WITH_TIMEOUT(gbp->bidPrice().priceText(), QStringLiteral("1.26001"), 10000);
         QCOMPARE(gbp->askPrice().priceText(), QStringLiteral("1.26019"));
@@ -326,8 +326,8 @@ private Q_SLOTS:
         QVERIFY2(shown.contains(gold) && shown.contains(kEurUsd) && !shown.contains(kGbpUsd),
                  qPrintable(shown.join(u',')));
         QCOMPARE(names(lists->favoriteListModel()->symbols), (QStringList{gold, kEurUsd}));
-        QVERIFY(symbolMap().value(gold)->isUsed());
-        QVERIFY(!symbolMap().value(kGbpUsd)->isUsed());
+        QVERIFY(trades().symbols().value(gold)->isUsed());
+        QVERIFY(!trades().symbols().value(kGbpUsd)->isUsed());
         QCOMPARE(trades().symbolJson(), edited.toVariantMap());
         QCOMPARE(m_sim->symbolLists().symbolList(login).toObject(), edited);
         // The quotes of the shown symbols are subscribed on the new session.
@@ -346,7 +346,7 @@ private Q_SLOTS:
     void symbolSettingsSchedulesAndIcons()
     {
         QVERIFY(signIn(QStringLiteral("10001")));
-        QTRY_VERIFY_WITH_TIMEOUT(symbolMap().contains(kEurUsd), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(trades().symbols().contains(kEurUsd), 10000);
 
         // The symbol's settings with its schedules, for the shown account only.
         const HttpResponse settings = QCoro::waitFor(AF::get(
@@ -379,7 +379,7 @@ private Q_SLOTS:
         QCOMPARE(passThrough(QStringLiteral("NewOrdReq")).dataMap().value("code").toInt(), 403);
 
         // The icons the symbol models point at are served, and only plain file names.
-        const SymbolImage &image = symbolMap().value(kEurUsd)->image();
+        const SymbolImage &image = trades().symbols().value(kEurUsd)->image();
         QVERIFY(!image.isSingle);
         QVERIFY(image.firstUrl.endsWith(QStringLiteral("/webtrader/symbol_icons/EUR.png")));
         QNetworkAccessManager network;
@@ -418,7 +418,7 @@ private Q_SLOTS:
             QVERIFY2(number, qPrintable(it.key()));
         }
         QTRY_VERIFY_WITH_TIMEOUT(subscribed(login, false).contains(kEurUsd), 10000);
-        const SymbolModelPtr eur = symbolMap().value(kEurUsd);
+        const SymbolModelPtr eur = trades().symbols().value(kEurUsd);
         m_sim->setPrice(kEurUsd, 1.08123, 1.08135);
         QTRY_COMPARE_WITH_TIMEOUT(eur->bid(), 1.08123, 10000);
         logOut();

@@ -9,7 +9,6 @@
 #include "business/place_orders/chart_panel_books.h"
 #include "business/sign/sign_in_view_model.h"
 #include "business/sign/ui/security/pfx_file_import_dialogs.h"
-#include "business/trade/symbol_map.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_client.h"
 #include "core/storage/database_manager.h"
@@ -36,7 +35,6 @@ void resetApplicationState()
     }
 
     // Feature state.
-    symbolMap().clear();
     SignInHelper::resetForTest();
     SignInViewModel::resetForTest();
     PFXFileImportDialogs::resetForTest();

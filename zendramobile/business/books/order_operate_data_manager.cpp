@@ -89,7 +89,7 @@ void OrderOperateDataManager::fillItems()
     const Order &o = m_order;
     const SymbolPtr &symbol = o.symbol;
     const double mid = symbol ? (symbol->bid + symbol->ask) / 2 : 0;
-    const SymbolModelPtr market = symbolMap().value(symbolNameOf(o));
+    const SymbolModelPtr market = symbolModelIn(requests().symbols(), symbolNameOf(o));
     for (OrderType type : std::as_const(m_orderTypes)) {
         for (const PlaceOrdersItemPtr &item :
              table.getItemsByBehaviorAndOrderType(BehaviorType::orderModify, type)) {

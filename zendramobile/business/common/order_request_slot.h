@@ -14,6 +14,7 @@
 class AppTimer;
 class BusinessManager;
 class Session;
+class SymbolMap;
 class TradeNoticePresenter;
 
 // The order request of the session that is waiting for its answer. The
@@ -70,6 +71,12 @@ public:
     void setBusiness(BusinessManager &business) { m_business = &business; }
     // The signed-in state the trading guard reads, the same way.
     void setSession(Session &session);
+    // The symbol map the order surfaces that are handed the slot look their
+    // symbols up in: the session's (the market watch's trade manager's),
+    // which start-up hands in the same way; a test sets its own. None until
+    // it is handed in: no symbol is known, and every order check refuses it.
+    const SymbolMap *symbols() const { return m_symbols; }
+    void setSymbols(const SymbolMap &symbols) { m_symbols = &symbols; }
     // How the trader is shown the requests' cycle and what the order surfaces
     // and the trade messages tell (the overlay, toasts, the message box, the
     // trade-message stack, sounds): the main window's presenter, which its
@@ -128,6 +135,7 @@ private:
     void dropTimer();
 
     BusinessManager *m_business = nullptr;
+    const SymbolMap *m_symbols = nullptr;
     QPointer<Session> m_signedIn;
     std::shared_ptr<TradeNoticePresenter> m_notices;
     bool m_pending = false;

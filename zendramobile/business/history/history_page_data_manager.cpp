@@ -37,7 +37,8 @@ HistoryPageDataManager::HistoryPageDataManager(ViewModelRegistry &pageModels, Bu
                                                const AppUtils &app, HttpUtils &http,
                                                const AppConfigs &configs,
                                                const SettingsDataManager &accountSettings,
-                                               const Session &session, const SpUtils &preferences,
+                                               const Session &session, const SymbolMap &symbols,
+                                               const SpUtils &preferences,
                                                std::shared_ptr<HistoryPresenter> presenter, QObject *parent)
     : QObject(parent)
     , m_pageModels(pageModels)
@@ -47,6 +48,7 @@ HistoryPageDataManager::HistoryPageDataManager(ViewModelRegistry &pageModels, Bu
     , m_configs(configs)
     , m_accountSettings(accountSettings)
     , m_session(session)
+    , m_symbols(symbols)
     , m_preferences(preferences)
     , m_presenter(std::move(presenter))
     , m_key(QStringLiteral("HistoryPageDataManager@") + QString::number(quintptr(this), 16))
@@ -77,9 +79,9 @@ void HistoryPageDataManager::initManager()
     ViewModelRegistry &registry = m_pageModels;
     m_viewModel = registry.find<HistoryTabModel>(HistoryTabModel::tag);
     if (!m_viewModel) {
-        m_viewModel =
-            registry.put(std::make_shared<HistoryTabModel>(m_business, m_accountSettings, m_session),
-                         HistoryTabModel::tag);
+        m_viewModel = registry.put(
+            std::make_shared<HistoryTabModel>(m_business, m_accountSettings, m_session, m_symbols),
+            HistoryTabModel::tag);
         m_viewModel->setupTitles(m_accountSettings.isTradeByLots());
         m_viewModel->setupDate(DateRangeType::day, AppClock::current().currentDateTime(), m_app.timezone());
         m_viewModel->initFilterSymbols();

@@ -21,6 +21,7 @@ class QNetworkAccessManager;
 class Session;
 class SettingsDataManager;
 class SpUtils;
+class SymbolMap;
 class ViewModelRegistry;
 
 // The History tab's data side: finds or makes the table model and the
@@ -44,14 +45,13 @@ public:
     // own server) and account preferences (lots or quantity). session and
     // preferences: the signed-in state (the shown account, the back-office
     // token) and the preferences store, handed to the models the manager
-    // makes. All outlive the manager. presenter: asks where the report goes
-    // and quiets the HTTP layer's toasts, handed to the models too (none: no
-    // report is saved).
+    // makes, as is symbols, the session's symbol map. All outlive the manager. presenter: asks where the
+    // report goes and quiets the HTTP layer's toasts, handed to the models too (none: no report is saved).
     HistoryPageDataManager(ViewModelRegistry &pageModels, BusinessManager *business, const AppUtils &app,
                            HttpUtils &http, const AppConfigs &configs,
                            const SettingsDataManager &accountSettings, const Session &session,
-                           const SpUtils &preferences, std::shared_ptr<HistoryPresenter> presenter,
-                           QObject *parent = nullptr);
+                           const SymbolMap &symbols, const SpUtils &preferences,
+                           std::shared_ptr<HistoryPresenter> presenter, QObject *parent = nullptr);
     ~HistoryPageDataManager() override;
 
     void initManager();
@@ -96,6 +96,7 @@ private:
     const AppConfigs &m_configs;
     const SettingsDataManager &m_accountSettings;
     const Session &m_session;
+    const SymbolMap &m_symbols;
     const SpUtils &m_preferences;
     std::shared_ptr<HistoryPresenter> m_presenter;
     QString m_key;

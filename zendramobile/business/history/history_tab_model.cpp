@@ -61,10 +61,11 @@ bool isTradeSide(HistoryOrderSide side)
 } // namespace
 
 HistoryTabModel::HistoryTabModel(BusinessManager *business, const SettingsDataManager &accountSettings,
-                                 const Session &session, QObject *parent)
+                                 const Session &session, const SymbolMap &symbols, QObject *parent)
     : MsgHistoryDataManager(business, parent)
     , m_accountSettings(accountSettings)
     , m_session(session)
+    , m_symbols(symbols)
 {}
 
 void HistoryTabModel::setupTitles(bool tradeByLot)
@@ -321,7 +322,7 @@ BookRow HistoryTabModel::movementCells(const HistoryDepositWithdrawModel &row, c
     // The lots editor's decimals of the dividend's symbol; they hold for the
     // later rows of this rebuild as well.
     const QString dividendSymbol = dividend ? dividend->symbol().value_or(QString()) : QString();
-    if (const SymbolModelPtr model = symbolMap().value(dividendSymbol); model && model->symbol()) {
+    if (const SymbolModelPtr model = m_symbols.value(dividendSymbol); model && model->symbol()) {
         m_lotsDecimals =
             LotsQtyEditorDataModel::fromSym(*model->symbol(), m_accountSettings, m_session)->decimals;
     }

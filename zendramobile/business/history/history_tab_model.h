@@ -12,6 +12,7 @@
 
 class Session;
 class SettingsDataManager;
+class SymbolMap;
 
 // The three parts of a closed trade's stop-loss/take-profit cell; a marked
 // part carries its colour (the level that closed the trade).
@@ -41,11 +42,11 @@ public:
     static inline const QString tag = QStringLiteral("_historyPageDataManager");
     static constexpr double kMinCommentWidth = 60;
 
-    // `accountSettings` and `session` (the session's account preferences and
-    // signed-in state, outliving the model) give the lots editor's decimals
-    // of a dividend's symbol.
+    // `accountSettings`, `session` and `symbols` (the session's account
+    // preferences, signed-in state and symbol map, outliving the model) give
+    // the lots editor's decimals of a dividend's symbol.
     HistoryTabModel(BusinessManager *business, const SettingsDataManager &accountSettings,
-                    const Session &session, QObject *parent = nullptr);
+                    const Session &session, const SymbolMap &symbols, QObject *parent = nullptr);
 
     // Columns (the lots column only when trading by lots), their widths and
     // sort models (none: the rows keep the order of the request).
@@ -88,6 +89,7 @@ private:
 
     const SettingsDataManager &m_accountSettings;
     const Session &m_session;
+    const SymbolMap &m_symbols;
     QList<BookTableTitleType> m_columns;
     QList<double> m_columnWidths;
     QList<ColumnSortModel> m_sortModels;

@@ -31,14 +31,14 @@ QString symbolNameOf(const SymbolPtr &record, const QString &sym)
 
 } // namespace
 
-std::optional<Order> ModifyOrder::checkedModification(TradeNoticePresenter *notices,
+std::optional<Order> ModifyOrder::checkedModification(TradeNoticePresenter *notices, const SymbolMap *symbols,
                                                       const AppConfigs &configs,
                                                       const SettingsDataManager &settings,
                                                       const Session &session, const Order &order,
                                                       std::optional<OrderType> orderType,
                                                       const PlaceOrdersItems &items)
 {
-    const SymbolModelPtr model = symbolMap().value(symbolNameOf(order.symbol, order.sym));
+    const SymbolModelPtr model = symbolModelIn(symbols, symbolNameOf(order.symbol, order.sym));
     if (!model) {
         toast(notices, kSymbolIsNull);
         return std::nullopt;
@@ -229,15 +229,15 @@ bool ModifyOrder::modifyOrder(OrderRequestSlot &requests, const AppConfigs &conf
     TradeNoticePresenter *notices = requests.notices().get();
     if (!items) {
         // The chart's drag: the order comes changed already.
-        if (!symbolMap().value(symbolNameOf(order.symbol, order.sym))) {
+        if (!symbolModelIn(requests.symbols(), symbolNameOf(order.symbol, order.sym))) {
             toast(notices, kSymbolIsNull);
             return false;
         }
         commitModifyOrder(requests, order, std::move(callback));
         return true;
     }
-    std::optional<Order> changed =
-        checkedModification(notices, configs, settings, session, order, orderType, *items);
+    std::optional<Order> changed = checkedModification(notices, requests.symbols(), configs, settings,
+                                                       session, order, orderType, *items);
     if (!changed) {
         return false;
     }
@@ -270,7 +270,7 @@ bool ModifyTicket::modifyTicket(OrderRequestSlot &requests, const Session &sessi
                                 std::optional<double> sL, std::optional<double> tP)
 {
     TradeNoticePresenter *notices = requests.notices().get();
-    const SymbolModelPtr model = symbolMap().value(symbolNameOf(ticket.symbol, ticket.sym));
+    const SymbolModelPtr model = symbolModelIn(requests.symbols(), symbolNameOf(ticket.symbol, ticket.sym));
     if (!model) {
         toast(notices, kSymbolIsNull);
         return false;

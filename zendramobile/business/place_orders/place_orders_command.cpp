@@ -22,13 +22,11 @@
 
 using namespace OrderEntryChecks;
 
-std::optional<PlaceOrderArgs> PlaceOrdersCommand::argsFromDataModel(TradeNoticePresenter *notices,
-                                                                    const SettingsDataManager &settings,
-                                                                    const Session &session,
-                                                                    const PlaceOrdersDataModel &dataModel,
-                                                                    const QString &symbol, OrderSide side)
+std::optional<PlaceOrderArgs> PlaceOrdersCommand::argsFromDataModel(
+    TradeNoticePresenter *notices, const SymbolMap *symbols, const SettingsDataManager &settings,
+    const Session &session, const PlaceOrdersDataModel &dataModel, const QString &symbol, OrderSide side)
 {
-    const SymbolModelPtr model = symbolMap().value(symbol);
+    const SymbolModelPtr model = symbolModelIn(symbols, symbol);
     if (!model) {
         toast(notices, kSymbolIsNull);
         return std::nullopt;
@@ -106,7 +104,7 @@ void PlaceOrdersCommand::placeOrderByDataModel(const PlaceOrdersDataModel &dataM
                                                OrderSide side)
 {
     std::optional<PlaceOrderArgs> args =
-        argsFromDataModel(slotNotices(), m_settings, m_session, dataModel, symbol, side);
+        argsFromDataModel(slotNotices(), slotSymbols(), m_settings, m_session, dataModel, symbol, side);
     if (!args) {
         return;
     }
@@ -120,7 +118,7 @@ std::optional<PlaceOrderRequest> PlaceOrdersCommand::validate(PlaceOrderArgs arg
         return std::nullopt;
     }
     TradeNoticePresenter *notices = slotNotices();
-    const SymbolModelPtr model = symbolMap().value(args.symbol);
+    const SymbolModelPtr model = symbolModelIn(slotSymbols(), args.symbol);
     if (!model || !model->symbol()) {
         toast(notices, kSymbolIsNull);
         return std::nullopt;
@@ -267,7 +265,7 @@ void PlaceOrdersCommand::placeOrderBy(PlaceOrderArgs args)
     if (!request) {
         return;
     }
-    const SymbolModelPtr model = symbolMap().value(symbolName);
+    const SymbolModelPtr model = symbolModelIn(slotSymbols(), symbolName);
     const std::optional<QString> hint = model ? fillsAtOnceHint(*request, *model) : std::nullopt;
     if (!needDialog && !hint) {
         if (m_requests) {
@@ -342,6 +340,11 @@ QString PlaceOrdersCommand::confirmationText(const PlaceOrderRequest &request)
 TradeNoticePresenter *PlaceOrdersCommand::slotNotices() const
 {
     return m_requests ? m_requests->notices().get() : nullptr;
+}
+
+const SymbolMap *PlaceOrdersCommand::slotSymbols() const
+{
+    return m_requests ? m_requests->symbols() : nullptr;
 }
 
 void PlaceOrdersCommand::execute(OrderRequestSlot &requests, const OrderDraft &draft)

@@ -22,6 +22,7 @@ class LotsQtyEditorDataModel;
 class PlaceOrdersPresenter;
 class Session;
 class SettingsDataManager;
+class SymbolMap;
 class SymbolModel;
 class TradeNoticePresenter;
 
@@ -73,11 +74,12 @@ struct PlaceOrderRequest
 // centred toast for the amount limits and an unknown symbol, the message box
 // for missing or wrong prices and a zero amount, the trading guard's own
 // alert for an account that may not trade. Holds no state but the
-// order-request slot its requests go through, the account's preferences
-// (the confirm setting and the lots switch) and the signed-in state (the
-// account and its minimum quantity) it reads, and the order entry's
-// presenter that asks for the confirmation and shows the trading guard's
-// refusal (the session's; none: nothing is asked, see PlaceOrdersPresenter).
+// order-request slot its requests go through (whose symbol map it looks the
+// symbol up in), the account's preferences (the confirm setting and the lots
+// switch) and the signed-in state (the account and its minimum quantity) it
+// reads, and the order entry's presenter that asks for the confirmation and
+// shows the trading guard's refusal (the session's; none: nothing is asked,
+// see PlaceOrdersPresenter).
 class PlaceOrdersCommand
 {
 public:
@@ -111,18 +113,19 @@ public:
     executePlaceOrderInterFace(OrderRequestSlot &requests, OrderDraft draft);
 
     // The arguments placeOrderByDataModel reads from the fields, without the
-    // confirm setting; none when the symbol is unknown (toast shown through
-    // `notices`; none: only logged).
-    static std::optional<PlaceOrderArgs> argsFromDataModel(TradeNoticePresenter *notices,
-                                                           const SettingsDataManager &settings,
-                                                           const Session &session,
-                                                           const PlaceOrdersDataModel &dataModel,
-                                                           const QString &symbol, OrderSide side);
+    // confirm setting; none when the symbol is not in `symbols` (none: no
+    // symbol is known; toast shown through `notices`; none: only logged).
+    static std::optional<PlaceOrderArgs>
+    argsFromDataModel(TradeNoticePresenter *notices, const SymbolMap *symbols,
+                      const SettingsDataManager &settings, const Session &session,
+                      const PlaceOrdersDataModel &dataModel, const QString &symbol, OrderSide side);
 
 private:
     static void execute(OrderRequestSlot &requests, const OrderDraft &draft);
     // Where the refusals are shown: the notices of the slot, while it is there.
     TradeNoticePresenter *slotNotices() const;
+    // The symbol map of the slot, while it is there.
+    const SymbolMap *slotSymbols() const;
 
     QPointer<OrderRequestSlot> m_requests;
     const SettingsDataManager &m_settings;

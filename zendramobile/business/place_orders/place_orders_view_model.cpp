@@ -332,7 +332,7 @@ std::shared_ptr<PlaceOrdersObserver> TradeDetailDataManager::addObserverInstance
 
 void TradeDetailDataManager::initPlaceOrdersItems(const QString &symbol)
 {
-    const SymbolModelPtr model = symbolMap().value(symbol);
+    const SymbolModelPtr model = symbolModelIn(requests().symbols(), symbol);
     const int digits = model ? model->digits() : 0;
     const Decimal offset = Decimal::fromUnits(accountSettings().priceIncrementOrDefault(),
                                               model ? std::max(model->pipDecimals(), 0) : 0);

@@ -43,6 +43,7 @@ class SettingsDataManager;
 class SettingsPresenter;
 class SignInPresenter;
 class SpUtils;
+class SymbolMap;
 class TradeManager;
 class TradeMessageManagerInterface;
 class TradeMessageSink;
@@ -149,6 +150,11 @@ struct SessionContext
     // start-up owns and sets here, for the depth view, the order messages and
     // the price alerts; a test that makes those sets its own.
     TradeManager *trades = nullptr;
+    // The symbol models of the listed dictionary by name: the trade manager's
+    // map, which start-up sets here (and on the order-request slot, for the
+    // order surfaces), for the history's page; a test that makes that page or
+    // the order panels through the context sets its own.
+    SymbolMap *symbols = nullptr;
     // The connectivity observer and the HTTP layer's toast switch, which
     // start-up owns and sets here, for the presenters and views that turn the
     // toasts off around requests reporting their own failures; none in a test

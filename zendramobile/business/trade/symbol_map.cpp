@@ -95,11 +95,3 @@ void SymbolMap::forget(const SymbolModel *model)
         m_byPlace[size_t(place)] = nullptr;
     }
 }
-
-SymbolMap &symbolMap()
-{
-    // Never destroyed: the main window's data, held by a process-wide object
-    // made before this map, still clears it while the program exits.
-    static SymbolMap *const map = new SymbolMap;
-    return *map;
-}

@@ -9,13 +9,17 @@
 
 #include <vector>
 
-// The global map from symbol name to its one SymbolModel, empty at start. The
-// symbol lists fill it whenever they build their tabs (a model replaces any
-// of the same name) and empty it when a new symbol dictionary arrives or the
-// lists are cleared while nobody is signed in. Readers look a name up and
-// treat a missing entry as a symbol without quotes:
+// The map from symbol name to its one SymbolModel, empty at start. The
+// session's is the market watch's trade manager's (TradeManager::symbols()),
+// which start-up also sets in the session context (SessionContext::symbols)
+// and on its order-request slot (OrderRequestSlot::symbols) for the order
+// surfaces; every reader is handed it. The symbol lists fill it whenever they
+// build their tabs (a model replaces any of the same name) and empty it when
+// a new symbol dictionary arrives or the lists are cleared while nobody is
+// signed in. Readers look a name up and treat a missing entry as a symbol
+// without quotes:
 //
-//     if (const SymbolModelPtr model = symbolMap().value(name)) { ... model->bid() ... }
+//     if (const SymbolModelPtr model = symbols.value(name)) { ... model->bid() ... }
 //
 // changed() tells that entries were added, replaced or removed (never per
 // quote, once per list inserted together).
@@ -55,4 +59,8 @@ private:
     std::vector<SymbolModel *> m_byPlace;
 };
 
-SymbolMap &symbolMap();
+// The model of `name` in `symbols`; none without a map, as for an unknown name.
+inline SymbolModelPtr symbolModelIn(const SymbolMap *symbols, const QString &name)
+{
+    return symbols ? symbols->value(name) : nullptr;
+}

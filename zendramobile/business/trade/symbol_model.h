@@ -87,7 +87,7 @@ public:
 };
 
 // The market watch's live view of one symbol. One object per symbol name
-// lives in symbolMap() (symbol_map.h); every quote updates it in place and
+// lives in the session's SymbolMap (symbol_map.h); every quote updates it in place and
 // every view, order panel and book that shows the symbol reads that same
 // object, so nothing copies it. Identity is serial() (never the address).
 //

@@ -117,6 +117,7 @@ TradeListViewModel::TradeListViewModel(Callback callback, SymbolModelChanges &sy
     , m_symbolChanges(symbolChanges)
     , m_quotes(quotes)
     , m_trades(trades)
+    , m_symbols(trades.symbols())
     , m_connection(connection)
     , m_configs(configs)
     , m_session(session)
@@ -163,7 +164,7 @@ QString TradeListViewModel::busKey() const
 
 void TradeListViewModel::onSymbolList(const QList<SymbolPtr> &symbols)
 {
-    symbolMap().clear();
+    m_symbols.clear();
     const quint64 listing = ++m_listing;
     m_listedSymbols.clear();
     m_listedModels.clear();
@@ -482,7 +483,7 @@ void TradeListViewModel::runBuild(quint64 serial)
     while (build.step != Build::Step::done) {
         switch (build.step) {
         case Build::Step::subscribe:
-            symbolMap().insertAll(build.models);
+            m_symbols.insertAll(build.models);
             if (!build.fromCache) {
                 manager().port().initSymNamesMap({{EssentialSymbolType::market, build.market},
                                                   {EssentialSymbolType::favorite, build.favorite},
@@ -680,7 +681,7 @@ void TradeListViewModel::updateFav()
     const TradeListModelPtr &favorites = usedTabs.first();
     favorites->symbols.clear();
     for (const QString &name : std::as_const(manager().favoritesArr())) {
-        if (const SymbolModelPtr model = symbolMap().value(name)) {
+        if (const SymbolModelPtr model = m_symbols.value(name)) {
             favorites->symbols.append(model);
         }
     }
@@ -699,7 +700,7 @@ void TradeListViewModel::clear()
     m_throttle->cancel();
     clearTradeList();
     if (!m_session.isLogin()) {
-        symbolMap().clear();
+        m_symbols.clear();
     }
 }
 
@@ -707,7 +708,7 @@ void TradeListViewModel::clear()
 
 void TradeListViewModel::onQuote(const MarketData &data)
 {
-    SymbolModel *const model = symbolMap().modelOf(data.symbol);
+    SymbolModel *const model = m_symbols.modelOf(data.symbol);
     if (model) {
         model->update(data);
     }

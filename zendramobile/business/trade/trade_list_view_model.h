@@ -22,16 +22,18 @@ class AppConfigs;
 class ConnectedStatusCode;
 class QuoteHub;
 class Session;
+class SymbolMap;
 class SymbolModelChanges;
 class TradeManager;
 
 // The account's symbol lists: turns the trading server's symbol dictionary
 // and the account's symbol-list JSON into the market-watch tabs, one list of
 // tabs in use (the shown symbols, favourites tab in front) and one of tabs
-// holding the hidden symbols. It places every model into symbolMap(),
-// subscribes the level-1 quotes of the shown, favourite and account-currency
-// symbols, and feeds every quote into its symbol's model (onQuote). Before
-// the server answers it draws the tabs from the symbol cache.
+// holding the hidden symbols. It places every model into its trade manager's
+// symbol map, subscribes the level-1 quotes of the shown, favourite and
+// account-currency symbols, and feeds every quote into its symbol's model
+// (onQuote). Before the server answers it draws the tabs from the symbol
+// cache.
 //
 // Made and owned by the market-watch controller; `callback` is told true
 // each time the tabs were rebuilt (and when an empty dictionary arrived).
@@ -76,7 +78,7 @@ public:
     // TradeManager's update callback: refills the favourites when they
     // changed and notifies every tab in use.
     void updateData();
-    // Stops listening and empties the tabs (and symbolMap() when nobody is signed in).
+    // Stops listening and empties the tabs (and the symbol map when nobody is signed in).
     void clear();
 
     // ---- what the lists react to -------------------------------------------------------
@@ -151,6 +153,8 @@ private:
     SymbolModelChanges &m_symbolChanges;
     QuoteHub &m_quotes;
     TradeManager &m_trades;
+    // The trade manager's, read per quote.
+    SymbolMap &m_symbols;
     ConnectedStatusCode &m_connection;
     const AppConfigs &m_configs;
     const Session &m_session;

@@ -1,7 +1,6 @@
 #include "business/trade/trade_manager.h"
 
 #include "business/trade/symbol_list_back_office.h"
-#include "business/trade/symbol_map.h"
 #include "business/trade/trade_client_port.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/log_utils.h"
@@ -44,7 +43,7 @@ TradeClientPort &TradeManager::port() const
 QCoro::Task<> TradeManager::subscribeMarketDataForDesktop(QString name, qint64 timeStamp, bool force)
 {
     m_l2SubscribeFailed = false;
-    const SymbolModelPtr model = symbolMap().value(name);
+    const SymbolModelPtr model = m_symbols.value(name);
     const SymbolPtr symbol = model ? model->symbol() : nullptr;
     if (!symbol) {
         co_return;
@@ -82,7 +81,7 @@ QCoro::Task<> TradeManager::unSubscribeMarketDataForDesktop()
     if (!m_marketController || !m_marketController->symbol) {
         co_return;
     }
-    const SymbolModelPtr model = symbolMap().value(*m_marketController->symbol);
+    const SymbolModelPtr model = m_symbols.value(*m_marketController->symbol);
     const SymbolPtr symbol = model ? model->symbol() : nullptr;
     if (!symbol) {
         co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "business/trade/market_controller.h"
+#include "business/trade/symbol_map.h"
 #include "business/trade/trade_list_model.h"
 #include "zendra_mds/business/market_data.h"
 
@@ -32,6 +33,9 @@ class TradeClientPort;
 // sign-out), and hands it to the market watch's registration, the depth
 // view, the order messages and the price alerts. It holds:
 //
+// - the symbol map (`symbols()`), which the trade lists fill and clear and
+//   start-up hands, through the context, to the order surfaces, the books,
+//   the alerts and the history;
 // - the one depth subscription: at most one symbol's order book is
 //   subscribed, in `marketController()`, which the depth view reads;
 //       co_await trades.subscribeMarketDataForDesktop(name, viewStamp, false);
@@ -72,6 +76,10 @@ public:
     void setClientPort(std::shared_ptr<TradeClientPort> port);
     void setBackOffice(std::shared_ptr<SymbolListBackOffice> backOffice);
     TradeClientPort &port() const;
+
+    // The names' symbol models of the listed dictionary.
+    SymbolMap &symbols() { return m_symbols; }
+    const SymbolMap &symbols() const { return m_symbols; }
 
     // ---- tabs and flags --------------------------------------------------------------
     QList<TradeListModelPtr> tradeLists;
@@ -218,6 +226,7 @@ private:
     void startQueuedUpload(QueuedUpload upload);
     QCoro::Task<> runUpload(QVariantMap json, quint64 version, std::function<void(bool)> callBack);
 
+    SymbolMap m_symbols;
     std::shared_ptr<TradeClientPort> m_port;
     std::shared_ptr<SymbolListBackOffice> m_backOffice;
     NetWorkUtils *m_network = nullptr;

@@ -6,7 +6,6 @@
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
 #include "business/trade/cache_symbol_model.h"
-#include "business/trade/symbol_map.h"
 #include "business/trade/trade_manager.h"
 #include "business/trade/trade_view_model.h"
 
@@ -27,7 +26,7 @@ QString defaultSymbolName(const TradeManager &trades)
             return tab->symbols.first()->name();
         }
     }
-    const QStringList names = symbolMap().keys();
+    const QStringList names = trades.symbols().keys();
     return names.isEmpty() ? QString() : names.first();
 }
 
@@ -66,8 +65,8 @@ void TradeRegistration::install(SessionContext &context, BusinessManager &busine
         controller->onReady();
         return controller;
     });
-    business.setSymbolMapLookup([](const QString &name) -> SymbolPtr {
-        const SymbolModelPtr model = symbolMap().value(name);
+    business.setSymbolMapLookup([&trades](const QString &name) -> SymbolPtr {
+        const SymbolModelPtr model = trades.symbols().value(name);
         return model ? model->symbol() : nullptr;
     });
     MainChartHooks &chart = context.mainChart;
@@ -98,8 +97,8 @@ void TradeRegistration::install(SessionContext &context, BusinessManager &busine
     titleBar.currentTradeSymbols = [&context] {
         return currentTradeSymbols(context.globalData);
     };
-    titleBar.isInSymbolMap = [](const QString &name) {
-        return symbolMap().contains(name);
+    titleBar.isInSymbolMap = [&trades](const QString &name) {
+        return trades.symbols().contains(name);
     };
     context.logout.clearTradeManager = [&trades] {
         trades.clear();

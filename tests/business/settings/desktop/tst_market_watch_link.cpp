@@ -96,7 +96,6 @@ private Q_SLOTS:
         m_trades = std::make_unique<TradeManager>(m_port, m_http, session, m_store->store());
         m_backOffice = std::make_shared<FakeSymbolListBackOffice>();
         m_trades->setBackOffice(m_backOffice);
-        symbolMap().clear();
         m_context.session = &session;
         m_context.preferencesStore = &m_store->store();
         m_context.configs = &m_configs;
@@ -111,7 +110,6 @@ private Q_SLOTS:
         m_context.globalData.endSession();
         m_context.marketWatch = {};
         m_trades.reset();
-        symbolMap().clear();
         businessEventBus().resetForTest();
         AppClock::install(nullptr);
         m_clock.reset();
@@ -159,9 +157,9 @@ private Q_SLOTS:
         const TradeListModelPtr fx = controller->usedTradeList().value(0);
         QCOMPARE(fx->sortKey(), u"3FX"_s);
         QCOMPARE(namesOf(fx->symbols), QStringList{u"EUR/USD"_s});
-        QVERIFY(!symbolMap().value(u"GBP/USD"_s)->isUsed());
-        QVERIFY(!symbolMap().value(u"XAU/USD"_s)->isUsed());
-        QVERIFY(symbolMap().value(u"EUR/USD"_s)->isUsed());
+        QVERIFY(!m_trades->symbols().value(u"GBP/USD"_s)->isUsed());
+        QVERIFY(!m_trades->symbols().value(u"XAU/USD"_s)->isUsed());
+        QVERIFY(m_trades->symbols().value(u"EUR/USD"_s)->isUsed());
         bool hiddenHasIt = false;
         for (const TradeListModelPtr &tab : controller->unUseTradeList()) {
             hiddenHasIt = hiddenHasIt || namesOf(tab->symbols).contains(u"GBP/USD"_s);

@@ -108,10 +108,12 @@ void PriceAlertDropDownMenu::mousePressEvent(QMouseEvent *event)
 
 PriceAlertSymbolSelector::PriceAlertSymbolSelector(const QString &symName,
                                                    std::function<void(const QString &)> onChosen,
-                                                   const MainChartHooks *chartHooks, QWidget *parent)
+                                                   const MainChartHooks *chartHooks, const SymbolMap *symbols,
+                                                   QWidget *parent)
     : QWidget(parent)
     , m_onChosen(std::move(onChosen))
     , m_chartHooks(chartHooks)
+    , m_symbols(symbols)
 {
     setFixedHeight(32);
     auto *line = new QHBoxLayout(this);
@@ -151,7 +153,9 @@ void PriceAlertSymbolSelector::mousePressEvent(QMouseEvent *event)
         return;
     }
     const bool tabsInUse = m_chartHooks && m_chartHooks->allSymbolNameList;
-    const QStringList names = tabsInUse ? m_chartHooks->allSymbolNameList() : symbolMap().keys();
+    const QStringList names = tabsInUse   ? m_chartHooks->allSymbolNameList()
+                              : m_symbols ? m_symbols->keys()
+                                          : QStringList();
     auto *picker = new ListSearchWidget({.items = names,
                                          .selectedItem = m_name->text(),
                                          .onSelected =
@@ -241,7 +245,7 @@ int PriceAlertAddWidget::priceDecimals() const
     const BusinessManager *business = m_args.manager ? m_args.manager->business() : nullptr;
     if (const SymbolPtr symbol = business ? business->findSymByName(m_symName) : nullptr) {
         digits = symbol->dec;
-    } else if (const SymbolModelPtr model = symbolMap().value(m_symName)) {
+    } else if (const SymbolModelPtr model = symbolModelIn(m_args.symbols, m_symName)) {
         digits = model->digits();
     }
     if (digits == 0 && m_args.accountSettings.isTradeByLots()) {
@@ -254,7 +258,7 @@ void PriceAlertAddWidget::fillPrice(bool fromArgument)
 {
     if (fromArgument && m_args.price) {
         m_priceText = NumberFormat::shortest(*m_args.price);
-    } else if (const SymbolModelPtr model = symbolMap().value(m_symName)) {
+    } else if (const SymbolModelPtr model = symbolModelIn(m_args.symbols, m_symName)) {
         m_priceText =
             m_quotes == PriceAlertQuotes::ask ? model->askPrice().priceText() : model->bidPrice().priceText();
     } else {
@@ -301,10 +305,11 @@ void PriceAlertAddWidget::build()
     m_column->addWidget(titleRow);
 
     m_selector = new PriceAlertSymbolSelector(
-        m_symName, [this](const QString &name) { chooseSymbol(name); }, m_args.chartHooks, m_body);
+        m_symName, [this](const QString &name) { chooseSymbol(name); }, m_args.chartHooks, m_args.symbols,
+        m_body);
     m_column->addWidget(m_selector);
 
-    if (const SymbolModelPtr model = symbolMap().value(m_symName)) {
+    if (const SymbolModelPtr model = symbolModelIn(m_args.symbols, m_symName)) {
         m_prices = new PlaceOrdersViewWidget(
             model, {.pathMode = MarketCustomPathMode::trade, .showSpread = true, .buySellTitles = true},
             m_body);

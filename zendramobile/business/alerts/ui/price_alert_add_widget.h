@@ -22,6 +22,7 @@ class QLabel;
 class QVBoxLayout;
 class SettingsDataManager;
 class StepperOperateWidget;
+class SymbolMap;
 
 // A box of the given width showing the chosen text and the drop-down image;
 // a tap lists the items under it, a choice tells the callback its index.
@@ -52,9 +53,11 @@ class PriceAlertSymbolSelector : public QWidget
     Q_OBJECT
 public:
     // The list offers the symbols of the market-watch tabs in use
-    // (MainChartHooks::allSymbolNameList), or every known symbol without them.
+    // (MainChartHooks::allSymbolNameList), or without them every symbol of
+    // `symbols` (the session's map; none: no symbol).
     PriceAlertSymbolSelector(const QString &symName, std::function<void(const QString &)> onChosen,
-                             const MainChartHooks *chartHooks, QWidget *parent = nullptr);
+                             const MainChartHooks *chartHooks, const SymbolMap *symbols,
+                             QWidget *parent = nullptr);
 
     QString symName() const;
     // What a choice of item k of the list does.
@@ -68,6 +71,7 @@ protected:
 private:
     std::function<void(const QString &)> m_onChosen;
     const MainChartHooks *m_chartHooks;
+    const SymbolMap *m_symbols;
     QLabel *m_name = nullptr;
     QPointer<QWidget> m_picker;
 };
@@ -94,6 +98,9 @@ public:
         // The session's account preferences (lots or quantity); they outlive
         // the dialog.
         const SettingsDataManager &accountSettings;
+        // The session's symbol map, for the prices, the decimals and the
+        // symbol list; it outlives the dialog. None: no symbol has prices.
+        const SymbolMap *symbols = nullptr;
     };
 
     static constexpr int kWidth = 400;

@@ -4,6 +4,7 @@
 #include "business/alerts/ui/price_alert_add_widget.h"
 #include "business/books/book_panel_view_model.h"
 #include "business/shell/global_data_manager.h"
+#include "business/trade/trade_manager.h"
 #include "core/languages/message_utils.h"
 #include "core/utils/number_format.h"
 #include "res/asset_image.h"
@@ -45,12 +46,14 @@ QWidget *divider(QWidget *parent)
 PriceAlertsItemWidget::PriceAlertsItemWidget(PriceAlertPtr alert,
                                              std::shared_ptr<PriceAlertDataManager> manager,
                                              const MainChartHooks *chartHooks,
-                                             const SettingsDataManager &accountSettings, QWidget *parent)
+                                             const SettingsDataManager &accountSettings,
+                                             const SymbolMap *symbols, QWidget *parent)
     : QWidget(parent)
     , m_alert(std::move(alert))
     , m_manager(std::move(manager))
     , m_chartHooks(chartHooks)
     , m_accountSettings(accountSettings)
+    , m_symbols(symbols)
 {
     setObjectName(QStringLiteral("priceAlertRow"));
     auto *column = new QVBoxLayout(this);
@@ -110,7 +113,8 @@ PriceAlertsItemWidget::PriceAlertsItemWidget(PriceAlertPtr alert,
                                                                        .price = model->price,
                                                                        .chartHooks = m_chartHooks,
                                                                        .manager = m_manager,
-                                                                       .accountSettings = m_accountSettings});
+                                                                       .accountSettings = m_accountSettings,
+                                                                       .symbols = m_symbols});
                                   }},
                              this);
     m_edit->setObjectName(QStringLiteral("priceAlertEdit"));
@@ -179,19 +183,20 @@ PriceAlertPageView::PriceAlertPageView(GlobalDataManager &global, const Settings
     searchIcon->setObjectName(QStringLiteral("priceAlertSearchIcon"));
     m_search->addAction(searchIcon, QLineEdit::TrailingPosition);
     connect(m_search, &QLineEdit::textChanged, this, &PriceAlertPageView::rebuildRows);
-    m_create = new CommonHoverButton({.width = 190,
-                                      .height = 30,
-                                      .onTap =
-                                          [this] {
-                                              PriceAlertAddWidget::open(
-                                                  this, {.symName = proposedSymbol(),
-                                                         .quotes = PriceAlertQuotes::bid,
-                                                         .compare = PriceAlertCompare::greater,
-                                                         .chartHooks = m_chartHooks,
-                                                         .manager = m_manager,
-                                                         .accountSettings = m_accountSettings});
-                                          }},
-                                     header);
+    m_create =
+        new CommonHoverButton({.width = 190,
+                               .height = 30,
+                               .onTap =
+                                   [this] {
+                                       PriceAlertAddWidget::open(this, {.symName = proposedSymbol(),
+                                                                        .quotes = PriceAlertQuotes::bid,
+                                                                        .compare = PriceAlertCompare::greater,
+                                                                        .chartHooks = m_chartHooks,
+                                                                        .manager = m_manager,
+                                                                        .accountSettings = m_accountSettings,
+                                                                        .symbols = symbols()});
+                                   }},
+                              header);
     m_create->setObjectName(QStringLiteral("priceAlertCreate"));
     headerLine->addWidget(m_search);
     headerLine->addStretch(1);
@@ -263,6 +268,11 @@ QString PriceAlertPageView::proposedSymbol() const
     return m_trades ? PriceAlertDataManager::defaultSymbol(*m_trades) : QString();
 }
 
+const SymbolMap *PriceAlertPageView::symbols() const
+{
+    return m_trades ? &m_trades->symbols() : nullptr;
+}
+
 PriceAlertPageView::~PriceAlertPageView()
 {
     if (m_panel && !m_global.keepPageManagers) {
@@ -294,7 +304,8 @@ void PriceAlertPageView::rebuildRows()
         if (!PriceAlertDataManager::searchResult(*alert, search)) {
             continue;
         }
-        auto *row = new PriceAlertsItemWidget(alert, m_manager, m_chartHooks, m_accountSettings, m_rowsBox);
+        auto *row = new PriceAlertsItemWidget(alert, m_manager, m_chartHooks, m_accountSettings, symbols(),
+                                              m_rowsBox);
         m_rowsLayout->insertWidget(at++, row);
         m_rowById.insert(alert->id, row);
     }

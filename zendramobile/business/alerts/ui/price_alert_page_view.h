@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 class SettingsDataManager;
+class SymbolMap;
 class TradeManager;
 
 // One alert of the Price alerts page: the state button and symbol, the
@@ -28,11 +29,12 @@ class PriceAlertsItemWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // The hooks (the session's, may be nullptr) and the account's
-    // preferences (the session's) go to the edit dialog.
+    // The hooks (the session's, may be nullptr), the account's preferences
+    // (the session's) and the symbol map (the session's, may be nullptr) go
+    // to the edit dialog.
     PriceAlertsItemWidget(PriceAlertPtr alert, std::shared_ptr<PriceAlertDataManager> manager,
                           const MainChartHooks *chartHooks, const SettingsDataManager &accountSettings,
-                          QWidget *parent = nullptr);
+                          const SymbolMap *symbols, QWidget *parent = nullptr);
 
     const PriceAlertPtr &alert() const { return m_alert; }
     HoverImageWidget *stateButton() const { return m_state; }
@@ -47,6 +49,7 @@ private:
     std::shared_ptr<PriceAlertDataManager> m_manager;
     const MainChartHooks *m_chartHooks;
     const SettingsDataManager &m_accountSettings;
+    const SymbolMap *m_symbols;
     HoverImageWidget *m_state = nullptr;
     HoverImageWidget *m_edit = nullptr;
     HoverImageWidget *m_delete = nullptr;
@@ -67,7 +70,8 @@ public:
     // chart hooks are the session's too (their symbol list goes to the
     // dialogs); without them the dialogs offer every known symbol. The
     // session's `trades` hold the market-watch tabs a new alert's symbol is
-    // proposed from; without them none is proposed. The account's
+    // proposed from and the symbol map the dialogs read; without them none is
+    // proposed and the dialogs know no symbol. The account's
     // preferences are the session's; the dialogs read them.
     PriceAlertPageView(GlobalDataManager &global, const SettingsDataManager &accountSettings,
                        QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr,
@@ -83,6 +87,8 @@ public:
 private:
     // The symbol a new alert starts with (none without the session's trade manager).
     QString proposedSymbol() const;
+    // The symbol map of the session's trade manager, for the dialogs (none without it).
+    const SymbolMap *symbols() const;
     void rebuildRows();
     void retranslate();
     void applyTheme();

@@ -49,10 +49,10 @@ bool nativeServer(const AppConfigs &configs)
 }
 
 // The live model of a symbol for the price tiles; a blank one when the
-// market watch does not know the symbol.
-std::shared_ptr<SymbolModel> tileModel(const QString &symbol)
+// market watch's symbol map (the slot's) does not know the symbol.
+std::shared_ptr<SymbolModel> tileModel(const SymbolMap *symbols, const QString &symbol)
 {
-    if (const SymbolModelPtr model = symbolMap().value(symbol)) {
+    if (const SymbolModelPtr model = symbolModelIn(symbols, symbol)) {
         return model;
     }
     return std::make_shared<SymbolModel>();
@@ -62,7 +62,8 @@ std::shared_ptr<SymbolModel> tileModel(const QString &symbol)
 void addSymbolLine(QVBoxLayout *column, const QString &symbol, const SettingsWindowHooks *settingsWindow,
                    QWidget *parent)
 {
-    column->addWidget(new OrderSymbolSelectorWidget(symbol, {}, false, parent, settingsWindow));
+    // Disabled: it opens no list, so it is handed no symbol map.
+    column->addWidget(new OrderSymbolSelectorWidget(symbol, nullptr, {}, false, parent, settingsWindow));
     column->addWidget(MovableTabPanel::separator(parent));
 }
 
@@ -92,7 +93,8 @@ QWidget *indented(QWidget *child, int start)
 }
 
 // The display-only quote of the symbol above a form.
-PlaceOrdersViewWidget *quoteDisplay(const QString &symbol, bool showSpread, QWidget *parent)
+PlaceOrdersViewWidget *quoteDisplay(const SymbolMap *symbols, const QString &symbol, bool showSpread,
+                                    QWidget *parent)
 {
     PlaceOrdersViewArgs quote;
     quote.disableType = PlaceOrderButtonDisableType::noClickAndHover;
@@ -100,7 +102,7 @@ PlaceOrdersViewWidget *quoteDisplay(const QString &symbol, bool showSpread, QWid
     quote.showDivider = false;
     quote.buySellTitles = false;
     quote.bottomPadding = 10;
-    auto *widget = new PlaceOrdersViewWidget(tileModel(symbol), quote, parent);
+    auto *widget = new PlaceOrdersViewWidget(tileModel(symbols, symbol), quote, parent);
     widget->setObjectName(QStringLiteral("quoteDisplay"));
     return widget;
 }
@@ -171,7 +173,7 @@ void OrderModifyFormWidget::build(double marginRate)
     if (market) {
         column->addSpacing(8);
     } else {
-        column->addWidget(quoteDisplay(symbol, true, this));
+        column->addWidget(quoteDisplay(m_manager->requests().symbols(), symbol, true, this));
         column->addSpacing(16);
     }
 
@@ -179,6 +181,7 @@ void OrderModifyFormWidget::build(double marginRate)
     OrderLotAndSlippageArgs lots;
     lots.symbol = symbol;
     lots.business = business;
+    lots.symbols = m_manager->requests().symbols();
     lots.quantityItem = item(PlaceOrdersItemType::quantity);
     if (market) {
         lots.slippageItem = item(PlaceOrdersItemType::slippage);
@@ -202,6 +205,7 @@ void OrderModifyFormWidget::build(double marginRate)
         StepperOperateRowArgs row;
         row.title = Message::text(key);
         row.symbol = symbol;
+        row.symbols = m_manager->requests().symbols();
         row.itemModel = item(type);
         row.content = row.itemModel ? row.itemModel->number : std::nullopt;
         row.styleType = StepperOperateStyleType::enable;
@@ -247,6 +251,7 @@ void OrderModifyFormWidget::build(double marginRate)
     OrderSlTpDoneArgs slTp;
     slTp.symbol = symbol;
     slTp.business = business;
+    slTp.symbols = m_manager->requests().symbols();
     slTp.slItem = item(PlaceOrdersItemType::sl);
     slTp.tpItem = item(PlaceOrdersItemType::tp);
     slTp.showHeader = true;
@@ -306,7 +311,7 @@ void OrderModifyFormWidget::build(double marginRate)
         buttons.onTap = [this](TradingType side) {
             press(side == TradingType::buy ? OrderSide::buy : OrderSide::sell);
         };
-        m_prices = new PlaceOrdersViewWidget(tileModel(symbol), buttons);
+        m_prices = new PlaceOrdersViewWidget(tileModel(m_manager->requests().symbols(), symbol), buttons);
         m_prices->setObjectName(QStringLiteral("tradingButtons"));
         m_lots->addChild(m_prices);
     } else {
@@ -423,7 +428,7 @@ TicketModifyWidget::TicketModifyWidget(OrderRequestSlot &requests, QuoteHub &quo
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     addSymbolLine(column, symbol, m_settingsWindow, content);
-    column->addWidget(quoteDisplay(symbol, false, content));
+    column->addWidget(quoteDisplay(m_manager->requests().symbols(), symbol, false, content));
 
     // The size, shown only.
     const bool byLots = settings.isTradeByLots();
@@ -462,6 +467,7 @@ TicketModifyWidget::TicketModifyWidget(OrderRequestSlot &requests, QuoteHub &quo
     StepperOperateRowArgs open;
     open.title = Message::text(QStringLiteral("open_price"));
     open.symbol = symbol;
+    open.symbols = requests.symbols();
     open.itemModel = item(PlaceOrdersItemType::openPrice);
     open.content = open.itemModel ? open.itemModel->number : std::nullopt;
     open.styleType = StepperOperateStyleType::disable;
@@ -475,6 +481,7 @@ TicketModifyWidget::TicketModifyWidget(OrderRequestSlot &requests, QuoteHub &quo
     OrderSlTpDoneArgs slTp;
     slTp.symbol = symbol;
     slTp.business = requests.business();
+    slTp.symbols = requests.symbols();
     slTp.slItem = item(PlaceOrdersItemType::sl);
     slTp.tpItem = item(PlaceOrdersItemType::tp);
     slTp.quantityItem = item(PlaceOrdersItemType::quantity);
@@ -728,6 +735,7 @@ void BookCloseFormWidget::build()
     OrderLotAndSlippageArgs lots;
     lots.symbol = symbol;
     lots.business = m_requests.business();
+    lots.symbols = m_requests.symbols();
     lots.quantityItem = m_quantity;
     lots.slippageItem = m_slippage;
     lots.maxValue = m_settings.isTradeByLots()
@@ -761,7 +769,7 @@ void BookCloseFormWidget::build()
     buttons.onTap = [this](TradingType pressed) {
         press(pressed);
     };
-    m_prices = new PlaceOrdersViewWidget(tileModel(symbol), buttons);
+    m_prices = new PlaceOrdersViewWidget(tileModel(m_requests.symbols(), symbol), buttons);
     m_prices->setObjectName(QStringLiteral("closeButtons"));
     m_lots->addChild(m_prices);
     m_scroll = scrollFor(m_lots, m_body);
@@ -786,7 +794,7 @@ std::optional<Decimal> BookCloseFormWidget::slippage() const
 std::optional<Decimal> BookCloseFormWidget::limitPrice() const
 {
     const std::optional<Decimal> typed = slippage();
-    const SymbolModelPtr model = symbolMap().value(symbolName());
+    const SymbolModelPtr model = symbolModelIn(m_requests.symbols(), symbolName());
     if (!typed || !model) {
         return std::nullopt;
     }

@@ -44,14 +44,15 @@ QString money(const std::optional<double> &value)
 HistoryPageView::HistoryPageView(GlobalDataManager &global, BusinessManager *business, const AppUtils &app,
                                  HttpUtils &http, const AppConfigs &configs,
                                  const SettingsDataManager &accountSettings, Session &session,
-                                 const SpUtils &preferences, std::shared_ptr<HistoryPresenter> presenter,
-                                 QWidget *parent, BookPanelViewModel *panel)
+                                 const SymbolMap &symbols, const SpUtils &preferences,
+                                 std::shared_ptr<HistoryPresenter> presenter, QWidget *parent,
+                                 BookPanelViewModel *panel)
     : QWidget(parent)
     , m_global(global)
     , m_app(app)
     , m_session(session)
     , m_manager(std::make_shared<HistoryPageDataManager>(global.pageModels, business, app, http, configs,
-                                                         accountSettings, session, preferences,
+                                                         accountSettings, session, symbols, preferences,
                                                          std::move(presenter)))
     , m_popups(new FilterPopupHost(this))
     , m_tableHolder(new QVBoxLayout)

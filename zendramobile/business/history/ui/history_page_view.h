@@ -25,6 +25,7 @@ class QPushButton;
 class QVBoxLayout;
 class Session;
 class SpUtils;
+class SymbolMap;
 class SettingsDataManager;
 class TimeRangeInputWidget;
 
@@ -45,12 +46,13 @@ public:
     // holder of the trading client (may be null) is the session's too, and so
     // is `app`, which tells the time zone of the date ranges, and so are the
     // run's configuration, the account's preferences, the signed-in state
-    // (its execution mode) and the preferences store; the history reads go
+    // (its execution mode), the symbol map and the preferences store; the history reads go
     // through http. The presenter (may be none) is handed to the page's manager.
     HistoryPageView(GlobalDataManager &global, BusinessManager *business, const AppUtils &app,
                     HttpUtils &http, const AppConfigs &configs, const SettingsDataManager &accountSettings,
-                    Session &session, const SpUtils &preferences, std::shared_ptr<HistoryPresenter> presenter,
-                    QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
+                    Session &session, const SymbolMap &symbols, const SpUtils &preferences,
+                    std::shared_ptr<HistoryPresenter> presenter, QWidget *parent = nullptr,
+                    BookPanelViewModel *panel = nullptr);
     ~HistoryPageView() override;
 
     HistoryPageDataManager *manager() const { return m_manager.get(); }

@@ -54,7 +54,7 @@ void HistoryRegistration::install(SessionContext &context, TradeMessageManagerPt
         [&context, presenter](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
             return new HistoryPageView(context.globalData, context.business, context.app, *context.http,
                                        *context.configs, *context.accountSettings, *context.session,
-                                       *context.preferencesStore, presenter, parent, panel);
+                                       *context.symbols, *context.preferencesStore, presenter, parent, panel);
         });
     context.bookPages.setPageMaker(BookPanelTitleType::message,
                                    [&context, messages = std::move(messages)](QWidget *parent) -> QWidget * {

@@ -346,9 +346,10 @@ struct StepSettings
     Decimal origin;
 };
 
-StepSettings stepSettingsFor(const QString &symbol, PlaceOrdersItemType kind, int priceIncrement)
+StepSettings stepSettingsFor(const SymbolMap *symbols, const QString &symbol, PlaceOrdersItemType kind,
+                             int priceIncrement)
 {
-    const SymbolModelPtr model = symbolMap().value(symbol);
+    const SymbolModelPtr model = symbolModelIn(symbols, symbol);
     StepSettings settings;
     settings.digits = model ? model->digits() : 6;
     const int pipDecimals = model ? std::max(model->pipDecimals(), 0) : 0;
@@ -414,8 +415,8 @@ StepperOperateRowWidget::StepperOperateRowWidget(const SettingsDataManager &acco
     row->addStretch(1);
 
     // The field is made with the symbol's digits: its first text already has them.
-    const StepSettings settings =
-        stepSettingsFor(m_args.symbol, item ? item->itemType : PlaceOrdersItemType::limitPrice, m_priceInc);
+    const StepSettings settings = stepSettingsFor(
+        m_args.symbols, m_args.symbol, item ? item->itemType : PlaceOrdersItemType::limitPrice, m_priceInc);
     StepperOperateArgs stepper;
     stepper.styleType = innerStyle();
     stepper.initValue = m_args.content ? m_args.content : (item ? item->number : std::nullopt);
@@ -456,8 +457,8 @@ StepperOperateStyleType StepperOperateRowWidget::innerStyle() const
 void StepperOperateRowWidget::applyStepSettings()
 {
     const StepSettings settings = stepSettingsFor(
-        m_args.symbol, m_args.itemModel ? m_args.itemModel->itemType : PlaceOrdersItemType::limitPrice,
-        m_priceInc);
+        m_args.symbols, m_args.symbol,
+        m_args.itemModel ? m_args.itemModel->itemType : PlaceOrdersItemType::limitPrice, m_priceInc);
     m_stepper->setStep(settings.step, settings.digits, settings.origin);
 }
 
@@ -721,12 +722,13 @@ void OrderOptionsWidget::togglePartialFills()
 
 // ---- OrderSymbolSelectorWidget ----------------------------------------------------------------
 
-OrderSymbolSelectorWidget::OrderSymbolSelectorWidget(QString symbol,
+OrderSymbolSelectorWidget::OrderSymbolSelectorWidget(QString symbol, const SymbolMap *symbols,
                                                      std::function<void(const QString &)> onChanged,
                                                      bool enabled, QWidget *parent,
                                                      const SettingsWindowHooks *settingsWindow)
     : QWidget(parent)
     , m_symbol(std::move(symbol))
+    , m_symbols(symbols)
     , m_onChanged(std::move(onChanged))
     , m_enabled(enabled)
 {
@@ -783,9 +785,9 @@ void OrderSymbolSelectorWidget::setSymbol(const QString &symbol)
     m_name->setText(symbol);
 }
 
-QStringList OrderSymbolSelectorWidget::candidates()
+QStringList OrderSymbolSelectorWidget::candidates() const
 {
-    QStringList names = symbolMap().keys();
+    QStringList names = m_symbols ? m_symbols->keys() : QStringList();
     names.removeDuplicates();
     names.sort();
     return names;

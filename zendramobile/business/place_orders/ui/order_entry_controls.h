@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class SettingsDataManager;
 struct SettingsWindowHooks;
+class SymbolMap;
 
 // Small helpers shared by the order-entry views.
 namespace OrderEntryViews {
@@ -132,6 +133,9 @@ struct StepperOperateRowArgs
 {
     QString title;
     QString symbol;
+    // The session's symbol map, which gives the symbol's digits, pip and
+    // quote; none: none (6 digits, a pip of 1, no quote).
+    const SymbolMap *symbols = nullptr;
     std::optional<TextStyle> titleStyle;
     std::optional<Decimal> content;
     PlaceOrdersItemPtr itemModel;
@@ -246,18 +250,20 @@ class OrderSymbolSelectorWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // The settings image opens the order page of the settings window through
-    // the hooks (the session's); without them it opens nothing.
-    OrderSymbolSelectorWidget(QString symbol, std::function<void(const QString &)> onChanged,
-                              bool enabled = true, QWidget *parent = nullptr,
-                              const SettingsWindowHooks *settingsWindow = nullptr);
+    // The list offers the symbols of `symbols`, the session's symbol map
+    // (none: no symbol). The settings image opens the order page of the
+    // settings window through the hooks (the session's); without them it
+    // opens nothing.
+    OrderSymbolSelectorWidget(QString symbol, const SymbolMap *symbols,
+                              std::function<void(const QString &)> onChanged, bool enabled = true,
+                              QWidget *parent = nullptr, const SettingsWindowHooks *settingsWindow = nullptr);
     // An open list goes with the selector.
     ~OrderSymbolSelectorWidget() override;
 
     void setSymbol(const QString &symbol);
     QString symbol() const { return m_symbol; }
-    // The names offered: the symbols of the shared symbol map, sorted.
-    static QStringList candidates();
+    // The names offered: the symbols of the symbol map, sorted.
+    QStringList candidates() const;
     void openList();
     void closeList();
     bool isOpen() const { return !m_overlay.isNull(); }
@@ -265,6 +271,7 @@ public:
 
 private:
     QString m_symbol;
+    const SymbolMap *m_symbols;
     std::function<void(const QString &)> m_onChanged;
     bool m_enabled = true;
     QLabel *m_name = nullptr;

@@ -397,7 +397,7 @@ OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(const AppConfigs &configs,
     , m_args(std::move(args))
 {
     m_listenerKey = QStringLiteral("OrderLotAndSlippageWidget#%1").arg(++g_serial);
-    const SymbolModelPtr symbolModel = symbolMap().value(m_args.symbol);
+    const SymbolModelPtr symbolModel = symbolModelIn(m_args.symbols, m_args.symbol);
     const SymbolPtr symbol = symbolModel ? symbolModel->symbol() : nullptr;
     if (symbol) {
         m_model = LotsQtyEditorDataModel::fromSym(*symbol, m_settings, m_session);
@@ -593,7 +593,7 @@ double OrderLotAndSlippageWidget::lotSizeIntegerMultiple() const
     if (m_settings.isTradeByLots()) {
         return 1;
     }
-    const SymbolModelPtr model = symbolMap().value(m_args.symbol);
+    const SymbolModelPtr model = symbolModelIn(m_args.symbols, m_args.symbol);
     const double lotSize = model && model->lotSize() ? *model->lotSize() : 0;
     return lotSize > 0 ? lotSize : 1;
 }
@@ -650,7 +650,7 @@ void OrderLotAndSlippageWidget::setMarginInputs(OrderSide side, double marginRat
 void OrderLotAndSlippageWidget::setSymbol(const QString &symbol)
 {
     m_args.symbol = symbol;
-    const SymbolModelPtr model = symbolMap().value(symbol);
+    const SymbolModelPtr model = symbolModelIn(m_args.symbols, symbol);
     if (m_editor && model && model->symbol()) {
         m_editor->setSymbol(model->symbol());
         reportValid();

@@ -16,6 +16,7 @@ class BusinessManager;
 class QLabel;
 class SettingsDataManager;
 class Session;
+class SymbolMap;
 class QLineEdit;
 
 enum class LotsEditorMode { market, chart, order };
@@ -122,6 +123,9 @@ struct OrderLotAndSlippageArgs
     QString symbol;
     // The holder of the client whose account the value and margin line reads.
     const BusinessManager *business = nullptr;
+    // The session's symbol map, which gives the symbol's lot size and quote;
+    // none: none (as for a symbol it does not know).
+    const SymbolMap *symbols = nullptr;
     std::function<void(bool)> onLotValid;
     PlaceOrdersItemPtr quantityItem;
     PlaceOrdersItemPtr slippageItem;

@@ -65,6 +65,7 @@ OrderSlTpDoneWidget::OrderSlTpDoneWidget(const SettingsDataManager &settings, co
         StepperOperateRowArgs row;
         row.title = Message::text(key);
         row.symbol = m_args.symbol;
+        row.symbols = m_args.symbols;
         row.titleStyle = OrderEntryViews::titleMedium();
         row.content = item ? item->number : std::nullopt;
         row.itemModel = item;
@@ -107,7 +108,7 @@ OrderSlTpDoneWidget::OrderSlTpDoneWidget(const SettingsDataManager &settings, co
     body->addWidget(m_tpEstimate);
     body->addSpacing(14);
     column->addWidget(m_body);
-    const SymbolModelPtr model = symbolMap().value(m_args.symbol);
+    const SymbolModelPtr model = symbolModelIn(m_args.symbols, m_args.symbol);
     if (model && m_args.behaviorType == BehaviorType::marketEnter) {
         connect(model.get(), &SymbolModel::textsChanged, this, [this] { refreshEstimates(); });
     }
@@ -134,7 +135,7 @@ double OrderSlTpDoneWidget::referencePrice(bool isAsk) const
     if (const std::optional<double> quote = OrderEntryAccount::quote(m_args.business, m_args.symbol, isAsk)) {
         return *quote;
     }
-    const SymbolModelPtr model = symbolMap().value(m_args.symbol);
+    const SymbolModelPtr model = symbolModelIn(m_args.symbols, m_args.symbol);
     if (!model) {
         return 0;
     }

@@ -13,6 +13,7 @@ class QLabel;
 class Session;
 class SettingsDataManager;
 class StepperOperateRowWidget;
+class SymbolMap;
 
 struct OrderSlTpDoneArgs
 {
@@ -20,6 +21,9 @@ struct OrderSlTpDoneArgs
     // The holder of the client whose quotes and account the estimates read;
     // none estimates nothing.
     const BusinessManager *business = nullptr;
+    // The session's symbol map, which gives the symbol's quotes and digits;
+    // none: none (as for a symbol it does not know).
+    const SymbolMap *symbols = nullptr;
     PlaceOrdersItemPtr slItem;
     PlaceOrdersItemPtr tpItem;
     PlaceOrdersItemPtr quantityItem;

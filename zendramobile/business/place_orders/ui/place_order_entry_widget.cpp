@@ -105,9 +105,14 @@ QString PlaceOrderFormWidget::symbol() const
     return m_args.manager ? m_args.manager->title() : QString();
 }
 
-std::optional<Decimal> PlaceOrderFormWidget::defaultPrice(const QString &symbol)
+const SymbolMap *PlaceOrderFormWidget::symbols() const
 {
-    const SymbolModelPtr model = symbolMap().value(symbol);
+    return m_args.manager ? m_args.manager->requests().symbols() : nullptr;
+}
+
+std::optional<Decimal> PlaceOrderFormWidget::defaultPrice(const SymbolMap *symbols, const QString &symbol)
+{
+    const SymbolModelPtr model = symbolModelIn(symbols, symbol);
     if (!model) {
         return std::nullopt;
     }
@@ -120,9 +125,10 @@ bool PlaceOrderFormWidget::nativeServer() const
 }
 
 std::optional<std::pair<Decimal, Decimal>>
-PlaceOrderFormWidget::defaultBounds(const SettingsDataManager &settings, const QString &symbol)
+PlaceOrderFormWidget::defaultBounds(const SymbolMap *symbols, const SettingsDataManager &settings,
+                                    const QString &symbol)
 {
-    const SymbolModelPtr model = symbolMap().value(symbol);
+    const SymbolModelPtr model = symbolModelIn(symbols, symbol);
     if (!model) {
         return std::nullopt;
     }
@@ -143,7 +149,7 @@ void PlaceOrderFormWidget::setDefaultPrices(const QString &symbol)
         const PlaceOrdersItemPtr price =
             item(m_kind == PlaceOrderFormKind::limit ? PlaceOrdersItemType::limitPrice
                                                      : PlaceOrdersItemType::stopPrice);
-        if (const std::optional<Decimal> mid = defaultPrice(symbol); mid && price) {
+        if (const std::optional<Decimal> mid = defaultPrice(symbols(), symbol); mid && price) {
             price->number = *mid;
         }
     } else if (m_kind == PlaceOrderFormKind::threshold) {
@@ -151,7 +157,7 @@ void PlaceOrderFormWidget::setDefaultPrices(const QString &symbol)
         // after the panel changed its symbol.
         const PlaceOrdersItemPtr upper = item(PlaceOrdersItemType::upperBound);
         const PlaceOrdersItemPtr lower = item(PlaceOrdersItemType::lowerBound);
-        if (const auto bounds = defaultBounds(m_args.manager->accountSettings(), symbol)) {
+        if (const auto bounds = defaultBounds(symbols(), m_args.manager->accountSettings(), symbol)) {
             if (upper) {
                 upper->number = bounds->first;
             }
@@ -165,12 +171,12 @@ void PlaceOrderFormWidget::setDefaultPrices(const QString &symbol)
 void PlaceOrderFormWidget::build()
 {
     const QString name = symbol();
-    const SymbolModelPtr model = symbolMap().value(name);
+    const SymbolModelPtr model = symbolModelIn(symbols(), name);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_selector =
-        new OrderSymbolSelectorWidget(name, m_args.onSymbolChanged, true, this, m_args.settingsWindow);
+    m_selector = new OrderSymbolSelectorWidget(name, symbols(), m_args.onSymbolChanged, true, this,
+                                               m_args.settingsWindow);
     outer->addWidget(m_selector);
     outer->addWidget(MovableTabPanel::separator(this));
     if (m_kind == PlaceOrderFormKind::market) {
@@ -201,6 +207,7 @@ void PlaceOrderFormWidget::build()
     OrderLotAndSlippageArgs lots;
     lots.symbol = name;
     lots.business = business;
+    lots.symbols = symbols();
     lots.quantityItem = item(PlaceOrdersItemType::quantity);
     const bool market = m_kind == PlaceOrderFormKind::market;
     if (market) {
@@ -230,6 +237,7 @@ void PlaceOrderFormWidget::build()
             StepperOperateRowArgs row;
             row.title = Message::text(key);
             row.symbol = name;
+            row.symbols = symbols();
             row.itemModel = item(type);
             row.content = row.itemModel ? row.itemModel->number : std::nullopt;
             row.styleType = StepperOperateStyleType::enable;
@@ -282,6 +290,7 @@ void PlaceOrderFormWidget::build()
     OrderSlTpDoneArgs slTp;
     slTp.symbol = name;
     slTp.business = business;
+    slTp.symbols = symbols();
     slTp.slItem = item(PlaceOrdersItemType::sl);
     slTp.tpItem = item(PlaceOrdersItemType::tp);
     slTp.showHeader = true;
@@ -421,7 +430,7 @@ void PlaceOrderFormWidget::setMarginRate(double rate)
 
 void PlaceOrderFormWidget::symbolChanged(const QString &symbol)
 {
-    const SymbolModelPtr model = symbolMap().value(symbol);
+    const SymbolModelPtr model = symbolModelIn(symbols(), symbol);
     m_selector->setSymbol(symbol);
     if (m_prices) {
         m_prices->setSymbolModel(model);

@@ -26,6 +26,7 @@ class QStackedWidget;
 class QVBoxLayout;
 class SettingsDataManager;
 class StepperOperateRowWidget;
+class SymbolMap;
 class SymbolSettingsDataManager;
 class TradeDetailDataManager;
 
@@ -69,12 +70,13 @@ public:
     // The panel switched symbol: default prices and radio rows are reset.
     void symbolChanged(const QString &symbol);
     void setMarginRate(double rate);
-    // The limit or stop default: the mid price at the symbol's digits.
-    static std::optional<Decimal> defaultPrice(const QString &symbol);
+    // The limit or stop default: the mid price at the symbol's digits, the
+    // symbol's model found in `symbols` (none: no default).
+    static std::optional<Decimal> defaultPrice(const SymbolMap *symbols, const QString &symbol);
     // The threshold defaults: ask + step and bid - step, at the symbol's
     // digits; the step is the price increment of the account's preferences.
-    static std::optional<std::pair<Decimal, Decimal>> defaultBounds(const SettingsDataManager &settings,
-                                                                    const QString &symbol);
+    static std::optional<std::pair<Decimal, Decimal>>
+    defaultBounds(const SymbolMap *symbols, const SettingsDataManager &settings, const QString &symbol);
 
 private:
     // On the own trading server (server version 0 of the view model's configuration).
@@ -87,6 +89,8 @@ private:
     void place(OrderSide side);
     void reportHeight();
     QString symbol() const;
+    // The symbol map of the view model's order-request slot.
+    const SymbolMap *symbols() const;
 
     PlaceOrderFormKind m_kind;
     PlaceOrderFormArgs m_args;

@@ -259,11 +259,13 @@ private Q_SLOTS:
         top->resize(window);
 
         // Long figures: a large trade that loses, and an order far off the market.
-        QVERIFY(BooksSimSteps::market(m_context.orderRequests, *m_context.configs, *m_context.session,
-                                      account, OrderSide::buy, BooksSimSteps::kEur, 1'000'000));
+        QVERIFY(BooksSimSteps::market(*m_context.symbols, m_context.orderRequests, *m_context.configs,
+                                      *m_context.session, account, OrderSide::buy, BooksSimSteps::kEur,
+                                      1'000'000));
         m_sim->setPrice(BooksSimSteps::kEur, 1.03171, 1.03183);
-        QVERIFY(!BooksSimSteps::placeLimit(m_context.orderRequests, *m_context.configs, *m_context.session,
-                                           account, OrderSide::buy, BooksSimSteps::kGbp, 500'000, 1.1)
+        QVERIFY(!BooksSimSteps::placeLimit(*m_context.symbols, m_context.orderRequests, *m_context.configs,
+                                           *m_context.session, account, OrderSide::buy, BooksSimSteps::kGbp,
+                                           500'000, 1.1)
                      .isEmpty());
         if (MenuSettingsViewModelInterface *settings =
                 MenuSettingsViewModelInterface::of(m_context.globalData.menuSettingsViewModel())) {
