@@ -4,8 +4,6 @@
 #include "app/global.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/pfx/pfx_file_view_model.h"
-#include "business/common/back_office/af_url.h"
-#include "business/common/back_office/sign_in_helper.h"
 #include "business/common/buses/account_changed_event_bus.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/place_orders/chart_panel_books.h"
@@ -39,11 +37,9 @@ void resetApplicationState()
 
     // Feature state.
     symbolMap().clear();
-    SignInHelper::resetForTest();
     SignInViewModel::resetForTest();
     PFXFileViewModel::resetForTest();
     PFXFileImportDialogs::resetForTest();
-    AFUrl::resetForTest();
     FirstRoutePage::resetForTest();
     Global::resetForTest();
 

@@ -35,11 +35,13 @@ KorrinClientAPI *tradingApi(const BusinessManager *business)
 } // namespace
 
 SecurityChangePasswordViewModel::SecurityChangePasswordViewModel(BusinessManager *business, HttpUtils &http,
+                                                                 SignInHelper &backOffice,
                                                                  const AppConfigs &configs, Session &session,
                                                                  QObject *parent)
     : QObject(parent)
     , m_business(business)
     , m_http(http)
+    , m_backOffice(backOffice)
     , m_configs(configs)
     , m_session(session)
 {}
@@ -215,8 +217,8 @@ QCoro::Task<> SecurityChangePasswordViewModel::changeOnBackOffice(QString curren
         co_return;
     }
     Log::d(QStringLiteral("password changed on the back office"));
-    AppErrorHooks::runGuarded(reLogin(m_http, m_session, self, weak_from_this().lock(), m_business, next,
-                                      true, std::move(onSuccess)));
+    AppErrorHooks::runGuarded(reLogin(m_http, m_backOffice, m_session, self, weak_from_this().lock(),
+                                      m_business, next, true, std::move(onSuccess)));
 }
 
 // ---- MT gateway: the trading server keeps the password -----------------------------
@@ -291,8 +293,9 @@ void SecurityChangePasswordViewModel::onMtAnswer(const std::optional<KorrinErrIn
         return;
     }
     Log::d(QStringLiteral("password changed on the trading server"));
-    AppErrorHooks::runGuarded(reLogin(m_http, m_session, QPointer(this), weak_from_this().lock(), m_business,
-                                      m_mtNewPwd, false, std::move(onSuccess)));
+    AppErrorHooks::runGuarded(reLogin(m_http, m_backOffice, m_session, QPointer(this),
+                                      weak_from_this().lock(), m_business, m_mtNewPwd, false,
+                                      std::move(onSuccess)));
 }
 
 void SecurityChangePasswordViewModel::stopMtTimer()
@@ -306,10 +309,12 @@ void SecurityChangePasswordViewModel::stopMtTimer()
 
 // ---- signing in again with the new password ----------------------------------------
 
-QCoro::Task<> SecurityChangePasswordViewModel::reLogin(
-    HttpUtils &http, Session &session, QPointer<SecurityChangePasswordViewModel> self,
-    std::shared_ptr<SecurityChangePasswordViewModel> keepAlive, BusinessManager *business, QString password,
-    bool ownServer, std::function<void()> onSuccess)
+QCoro::Task<>
+SecurityChangePasswordViewModel::reLogin(HttpUtils &http, SignInHelper &backOffice, Session &session,
+                                         QPointer<SecurityChangePasswordViewModel> self,
+                                         std::shared_ptr<SecurityChangePasswordViewModel> keepAlive,
+                                         BusinessManager *business, QString password, bool ownServer,
+                                         std::function<void()> onSuccess)
 {
     Q_UNUSED(keepAlive)
     // The signed-in state outlives every window; only its end under a
@@ -355,7 +360,7 @@ QCoro::Task<> SecurityChangePasswordViewModel::reLogin(
         co_return;
     }
     if (ownServer) {
-        co_await signInBO(http, session, self, std::move(onSuccess));
+        co_await signInBO(http, backOffice, session, self, std::move(onSuccess));
         co_return;
     }
     finish();
@@ -364,14 +369,15 @@ QCoro::Task<> SecurityChangePasswordViewModel::reLogin(
     }
 }
 
-QCoro::Task<> SecurityChangePasswordViewModel::signInBO(HttpUtils &http, Session &session,
+QCoro::Task<> SecurityChangePasswordViewModel::signInBO(HttpUtils &http, SignInHelper &backOffice,
+                                                        Session &session,
                                                         QPointer<SecurityChangePasswordViewModel> self,
                                                         std::function<void()> onSuccess)
 {
     const QPointer<Session> state(&session);
     const UserInfo &user = session.userInfo();
     const QString login = user.defaultAccount;
-    QCoro::Task<SignInBOResult> call = SignInHelper::signInToBO(
+    QCoro::Task<SignInBOResult> call = backOffice.signInToBO(
         http, login, PFXFileViewModel::createEncryptor(login, user.wlHost), user.hostUrl, user.password);
     const SignInBOResult result = co_await std::move(call);
     if (self) {

@@ -18,6 +18,7 @@ class AppTimer;
 class BusinessManager;
 class HttpUtils;
 class Session;
+class SignInHelper;
 
 // The controller of the change-password popup: holds what the trader typed,
 // checks it, sends the change to the server that keeps the password and,
@@ -60,13 +61,14 @@ public:
     static constexpr int kMtAnswerTimeoutMs = 30000;
 
     // The manager holds the trading-server client of the sign-in and outlives
-    // the view model; the back-office change and sign-in go through http,
-    // which outlives the view model and the sign-in it may leave running.
+    // the view model; the back-office change and sign-in go through http, the
+    // sign-in with the back-office logins `backOffice`; both outlive the view
+    // model and the sign-in it may leave running.
     // The run's configuration (the server version: MT gateway or own server)
     // and the signed-in state, whose login and tokens the change renews,
     // outlive it too, as they do the sign-in.
-    SecurityChangePasswordViewModel(BusinessManager *business, HttpUtils &http, const AppConfigs &configs,
-                                    Session &session, QObject *parent = nullptr);
+    SecurityChangePasswordViewModel(BusinessManager *business, HttpUtils &http, SignInHelper &backOffice,
+                                    const AppConfigs &configs, Session &session, QObject *parent = nullptr);
     ~SecurityChangePasswordViewModel() override;
 
     // The texts are kept exactly as typed: nothing is trimmed.
@@ -115,12 +117,12 @@ private:
     // the back office's sign-in. Runs to its end even when the popup closes,
     // keeping the controller (when a shared pointer holds it) until then.
     // `business` is the controller's manager, which outlives it.
-    static QCoro::Task<> reLogin(HttpUtils &http, Session &session,
+    static QCoro::Task<> reLogin(HttpUtils &http, SignInHelper &backOffice, Session &session,
                                  QPointer<SecurityChangePasswordViewModel> self,
                                  std::shared_ptr<SecurityChangePasswordViewModel> keepAlive,
                                  BusinessManager *business, QString password, bool ownServer,
                                  std::function<void()> onSuccess);
-    static QCoro::Task<> signInBO(HttpUtils &http, Session &session,
+    static QCoro::Task<> signInBO(HttpUtils &http, SignInHelper &backOffice, Session &session,
                                   QPointer<SecurityChangePasswordViewModel> self,
                                   std::function<void()> onSuccess);
     void setLoading(bool on);
@@ -129,6 +131,7 @@ private:
 
     BusinessManager *m_business = nullptr;
     HttpUtils &m_http;
+    SignInHelper &m_backOffice;
     const AppConfigs &m_configs;
     Session &m_session;
     QString m_currentPwd;

@@ -8,18 +8,21 @@
 class BusinessManager;
 class HttpUtils;
 class Session;
+class SignInHelper;
 
 // The sign-in steps that moving the trading connection to another access
 // server repeats, done with the trading-server client `business` holds at
-// each call and SignInHelper on the HTTP client `http`, for the login the
-// signed-in state `session` holds.
+// each call and the back-office logins `backOffice` on the HTTP client
+// `http`, for the login the signed-in state `session` holds.
 class SignInAccessServerLink final : public AccessServerSignInLink
 {
 public:
-    // `business`, `http` and `session` outlive the link.
-    SignInAccessServerLink(BusinessManager &business, HttpUtils &http, const Session &session)
+    // `business`, `http`, `backOffice` and `session` outlive the link.
+    SignInAccessServerLink(BusinessManager &business, HttpUtils &http, SignInHelper &backOffice,
+                           const Session &session)
         : m_business(business)
         , m_http(http)
+        , m_backOffice(backOffice)
         , m_session(session)
     {}
 
@@ -37,5 +40,6 @@ public:
 private:
     BusinessManager &m_business;
     HttpUtils &m_http;
+    SignInHelper &m_backOffice;
     const Session &m_session;
 };

@@ -6,6 +6,7 @@
 #include "app/global/app_utils.h"
 #include "app/global/messages_controller.h"
 #include "bridge/mds/business_manager.h"
+#include "business/common/back_office/sign_in_helper.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_keyboard_input_model.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
@@ -369,10 +370,11 @@ private Q_SLOTS:
         WindowManager windows;
         LoadingOverlay overlay;
         HttpUtils http(session());
+        SignInHelper backOffice;
         AppUtils app;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, business, http, app, m_configs, session(), store(),
-                                    nullptr, nullptr, nullptr);
+        auto *page = new SignInPage(windows, overlay, business, http, backOffice, app, m_configs, session(),
+                                    store(), nullptr, nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();
@@ -437,10 +439,11 @@ private Q_SLOTS:
         WindowManager windows;
         LoadingOverlay overlay;
         HttpUtils http(session());
+        SignInHelper backOffice;
         AppUtils app;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, business, http, app, m_configs, session(), store(),
-                                    nullptr, nullptr, nullptr);
+        auto *page = new SignInPage(windows, overlay, business, http, backOffice, app, m_configs, session(),
+                                    store(), nullptr, nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();

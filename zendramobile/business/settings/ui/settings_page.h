@@ -22,6 +22,7 @@ class PositionChangeableByDraggingWidget;
 class QVBoxLayout;
 class SettingsBottomWidget;
 class Session;
+class SignInHelper;
 class SpUtils;
 class SettingsDataManager;
 class SettingsMenuWidget;
@@ -55,12 +56,13 @@ public:
 
     // The manager, the market watch's port, the holder of the trading client
     // (may be null), the loading overlay (over the panels' requests), the
-    // HTTP client of the panels' requests, the run's configuration, the
+    // HTTP client of the panels' requests, the back-office logins of the
+    // password change, the run's configuration, the
     // account's preferences, the signed-in state and the preferences store
     // (which keeps the stored certificates' key) are the session's; they
     // outlive the window.
     SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch, BusinessManager *business,
-                 LoadingOverlay &overlay, HttpUtils &http, AppConfigs &configs,
+                 LoadingOverlay &overlay, HttpUtils &http, SignInHelper &backOffice, AppConfigs &configs,
                  SettingsDataManager &accountSettings, Session &session, SpUtils &preferences,
                  UserSettings openAt = UserSettings::market, QWidget *context = nullptr,
                  QWidget *parent = nullptr);
@@ -70,8 +72,9 @@ public:
     // barrier over the context's window.
     static OverlayLayer *show(GlobalDataManager &global, const MarketWatchPort &marketWatch,
                               BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
-                              AppConfigs &configs, SettingsDataManager &accountSettings, Session &session,
-                              SpUtils &preferences, QWidget *context, UserSettings openAt);
+                              SignInHelper &backOffice, AppConfigs &configs,
+                              SettingsDataManager &accountSettings, Session &session, SpUtils &preferences,
+                              QWidget *context, UserSettings openAt);
     // The menu list as the window opens it now under this configuration and
     // signed-in state.
     static QList<UserSettings> menuFor(const AppConfigs &configs, const Session &session);
@@ -93,11 +96,12 @@ public:
     void close();
 
     // Makes the panel view of a menu member; the overlay covers its requests,
-    // which go through http, for the signed-in state `session`; the
+    // which go through http (the password change's logins through
+    // `backOffice`), for the signed-in state `session`; the
     // certificate panel reads the stored certificate with `preferences`.
     static QWidget *panelFor(UserSettings item, const std::shared_ptr<SettingsViewModel> &model,
-                             LoadingOverlay &overlay, HttpUtils &http, Session &session,
-                             SpUtils &preferences);
+                             LoadingOverlay &overlay, HttpUtils &http, SignInHelper &backOffice,
+                             Session &session, SpUtils &preferences);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -111,6 +115,7 @@ private:
     QPointer<QWidget> m_context;
     LoadingOverlay &m_overlay;
     HttpUtils &m_http;
+    SignInHelper &m_backOffice;
     Session &m_session;
     SpUtils &m_preferences;
     std::shared_ptr<SettingsViewModel> m_model;

@@ -49,8 +49,9 @@ QString eyeImage(bool shown)
 // ---- panel -----------------------------------------------------------------------------
 
 SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *business, LoadingOverlay &overlay,
-                                                         HttpUtils &http, const AppConfigs &configs,
-                                                         Session &session, QWidget *parent)
+                                                         HttpUtils &http, SignInHelper &backOffice,
+                                                         const AppConfigs &configs, Session &session,
+                                                         QWidget *parent)
     : QWidget(parent)
     , m_business(business)
 {
@@ -71,9 +72,11 @@ SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *busine
         SettingsPanelStyle::label(Message::text(QStringLiteral("reset")), SettingsPanelStyle::titleSmall());
     text->setAlignment(Qt::AlignCenter);
     reset.child = text;
-    reset.onTap = [self = QPointer<SettingsResetPasswordWidget>(this), &overlay, &http, &configs, &session] {
+    reset.onTap = [self = QPointer<SettingsResetPasswordWidget>(this), &overlay, &http, &backOffice, &configs,
+                   &session] {
         if (self) {
-            SettingsResetPasswordPopup::open(self, self->m_business, overlay, http, configs, session);
+            SettingsResetPasswordPopup::open(self, self->m_business, overlay, http, backOffice, configs,
+                                             session);
         }
     };
     m_reset = new HoverColorWidget(reset);
@@ -93,12 +96,13 @@ SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *busine
 
 SettingsResetPasswordPopup::SettingsResetPasswordPopup(LoadingOverlay &overlay, QWidget *panelContext,
                                                        BusinessManager *business, HttpUtils &http,
-                                                       const AppConfigs &configs, Session &session,
-                                                       QWidget *parent)
+                                                       SignInHelper &backOffice, const AppConfigs &configs,
+                                                       Session &session, QWidget *parent)
     : QWidget(parent)
     , m_overlay(overlay)
     , m_panelContext(panelContext)
-    , m_viewModel(std::make_shared<SecurityChangePasswordViewModel>(business, http, configs, session))
+    , m_viewModel(
+          std::make_shared<SecurityChangePasswordViewModel>(business, http, backOffice, configs, session))
 {
     setObjectName(QStringLiteral("settingsResetPasswordPopup"));
     m_viewModel->onInit();
@@ -146,9 +150,11 @@ SettingsResetPasswordPopup::~SettingsResetPasswordPopup()
 
 SettingsResetPasswordPopup *SettingsResetPasswordPopup::open(QWidget *context, BusinessManager *business,
                                                              LoadingOverlay &overlay, HttpUtils &http,
+                                                             SignInHelper &backOffice,
                                                              const AppConfigs &configs, Session &session)
 {
-    auto *popup = new SettingsResetPasswordPopup(overlay, context, business, http, configs, session);
+    auto *popup =
+        new SettingsResetPasswordPopup(overlay, context, business, http, backOffice, configs, session);
     OverlayLayer *layer = OverlayLayer::open(context, popup);
     if (!layer) {
         return nullptr;

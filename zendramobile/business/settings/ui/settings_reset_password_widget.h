@@ -12,6 +12,7 @@ class HoverColorWidget;
 class HttpUtils;
 class LoadingOverlay;
 class Session;
+class SignInHelper;
 class OverlayLayer;
 class PositionChangeableByDraggingWidget;
 class SecurityChangePasswordViewModel;
@@ -26,10 +27,12 @@ class SettingsResetPasswordWidget : public QWidget
     Q_OBJECT
 public:
     // The popup covers its request with the overlay and changes the password
-    // through http as the run's configuration says, for the login of the
-    // signed-in state `session`; all four outlive the panel.
+    // through http and the back-office logins `backOffice` as the run's
+    // configuration says, for the login of the signed-in state `session`; all
+    // five outlive the panel.
     SettingsResetPasswordWidget(BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
-                                const AppConfigs &configs, Session &session, QWidget *parent = nullptr);
+                                SignInHelper &backOffice, const AppConfigs &configs, Session &session,
+                                QWidget *parent = nullptr);
     HoverColorWidget *resetButton() const { return m_reset; }
 
 private:
@@ -56,14 +59,15 @@ public:
     // configuration says, for the login of the signed-in state `session`; all
     // four outlive the popup.
     SettingsResetPasswordPopup(LoadingOverlay &overlay, QWidget *panelContext, BusinessManager *business,
-                               HttpUtils &http, const AppConfigs &configs, Session &session,
-                               QWidget *parent = nullptr);
+                               HttpUtils &http, SignInHelper &backOffice, const AppConfigs &configs,
+                               Session &session, QWidget *parent = nullptr);
     ~SettingsResetPasswordPopup() override;
 
     // Opens the popup over the window of the context.
     static SettingsResetPasswordPopup *open(QWidget *context, BusinessManager *business,
                                             LoadingOverlay &overlay, HttpUtils &http,
-                                            const AppConfigs &configs, Session &session);
+                                            SignInHelper &backOffice, const AppConfigs &configs,
+                                            Session &session);
 
     SecurityChangePasswordViewModel *viewModel() const { return m_viewModel.get(); }
     SignCommonInputField *currentField() const { return m_fields[0]; }

@@ -79,9 +79,9 @@ QCoro::Task<> awaitLogin(QCoro::Task<bool> login)
 } // namespace
 
 SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                       HttpUtils &http, const AppUtils &app, AppConfigs &configs, Session &session,
-                       SpUtils &preferences, NetWorkUtils *network, GlobalDataManager *global,
-                       std::shared_ptr<SignInPresenter> presenter,
+                       HttpUtils &http, SignInHelper &backOffice, const AppUtils &app, AppConfigs &configs,
+                       Session &session, SpUtils &preferences, NetWorkUtils *network,
+                       GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter,
                        std::function<QString(QWidget *context)> chooseCertificateFile, bool userPwdChanged,
                        QWidget *parent)
     : QWidget(parent)
@@ -89,6 +89,7 @@ SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, Business
     , m_overlay(overlay)
     , m_business(business)
     , m_http(http)
+    , m_backOffice(backOffice)
     , m_app(app)
     , m_configs(configs)
     , m_session(session)
@@ -150,26 +151,27 @@ SignInPage::~SignInPage()
 }
 
 void SignInPage::registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay,
-                                     BusinessManager &business, HttpUtils &http, const AppUtils &app,
-                                     AppConfigs &configs, Session &session, SpUtils &preferences,
-                                     NetWorkUtils *network, GlobalDataManager *global,
+                                     BusinessManager &business, HttpUtils &http, SignInHelper &backOffice,
+                                     const AppUtils &app, AppConfigs &configs, Session &session,
+                                     SpUtils &preferences, NetWorkUtils *network, GlobalDataManager *global,
                                      std::shared_ptr<SignInPresenter> presenter)
 {
-    FirstRoutePage::registerPage([&windows, &overlay, &business, &http, &app, &configs, &session,
+    FirstRoutePage::registerPage([&windows, &overlay, &business, &http, &backOffice, &app, &configs, &session,
                                   &preferences, network, global, presenter](const SignInPageArgs &args) {
-        return make(windows, overlay, business, http, app, configs, session, preferences, network, global,
-                    presenter, args);
+        return make(windows, overlay, business, http, backOffice, app, configs, session, preferences, network,
+                    global, presenter, args);
     });
 }
 
 QWidget *SignInPage::make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                          HttpUtils &http, const AppUtils &app, AppConfigs &configs, Session &session,
-                          SpUtils &preferences, NetWorkUtils *network, GlobalDataManager *global,
-                          std::shared_ptr<SignInPresenter> presenter, const SignInPageArgs &args)
+                          HttpUtils &http, SignInHelper &backOffice, const AppUtils &app, AppConfigs &configs,
+                          Session &session, SpUtils &preferences, NetWorkUtils *network,
+                          GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter,
+                          const SignInPageArgs &args)
 {
-    auto *page =
-        new SignInPage(windows, overlay, business, http, app, configs, session, preferences, network, global,
-                       std::move(presenter), args.chooseCertificateFile, args.userPwdChanged);
+    auto *page = new SignInPage(windows, overlay, business, http, backOffice, app, configs, session,
+                                preferences, network, global, std::move(presenter),
+                                args.chooseCertificateFile, args.userPwdChanged);
     page->m_rebuild = args.rebuild;
     if (args.signInRefresh) {
         args.signInRefresh([guard = QPointer<SignInPage>(page)] {

@@ -23,6 +23,7 @@ class SignAutofillList;
 class SignCommonInputField;
 class SignErrorInfoWidget;
 class SignHeaderWidget;
+class SignInHelper;
 class SignKeyboardInputModel;
 class SignLoginInfoSave;
 class SignPrimaryButton;
@@ -68,8 +69,9 @@ public:
     // The window buttons of its bar and of the forgot-password page it opens
     // act on the main window of `windows`, which outlives the page; the
     // overlay, which outlives it too, covers the requests of the pages it opens;
-    // the sign-in goes through the client `business` holds and its back-office
-    // calls through `http`, which outlive it; the version shown is that of the
+    // the sign-in goes through the client `business` holds, its back-office
+    // calls through `http` and its back-office logins through `backOffice`,
+    // which outlive it; the version shown is that of the
     // package information in `app` and the sign-in reads the run's
     // configuration `configs` and keeps the login in the signed-in state
     // `session` and the remembered logins and hosts in the preferences store
@@ -81,24 +83,26 @@ public:
     // the chart server once signed in. A certificate file is picked through
     // `chooseCertificateFile` (none: the system file dialog).
     SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
-               const AppUtils &app, AppConfigs &configs, Session &session, SpUtils &preferences,
-               NetWorkUtils *network, GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter,
+               SignInHelper &backOffice, const AppUtils &app, AppConfigs &configs, Session &session,
+               SpUtils &preferences, NetWorkUtils *network, GlobalDataManager *global,
+               std::shared_ptr<SignInPresenter> presenter,
                std::function<QString(QWidget *context)> chooseCertificateFile = {},
                bool userPwdChanged = false, QWidget *parent = nullptr);
     ~SignInPage() override;
 
     // Registers this page, made with `windows`, `overlay`, `business`, `http`,
-    // `app`, `configs`, `session`, `preferences`, `network`, `global` and
+    // `backOffice`, `app`, `configs`, `session`, `preferences`, `network`, `global` and
     // `presenter`, as the application's first page.
     static void registerAsFirstPage(WindowManager &windows, LoadingOverlay &overlay,
-                                    BusinessManager &business, HttpUtils &http, const AppUtils &app,
-                                    AppConfigs &configs, Session &session, SpUtils &preferences,
-                                    NetWorkUtils *network, GlobalDataManager *global,
+                                    BusinessManager &business, HttpUtils &http, SignInHelper &backOffice,
+                                    const AppUtils &app, AppConfigs &configs, Session &session,
+                                    SpUtils &preferences, NetWorkUtils *network, GlobalDataManager *global,
                                     std::shared_ptr<SignInPresenter> presenter);
     static QWidget *make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                         HttpUtils &http, const AppUtils &app, AppConfigs &configs, Session &session,
-                         SpUtils &preferences, NetWorkUtils *network, GlobalDataManager *global,
-                         std::shared_ptr<SignInPresenter> presenter, const SignInPageArgs &args);
+                         HttpUtils &http, SignInHelper &backOffice, const AppUtils &app, AppConfigs &configs,
+                         Session &session, SpUtils &preferences, NetWorkUtils *network,
+                         GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter,
+                         const SignInPageArgs &args);
 
     bool userPwdChanged() const { return m_userPwdChanged; }
     SignKeyboardInputModel *keyboardInputModel() const { return m_keyboardInputModel; }
@@ -183,6 +187,7 @@ private:
     LoadingOverlay &m_overlay;
     BusinessManager &m_business;
     HttpUtils &m_http;
+    SignInHelper &m_backOffice;
     const AppUtils &m_app;
     AppConfigs &m_configs;
     Session &m_session;
@@ -191,7 +196,7 @@ private:
     GlobalDataManager *m_global;
     std::shared_ptr<SignInPresenter> m_presenter;
     std::function<QString(QWidget *context)> m_chooseCertificateFile;
-    SignInPageState m_state{this,      m_overlay,     m_business, m_http,   m_configs,
+    SignInPageState m_state{this,      m_overlay,     m_business, m_http,   m_backOffice, m_configs,
                             m_session, m_preferences, m_network,  m_global, m_presenter};
     bool m_userPwdChanged = false;
     std::function<void()> m_rebuild;

@@ -15,6 +15,7 @@ class LoadingOverlay;
 class NetWorkUtils;
 class Session;
 class SignCommonInputField;
+class SignInHelper;
 class SignInPresenter;
 class SignInViewModel;
 class SpUtils;
@@ -57,17 +58,16 @@ public:
     // The page that holds this state; it names the view model's tag. The
     // overlay covers a certificate import's request; the view model signs in
     // through the client `business` holds, makes its back-office calls through
-    // `http`, reads the run's configuration `configs`, keeps the login in the
-    // signed-in state `session` and the remembered logins and hosts in the
-    // preferences store `preferences`, switches the HTTP layer's toasts of
-    // `network` (none: left alone) and renews the access-server prober
-    // `global` holds (none: no prober); all outlive the page. The view model
-    // covers its requests through the sign-in's `presenter` (none: nothing
-    // shown). The form starts from the login record of `session`; its host
-    // falls back to the white label's in `configs`.
+    // `http` and its back-office logins through `backOffice`, reads the run's configuration `configs`, keeps
+    // the login in the signed-in state `session` and the remembered logins and hosts in the preferences store
+    // `preferences`, switches the HTTP layer's toasts of `network` (none: left alone) and renews the
+    // access-server prober `global` holds (none: no prober); all outlive the page. The view model covers its
+    // requests through the sign-in's `presenter` (none: nothing shown). The form starts from the login record
+    // of `session`; its host falls back to the white label's in `configs`.
     SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
-                    AppConfigs &configs, Session &session, SpUtils &preferences, NetWorkUtils *network,
-                    GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter);
+                    SignInHelper &backOffice, AppConfigs &configs, Session &session, SpUtils &preferences,
+                    NetWorkUtils *network, GlobalDataManager *global,
+                    std::shared_ptr<SignInPresenter> presenter);
     ~SignInPageState();
     SignInPageState(const SignInPageState &) = delete;
     SignInPageState &operator=(const SignInPageState &) = delete;
@@ -111,6 +111,7 @@ private:
     LoadingOverlay &m_overlay;
     BusinessManager &m_business;
     HttpUtils &m_http;
+    SignInHelper &m_backOffice;
     AppConfigs &m_configs;
     Session &m_session;
     SpUtils &m_preferences;

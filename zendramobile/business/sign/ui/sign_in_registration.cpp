@@ -76,13 +76,15 @@ void SignInRegistration::install(SessionContext &context, BusinessManager &busin
     HttpHooks &http = client.hooks();
     // The HTTP client's hooks may outlive the signed-in state (a test's
     // between its cases): the renewal is then answered with no token.
-    http.signInBO = [&client, session = QPointer<Session>(context.session)] {
-        return session ? SignInHelper::renewToken(client, *session) : noToken();
+    SignInHelper &backOffice = *context.backOffice;
+    http.signInBO = [&client, &backOffice, session = QPointer<Session>(context.session)] {
+        return session ? backOffice.renewToken(client, *session) : noToken();
     };
     http.loginCredentials = [&business] {
         return SignInAccessServerLink::tradingCredentials(business);
     };
-    context.accessServerSignIn = std::make_shared<SignInAccessServerLink>(business, client, *context.session);
+    context.accessServerSignIn =
+        std::make_shared<SignInAccessServerLink>(business, client, backOffice, *context.session);
     context.signInPresenter = std::make_shared<DesktopSignInPresenter>(context.loadingOverlay,
                                                                        context.network, &context.chartServer);
 }

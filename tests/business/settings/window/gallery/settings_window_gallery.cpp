@@ -4,6 +4,7 @@
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "bridge/pfx/pfx_model_adapter.h"
 #include "bridge/pfx/pfx_model_dao.h"
+#include "business/common/back_office/sign_in_helper.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/settings/ui/settings_choice_widgets.h"
 #include "business/settings/ui/settings_common_widgets.h"
@@ -50,6 +51,7 @@ void renderAll(AppConfigs &configs, SpUtils &store, Session &session, const Mark
 {
     // The panels only show themselves here: no request of theirs goes out.
     HttpUtils http(session);
+    SignInHelper backOffice;
     // Nothing fetched: every preference reads as unset.
     SettingsDataManager accountSettings(configs, session);
     configs.isDark = dark;
@@ -78,8 +80,8 @@ void renderAll(AppConfigs &configs, SpUtils &store, Session &session, const Mark
     for (const auto &[item, name] : panels) {
         QWidget host;
         host.resize(900, 640);
-        auto *page = new SettingsPage(global, marketWatch, nullptr, overlay, http, configs, accountSettings,
-                                      session, store, item, &host, &host);
+        auto *page = new SettingsPage(global, marketWatch, nullptr, overlay, http, backOffice, configs,
+                                      accountSettings, session, store, item, &host, &host);
         page->resize(host.size());
         host.show();
         QCoreApplication::processEvents();
@@ -93,7 +95,8 @@ void renderAll(AppConfigs &configs, SpUtils &store, Session &session, const Mark
     {
         QWidget host;
         host.resize(900, 640);
-        auto *popup = new SettingsResetPasswordPopup(overlay, &host, nullptr, http, configs, session, &host);
+        auto *popup = new SettingsResetPasswordPopup(overlay, &host, nullptr, http, backOffice, configs,
+                                                     session, &host);
         popup->resize(host.size());
         host.show();
         Gallery::save(&host,
