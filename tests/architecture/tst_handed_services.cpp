@@ -277,14 +277,9 @@ const QStringList kState{
     QStringLiteral("zendramobile/business/books/ui/position_rows.cpp: open"),
     QStringLiteral("zendramobile/business/chart/ui/chart_registration.cpp: relay"),
     // Still to hand in: the session's state reached through a global. The
-    // symbol models by name, the back-office
-    // login's listeners and handles, the chart storage address, the event
-    // buses, the shell's button lock and pending record adapters, the trade
-    // message stack, the double-click guard, the certificate import under
-    // way, and the main window's and sign-in's registrations.
-    QStringLiteral("zendramobile/business/trade/symbol_map.cpp: map"),
-    QStringLiteral("zendramobile/business/common/back_office/sign_in_helper.cpp: s"),
-    QStringLiteral("zendramobile/business/common/back_office/af_url.cpp: address"),
+    // event buses, the shell's button lock and pending record adapters, the
+    // trade message stack, the double-click guard, the certificate import
+    // under way, and the main window's and sign-in's registrations.
     QStringLiteral("zendramobile/bridge/mds/business_event_bus.cpp: bus"),
     QStringLiteral("zendramobile/business/common/buses/settings_changed_event_bus.cpp: bus"),
     QStringLiteral("zendramobile/business/common/buses/account_changed_event_bus.cpp: bus"),

@@ -435,8 +435,8 @@ private Q_SLOTS:
               UserSettings::theme, UserSettings::news, UserSettings::security}) {
             QPointer<OverlayLayer> layer = SettingsPage::show(
                 m_context.globalData, m_context.marketWatch, m_context.business, m_context.loadingOverlay,
-                *m_context.http, *m_context.configs, *m_context.accountSettings, *m_context.session,
-                *m_context.preferencesStore, m_context.certificates, mainPage(), section);
+                *m_context.http, *m_context.backOffice, *m_context.configs, *m_context.accountSettings,
+                *m_context.session, *m_context.preferencesStore, m_context.certificates, mainPage(), section);
             QVERIFY(layer);
             QTest::qWait(200);
             walk(u"settings section "_s + QString::number(int(section)), layer);

@@ -112,6 +112,15 @@ HttpUtils &httpClient(const AppUtils &app, const AppConfigs &configs, Session &s
     return *http;
 }
 
+// The back office's logins and the listeners waiting for them: made once and
+// never ended, as the logins under way and the HTTP layer's renewal that
+// hold it may end as late as the exit; the shut-down cancels what is under way.
+SignInHelper &backOfficeSignIn()
+{
+    static auto *const helper = new SignInHelper();
+    return *helper;
+}
+
 // The connectivity observer and the HTTP layer's toast switch the terminal
 // uses, following Qt's view of the machine's network: kept for the whole
 // process, as the root, the presenters and the views that hold it may end as
@@ -234,6 +243,8 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     HttpUtils &http = httpClient(context.app, *context.configs, *context.session);
     context.http = &http;
     HttpHooks &httpHooks = http.hooks();
+    // The back office's logins, for the sign-in, the settings and the listeners.
+    context.backOffice = &backOfficeSignIn();
     // Each sign-in's access-server prober, held by the main window's shared
     // data, follows the foreground state and asks through the client and the
     // sign-in's steps the registrations below set in the context.
@@ -282,8 +293,8 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // Before the application starts the local chart web server.
     ChartRegistration::install(context, chartServer(appState, context.app), appState);
     context.firstPage = SignInPage::firstPageMaker(
-        windows, context.loadingOverlay, business, http, context.app, *context.configs, *context.session,
-        *context.preferencesStore, context.certificates, &network, &context.globalData,
+        windows, context.loadingOverlay, business, http, *context.backOffice, context.app, *context.configs,
+        *context.session, *context.preferencesStore, context.certificates, &network, &context.globalData,
         context.signInPresenter, context.mainPage);
     AppErrorHooks::runGuarded(Global::init(
         windows, *context.configs, *context.session, *context.preferencesStore,
@@ -306,7 +317,7 @@ void AppEntry::shutDown(WindowManager &windows)
 {
     // Logins still waiting for the back office end now, and with them the
     // copies of the password they hold.
-    SignInHelper::shutDown();
+    backOfficeSignIn().shutDown();
     // The trading connection closes while the event loop's timers still run:
     // left to the exit handlers, its close would start a timer on a thread
     // that has none any more.

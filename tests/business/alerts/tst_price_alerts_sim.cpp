@@ -70,6 +70,8 @@ class TestPriceAlertsSim : public QObject
     // The foreground state the alerts' managers listen to, a fresh one for each test.
     std::unique_ptr<AppStateUtils> m_appState;
 
+    // The back-office logins, fresh per test function.
+    std::unique_ptr<SignInHelper> m_backOffice;
     std::unique_ptr<SimAppFixture> m_app;
     UserInfo &user() const { return m_app->user(); }
     std::unique_ptr<PageNavigator> m_navigator;
@@ -109,6 +111,8 @@ private Q_SLOTS:
     void init()
     {
         m_configs = AppConfigs();
+        m_backOffice = std::make_unique<SignInHelper>();
+        m_context.backOffice = m_backOffice.get();
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app,
                                                 m_configs);
         m_context.business = &m_app->business();
@@ -122,7 +126,7 @@ private Q_SLOTS:
         user().hostUrl = m_app->sim().host();
         user().defaultAccount = kAccount;
         user().account = kAccount;
-        const SignInBOResult result = QCoro::waitFor(SignInHelper::signInToBO(
+        const SignInBOResult result = QCoro::waitFor(m_backOffice->signInToBO(
             m_app->http(), kAccount, nullptr, m_app->sim().host(), SimAppFixture::kPassword));
         QVERIFY(result.value);
         user().boToken = result.token();

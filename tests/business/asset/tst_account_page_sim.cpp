@@ -57,6 +57,8 @@ class TestAccountPageSim : public QObject
     // What the features installed here are handed, as start-up hands the terminal's.
     SessionContext m_context;
 
+    // The back-office logins, fresh per test function.
+    std::unique_ptr<SignInHelper> m_backOffice;
     std::unique_ptr<SimAppFixture> m_app;
     UserInfo &user() const { return m_app->user(); }
 
@@ -70,7 +72,7 @@ class TestAccountPageSim : public QObject
         if (!m_app->signIn(account, serverVersion)) {
             return false;
         }
-        const SignInBOResult result = QCoro::waitFor(SignInHelper::signInToBO(
+        const SignInBOResult result = QCoro::waitFor(m_backOffice->signInToBO(
             m_app->http(), account, nullptr, m_app->sim().host(), SimAppFixture::kPassword));
         user().boToken = result.token();
         user().boSignedIn = result.value;
@@ -86,6 +88,8 @@ private Q_SLOTS:
     void init()
     {
         m_configs = AppConfigs();
+        m_backOffice = std::make_unique<SignInHelper>();
+        m_context.backOffice = m_backOffice.get();
         m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app,
                                                 m_configs);
         m_context.business = &m_app->business();
@@ -219,7 +223,8 @@ private Q_SLOTS:
         window.resize(1400, 900);
         auto *view =
             new AccountPageView(m_context.globalData, *m_context.session, &window, [this](QWidget *parent) {
-                SettingPanelView::showCommissionDialog(parent, *m_context.http, *m_context.session);
+                SettingPanelView::showCommissionDialog(parent, *m_context.http, m_context.backOffice,
+                                                       *m_context.session);
             });
         view->resize(1200, 300);
         window.show();
@@ -278,7 +283,8 @@ private Q_SLOTS:
         QWidget window;
         window.resize(1400, 900);
         window.show();
-        SettingPanelView::showCommissionDialog(&window, m_app->http(), *m_context.session);
+        SettingPanelView::showCommissionDialog(&window, m_app->http(), m_backOffice.get(),
+                                               *m_context.session);
         auto *layer = window.findChild<OverlayLayer *>(QStringLiteral("commissionRatesLayer"));
         QVERIFY(layer);
         auto *panel = qobject_cast<SettingPanelView *>(layer->content());

@@ -443,7 +443,7 @@ private Q_SLOTS:
         m_symbols->insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
         Order working = order(QStringLiteral("11"), OrderSide::buy, type, eur, 100'000, 1.07);
         working.px2 = 1.06;
-        OrderOperatePanelWidget panel(*m_requests, m_quotes, m_http, m_configs, *m_accountSettings,
+        OrderOperatePanelWidget panel(*m_requests, m_quotes, m_http, nullptr, m_configs, *m_accountSettings,
                                       m_store->session(), working,
                                       OrderOperatePanelTabs::startIndex(working));
         QCOMPARE(panel.tabCount(), tabs);
@@ -515,7 +515,7 @@ private Q_SLOTS:
             const OrderType type = form.startsWith(u"limit") ? OrderType::limit : OrderType::threshold;
             Order working = order(QStringLiteral("11"), OrderSide::buy, type, eur, 100'000, 1.07);
             working.px2 = 1.06;
-            auto *orderPanel = new OrderOperatePanelWidget(*m_requests, m_quotes, m_http, m_configs,
+            auto *orderPanel = new OrderOperatePanelWidget(*m_requests, m_quotes, m_http, nullptr, m_configs,
                                                            *m_accountSettings, m_store->session(), working,
                                                            OrderOperatePanelTabs::startIndex(working));
             panel.reset(orderPanel);

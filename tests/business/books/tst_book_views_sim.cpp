@@ -243,8 +243,8 @@ private Q_SLOTS:
             *m_accountSettings, m_app->session(), m_context.tradeMessageSink));
         m_presenter = RecordingTradeNoticePresenter::setOn(m_context.orderRequests);
         m_hooks = std::make_shared<YesDesktopHooks>(m_context.orderRequests, m_context.quotes, m_http,
-                                                    *m_context.configs, *m_context.accountSettings,
-                                                    *m_context.session);
+                                                    m_context.backOffice, *m_context.configs,
+                                                    *m_context.accountSettings, *m_context.session);
         m_context.bookActions = m_hooks;
         // Nothing a case before left pending.
         m_context.orderRequests.clear();

@@ -78,6 +78,8 @@ class TestHistorySim : public QObject
     SymbolMap m_symbols;
     GlobalDataManager m_global;
 
+    // The back-office logins, fresh per test function.
+    std::unique_ptr<SignInHelper> m_backOffice;
     std::unique_ptr<SimAppFixture> m_app;
     UserInfo &user() const { return m_app->user(); }
     // The signed-in account's preferences, made fresh for each test.
@@ -94,7 +96,7 @@ class TestHistorySim : public QObject
         }
         m_app->session().setExecutionMode(QStringLiteral("ticket"));
         user().hostUrl = m_app->sim().host();
-        const SignInBOResult result = QCoro::waitFor(SignInHelper::signInToBO(
+        const SignInBOResult result = QCoro::waitFor(m_backOffice->signInToBO(
             m_app->http(), account, nullptr, m_app->sim().host(), SimAppFixture::kPassword));
         user().boToken = result.token();
         return result.value;
@@ -137,6 +139,7 @@ private Q_SLOTS:
     void init()
     {
         m_configs = AppConfigs();
+        m_backOffice = std::make_unique<SignInHelper>();
         m_app = std::make_unique<SimAppFixture>(m_configs);
         m_accountSettings.emplace(m_configs, m_app->session());
         m_toasts.clear();

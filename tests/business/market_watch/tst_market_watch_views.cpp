@@ -543,20 +543,20 @@ private Q_SLOTS:
         // asked nothing), and with no answer shows its empty tables instead
         // of a spinner that never ends.
         m_session.userInfo().boSignedIn = false;
-        SymbolDetailWidget failed(QStringLiteral("EUR/USD"), nullptr, nullptr, m_http, *m_context.configs,
-                                  m_session);
+        SymbolDetailWidget failed(QStringLiteral("EUR/USD"), nullptr, nullptr, m_http, m_context.backOffice,
+                                  *m_context.configs, m_session);
         QVERIFY(failed.requestCount() >= 1);
         QTRY_VERIFY_WITH_TIMEOUT(failed.isLoaded(), 15000);
         QVERIFY(failed.spinner()->isHidden());
         // Still waiting for it: the spinner turns.
         m_session.userInfo().boSignedIn.reset();
-        SymbolDetailWidget waiting(QStringLiteral("EUR/USD"), nullptr, nullptr, m_http, *m_context.configs,
-                                   m_session);
+        SymbolDetailWidget waiting(QStringLiteral("EUR/USD"), nullptr, nullptr, m_http, m_context.backOffice,
+                                   *m_context.configs, m_session);
         QVERIFY(!waiting.isLoaded());
         // MT gateway without a record of the name: empty tables at once.
         m_configs.serverVersion = 5;
-        SymbolDetailWidget mt(QStringLiteral("NOPE"), nullptr, nullptr, m_http, *m_context.configs,
-                              m_session);
+        SymbolDetailWidget mt(QStringLiteral("NOPE"), nullptr, nullptr, m_http, m_context.backOffice,
+                              *m_context.configs, m_session);
         QVERIFY(mt.isLoaded());
         QVERIFY(mt.infoRows().isEmpty());
     }

@@ -611,9 +611,9 @@ void TestOrderEntryNumbers::typedToTheRequest()
         const std::optional<Order> order = working(resting);
         QVERIFY(order);
         const int tab = int(form) - int(Form::modifyMarket);
-        auto *panel = new OrderOperatePanelWidget(m_context.orderRequests, m_context.quotes, m_http,
-                                                  *m_context.configs, *m_context.accountSettings,
-                                                  *m_context.session, *order, tab, m_window.get());
+        auto *panel = new OrderOperatePanelWidget(
+            m_context.orderRequests, m_context.quotes, m_http, m_context.backOffice, *m_context.configs,
+            *m_context.accountSettings, *m_context.session, *order, tab, m_window.get());
         panel->show();
         OrderModifyFormWidget *modify = panel->currentForm();
         QVERIFY(modify);

@@ -441,19 +441,20 @@ private Q_SLOTS:
         user().hostUrl = m_sim->host();
         user().account = QStringLiteral("10001");
         user().defaultAccount = QStringLiteral("10001");
+        SignInHelper backOffice;
         const SignInBOResult signedIn = QCoro::waitFor(
-            SignInHelper::signInToBO(m_http, QStringLiteral("10001"), nullptr, m_sim->host(), kPassword));
+            backOffice.signInToBO(m_http, QStringLiteral("10001"), nullptr, m_sim->host(), kPassword));
         QVERIFY(signedIn.value);
         user().boToken = signedIn.token();
         user().boSignedIn.reset();
 
         int rebuilt = 0;
-        SymbolSettingsDataManager settings(m_http, m_configs, m_app->session(), kEurUsd,
+        SymbolSettingsDataManager settings(m_http, &backOffice, m_configs, m_app->session(), kEurUsd,
                                            [&rebuilt] { ++rebuilt; });
         // Still signing in to the back office: nothing asked yet.
         QVERIFY(!settings.isRequesting());
         user().boSignedIn = true;
-        SignInHelper::noticeEventListener();
+        backOffice.noticeEventListener();
         QTRY_COMPARE_WITH_TIMEOUT(rebuilt, 1, 10000);
         QVERIFY(settings.model());
         // The broker writes its rates as whole numbers ("Initial_Margin": 1):
@@ -475,7 +476,7 @@ private Q_SLOTS:
         QVERIFY(settings.isRequesting());
         settings.clear();
         QVERIFY(!settings.isRequesting());
-        SignInHelper::noticeEventListener();
+        backOffice.noticeEventListener();
         QVERIFY(!settings.isRequesting());
         QVERIFY(!settings.model());
         QCOMPARE(rebuilt, 1);

@@ -40,6 +40,8 @@ class TestSymbolSettings : public QObject
     // The HTTP client the code under test is handed; it reads the fixture's
     // signed-in state, handed to it for each case.
     HttpUtils m_http;
+    // The back-office logins whose end the managers wait for, fresh per case.
+    std::unique_ptr<SignInHelper> m_backOffice;
 
     std::unique_ptr<SessionStoreFixture> m_store;
 
@@ -48,13 +50,13 @@ private Q_SLOTS:
     {
         m_store = std::make_unique<SessionStoreFixture>();
         m_http.setSession(m_store->session());
-        SignInHelper::clear();
+        m_backOffice = std::make_unique<SignInHelper>();
         m_configs.serverVersion = 0;
     }
 
     void cleanup()
     {
-        SignInHelper::clear();
+        m_backOffice.reset();
         m_configs.serverVersion = 0;
         m_store.reset();
     }
@@ -139,26 +141,26 @@ private Q_SLOTS:
         UserInfo &user = m_store->session().userInfo();
         user.boSignedIn.reset();
         int rebuilt = 0;
-        SymbolSettingsDataManager empty(m_http, m_configs, m_store->session(), QString(),
+        SymbolSettingsDataManager empty(m_http, m_backOffice.get(), m_configs, m_store->session(), QString(),
                                         [&rebuilt] { ++rebuilt; });
         m_configs.serverVersion = 5;
-        SymbolSettingsDataManager mt(m_http, m_configs, m_store->session(), QStringLiteral("EUR/USD"),
-                                     [&rebuilt] { ++rebuilt; });
+        SymbolSettingsDataManager mt(m_http, m_backOffice.get(), m_configs, m_store->session(),
+                                     QStringLiteral("EUR/USD"), [&rebuilt] { ++rebuilt; });
         m_configs.serverVersion = 0;
-        SymbolSettingsDataManager waiting(m_http, m_configs, m_store->session(), QStringLiteral("EUR/USD"),
-                                          [&rebuilt] { ++rebuilt; });
+        SymbolSettingsDataManager waiting(m_http, m_backOffice.get(), m_configs, m_store->session(),
+                                          QStringLiteral("EUR/USD"), [&rebuilt] { ++rebuilt; });
         QCOMPARE(waiting.requestCount(), 0);
 
         user.boSignedIn = false;
-        SignInHelper::noticeEventListener();
+        m_backOffice->noticeEventListener();
         QCOMPARE(waiting.requestCount(), 0);
         // Opened after the sign-in failed: asks at once.
-        SymbolSettingsDataManager afterFailure(m_http, m_configs, m_store->session(),
+        SymbolSettingsDataManager afterFailure(m_http, m_backOffice.get(), m_configs, m_store->session(),
                                                QStringLiteral("GBP/USD"), [&rebuilt] { ++rebuilt; });
         QCOMPARE(afterFailure.requestCount(), 1);
 
         user.boSignedIn = true;
-        SignInHelper::noticeEventListener();
+        m_backOffice->noticeEventListener();
         QCOMPARE(waiting.requestCount(), 1);
         QCOMPARE(afterFailure.requestCount(), 2);
         QCOMPARE(empty.requestCount(), 0);
@@ -171,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(mt.requestCount(), 1);
 
         waiting.clear();
-        SignInHelper::noticeEventListener();
+        m_backOffice->noticeEventListener();
         QCOMPARE(waiting.requestCount(), 1);
         QCOMPARE(afterFailure.requestCount(), 3);
         QCOMPARE(rebuilt, 0);

@@ -4,6 +4,7 @@
 #include "app/global/app_utils.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/business_msg_handler.h"
+#include "business/common/back_office/sign_in_helper.h"
 #include "business/shell/session_context.h"
 #include "business/sign/ui/sign_in_registration.h"
 #include "core/storage/master_key_store.h"
@@ -83,6 +84,9 @@ public:
     BusinessManager &business() const { return *m_business; }
     // The HTTP client the registration is handed, a new one for each test.
     HttpUtils &http() const { return m_http->get(); }
+    // The back-office logins and their listeners the registration is handed,
+    // a new one for each test.
+    SignInHelper &backOffice() const { return *m_backOffice; }
     // The preferences store and signed-in state of this test's own tree
     // (made by beginTest).
     SpUtils &store() const { return m_store->store(); }
@@ -118,6 +122,8 @@ public:
         // it read the run's.
         m_store = std::make_unique<SessionStoreFixture>([this] { return m_configs.serverVersion > 0; });
         m_http = std::make_unique<TestHttp>(m_configs, m_store->session());
+        m_backOffice = std::make_unique<SignInHelper>();
+        m_context.backOffice = m_backOffice.get();
         m_network.showRequestErrors = true;
         m_context->network = &m_network;
         m_context->http = &m_http->get();
@@ -179,6 +185,7 @@ private:
     // Before what the registration made with it, so it outlives that; made
     // for each test over its signed-in state.
     std::unique_ptr<TestHttp> m_http;
+    std::unique_ptr<SignInHelper> m_backOffice;
     NetWorkUtils m_network;
     // Made for each test, before what the test makes with it.
     std::unique_ptr<SessionContext> m_context;

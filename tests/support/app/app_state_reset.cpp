@@ -2,8 +2,6 @@
 
 #include "app/global.h"
 #include "bridge/mds/business_event_bus.h"
-#include "business/common/back_office/af_url.h"
-#include "business/common/back_office/sign_in_helper.h"
 #include "business/common/buses/account_changed_event_bus.h"
 #include "business/common/buses/settings_changed_event_bus.h"
 #include "business/place_orders/chart_panel_books.h"
@@ -35,10 +33,8 @@ void resetApplicationState()
     }
 
     // Feature state.
-    SignInHelper::resetForTest();
     SignInViewModel::resetForTest();
     PFXFileImportDialogs::resetForTest();
-    AFUrl::resetForTest();
     Global::resetForTest();
 
     // Buses: listeners and events still queued.

@@ -3,6 +3,10 @@
 #include "app/global/white_label_configs.h"
 #include "core/languages/multi_language.h"
 
+#include <QString>
+
+#include <optional>
+
 // Run-time configuration read by many parts of the program at the moment of
 // use. Plain fields: start-up, the sign-in flow, the language switch and the
 // theme switch write them; nothing here is persisted. Start-up owns the one
@@ -35,6 +39,10 @@ public:
     // 0 for the own trading server, 4 or 5 for an MT4 or MT5 gateway ("MT mode" above 0).
     int serverVersion = 0;
     bool enableL2 = true;
+    // The chart settings' storage address for this run (AFUrl::chartStorageApi):
+    // the one the last sign-in's white-label settings gave, else the white
+    // label's default, taken at its first read; none before either.
+    std::optional<QString> chartStorageApi;
 
     // The "save logs" switch (kept by Session, cached by Log).
     bool saveLogs() const;

@@ -89,16 +89,18 @@ std::optional<QVariantMap> dataObject(const HttpResponse &response, const QStrin
 
 } // namespace
 
-CommissionRatesLoader::CommissionRatesLoader(HttpUtils &http, const Session &session, QObject *parent)
+CommissionRatesLoader::CommissionRatesLoader(HttpUtils &http, SignInHelper *backOffice,
+                                             const Session &session, QObject *parent)
     : QObject(parent)
     , m_http(http)
+    , m_backOffice(backOffice)
     , m_session(session)
 {}
 
 CommissionRatesLoader::~CommissionRatesLoader()
 {
-    if (m_started) {
-        SignInHelper::removeEventListener(listenerKey());
+    if (m_started && m_backOffice) {
+        m_backOffice->removeEventListener(listenerKey());
     }
 }
 
@@ -114,20 +116,24 @@ void CommissionRatesLoader::start()
     }
     m_started = true;
     const QPointer<CommissionRatesLoader> self(this);
-    SignInHelper::addEventListener(
+    const auto loadIfEnded = [self] {
+        // A back-office sign-in that finished either way: load now. While
+        // it runs, the listener below loads once it succeeded.
+        if (self && self->m_session.userInfo().boSignedIn.has_value()) {
+            self->requestLogged();
+        }
+    };
+    if (!m_backOffice) {
+        loadIfEnded();
+        return;
+    }
+    m_backOffice->addEventListener(
         [self] {
             if (self && self->m_session.userInfo().boSignedIn.value_or(false)) {
                 self->requestLogged();
             }
         },
-        [self] {
-            // A back-office sign-in that finished either way: load now. While
-            // it runs, the listener above loads once it succeeded.
-            if (self && self->m_session.userInfo().boSignedIn.has_value()) {
-                self->requestLogged();
-            }
-        },
-        listenerKey());
+        loadIfEnded, listenerKey());
 }
 
 QCoro::Task<> CommissionRatesLoader::requestLogged()

@@ -22,14 +22,18 @@
 // it (identity, address, contact, tokens) is kept or shown.
 class HttpUtils;
 class Session;
+class SignInHelper;
 
 class CommissionRatesLoader : public QObject
 {
     Q_OBJECT
 public:
     // Reads the rates of the login of the signed-in state `session` through
-    // `http`; both outlive the loader.
-    CommissionRatesLoader(HttpUtils &http, const Session &session, QObject *parent = nullptr);
+    // `http` once the background back-office login of `backOffice` allows
+    // (none: only when that login has ended at the start); all outlive the
+    // loader.
+    CommissionRatesLoader(HttpUtils &http, SignInHelper *backOffice, const Session &session,
+                          QObject *parent = nullptr);
     ~CommissionRatesLoader() override;
 
     // Registers with the sign-in's back-office listeners and loads at once
@@ -73,6 +77,7 @@ private:
     QString listenerKey() const;
 
     HttpUtils &m_http;
+    SignInHelper *m_backOffice;
     const Session &m_session;
     QList<AccountRateSymbolModel> m_accountRows;
     QList<AccountRateSymbolModel> m_fxRows;

@@ -11,11 +11,12 @@
 
 #include <QPointer>
 
-SymbolSettingsDataManager::SymbolSettingsDataManager(HttpUtils &http, const AppConfigs &configs,
-                                                     const Session &session, const QString &symbol,
-                                                     std::function<void()> callback,
+SymbolSettingsDataManager::SymbolSettingsDataManager(HttpUtils &http, SignInHelper *backOffice,
+                                                     const AppConfigs &configs, const Session &session,
+                                                     const QString &symbol, std::function<void()> callback,
                                                      std::shared_ptr<PlaceOrdersPresenter> presenter)
     : m_http(http)
+    , m_backOffice(backOffice)
     , m_session(session)
     , m_callback(std::move(callback))
     , m_presenter(std::move(presenter))
@@ -30,20 +31,24 @@ SymbolSettingsDataManager::SymbolSettingsDataManager(HttpUtils &http, const AppC
             QCoro::connect(self->getSymbolSetting2(self->m_symbol), self.data(), [] {});
         }
     };
+    const auto requestIfEnded = [request, signedIn = &session] {
+        // The background back-office sign-in has ended already, either way.
+        if (signedIn->userInfo().boSignedIn.has_value()) {
+            request();
+        }
+    };
+    if (!m_backOffice) {
+        requestIfEnded();
+        return;
+    }
     m_listening = true;
-    SignInHelper::addEventListener(
+    m_backOffice->addEventListener(
         [request, signedIn = &session] {
             if (signedIn->userInfo().boSignedIn == true) {
                 request();
             }
         },
-        [request, signedIn = &session] {
-            // The background back-office sign-in has ended already, either way.
-            if (signedIn->userInfo().boSignedIn.has_value()) {
-                request();
-            }
-        },
-        listenerKey());
+        requestIfEnded, listenerKey());
 }
 
 SymbolSettingsDataManager::~SymbolSettingsDataManager()
@@ -80,7 +85,7 @@ void SymbolSettingsDataManager::clear()
 {
     resetModelAndCancelToken(false);
     if (m_listening) {
-        SignInHelper::removeEventListener(listenerKey());
+        m_backOffice->removeEventListener(listenerKey());
         m_listening = false;
     }
 }

@@ -26,6 +26,7 @@ class AppConfigs;
 class HttpUtils;
 class PlaceOrdersPresenter;
 class Session;
+class SignInHelper;
 
 class SymbolSettingsDataManager : public QObject
 {
@@ -33,11 +34,13 @@ class SymbolSettingsDataManager : public QObject
 public:
     // The settings are read through http for the account of `session`;
     // configs tells the own trading server from a gateway when the manager
-    // is made. All outlive it. The HTTP layer's failure toasts are held
+    // is made. All outlive it. A request waits for the background back-office
+    // login of `backOffice` (none: it runs at once if that login has ended,
+    // else never). The HTTP layer's failure toasts are held
     // through `presenter` (the session's order-entry presenter; none: the
     // toasts stay as they are) while a request runs.
-    SymbolSettingsDataManager(HttpUtils &http, const AppConfigs &configs, const Session &session,
-                              const QString &symbol, std::function<void()> callback,
+    SymbolSettingsDataManager(HttpUtils &http, SignInHelper *backOffice, const AppConfigs &configs,
+                              const Session &session, const QString &symbol, std::function<void()> callback,
                               std::shared_ptr<PlaceOrdersPresenter> presenter = nullptr);
     ~SymbolSettingsDataManager() override;
 
@@ -65,6 +68,7 @@ private:
     QString listenerKey() const;
 
     HttpUtils &m_http;
+    SignInHelper *m_backOffice;
     const Session &m_session;
     std::function<void()> m_callback;
     std::shared_ptr<PlaceOrdersPresenter> m_presenter;

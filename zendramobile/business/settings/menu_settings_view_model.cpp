@@ -413,7 +413,9 @@ void MenuSettingsViewModel::logOutBOSucceed(QWidget *context, bool userPwdChange
     if (SettingsPresenter *presenter = session.settingsPresenter.get()) {
         presenter->clearSessionViews();
     }
-    SignInHelper::clear();
+    if (session.backOffice) {
+        session.backOffice->clear();
+    }
     if (hooks.stopLocalWebServer) {
         hooks.stopLocalWebServer();
     }

@@ -35,12 +35,14 @@ KorrinClientAPI *tradingApi(const BusinessManager *business)
 } // namespace
 
 SecurityChangePasswordViewModel::SecurityChangePasswordViewModel(BusinessManager *business, HttpUtils &http,
+                                                                 SignInHelper &backOffice,
                                                                  const AppConfigs &configs, Session &session,
                                                                  const PFXFileViewModel &certificates,
                                                                  QObject *parent)
     : QObject(parent)
     , m_business(business)
     , m_http(http)
+    , m_backOffice(backOffice)
     , m_configs(configs)
     , m_session(session)
     , m_certificates(certificates)
@@ -217,8 +219,8 @@ QCoro::Task<> SecurityChangePasswordViewModel::changeOnBackOffice(QString curren
         co_return;
     }
     Log::d(QStringLiteral("password changed on the back office"));
-    AppErrorHooks::runGuarded(reLogin(m_http, m_session, m_certificates, self, weak_from_this().lock(),
-                                      m_business, next, true, std::move(onSuccess)));
+    AppErrorHooks::runGuarded(reLogin(m_http, m_backOffice, m_session, m_certificates, self,
+                                      weak_from_this().lock(), m_business, next, true, std::move(onSuccess)));
 }
 
 // ---- MT gateway: the trading server keeps the password -----------------------------
@@ -293,7 +295,7 @@ void SecurityChangePasswordViewModel::onMtAnswer(const std::optional<KorrinErrIn
         return;
     }
     Log::d(QStringLiteral("password changed on the trading server"));
-    AppErrorHooks::runGuarded(reLogin(m_http, m_session, m_certificates, QPointer(this),
+    AppErrorHooks::runGuarded(reLogin(m_http, m_backOffice, m_session, m_certificates, QPointer(this),
                                       weak_from_this().lock(), m_business, m_mtNewPwd, false,
                                       std::move(onSuccess)));
 }
@@ -310,7 +312,7 @@ void SecurityChangePasswordViewModel::stopMtTimer()
 // ---- signing in again with the new password ----------------------------------------
 
 QCoro::Task<> SecurityChangePasswordViewModel::reLogin(
-    HttpUtils &http, Session &session, const PFXFileViewModel &certificates,
+    HttpUtils &http, SignInHelper &backOffice, Session &session, const PFXFileViewModel &certificates,
     QPointer<SecurityChangePasswordViewModel> self,
     std::shared_ptr<SecurityChangePasswordViewModel> keepAlive, BusinessManager *business, QString password,
     bool ownServer, std::function<void()> onSuccess)
@@ -359,7 +361,7 @@ QCoro::Task<> SecurityChangePasswordViewModel::reLogin(
         co_return;
     }
     if (ownServer) {
-        co_await signInBO(http, session, certificates, self, std::move(onSuccess));
+        co_await signInBO(http, backOffice, session, certificates, self, std::move(onSuccess));
         co_return;
     }
     finish();
@@ -368,7 +370,8 @@ QCoro::Task<> SecurityChangePasswordViewModel::reLogin(
     }
 }
 
-QCoro::Task<> SecurityChangePasswordViewModel::signInBO(HttpUtils &http, Session &session,
+QCoro::Task<> SecurityChangePasswordViewModel::signInBO(HttpUtils &http, SignInHelper &backOffice,
+                                                        Session &session,
                                                         const PFXFileViewModel &certificates,
                                                         QPointer<SecurityChangePasswordViewModel> self,
                                                         std::function<void()> onSuccess)
@@ -376,7 +379,7 @@ QCoro::Task<> SecurityChangePasswordViewModel::signInBO(HttpUtils &http, Session
     const QPointer<Session> state(&session);
     const UserInfo &user = session.userInfo();
     const QString login = user.defaultAccount;
-    QCoro::Task<SignInBOResult> call = SignInHelper::signInToBO(
+    QCoro::Task<SignInBOResult> call = backOffice.signInToBO(
         http, login, certificates.createEncryptor(login, user.wlHost), user.hostUrl, user.password);
     const SignInBOResult result = co_await std::move(call);
     if (self) {

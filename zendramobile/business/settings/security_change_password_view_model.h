@@ -19,6 +19,7 @@ class BusinessManager;
 class HttpUtils;
 class PFXFileViewModel;
 class Session;
+class SignInHelper;
 
 // The controller of the change-password popup: holds what the trader typed,
 // checks it, sends the change to the server that keeps the password and,
@@ -61,15 +62,16 @@ public:
     static constexpr int kMtAnswerTimeoutMs = 30000;
 
     // The manager holds the trading-server client of the sign-in and outlives
-    // the view model; the back-office change and sign-in go through http,
-    // which outlives the view model and the sign-in it may leave running.
+    // the view model; the back-office change and sign-in go through http, the
+    // sign-in with the back-office logins `backOffice`; both outlive the view
+    // model and the sign-in it may leave running.
     // The run's configuration (the server version: MT gateway or own server)
     // and the signed-in state, whose login and tokens the change renews,
     // outlive it too, as they do the sign-in, and so does the run's
     // certificate memory, whose certificate signs the back-office sign-in.
-    SecurityChangePasswordViewModel(BusinessManager *business, HttpUtils &http, const AppConfigs &configs,
-                                    Session &session, const PFXFileViewModel &certificates,
-                                    QObject *parent = nullptr);
+    SecurityChangePasswordViewModel(BusinessManager *business, HttpUtils &http, SignInHelper &backOffice,
+                                    const AppConfigs &configs, Session &session,
+                                    const PFXFileViewModel &certificates, QObject *parent = nullptr);
     ~SecurityChangePasswordViewModel() override;
 
     // The texts are kept exactly as typed: nothing is trimmed.
@@ -118,12 +120,14 @@ private:
     // the back office's sign-in. Runs to its end even when the popup closes,
     // keeping the controller (when a shared pointer holds it) until then.
     // `business` is the controller's manager, which outlives it.
-    static QCoro::Task<> reLogin(HttpUtils &http, Session &session, const PFXFileViewModel &certificates,
+    static QCoro::Task<> reLogin(HttpUtils &http, SignInHelper &backOffice, Session &session,
+                                 const PFXFileViewModel &certificates,
                                  QPointer<SecurityChangePasswordViewModel> self,
                                  std::shared_ptr<SecurityChangePasswordViewModel> keepAlive,
                                  BusinessManager *business, QString password, bool ownServer,
                                  std::function<void()> onSuccess);
-    static QCoro::Task<> signInBO(HttpUtils &http, Session &session, const PFXFileViewModel &certificates,
+    static QCoro::Task<> signInBO(HttpUtils &http, SignInHelper &backOffice, Session &session,
+                                  const PFXFileViewModel &certificates,
                                   QPointer<SecurityChangePasswordViewModel> self,
                                   std::function<void()> onSuccess);
     void setLoading(bool on);
@@ -132,6 +136,7 @@ private:
 
     BusinessManager *m_business = nullptr;
     HttpUtils &m_http;
+    SignInHelper &m_backOffice;
     const AppConfigs &m_configs;
     Session &m_session;
     const PFXFileViewModel &m_certificates;

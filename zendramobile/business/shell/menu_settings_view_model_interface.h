@@ -45,7 +45,7 @@ public:
     //  2. TradeManager.clear, BusinessManager.clear, Session.clearUserInfo,
     //     TradeMessageManager.clearAll, PFXFileViewModel.clear,
     //     the session's GlobalDataManager.endSession, the image cache emptied, AppStateUtils.clear,
-    //     SignInHelper.clear, LocalWebServerManager.stopServer;
+    //     the session's SignInHelper.clear, LocalWebServerManager.stopServer;
     //  3. the controller asks for the desktop sign-in page (its
     //     password-changed notice on when userPwdChanged) in place of every
     //     page of the context's navigator; the settings' registration opens it;

@@ -41,6 +41,7 @@ class QObject;
 class Session;
 class SettingsDataManager;
 class SettingsPresenter;
+class SignInHelper;
 class SignInPresenter;
 class SpUtils;
 class SymbolMap;
@@ -173,6 +174,14 @@ struct SessionContext
     // helpers they call; a test that sends no request through a feature
     // leaves it none.
     HttpUtils *http = nullptr;
+    // The back office's logins, the cancel handle of those under way and the
+    // listeners waiting for the sign-in's background login, which start-up
+    // owns and sets here, for the sign-in, the settings, order entry's symbol
+    // settings, the symbol detail and the commission rates; a test whose
+    // features sign in to the back office (the sign-in's and the settings'
+    // registrations) sets its own. With none, the symbol settings, the symbol
+    // detail and the commission rates only look whether that login has ended.
+    SignInHelper *backOffice = nullptr;
     // The run's configuration (white label, theme, language, server version),
     // which start-up owns and sets here, for the features' view models and
     // views; a test sets the one its features read.

@@ -33,8 +33,8 @@ QCoro::Task<AccessServerBoSignInResult> SignInAccessServerLink::signInToBO(QStri
 {
     const UserInfo &user = m_session.userInfo();
     std::shared_ptr<MsgEncryptor> signer = m_certificates.createEncryptor(user.defaultAccount, user.wlHost);
-    QCoro::Task<SignInBOResult> call = SignInHelper::signInToBO(m_http, std::move(login), std::move(signer),
-                                                                std::move(host), std::move(password));
+    QCoro::Task<SignInBOResult> call = m_backOffice.signInToBO(m_http, std::move(login), std::move(signer),
+                                                               std::move(host), std::move(password));
     const SignInBOResult result = co_await std::move(call);
     co_return AccessServerBoSignInResult{result.value, result.data};
 }

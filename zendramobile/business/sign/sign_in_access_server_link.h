@@ -9,20 +9,22 @@ class BusinessManager;
 class HttpUtils;
 class PFXFileViewModel;
 class Session;
+class SignInHelper;
 
 // The sign-in steps that moving the trading connection to another access
 // server repeats, done with the trading-server client `business` holds at
-// each call and SignInHelper on the HTTP client `http`, for the login the
-// signed-in state `session` holds, signed with the certificates of the run
+// each call and the back-office logins `backOffice` on the HTTP client
+// `http`, for the login the signed-in state `session` holds, signed with the certificates of the run
 // held in `certificates`.
 class SignInAccessServerLink final : public AccessServerSignInLink
 {
 public:
-    // `business`, `http`, `session` and `certificates` outlive the link.
-    SignInAccessServerLink(BusinessManager &business, HttpUtils &http, const Session &session,
-                           const PFXFileViewModel &certificates)
+    // `business`, `http`, `backOffice`, `session` and `certificates` outlive the link.
+    SignInAccessServerLink(BusinessManager &business, HttpUtils &http, SignInHelper &backOffice,
+                           const Session &session, const PFXFileViewModel &certificates)
         : m_business(business)
         , m_http(http)
+        , m_backOffice(backOffice)
         , m_session(session)
         , m_certificates(certificates)
     {}
@@ -41,6 +43,7 @@ public:
 private:
     BusinessManager &m_business;
     HttpUtils &m_http;
+    SignInHelper &m_backOffice;
     const Session &m_session;
     const PFXFileViewModel &m_certificates;
 };

@@ -41,13 +41,15 @@ QString SignInViewModel::tagFor(const void *page)
     return kTagPrefix + NumberFormat::integer(qint64(reinterpret_cast<quintptr>(page)));
 }
 
-SignInViewModel::SignInViewModel(BusinessManager &business, HttpUtils &http, AppConfigs &configs,
-                                 Session &session, SpUtils &preferences, PFXFileViewModel &certificates,
-                                 NetWorkUtils *network, GlobalDataManager *global,
-                                 std::shared_ptr<SignInPresenter> presenter, QObject *parent)
+SignInViewModel::SignInViewModel(BusinessManager &business, HttpUtils &http, SignInHelper &backOffice,
+                                 AppConfigs &configs, Session &session, SpUtils &preferences,
+                                 PFXFileViewModel &certificates, NetWorkUtils *network,
+                                 GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter,
+                                 QObject *parent)
     : QObject(parent)
     , m_rememberPassword(session.userInfo().isSaveUserInfo)
     , m_http(http)
+    , m_backOffice(backOffice)
     , m_configs(configs)
     , m_session(session)
     , m_preferences(preferences)
@@ -638,5 +640,5 @@ void SignInViewModel::cancelRequest()
     setProgress(0.0);
     m_business.clear();
     cancelTimer(true);
-    SignInHelper::cancelRequest();
+    m_backOffice.cancelRequest();
 }

@@ -29,6 +29,7 @@ class AppTimer;
 class BusinessManager;
 class GlobalDataManager;
 class HttpUtils;
+class SignInHelper;
 class NetWorkUtils;
 class MsgEncryptor;
 class PFXFileViewModel;
@@ -104,7 +105,8 @@ public:
     static QString tagFor(const void *page);
 
     // Signs in through the trading-server client `business` holds; its
-    // back-office calls and the trading client's REST posts go through http.
+    // back-office calls and the trading client's REST posts go through http,
+    // its back-office logins through `backOffice`.
     // It reads the server kind of the run's configuration `configs`, keeps
     // the login record and the server's answers in the signed-in state
     // `session` and the remembered logins and hosts in the preferences store
@@ -115,10 +117,10 @@ public:
     // access-server prober `global` holds (none: no prober). All outlive the
     // view model. The loading overlay and the toast switch around its
     // requests go through `presenter` (none: nothing is shown).
-    SignInViewModel(BusinessManager &business, HttpUtils &http, AppConfigs &configs, Session &session,
-                    SpUtils &preferences, PFXFileViewModel &certificates, NetWorkUtils *network,
-                    GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter,
-                    QObject *parent = nullptr);
+    SignInViewModel(BusinessManager &business, HttpUtils &http, SignInHelper &backOffice, AppConfigs &configs,
+                    Session &session, SpUtils &preferences, PFXFileViewModel &certificates,
+                    NetWorkUtils *network, GlobalDataManager *global,
+                    std::shared_ptr<SignInPresenter> presenter, QObject *parent = nullptr);
     ~SignInViewModel() override;
 
     // ---- observable values ------------------------------------------------------
@@ -325,7 +327,7 @@ private:
     QCoro::Task<> signInNewTask(std::function<void()> onDone, bool showLoading, AttemptPtr attempt);
     QCoro::Task<> signInBOTask(BizApiRet3 loginValue, CancelTokenPtr token, std::function<void()> onDone,
                                std::shared_ptr<MsgEncryptor> signer, AttemptPtr attempt);
-    static QCoro::Task<> asyncSignInBOTask(HttpUtils &http, Session &session,
+    static QCoro::Task<> asyncSignInBOTask(HttpUtils &http, SignInHelper &backOffice, Session &session,
                                            std::shared_ptr<SignInPresenter> presenter, QString account,
                                            std::shared_ptr<MsgEncryptor> signer, QString host,
                                            QString password);
@@ -351,6 +353,7 @@ private:
     QList<LoginPair> m_savedLogins;
     QList<LoginPair> m_loginSuggestions;
     HttpUtils &m_http;
+    SignInHelper &m_backOffice;
     AppConfigs &m_configs;
     Session &m_session;
     SpUtils &m_preferences;

@@ -272,7 +272,7 @@ QCoro::Task<> SignInViewModel::signInBOTask(BizApiRet3 loginValue, CancelTokenPt
     const std::shared_ptr<SignInPresenter> presenter = m_presenter;
     SignInPresenter::requestErrorToastsShown(presenter.get(), false);
     QCoro::Task<SignInBOResult> call =
-        SignInHelper::signInToBO(m_http, formAccount(), signer, formHost(), formPassword(), std::move(token));
+        m_backOffice.signInToBO(m_http, formAccount(), signer, formHost(), formPassword(), std::move(token));
     const SignInBOResult result = co_await std::move(call);
     SignInPresenter::requestErrorToastsShown(presenter.get(), true);
     if (!self) {
@@ -306,12 +306,12 @@ void SignInViewModel::asyncSignInBO(std::shared_ptr<MsgEncryptor> signer)
 {
     // A copy of its own, which the task can wipe when it is done with it.
     const QString password = formPassword();
-    AppErrorHooks::runGuarded(asyncSignInBOTask(m_http, m_session, m_presenter, formAccount(),
+    AppErrorHooks::runGuarded(asyncSignInBOTask(m_http, m_backOffice, m_session, m_presenter, formAccount(),
                                                 std::move(signer), formHost(),
                                                 QString(password.constData(), password.size())));
 }
 
-QCoro::Task<> SignInViewModel::asyncSignInBOTask(HttpUtils &http, Session &session,
+QCoro::Task<> SignInViewModel::asyncSignInBOTask(HttpUtils &http, SignInHelper &backOffice, Session &session,
                                                  std::shared_ptr<SignInPresenter> presenter, QString account,
                                                  std::shared_ptr<MsgEncryptor> signer, QString host,
                                                  QString password)
@@ -319,7 +319,7 @@ QCoro::Task<> SignInViewModel::asyncSignInBOTask(HttpUtils &http, Session &sessi
     const QPointer<Session> state(&session);
     SignInPresenter::requestErrorToastsShown(presenter.get(), false);
     QCoro::Task<SignInBOResult> call =
-        SignInHelper::signInToBO(http, account, std::move(signer), host, password);
+        backOffice.signInToBO(http, account, std::move(signer), host, password);
     const SignInBOResult result = co_await std::move(call);
     SignInPresenter::requestErrorToastsShown(presenter.get(), true);
     // This task's copy of the password is not needed any more, also when the
@@ -344,7 +344,7 @@ QCoro::Task<> SignInViewModel::asyncSignInBOTask(HttpUtils &http, Session &sessi
         session.saveUserInfo({.newBOTok = true});
     }
     user.boSignedIn = !token.isEmpty();
-    SignInHelper::noticeEventListener();
+    backOffice.noticeEventListener();
 }
 
 // ---- second factor -------------------------------------------------------------------------

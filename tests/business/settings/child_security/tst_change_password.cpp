@@ -60,6 +60,8 @@ class TestChangePassword : public QObject
     std::unique_ptr<BusinessManager> m_business;
     // Made fresh for each test: no reused connections.
     std::unique_ptr<HttpUtils> m_http;
+    // The back-office logins and their listeners, fresh per test function like the client.
+    std::unique_ptr<SignInHelper> m_backOffice;
     std::unique_ptr<SecurityChangePasswordViewModel> m_model;
     QStringList m_alerts;
     QStringList m_toasts;
@@ -98,7 +100,7 @@ class TestChangePassword : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(m_business->canExecuteCommands(), 15000);
         if (m_configs.serverVersion <= 0) {
             const SignInBOResult bo =
-                QCoro::waitFor(SignInHelper::signInToBO(*m_http, account, nullptr, m_sim->host(), kPassword));
+                QCoro::waitFor(m_backOffice->signInToBO(*m_http, account, nullptr, m_sim->host(), kPassword));
             QVERIFY(bo.value);
             user().boToken = bo.token();
         }
@@ -130,11 +132,12 @@ private Q_SLOTS:
         connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         m_http = std::make_unique<HttpUtils>(m_store->session());
+        m_backOffice = std::make_unique<SignInHelper>();
         Message::instance().setLocale(u"en"_s, u"US"_s);
         BusinessMsgHandler::install(*m_business, m_quotes, m_configs, m_store->session(), m_store->store(),
                                     m_appUtils);
-        m_model = std::make_unique<SecurityChangePasswordViewModel>(m_business.get(), *m_http, m_configs,
-                                                                    m_store->session(), m_certificates);
+        m_model = std::make_unique<SecurityChangePasswordViewModel>(
+            m_business.get(), *m_http, *m_backOffice, m_configs, m_store->session(), m_certificates);
         connect(m_model.get(), &SecurityChangePasswordViewModel::alert, this,
                 [this](const QString &text) { m_alerts << text; });
         connect(m_model.get(), &SecurityChangePasswordViewModel::toast, this,
@@ -156,13 +159,13 @@ private Q_SLOTS:
         }
         m_model.reset();
         m_business->clear();
-        SignInHelper::resetForTest();
         businessEventBus().resetForTest();
         m_configs.serverVersion = 0;
         AppClock::install(nullptr);
         // Requests still out end as cancelled, so no caller waits for them for good.
         HttpClient::cancelAll();
         m_http.reset();
+        m_backOffice.reset();
         m_sim.reset();
         // Its clients' handlers were made with this test's state.
         m_business.reset();
@@ -420,7 +423,7 @@ private Q_SLOTS:
         user().defaultAccount = kAccount;
         user().hostUrl = m_sim->host();
         const SignInBOResult bo =
-            QCoro::waitFor(SignInHelper::signInToBO(*m_http, kAccount, nullptr, m_sim->host(), kPassword));
+            QCoro::waitFor(m_backOffice->signInToBO(*m_http, kAccount, nullptr, m_sim->host(), kPassword));
         QVERIFY(bo.value);
         user().boToken = bo.token();
         user().password = kPassword;

@@ -73,6 +73,8 @@ class TestSettingsViewModel : public QObject
     std::unique_ptr<Session> m_session;
     // Made fresh for each test and handed to the features through the context.
     std::unique_ptr<HttpUtils> m_http;
+    // The back-office logins and their listeners, fresh per test function like the client.
+    std::unique_ptr<SignInHelper> m_backOffice;
     std::unique_ptr<SimBroker> m_sim;
     QStringList m_toasts;
     QStringList m_simLog;
@@ -147,6 +149,8 @@ private Q_SLOTS:
         m_configs.whiteLabelConfigs.initCfg();
         m_http = std::make_unique<HttpUtils>(*m_session);
         m_context.http = m_http.get();
+        m_backOffice = std::make_unique<SignInHelper>();
+        m_context.backOffice = m_backOffice.get();
         m_context.session = m_session.get();
         m_context.preferencesStore = m_store.get();
         m_context.configs = &m_configs;
@@ -167,7 +171,7 @@ private Q_SLOTS:
         // Nothing is fetched when the controller starts.
         m_session->isNewLoginProcess = true;
         const SignInBOResult result =
-            QCoro::waitFor(SignInHelper::signInToBO(*m_http, kAccount, nullptr, m_sim->host(), kPassword));
+            QCoro::waitFor(m_backOffice->signInToBO(*m_http, kAccount, nullptr, m_sim->host(), kPassword));
         QVERIFY(result.value);
         user.boToken = result.token();
         storedSettings();
@@ -182,7 +186,6 @@ private Q_SLOTS:
     void cleanup()
     {
         m_context.globalData.endSession();
-        SignInHelper::resetForTest();
         m_context.globalData.pageModels.clear();
         businessEventBus().resetForTest();
         settingsChangedEventBus().resetForTest();
@@ -191,6 +194,8 @@ private Q_SLOTS:
         HttpClient::cancelAll();
         m_context.http = nullptr;
         m_http.reset();
+        m_context.backOffice = nullptr;
+        m_backOffice.reset();
         m_configs = AppConfigs();
         // The account's preferences point at the state: they go first.
         m_context.accountSettings = nullptr;

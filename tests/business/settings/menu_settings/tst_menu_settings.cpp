@@ -98,6 +98,8 @@ class TestMenuSettings : public QObject
     // First, so it outlives what each case hands it to; a new one per case,
     // reading that case's signed-in state.
     std::unique_ptr<HttpUtils> m_http;
+    // The back-office logins and their listeners, fresh per test function like the client.
+    std::unique_ptr<SignInHelper> m_backOffice;
     BusinessManager m_business;
     // Made per case, with that case's client.
     std::unique_ptr<TradeManager> m_trades;
@@ -153,7 +155,7 @@ class TestMenuSettings : public QObject
         user().defaultAccount = kAccount;
         user().account = kAccount;
         const SignInBOResult result =
-            QCoro::waitFor(SignInHelper::signInToBO(*m_http, kAccount, nullptr, m_sim->host(), kPassword));
+            QCoro::waitFor(m_backOffice->signInToBO(*m_http, kAccount, nullptr, m_sim->host(), kPassword));
         QVERIFY(result.value);
         user().boToken = result.token();
         user().token = u"trading-token"_s;
@@ -196,6 +198,7 @@ private Q_SLOTS:
         m_trades.reset();
         HttpClient::cancelAll();
         m_http = std::make_unique<HttpUtils>(m_configs, *m_session);
+        m_backOffice = std::make_unique<SignInHelper>();
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(m_business, *m_session), *m_http,
                                                   *m_session, *m_store);
         m_network.showRequestErrors = true;
@@ -234,6 +237,7 @@ private Q_SLOTS:
         m_context.network = &m_network;
         m_context.appState = &m_appState;
         m_context.http = m_http.get();
+        m_context.backOffice = m_backOffice.get();
         m_context.session = m_session.get();
         m_context.preferencesStore = m_store.get();
         m_context.configs = &m_configs;
@@ -259,7 +263,6 @@ private Q_SLOTS:
         QObject::disconnect(&m_business, &BusinessManager::clientChanged, nullptr, nullptr);
         AppClock::install(nullptr);
         m_context.logout = {};
-        SignInHelper::resetForTest();
         m_context.certificates.clear();
         m_context.globalData.pageModels.clear();
         businessEventBus().resetForTest();
@@ -455,7 +458,7 @@ private Q_SLOTS:
         int appStateCalls = 0;
         m_appState.addOnBackgroundListener([&] { ++appStateCalls; }, u"test"_s);
         int helperCalls = 0;
-        SignInHelper::addEventListener([&] { ++helperCalls; }, {}, u"test"_s);
+        m_backOffice->addEventListener([&] { ++helperCalls; }, {}, u"test"_s);
         const auto settings = controller();
         QVERIFY(m_context.globalData.heldItem(GlobalDataManager::Item::menuSettingsViewModel));
 
@@ -504,7 +507,7 @@ private Q_SLOTS:
         m_appState.onAppForegroundChanged(true);
         m_appState.onAppForegroundChanged(false);
         QCOMPARE(appStateCalls, 0);
-        SignInHelper::noticeEventListener();
+        m_backOffice->noticeEventListener();
         QCOMPARE(helperCalls, 0);
         // The main window's pages are gone.
         QTRY_VERIFY_WITH_TIMEOUT(!m_mainPage, 15000);

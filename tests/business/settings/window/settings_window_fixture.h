@@ -47,6 +47,7 @@ public:
     {
         context.business = &app->business();
         context.http = &app->http();
+        context.backOffice = &backOffice;
         context.session = &app->session();
         context.preferencesStore = &app->store();
         context.configs = &configs;
@@ -75,7 +76,7 @@ public:
         user.defaultAccount = kAccount;
         user.account = kAccount;
         app->session().isNewLoginProcess = true;
-        const SignInBOResult result = QCoro::waitFor(SignInHelper::signInToBO(
+        const SignInBOResult result = QCoro::waitFor(backOffice.signInToBO(
             app->http(), kAccount, nullptr, app->sim().host(), SimAppFixture::kPassword));
         if (!result.value) {
             return false;
@@ -114,8 +115,8 @@ public:
     SettingsPage *open(UserSettings at = UserSettings::market)
     {
         OverlayLayer *layer = SettingsPage::show(context.globalData, context.marketWatch, context.business,
-                                                 context.loadingOverlay, *context.http, *context.configs,
-                                                 *context.accountSettings, *context.session,
+                                                 context.loadingOverlay, *context.http, backOffice,
+                                                 *context.configs, *context.accountSettings, *context.session,
                                                  *context.preferencesStore, context.certificates, page, at);
         if (!layer) {
             return nullptr;
@@ -134,6 +135,8 @@ public:
     // The run's configuration the window and the client read, handed to
     // the window through the context.
     AppConfigs configs;
+    // The back-office logins, handed to the window through the context.
+    SignInHelper backOffice;
     SessionContext context;
     // The signed-in account's preferences, handed to the window through the context.
     std::optional<SettingsDataManager> accountSettings;

@@ -96,7 +96,6 @@ private Q_SLOTS:
     void init()
     {
         m_configs = AppConfigs();
-        AFUrl::resetForTest();
         m_configs.whiteLabelConfigs.wlHost = u"wl.example:9443"_s;
     }
 

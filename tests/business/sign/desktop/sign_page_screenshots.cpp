@@ -10,6 +10,7 @@
 #include "app/global/app_utils.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/pfx/pfx_file_view_model.h"
+#include "business/common/back_office/sign_in_helper.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/sign/sign_in_view_model.h"
 #include "business/sign/ui/sign_in_page.h"
@@ -75,10 +76,11 @@ void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabi
     LoadingOverlay overlay;
     PFXFileViewModel certificates;
     HttpUtils http(*session);
+    SignInHelper backOffice;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows, overlay, business, http, app, configs, *session, store, certificates,
-                                nullptr, nullptr, nullptr);
+    auto *page = new SignInPage(windows, overlay, business, http, backOffice, app, configs, *session, store,
+                                certificates, nullptr, nullptr, nullptr);
     navigator.push(page);
     navigator.resize(1600, 1000);
     navigator.show();
@@ -129,10 +131,11 @@ void renderDefaultSize(AppConfigs &configs, const QString &folder, const MultiLa
     LoadingOverlay overlay;
     PFXFileViewModel certificates;
     HttpUtils http(*session);
+    SignInHelper backOffice;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows, overlay, business, http, app, configs, *session, store, certificates,
-                                nullptr, nullptr, nullptr);
+    auto *page = new SignInPage(windows, overlay, business, http, backOffice, app, configs, *session, store,
+                                certificates, nullptr, nullptr, nullptr);
     navigator.push(page);
     navigator.resize(1280, 800);
     navigator.show();

@@ -128,9 +128,9 @@ class TestSignPageSim : public QObject
             return m_certificateFile;
         };
         m_page = qobject_cast<SignInPage *>(SignInPage::make(
-            m_windows, m_context.loadingOverlay, m_sim.business(), m_sim.http(), m_context.app,
-            *m_context.configs, *m_context.session, *m_context.preferencesStore, m_sim.certificates(),
-            &m_sim.network(), &m_context.globalData, m_sim.signInPresenter(), args));
+            m_windows, m_context.loadingOverlay, m_sim.business(), m_sim.http(), m_sim.backOffice(),
+            m_context.app, *m_context.configs, *m_context.session, *m_context.preferencesStore,
+            m_sim.certificates(), &m_sim.network(), &m_context.globalData, m_sim.signInPresenter(), args));
         m_page->setMainPageMaker(m_context.mainPage);
         m_navigator->push(m_page);
         m_window->show();
@@ -192,6 +192,7 @@ private Q_SLOTS:
     {
         m_sim.beginTest();
         m_context.business = &m_sim.business();
+        m_context.backOffice = &m_sim.backOffice();
         // Each test's: the previous test's ended with the application state.
         m_context.session = &m_sim.session();
         m_context.preferencesStore = &m_sim.store();

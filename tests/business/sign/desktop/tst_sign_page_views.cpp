@@ -7,6 +7,7 @@
 #include "app/global/messages_controller.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/pfx/pfx_file_view_model.h"
+#include "business/common/back_office/sign_in_helper.h"
 #include "business/common/sign_widgets/sign_common_input_field.h"
 #include "business/common/sign_widgets/sign_keyboard_input_model.h"
 #include "business/common/sign_widgets/sign_primary_button.h"
@@ -371,10 +372,11 @@ private Q_SLOTS:
         LoadingOverlay overlay;
         PFXFileViewModel certificates;
         HttpUtils http(session());
+        SignInHelper backOffice;
         AppUtils app;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, business, http, app, m_configs, session(), store(),
-                                    certificates, nullptr, nullptr, nullptr);
+        auto *page = new SignInPage(windows, overlay, business, http, backOffice, app, m_configs, session(),
+                                    store(), certificates, nullptr, nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();
@@ -440,10 +442,11 @@ private Q_SLOTS:
         LoadingOverlay overlay;
         PFXFileViewModel certificates;
         HttpUtils http(session());
+        SignInHelper backOffice;
         AppUtils app;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, business, http, app, m_configs, session(), store(),
-                                    certificates, nullptr, nullptr, nullptr);
+        auto *page = new SignInPage(windows, overlay, business, http, backOffice, app, m_configs, session(),
+                                    store(), certificates, nullptr, nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();

@@ -80,6 +80,7 @@ class TestSignInAnswers : public QObject
     std::unique_ptr<BusinessManager> m_business;
     // Made fresh for each test: no reused connections.
     std::unique_ptr<HttpUtils> m_http;
+    std::unique_ptr<SignInHelper> m_backOffice;
     std::unique_ptr<SignInViewModel> m_vm;
 
     // The back office answers `path` with `answer` from now on.
@@ -119,8 +120,9 @@ private Q_SLOTS:
         connect(m_sim.get(), &SimBroker::logged, this, [this](const QString &line) { m_simLog << line; });
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         m_session->userInfo().wlHost = m_sim->host();
-        m_vm = std::make_unique<SignInViewModel>(*m_business, *m_http, m_configs, *m_session, *m_store,
-                                                 m_certificates, nullptr, nullptr, nullptr);
+        m_backOffice = std::make_unique<SignInHelper>();
+        m_vm = std::make_unique<SignInViewModel>(*m_business, *m_http, *m_backOffice, m_configs, *m_session,
+                                                 *m_store, m_certificates, nullptr, nullptr, nullptr);
         m_vm->signInForm()->account = QStringLiteral("10001");
         m_vm->signInForm()->password = QStringLiteral("SimDemo#1");
         m_vm->signInForm()->host = m_sim->host();
@@ -133,11 +135,11 @@ private Q_SLOTS:
         m_vm.reset();
         m_sim.reset();
         m_business->clear();
-        SignInHelper::resetForTest();
         SignInViewModel::resetForTest();
         businessEventBus().resetForTest();
         // Requests still out end as cancelled, so no caller waits for them for good.
         HttpClient::cancelAll();
+        m_backOffice.reset();
         m_http.reset();
         m_session.reset();
         m_store.reset();
@@ -317,17 +319,18 @@ private Q_SLOTS:
         user.boSignedIn.reset();
         m_vm->asyncSignInBO(nullptr);
         bool otherEnded = false;
-        auto other = [](HttpUtils &http, bool *ended, QString host) -> QCoro::Task<> {
+        auto other = [](SignInHelper &backOffice, HttpUtils &http, bool *ended,
+                        QString host) -> QCoro::Task<> {
             const SignInBOResult result =
-                co_await SignInHelper::signInToBO(http, QStringLiteral("10001"), nullptr, host,
-                                                  QStringLiteral("SimDemo#1"), CancelToken::create());
+                co_await backOffice.signInToBO(http, QStringLiteral("10001"), nullptr, host,
+                                               QStringLiteral("SimDemo#1"), CancelToken::create());
             *ended = !result.value;
         };
-        QCoro::Task<> running = other(*m_http, &otherEnded, m_sim->host());
+        QCoro::Task<> running = other(*m_backOffice, *m_http, &otherEnded, m_sim->host());
         QTRY_COMPARE_WITH_TIMEOUT(simLines(QStringLiteral("BO /login delayed")), 2, 10000);
         QVERIFY(!user.boSignedIn.has_value());
 
-        SignInHelper::shutDown();
+        m_backOffice->shutDown();
         QTRY_VERIFY(otherEnded);
         QTRY_VERIFY(user.boSignedIn.has_value());
         QCOMPARE(*user.boSignedIn, false);

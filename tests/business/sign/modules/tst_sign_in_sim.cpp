@@ -60,13 +60,14 @@ const QString kLessAckAccount = QStringLiteral("10005");
 class FakePage final : public QObject, public SignInPageHost
 {
 public:
-    FakePage(BusinessManager &business, HttpUtils &http, NetWorkUtils &network, AppConfigs &configs,
-             Session &session, PFXFileViewModel &certificates,
+    FakePage(BusinessManager &business, HttpUtils &http, SignInHelper &backOffice, NetWorkUtils &network,
+             AppConfigs &configs, Session &session, PFXFileViewModel &certificates,
              const std::shared_ptr<SignInPresenter> &presenter)
         : session(session)
         , certificates(certificates)
-        , vm(std::make_shared<SignInViewModel>(business, http, configs, session, session.preferencesStore(),
-                                               certificates, &network, nullptr, presenter))
+        , vm(std::make_shared<SignInViewModel>(business, http, backOffice, configs, session,
+                                               session.preferencesStore(), certificates, &network, nullptr,
+                                               presenter))
     {
         steps = std::make_shared<SignInPageSteps>(vm.get(), this, configs, session, presenter);
         vm->setSignInForm(form);
@@ -283,8 +284,9 @@ private Q_SLOTS:
     void init()
     {
         m_sim.beginTest();
-        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network(), m_sim.configs(),
-                                            m_sim.session(), m_sim.certificates(), m_sim.signInPresenter());
+        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.backOffice(),
+                                            m_sim.network(), m_sim.configs(), m_sim.session(),
+                                            m_sim.certificates(), m_sim.signInPresenter());
     }
 
     void cleanup()
@@ -296,7 +298,7 @@ private Q_SLOTS:
         m_page.reset();
         // A back-office login still running in the background must not reach
         // the broker during the next test.
-        SignInHelper::cancelRequest();
+        m_sim.backOffice().cancelRequest();
         m_sim.endTest();
         m_clock.reset();
     }
@@ -307,7 +309,7 @@ private Q_SLOTS:
     void newProcessWithBackgroundBackOffice()
     {
         int listenerCalls = 0;
-        SignInHelper::addEventListener([&] { ++listenerCalls; }, {}, QStringLiteral("test"));
+        m_sim.backOffice().addEventListener([&] { ++listenerCalls; }, {}, QStringLiteral("test"));
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
@@ -345,8 +347,9 @@ private Q_SLOTS:
 
         // Again: no first login on a host marked old.
         m_sim.clearLog();
-        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network(), m_sim.configs(),
-                                            m_sim.session(), m_sim.certificates(), m_sim.signInPresenter());
+        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.backOffice(),
+                                            m_sim.network(), m_sim.configs(), m_sim.session(),
+                                            m_sim.certificates(), m_sim.signInPresenter());
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
@@ -391,7 +394,7 @@ private Q_SLOTS:
 
         // Nothing for the account before the code is confirmed.
         const SignInBOResult early = QCoro::waitFor(
-            SignInHelper::signInToBO(m_sim.http(), kTwoFactorAccount, nullptr, host(), kPassword));
+            m_sim.backOffice().signInToBO(m_sim.http(), kTwoFactorAccount, nullptr, host(), kPassword));
         QVERIFY(!early.value);
 
         const SignInCodeCheck wrong = QCoro::waitFor(m_page->vm->checkPinCode(QStringLiteral("x") + pin));
@@ -660,8 +663,9 @@ private Q_SLOTS:
         const QString stored = session().loadWLInfo(host());
         QVERIFY(!stored.isEmpty());
 
-        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network(), m_sim.configs(),
-                                            m_sim.session(), m_sim.certificates(), m_sim.signInPresenter());
+        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.backOffice(),
+                                            m_sim.network(), m_sim.configs(), m_sim.session(),
+                                            m_sim.certificates(), m_sim.signInPresenter());
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
@@ -714,7 +718,7 @@ private Q_SLOTS:
         m_page->vm->setErrorMessage({QStringLiteral("earlier"), std::nullopt});
         QSignalSpy updates(m_page->vm.get(), &SignInViewModel::updated);
         m_page->cancel();
-        QVERIFY(!SignInHelper::currentCancelToken());
+        QVERIFY(!m_sim.backOffice().currentCancelToken());
         // The back-office step hears its cancelled request and reports it.
         QTRY_VERIFY_WITH_TIMEOUT(updates.size() >= 2, 10000);
         QVERIFY(!m_page->vm->errorShown());
@@ -777,8 +781,9 @@ private Q_SLOTS:
         const auto recording = std::make_shared<RecordingSignInPresenter>();
         // A page whose sign-in reports to the recording presenter.
         m_page.reset();
-        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.network(), m_sim.configs(),
-                                            m_sim.session(), m_sim.certificates(), recording);
+        m_page =
+            std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.backOffice(), m_sim.network(),
+                                       m_sim.configs(), m_sim.session(), m_sim.certificates(), recording);
         m_sim->scenario().legacyLoginReply = oldProcess;
         m_page->fill(QStringLiteral("10001"), password, host());
         QVERIFY(m_page->login());

@@ -59,14 +59,17 @@ class TestSignInUnits : public QObject
     std::unique_ptr<Session> m_session;
     // The holder of the trading-server client, one per test function.
     std::unique_ptr<BusinessManager> m_business;
+    // The back-office logins and their listeners, one per test function.
+    std::unique_ptr<SignInHelper> m_backOffice;
 
     UserInfo &user() { return m_session->userInfo(); }
 
     std::unique_ptr<SignInViewModel> viewModel(const QString &account = QStringLiteral("10001"),
                                                const QString &host = QStringLiteral("wl.example"))
     {
-        auto vm = std::make_unique<SignInViewModel>(*m_business, m_http, m_configs, *m_session, *m_store,
-                                                    m_context.certificates, nullptr, nullptr, nullptr);
+        auto vm =
+            std::make_unique<SignInViewModel>(*m_business, m_http, *m_backOffice, m_configs, *m_session,
+                                              *m_store, m_context.certificates, nullptr, nullptr, nullptr);
         vm->signInForm()->account = account;
         vm->signInForm()->password = QStringLiteral("secret");
         vm->signInForm()->host = host;
@@ -84,6 +87,8 @@ private Q_SLOTS:
         QCoro::waitFor(m_store->init());
         m_session = std::make_unique<Session>(*m_store);
         m_http.setSession(*m_session);
+        m_backOffice = std::make_unique<SignInHelper>();
+        m_context.backOffice = m_backOffice.get();
         user().wlHost = QStringLiteral("wl.example");
     }
 
@@ -92,10 +97,11 @@ private Q_SLOTS:
         m_business->clear();
         m_context.globalData.endSession();
         AppClock::install(nullptr);
-        SignInHelper::resetForTest();
         SignInViewModel::resetForTest();
         m_context.globalData.pageModels.clear();
         businessEventBus().resetForTest();
+        m_context.backOffice = nullptr;
+        m_backOffice.reset();
         m_session.reset();
         m_store.reset();
         MasterKeyStore::resetForTest();
@@ -151,7 +157,7 @@ private Q_SLOTS:
         response.statusCode = status;
         response.data = *JsonVariant::parse(body);
         const SignInBOResult result =
-            SignInHelper::signBoCompleted(response, QStringLiteral("h"), QStringLiteral("a"));
+            SignInHelper().signBoCompleted(response, QStringLiteral("h"), QStringLiteral("a"));
         QCOMPARE(result.value, value);
         QCOMPARE(result.fixLtr, fixLtr);
         QCOMPARE(result.msg, msgKey.startsWith(u'=') ? msgKey.mid(1) : Message::text(msgKey));
@@ -161,21 +167,23 @@ private Q_SLOTS:
     void listenersRunInFirstAddedOrder()
     {
         QStringList calls;
-        SignInHelper::noticeEventListener(); // nobody listens: nothing happens
-        SignInHelper::addEventListener([&] { calls << QStringLiteral("a"); },
+        m_backOffice->noticeEventListener(); // nobody listens: nothing happens
+        m_backOffice->addEventListener([&] { calls << QStringLiteral("a"); },
                                        [&] { calls << QStringLiteral("a-now"); }, QStringLiteral("A"));
-        SignInHelper::addEventListener([&] { calls << QStringLiteral("b"); }, {}, QStringLiteral("B"));
-        SignInHelper::addEventListener([&] { calls << QStringLiteral("a2"); }, {}, QStringLiteral("A"));
-        SignInHelper::noticeEventListener();
-        SignInHelper::noticeEventListener();
+        m_backOffice->addEventListener([&] { calls << QStringLiteral("b"); }, {}, QStringLiteral("B"));
+        m_backOffice->addEventListener([&] { calls << QStringLiteral("a2"); }, {}, QStringLiteral("A"));
+        m_backOffice->noticeEventListener();
+        m_backOffice->noticeEventListener();
+        // Another run's logins keep listeners of their own.
+        SignInHelper().noticeEventListener();
         QCOMPARE(calls, QStringList({"a-now", "a2", "b", "a2", "b"}));
-        SignInHelper::removeEventListener(QStringLiteral("A"));
+        m_backOffice->removeEventListener(QStringLiteral("A"));
         calls.clear();
-        SignInHelper::noticeEventListener();
+        m_backOffice->noticeEventListener();
         QCOMPARE(calls, QStringList({"b"}));
-        SignInHelper::clear();
+        m_backOffice->clear();
         calls.clear();
-        SignInHelper::noticeEventListener();
+        m_backOffice->noticeEventListener();
         QVERIFY(calls.isEmpty());
     }
 
@@ -184,21 +192,21 @@ private Q_SLOTS:
     {
         const CancelTokenPtr given = CancelToken::create();
         // A refused host sends nothing, so the calls answer at once.
-        QCoro::waitFor(SignInHelper::signInToBO(m_http, QStringLiteral("a"), nullptr,
+        QCoro::waitFor(m_backOffice->signInToBO(m_http, QStringLiteral("a"), nullptr,
                                                 QStringLiteral("bad host/.."), QStringLiteral("p"), given));
-        QCOMPARE(SignInHelper::currentCancelToken(), given);
+        QCOMPARE(m_backOffice->currentCancelToken(), given);
         given->cancel();
-        QCoro::waitFor(SignInHelper::signInToBO(m_http, QStringLiteral("a"), nullptr,
+        QCoro::waitFor(m_backOffice->signInToBO(m_http, QStringLiteral("a"), nullptr,
                                                 QStringLiteral("bad host/.."), QStringLiteral("p")));
-        const CancelTokenPtr held = SignInHelper::currentCancelToken();
+        const CancelTokenPtr held = m_backOffice->currentCancelToken();
         QVERIFY(held && held != given && !held->isCancelled());
         // A held handle that is still usable is shared.
-        QCoro::waitFor(SignInHelper::signInToBO(m_http, QStringLiteral("a"), nullptr,
+        QCoro::waitFor(m_backOffice->signInToBO(m_http, QStringLiteral("a"), nullptr,
                                                 QStringLiteral("bad host/.."), QStringLiteral("p")));
-        QCOMPARE(SignInHelper::currentCancelToken(), held);
-        SignInHelper::cancelRequest();
+        QCOMPARE(m_backOffice->currentCancelToken(), held);
+        m_backOffice->cancelRequest();
         QVERIFY(held->isCancelled());
-        QVERIFY(!SignInHelper::currentCancelToken());
+        QVERIFY(!m_backOffice->currentCancelToken());
     }
 
     // ---- input check and start --------------------------------------------------------

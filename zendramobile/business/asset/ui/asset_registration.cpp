@@ -21,7 +21,7 @@ void AssetRegistration::install(SessionContext &context)
         return manager;
     });
     AccountPageView::CommissionOpener openCommission = [&context](QWidget *parent) {
-        SettingPanelView::showCommissionDialog(parent, *context.http, *context.session);
+        SettingPanelView::showCommissionDialog(parent, *context.http, context.backOffice, *context.session);
     };
     context.bookPages.setPageMaker(
         BookPanelTitleType::account, [&context, openCommission](QWidget *parent) -> QWidget * {

@@ -38,9 +38,10 @@ QString menuStyle()
 
 } // namespace
 
-SettingPanelView::SettingPanelView(QWidget *footBar, HttpUtils &http, const Session &session, QWidget *parent)
+SettingPanelView::SettingPanelView(QWidget *footBar, HttpUtils &http, SignInHelper *backOffice,
+                                   const Session &session, QWidget *parent)
     : QWidget(parent)
-    , m_loader(new CommissionRatesLoader(http, session, this))
+    , m_loader(new CommissionRatesLoader(http, backOffice, session, this))
     , m_titles{Message::text(QStringLiteral("fx_commission")),
                Message::text(QStringLiteral("stock_cfd_crypto_comm"))}
 {
@@ -134,7 +135,7 @@ SettingPanelView::SettingPanelView(QWidget *footBar, HttpUtils &http, const Sess
 SettingPanelView::~SettingPanelView() = default;
 
 OverlayLayer *SettingPanelView::showCommissionDialog(QWidget *context, HttpUtils &http,
-                                                     const Session &session)
+                                                     SignInHelper *backOffice, const Session &session)
 {
     auto *bar = new QWidget;
     bar->setFixedHeight(kFootHeight);
@@ -152,7 +153,7 @@ OverlayLayer *SettingPanelView::showCommissionDialog(QWidget *context, HttpUtils
                        "QPushButton:hover { background: %3; }")
             .arg(theme.colorScheme.secondary.name(), theme.dividerColor.name(), theme.hoverColor.name()));
     row->addWidget(cancel);
-    auto *panel = new SettingPanelView(bar, http, session, OverlayLayer::hostFor(context));
+    auto *panel = new SettingPanelView(bar, http, backOffice, session, OverlayLayer::hostFor(context));
     connect(cancel, &QPushButton::clicked, panel, &SettingPanelView::close);
     OverlayLayer *layer = OverlayLayer::open(context, panel);
     if (layer) {

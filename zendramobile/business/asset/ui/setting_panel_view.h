@@ -13,6 +13,7 @@ class PositionChangeableByDraggingWidget;
 class QPushButton;
 class QToolButton;
 class Session;
+class SignInHelper;
 
 // The floating "Commission Rates" panel: a side menu with the FX tab and the
 // stock, CFD and crypto tab, each showing its account-wide rate and its
@@ -29,14 +30,17 @@ public:
     static constexpr int kFlashMs = 50;
 
     // footBar: shown under the content (taken over); the rates of the login
-    // of the signed-in state `session` are read through `http`; both outlive
+    // of the signed-in state `session` are read through `http` once the
+    // back-office login of `backOffice` (may be null) allows; all outlive
     // the panel.
-    SettingPanelView(QWidget *footBar, HttpUtils &http, const Session &session, QWidget *parent = nullptr);
+    SettingPanelView(QWidget *footBar, HttpUtils &http, SignInHelper *backOffice, const Session &session,
+                     QWidget *parent = nullptr);
     ~SettingPanelView() override;
 
     // The Account tab's dialog: the panel over a transparent layer, with a
     // bottom bar whose CANCEL button closes it.
-    static OverlayLayer *showCommissionDialog(QWidget *context, HttpUtils &http, const Session &session);
+    static OverlayLayer *showCommissionDialog(QWidget *context, HttpUtils &http, SignInHelper *backOffice,
+                                              const Session &session);
 
     CommissionRatesLoader *loader() const { return m_loader; }
     int selectedTab() const { return m_selected; }

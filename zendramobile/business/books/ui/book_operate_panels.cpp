@@ -866,7 +866,8 @@ OrderType tabOrderType(const QString &key)
 } // namespace
 
 OrderOperatePanelWidget::OrderOperatePanelWidget(OrderRequestSlot &requests, QuoteHub &quotes,
-                                                 HttpUtils &http, const AppConfigs &configs,
+                                                 HttpUtils &http, SignInHelper *backOffice,
+                                                 const AppConfigs &configs,
                                                  const SettingsDataManager &settings, Session &session,
                                                  const Order &order, int tab, QWidget *parent,
                                                  const SettingsWindowHooks *settingsWindow,
@@ -906,7 +907,7 @@ OrderOperatePanelWidget::OrderOperatePanelWidget(OrderRequestSlot &requests, Quo
     }
     const QPointer<OrderOperatePanelWidget> self(this);
     m_settings = std::make_unique<SymbolSettingsDataManager>(
-        http, configs, session, OrderOperateDataManager::symbolNameOf(order),
+        http, backOffice, configs, session, OrderOperateDataManager::symbolNameOf(order),
         [self] {
             if (!self) {
                 return;

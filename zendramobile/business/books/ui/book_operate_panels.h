@@ -32,6 +32,7 @@ class PlaceOrdersPresenter;
 class QuoteHub;
 class Session;
 class SettingsDataManager;
+class SignInHelper;
 struct SettingsWindowHooks;
 class SymbolSettingsDataManager;
 class TicketOperateDataManager;
@@ -237,13 +238,15 @@ public:
     // The settings-window hooks (the session's) go to the forms' symbol line;
     // the forms' requests go through `requests`, the session's order-request
     // slot (as for the other panels), and their quotes come from `quotes`; the
-    // symbol's settings are read through http, which outlives the panel, as
+    // symbol's settings are read through http once the back-office login of
+    // `backOffice` (none: one that has ended) allows, which outlive the panel, as
     // do `configs`, `settings` and `session`, which the forms read; the HTTP
     // layer's failure toasts are held meanwhile through `orderEntry`, the
     // session's order-entry presenter (none: they stay as they are).
     OrderOperatePanelWidget(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http,
-                            const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
-                            const Order &order, int tab, QWidget *parent = nullptr,
+                            SignInHelper *backOffice, const AppConfigs &configs,
+                            const SettingsDataManager &settings, Session &session, const Order &order,
+                            int tab, QWidget *parent = nullptr,
                             const SettingsWindowHooks *settingsWindow = nullptr,
                             std::shared_ptr<PlaceOrdersPresenter> orderEntry = nullptr);
     ~OrderOperatePanelWidget() override;

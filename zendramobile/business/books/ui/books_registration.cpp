@@ -13,8 +13,8 @@
 void BooksRegistration::install(SessionContext &context, TradeMessageManagerPtr messages)
 {
     context.bookActions = std::make_shared<DesktopBookActionHooks>(
-        context.orderRequests, context.quotes, *context.http, *context.configs, *context.accountSettings,
-        *context.session, &context.settingsWindow, &context.placeOrdersPresenter);
+        context.orderRequests, context.quotes, *context.http, context.backOffice, *context.configs,
+        *context.accountSettings, *context.session, &context.settingsWindow, &context.placeOrdersPresenter);
     context.tradeMessages = messages;
     context.tradeMessageSink = messages;
     context.logout.clearTradeMessages = [messages] {

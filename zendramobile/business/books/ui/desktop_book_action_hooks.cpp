@@ -24,12 +24,14 @@ Session *panelSession(const QPointer<Session> &session)
 } // namespace
 
 DesktopBookActionHooks::DesktopBookActionHooks(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http,
-                                               const AppConfigs &configs, const SettingsDataManager &settings,
-                                               Session &session, const SettingsWindowHooks *settingsWindow,
+                                               SignInHelper *backOffice, const AppConfigs &configs,
+                                               const SettingsDataManager &settings, Session &session,
+                                               const SettingsWindowHooks *settingsWindow,
                                                const std::shared_ptr<PlaceOrdersPresenter> *orderEntry)
     : m_requests(requests)
     , m_quotes(quotes)
     , m_http(http)
+    , m_backOffice(backOffice)
     , m_configs(configs)
     , m_settings(settings)
     , m_session(&session)
@@ -69,8 +71,8 @@ void DesktopBookActionHooks::openOrderPanel(QWidget *context, const Order &order
 {
     if (Session *session = panelSession(m_session)) {
         m_last = BookOperatePanelFrame::open(
-            context, new OrderOperatePanelWidget(m_requests, m_quotes, m_http, m_configs, m_settings,
-                                                 *session, order, tab, nullptr, m_settingsWindow,
+            context, new OrderOperatePanelWidget(m_requests, m_quotes, m_http, m_backOffice, m_configs,
+                                                 m_settings, *session, order, tab, nullptr, m_settingsWindow,
                                                  m_orderEntry ? *m_orderEntry : nullptr));
     }
 }
@@ -101,12 +103,14 @@ void DesktopBookActionHooks::ensureFor(SessionContext &context)
     // The order-entry presenter is kept in the same context as the slot, so
     // the slot tells a new session for both.
     if (!current ||
-        (own && (own->m_settingsWindow != &context.settingsWindow ||
-                 &own->m_requests != &context.orderRequests || &own->m_quotes != &context.quotes ||
-                 &own->m_http != context.http || &own->m_configs != context.configs ||
-                 &own->m_settings != context.accountSettings || own->m_session != context.session))) {
+        (own &&
+         (own->m_settingsWindow != &context.settingsWindow || &own->m_requests != &context.orderRequests ||
+          &own->m_quotes != &context.quotes || &own->m_http != context.http ||
+          own->m_backOffice != context.backOffice || &own->m_configs != context.configs ||
+          &own->m_settings != context.accountSettings || own->m_session != context.session))) {
         context.bookActions = std::make_shared<DesktopBookActionHooks>(
-            context.orderRequests, context.quotes, *context.http, *context.configs, *context.accountSettings,
-            *context.session, &context.settingsWindow, &context.placeOrdersPresenter);
+            context.orderRequests, context.quotes, *context.http, context.backOffice, *context.configs,
+            *context.accountSettings, *context.session, &context.settingsWindow,
+            &context.placeOrdersPresenter);
     }
 }

@@ -14,6 +14,7 @@ class PlaceOrdersPresenter;
 class QuoteHub;
 class Session;
 class SettingsDataManager;
+class SignInHelper;
 struct SessionContext;
 struct SettingsWindowHooks;
 
@@ -28,7 +29,8 @@ class DesktopBookActionHooks : public BookActionHooks,
 {
 public:
     // The panels' requests go through `requests`, their quotes come from
-    // `quotes`, their reads go through `http`, they read `configs` and
+    // `quotes`, their reads go through `http` (the symbol settings' after the
+    // back-office login of `backOffice`, none: one that has ended), they read `configs` and
     // `settings` and their symbol lines open the settings window through
     // `settingsWindow` (all the session's); they outlive the hooks object.
     // An order's panel holds the HTTP layer's failure toasts through the
@@ -38,7 +40,8 @@ public:
     // `session`, which may go before the hooks (a test's between its cases):
     // then no panel opens and the guard lets everything through.
     DesktopBookActionHooks(OrderRequestSlot &requests, QuoteHub &quotes, HttpUtils &http,
-                           const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
+                           SignInHelper *backOffice, const AppConfigs &configs,
+                           const SettingsDataManager &settings, Session &session,
                            const SettingsWindowHooks *settingsWindow = nullptr,
                            const std::shared_ptr<PlaceOrdersPresenter> *orderEntry = nullptr);
 
@@ -63,6 +66,7 @@ private:
     OrderRequestSlot &m_requests;
     QuoteHub &m_quotes;
     HttpUtils &m_http;
+    SignInHelper *m_backOffice;
     const AppConfigs &m_configs;
     const SettingsDataManager &m_settings;
     QPointer<Session> m_session;

@@ -8,12 +8,6 @@
 
 namespace {
 
-std::optional<QString> &chartStorageHolder()
-{
-    static std::optional<QString> address;
-    return address;
-}
-
 // Host names, IPv4 and bracketed IPv6 addresses, and a port: nothing that
 // could start user information, a query or a fragment.
 bool isAuthorityCharacter(QChar c)
@@ -33,22 +27,22 @@ QString refused(const QString &what, const QString &text)
 
 } // namespace
 
-QString AFUrl::chartStorageApi(const AppConfigs &configs)
+QString AFUrl::chartStorageApi(AppConfigs &configs)
 {
-    if (!chartStorageHolder()) {
-        chartStorageHolder() = defaultChartStorageApi(configs);
+    if (!configs.chartStorageApi) {
+        configs.chartStorageApi = defaultChartStorageApi(configs);
     }
-    return *chartStorageHolder();
+    return *configs.chartStorageApi;
 }
 
-void AFUrl::setChartStorageApi(const QString &address)
+void AFUrl::setChartStorageApi(AppConfigs &configs, const QString &address)
 {
-    chartStorageHolder() = address;
+    configs.chartStorageApi = address;
 }
 
-void AFUrl::resetChartStorageApi(const AppConfigs &configs)
+void AFUrl::resetChartStorageApi(AppConfigs &configs)
 {
-    chartStorageHolder() = defaultChartStorageApi(configs);
+    configs.chartStorageApi = defaultChartStorageApi(configs);
 }
 
 QString AFUrl::defaultChartStorageApi(const AppConfigs &configs)
@@ -60,11 +54,6 @@ QString AFUrl::defaultChartStorageApi(const AppConfigs &configs)
         host = wl.wlHost.value_or(QString());
     }
     return QStringLiteral("https://") + host + QStringLiteral("/settings");
-}
-
-void AFUrl::resetForTest()
-{
-    chartStorageHolder().reset();
 }
 
 QString AFUrl::boHost(const Session &session)

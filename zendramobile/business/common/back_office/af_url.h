@@ -23,11 +23,11 @@ class AFUrl
 public:
     static inline const QString boPath = QStringLiteral("/BOAPI");
 
-    // The chart-settings storage address handed to the chart page; the
-    // configuration's default until one is set.
-    static QString chartStorageApi(const AppConfigs &configs);
-    static void setChartStorageApi(const QString &address);
-    static void resetChartStorageApi(const AppConfigs &configs);
+    // The chart-settings storage address handed to the chart page, kept in
+    // the run's configuration `configs`: its default until one is set.
+    static QString chartStorageApi(AppConfigs &configs);
+    static void setChartStorageApi(AppConfigs &configs, const QString &address);
+    static void resetChartStorageApi(AppConfigs &configs);
     // "https://" + the deployment's chart-settings host + "/settings": the
     // white-label option "wl_chart_settings_host", else the white label's host.
     static QString defaultChartStorageApi(const AppConfigs &configs);
@@ -67,9 +67,6 @@ public:
     static std::optional<QString> pathSegment(const QString &text);
     // The text as a query value.
     static QString queryValue(const QString &text);
-
-    // Tests only: the chart-settings address back to its first state.
-    static void resetForTest();
 
 private:
     static QString api(const QString &host, const QString &path);

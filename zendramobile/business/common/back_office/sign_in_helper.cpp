@@ -5,7 +5,6 @@
 #include "core/languages/message_utils.h"
 #include "core/network/af.h"
 #include "core/storage/session.h"
-#include "core/utils/keyed_listeners.h"
 #include "core/utils/log_utils.h"
 #include "zendra_mds/business/encryption.h"
 #include "zendra_mds/util/json_writer.h"
@@ -14,35 +13,22 @@
 
 namespace {
 
-struct HelperState
-{
-    KeyedListeners<std::function<void()>> eventListeners;
-    CancelTokenPtr currentCancelToken;
-    // The handles of every login under way, for the shut-down.
-    QList<std::weak_ptr<CancelToken>> underWay;
-};
-
-HelperState &state()
-{
-    static HelperState s;
-    return s;
-}
-
 // Keeps the login's handle reachable by shutDown() while the login runs.
 class UnderWay
 {
 public:
-    explicit UnderWay(const CancelTokenPtr &token)
-        : m_token(token)
+    UnderWay(QList<std::weak_ptr<CancelToken>> &underWay, const CancelTokenPtr &token)
+        : m_underWay(underWay)
+        , m_token(token)
     {
-        state().underWay.append(token);
+        m_underWay.append(token);
     }
     // Logins may share a handle: one entry goes per login.
     ~UnderWay()
     {
         const CancelTokenPtr mine = m_token.lock();
         bool removed = false;
-        state().underWay.removeIf([&](const std::weak_ptr<CancelToken> &held) {
+        m_underWay.removeIf([&](const std::weak_ptr<CancelToken> &held) {
             const CancelTokenPtr token = held.lock();
             if (!token) {
                 return true;
@@ -58,6 +44,7 @@ public:
     UnderWay &operator=(const UnderWay &) = delete;
 
 private:
+    QList<std::weak_ptr<CancelToken>> &m_underWay;
     std::weak_ptr<CancelToken> m_token;
 };
 
@@ -94,11 +81,6 @@ QString SignInBOResult::token() const
     return token.typeId() == QMetaType::QString ? token.toString() : QString();
 }
 
-CancelTokenPtr SignInHelper::currentCancelToken()
-{
-    return state().currentCancelToken;
-}
-
 QByteArray SignInHelper::signedLoginMessage(const QString &account, const QString &password)
 {
     JsonWriter writer;
@@ -114,15 +96,14 @@ QCoro::Task<SignInBOResult> SignInHelper::signInToBO(HttpUtils &http, QString ac
                                                      std::shared_ptr<MsgEncryptor> signer, QString host,
                                                      QString password, CancelTokenPtr signCancelToken)
 {
-    HelperState &s = state();
     if (signCancelToken) {
-        s.currentCancelToken = signCancelToken;
-    } else if (!s.currentCancelToken || s.currentCancelToken->isCancelled()) {
+        m_currentCancelToken = signCancelToken;
+    } else if (!m_currentCancelToken || m_currentCancelToken->isCancelled()) {
         // A cancelled handle would end this login before it is sent.
-        s.currentCancelToken = CancelToken::create();
+        m_currentCancelToken = CancelToken::create();
     }
-    const CancelTokenPtr token = s.currentCancelToken;
-    const UnderWay underWay(token);
+    const CancelTokenPtr token = m_currentCancelToken;
+    const UnderWay underWay(m_underWay, token);
     if (signer) {
         QCoro::Task<SignInBOResult> call = signedLogin(http, std::move(account), std::move(signer),
                                                        std::move(host), std::move(password), token);
@@ -202,7 +183,7 @@ SignInBOResult SignInHelper::signBoCompleted(const HttpResponse &response, const
         Log::d(who + QStringLiteral(" -- login to BO fail: ") + result.msg);
         result.value = false;
     } else if (!result.data.isEmpty() && result.data.contains(QStringLiteral("token"))) {
-        state().currentCancelToken.reset();
+        m_currentCancelToken.reset();
         Log::d(who + QStringLiteral(" -- login to BO Successfully"));
         result.value = true;
     } else {
@@ -216,15 +197,14 @@ SignInBOResult SignInHelper::signBoCompleted(const HttpResponse &response, const
 
 void SignInHelper::cancelRequest()
 {
-    HelperState &s = state();
-    if (const CancelTokenPtr token = std::exchange(s.currentCancelToken, nullptr)) {
+    if (const CancelTokenPtr token = std::exchange(m_currentCancelToken, nullptr)) {
         token->cancel();
     }
 }
 
 void SignInHelper::clear()
 {
-    state().eventListeners.clear();
+    m_eventListeners.clear();
     cancelRequest();
 }
 
@@ -232,7 +212,7 @@ void SignInHelper::shutDown()
 {
     clear();
     // Cancelling runs the waiting tasks on to their end, which edits the list.
-    const QList<std::weak_ptr<CancelToken>> underWay = std::exchange(state().underWay, {});
+    const QList<std::weak_ptr<CancelToken>> underWay = std::exchange(m_underWay, {});
     for (const std::weak_ptr<CancelToken> &held : underWay) {
         if (const CancelTokenPtr token = held.lock()) {
             token->cancel();
@@ -243,7 +223,7 @@ void SignInHelper::shutDown()
 void SignInHelper::addEventListener(std::function<void()> listener, const std::function<void()> &immediate,
                                     const QString &key)
 {
-    state().eventListeners.add(key, std::move(listener));
+    m_eventListeners.add(key, std::move(listener));
     if (immediate) {
         immediate();
     }
@@ -251,12 +231,12 @@ void SignInHelper::addEventListener(std::function<void()> listener, const std::f
 
 void SignInHelper::removeEventListener(const QString &key)
 {
-    state().eventListeners.remove(key);
+    m_eventListeners.remove(key);
 }
 
 void SignInHelper::noticeEventListener()
 {
-    state().eventListeners.notify();
+    m_eventListeners.notify();
 }
 
 QCoro::Task<std::optional<QString>> SignInHelper::renewToken(HttpUtils &http, Session &session,
@@ -276,11 +256,4 @@ QCoro::Task<std::optional<QString>> SignInHelper::renewToken(HttpUtils &http, Se
         co_return std::nullopt;
     }
     co_return result.token();
-}
-
-void SignInHelper::resetForTest()
-{
-    state().eventListeners.clear();
-    state().currentCancelToken.reset();
-    state().underWay.clear();
 }

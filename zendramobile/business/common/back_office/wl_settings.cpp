@@ -72,7 +72,7 @@ bool WlSettings::wlInfoConfig(const std::optional<WlSettings> &settings, AppConf
     }
     // Without a new address the chart settings stay where the last sign-in put them.
     if (settings->chartSettingsDNS && !settings->chartSettingsDNS->isEmpty()) {
-        AFUrl::setChartStorageApi(*settings->chartSettingsDNS);
+        AFUrl::setChartStorageApi(configs, *settings->chartSettingsDNS);
     }
     session.showBuyingPower = settings->showBuyingPower.value_or(true);
     session.showLeverageRatio = settings->showLeverageRatio.value_or(true);

@@ -8,7 +8,8 @@ class Session;
 // The white-label settings block that the trading server sends in "WL_info"
 // and the back office in the about record's "Settings". Every key is read and
 // written as it stands; the sign-in applies the block to the run-time
-// configuration (Session, AppConfigs, AFUrl) with wlInfoConfig.
+// configuration (Session, AppConfigs with its chart settings' address) with
+// wlInfoConfig.
 struct WlSettings
 {
     std::optional<QString> chartSettingsDNS;            // "ChartSettingsDNS"

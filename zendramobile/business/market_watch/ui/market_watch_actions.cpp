@@ -20,12 +20,13 @@ void MarketWatchActions::openOrderEntry(QWidget *context, const QString &symbol,
 }
 
 void MarketWatchActions::openSymbolDetail(QWidget *context, const QString &symbol, BusinessManager *business,
-                                          NetWorkUtils *network, HttpUtils &http, const AppConfigs &configs,
-                                          const Session &session)
+                                          NetWorkUtils *network, HttpUtils &http, SignInHelper *backOffice,
+                                          const AppConfigs &configs, const Session &session)
 {
     const QPointer<QWidget> host = OverlayLayer::hostFor(context);
-    if (OverlayLayer *layer = OverlayLayer::open(
-            context, new SymbolDetailWidget(symbol, business, network, http, configs, session, host))) {
+    if (OverlayLayer *layer =
+            OverlayLayer::open(context, new SymbolDetailWidget(symbol, business, network, http, backOffice,
+                                                               configs, session, host))) {
         layer->setObjectName(QStringLiteral("symbolDetailLayer"));
     }
 }

@@ -16,6 +16,7 @@ class OrderRequestSlot;
 class PlaceOrdersPresenter;
 class QWidget;
 class Session;
+class SignInHelper;
 class SettingsDataManager;
 struct SessionContext;
 
@@ -28,10 +29,11 @@ void openOrderEntry(QWidget *context, const QString &symbol, SessionContext &ses
 // `context`; it reads the symbol's record of the client `business` holds,
 // reads the rest through http and turns `network`'s toast switch off while
 // its schedule request runs; the run's configuration tells its server and
-// `session` whether the back office is signed in.
+// `session` whether the back office is signed in, `backOffice` (may be null)
+// when its background login ends.
 void openSymbolDetail(QWidget *context, const QString &symbol, BusinessManager *business,
-                      NetWorkUtils *network, HttpUtils &http, const AppConfigs &configs,
-                      const Session &session);
+                      NetWorkUtils *network, HttpUtils &http, SignInHelper *backOffice,
+                      const AppConfigs &configs, const Session &session);
 // Shows the symbol on the main chart the session's manager holds.
 void addToChart(const QString &symbol, GlobalDataManager &global);
 // A market order of the editor's size (0 without an editor) through the

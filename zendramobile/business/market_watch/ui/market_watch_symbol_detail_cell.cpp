@@ -84,7 +84,7 @@ MarketWatchDetailHeader::MarketWatchDetailHeader(std::shared_ptr<SymbolModel> sy
     });
     icon(QStringLiteral("detailSymbolInfo"), DesktopImages::marketDetailIcon(), true, [this, name, &context] {
         MarketWatchActions::openSymbolDetail(this, name, context.business, context.network, *context.http,
-                                             *context.configs, *context.session);
+                                             context.backOffice, *context.configs, *context.session);
     });
     refreshFavorite();
     if (m_symbol) {

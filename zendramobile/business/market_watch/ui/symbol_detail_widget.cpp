@@ -186,13 +186,14 @@ int SymbolDetailWeekWidget::valueHeight() const
 // ---- window -----------------------------------------------------------------------------
 
 SymbolDetailWidget::SymbolDetailWidget(const QString &symbol, BusinessManager *business,
-                                       NetWorkUtils *network, HttpUtils &http, const AppConfigs &configs,
-                                       const Session &session, QWidget *parent)
+                                       NetWorkUtils *network, HttpUtils &http, SignInHelper *backOffice,
+                                       const AppConfigs &configs, const Session &session, QWidget *parent)
     : QWidget(parent)
     , m_symbol(symbol)
     , m_business(business)
     , m_network(network)
     , m_http(http)
+    , m_backOffice(backOffice)
     , m_configs(configs)
     , m_session(session)
 {
@@ -310,8 +311,12 @@ SymbolDetailWidget::SymbolDetailWidget(const QString &symbol, BusinessManager *b
         }
         request();
     };
-    m_listening = true;
-    SignInHelper::addEventListener(request, requestNow, listenerKey());
+    if (m_backOffice) {
+        m_listening = true;
+        m_backOffice->addEventListener(request, requestNow, listenerKey());
+    } else {
+        requestNow();
+    }
     rebuildBody();
 }
 
@@ -323,7 +328,7 @@ SymbolDetailWidget::~SymbolDetailWidget()
         }
     }
     if (m_listening) {
-        SignInHelper::removeEventListener(listenerKey());
+        m_backOffice->removeEventListener(listenerKey());
     }
 }
 

@@ -16,6 +16,7 @@ class NetWorkUtils;
 class PositionChangeableByDraggingWidget;
 class QVBoxLayout;
 class Session;
+class SignInHelper;
 
 // The info table of the symbol-detail window: label at the start, value at
 // the end, every second row tinted.
@@ -77,11 +78,12 @@ public:
     // may be null: left alone) is the HTTP layer's toast switch, off while the
     // schedule request runs; the settings and the schedule are read through
     // http; the run's configuration tells an MT gateway from the own server,
-    // the signed-in state `session` whether the back office is signed in.
-    // All outlive the window.
+    // the signed-in state `session` whether the back office is signed in; the
+    // data is asked for again when the background back-office login of
+    // `backOffice` ends (none: only at opening). All outlive the window.
     SymbolDetailWidget(const QString &symbol, BusinessManager *business, NetWorkUtils *network,
-                       HttpUtils &http, const AppConfigs &configs, const Session &session,
-                       QWidget *parent = nullptr);
+                       HttpUtils &http, SignInHelper *backOffice, const AppConfigs &configs,
+                       const Session &session, QWidget *parent = nullptr);
     ~SymbolDetailWidget() override;
 
     const QString &symbol() const { return m_symbol; }
@@ -114,6 +116,7 @@ private:
     BusinessManager *m_business = nullptr;
     NetWorkUtils *m_network = nullptr;
     HttpUtils &m_http;
+    SignInHelper *m_backOffice;
     const AppConfigs &m_configs;
     const Session &m_session;
     SymbolDetailPairs m_infoRows;

@@ -486,7 +486,7 @@ PlaceOrderEntryWidget::PlaceOrderEntryWidget(const QString &symbol, SessionConte
     }
     QPointer<PlaceOrderEntryWidget> self(this);
     m_settings = std::make_unique<SymbolSettingsDataManager>(
-        *m_context.http, *m_context.configs, *m_context.session, symbol,
+        *m_context.http, m_context.backOffice, *m_context.configs, *m_context.session, symbol,
         [self] {
             if (!self) {
                 return;

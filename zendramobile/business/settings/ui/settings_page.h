@@ -23,6 +23,7 @@ class PositionChangeableByDraggingWidget;
 class QVBoxLayout;
 class SettingsBottomWidget;
 class Session;
+class SignInHelper;
 class SpUtils;
 class SettingsDataManager;
 class SettingsMenuWidget;
@@ -56,12 +57,13 @@ public:
 
     // The manager, the market watch's port, the holder of the trading client
     // (may be null), the loading overlay (over the panels' requests), the
-    // HTTP client of the panels' requests, the run's configuration, the
+    // HTTP client of the panels' requests, the back-office logins of the
+    // password change, the run's configuration, the
     // account's preferences, the signed-in state, the preferences store
     // (which keeps the stored certificates' key) and the run's certificate
     // memory are the session's; they outlive the window.
     SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch, BusinessManager *business,
-                 LoadingOverlay &overlay, HttpUtils &http, AppConfigs &configs,
+                 LoadingOverlay &overlay, HttpUtils &http, SignInHelper &backOffice, AppConfigs &configs,
                  SettingsDataManager &accountSettings, Session &session, SpUtils &preferences,
                  PFXFileViewModel &certificates, UserSettings openAt = UserSettings::market,
                  QWidget *context = nullptr, QWidget *parent = nullptr);
@@ -71,9 +73,9 @@ public:
     // barrier over the context's window.
     static OverlayLayer *show(GlobalDataManager &global, const MarketWatchPort &marketWatch,
                               BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
-                              AppConfigs &configs, SettingsDataManager &accountSettings, Session &session,
-                              SpUtils &preferences, PFXFileViewModel &certificates, QWidget *context,
-                              UserSettings openAt);
+                              SignInHelper &backOffice, AppConfigs &configs,
+                              SettingsDataManager &accountSettings, Session &session, SpUtils &preferences,
+                              PFXFileViewModel &certificates, QWidget *context, UserSettings openAt);
     // The menu list as the window opens it now under this configuration,
     // signed-in state and certificate memory (signed in with a certificate).
     static QList<UserSettings> menuFor(const AppConfigs &configs, const Session &session,
@@ -96,12 +98,13 @@ public:
     void close();
 
     // Makes the panel view of a menu member; the overlay covers its requests,
-    // which go through http, for the signed-in state `session`; the
+    // which go through http (the password change's logins through
+    // `backOffice`), for the signed-in state `session`; the
     // certificate panel reads the stored certificate with `preferences` from
     // `certificates`, which the password change signs with too.
     static QWidget *panelFor(UserSettings item, const std::shared_ptr<SettingsViewModel> &model,
-                             LoadingOverlay &overlay, HttpUtils &http, Session &session, SpUtils &preferences,
-                             PFXFileViewModel &certificates);
+                             LoadingOverlay &overlay, HttpUtils &http, SignInHelper &backOffice,
+                             Session &session, SpUtils &preferences, PFXFileViewModel &certificates);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -115,6 +118,7 @@ private:
     QPointer<QWidget> m_context;
     LoadingOverlay &m_overlay;
     HttpUtils &m_http;
+    SignInHelper &m_backOffice;
     Session &m_session;
     SpUtils &m_preferences;
     PFXFileViewModel &m_certificates;

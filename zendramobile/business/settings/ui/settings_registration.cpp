@@ -98,14 +98,15 @@ void SettingsRegistration::install(SessionContext &context)
     };
     context.titleBar.makeSettingsPage = [&context] {
         return new SettingsPage(context.globalData, context.marketWatch, context.business,
-                                context.loadingOverlay, *context.http, *context.configs,
+                                context.loadingOverlay, *context.http, *context.backOffice, *context.configs,
                                 *context.accountSettings, *context.session, *context.preferencesStore,
                                 context.certificates, UserSettings::market);
     };
     context.settingsWindow.showOrderSettings = [&context](QWidget *over) {
         SettingsPage::show(context.globalData, context.marketWatch, context.business, context.loadingOverlay,
-                           *context.http, *context.configs, *context.accountSettings, *context.session,
-                           *context.preferencesStore, context.certificates, over, UserSettings::order);
+                           *context.http, *context.backOffice, *context.configs, *context.accountSettings,
+                           *context.session, *context.preferencesStore, context.certificates, over,
+                           UserSettings::order);
     };
     context.titleBar.showAbout = [&context](QWidget *over) {
         SettingsAboutWidget::show(over, *context.http, context.network, context.app, *context.configs,

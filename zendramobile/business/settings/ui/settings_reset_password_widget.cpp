@@ -49,8 +49,8 @@ QString eyeImage(bool shown)
 // ---- panel -----------------------------------------------------------------------------
 
 SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *business, LoadingOverlay &overlay,
-                                                         HttpUtils &http, const AppConfigs &configs,
-                                                         Session &session,
+                                                         HttpUtils &http, SignInHelper &backOffice,
+                                                         const AppConfigs &configs, Session &session,
                                                          const PFXFileViewModel &certificates,
                                                          QWidget *parent)
     : QWidget(parent)
@@ -73,11 +73,11 @@ SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *busine
         SettingsPanelStyle::label(Message::text(QStringLiteral("reset")), SettingsPanelStyle::titleSmall());
     text->setAlignment(Qt::AlignCenter);
     reset.child = text;
-    reset.onTap = [self = QPointer<SettingsResetPasswordWidget>(this), &overlay, &http, &configs, &session,
-                   &certificates] {
+    reset.onTap = [self = QPointer<SettingsResetPasswordWidget>(this), &overlay, &http, &backOffice, &configs,
+                   &session, &certificates] {
         if (self) {
-            SettingsResetPasswordPopup::open(self, self->m_business, overlay, http, configs, session,
-                                             certificates);
+            SettingsResetPasswordPopup::open(self, self->m_business, overlay, http, backOffice, configs,
+                                             session, certificates);
         }
     };
     m_reset = new HoverColorWidget(reset);
@@ -97,13 +97,14 @@ SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *busine
 
 SettingsResetPasswordPopup::SettingsResetPasswordPopup(LoadingOverlay &overlay, QWidget *panelContext,
                                                        BusinessManager *business, HttpUtils &http,
-                                                       const AppConfigs &configs, Session &session,
-                                                       const PFXFileViewModel &certificates, QWidget *parent)
+                                                       SignInHelper &backOffice, const AppConfigs &configs,
+                                                       Session &session, const PFXFileViewModel &certificates,
+                                                       QWidget *parent)
     : QWidget(parent)
     , m_overlay(overlay)
     , m_panelContext(panelContext)
-    , m_viewModel(
-          std::make_shared<SecurityChangePasswordViewModel>(business, http, configs, session, certificates))
+    , m_viewModel(std::make_shared<SecurityChangePasswordViewModel>(business, http, backOffice, configs,
+                                                                    session, certificates))
 {
     setObjectName(QStringLiteral("settingsResetPasswordPopup"));
     m_viewModel->onInit();
@@ -151,11 +152,12 @@ SettingsResetPasswordPopup::~SettingsResetPasswordPopup()
 
 SettingsResetPasswordPopup *SettingsResetPasswordPopup::open(QWidget *context, BusinessManager *business,
                                                              LoadingOverlay &overlay, HttpUtils &http,
+                                                             SignInHelper &backOffice,
                                                              const AppConfigs &configs, Session &session,
                                                              const PFXFileViewModel &certificates)
 {
-    auto *popup =
-        new SettingsResetPasswordPopup(overlay, context, business, http, configs, session, certificates);
+    auto *popup = new SettingsResetPasswordPopup(overlay, context, business, http, backOffice, configs,
+                                                 session, certificates);
     OverlayLayer *layer = OverlayLayer::open(context, popup);
     if (!layer) {
         return nullptr;

@@ -13,6 +13,7 @@ class HttpUtils;
 class LoadingOverlay;
 class PFXFileViewModel;
 class Session;
+class SignInHelper;
 class OverlayLayer;
 class PositionChangeableByDraggingWidget;
 class SecurityChangePasswordViewModel;
@@ -27,11 +28,11 @@ class SettingsResetPasswordWidget : public QWidget
     Q_OBJECT
 public:
     // The popup covers its request with the overlay and changes the password
-    // through http as the run's configuration says, for the login of the
-    // signed-in state `session`, signing in again with the certificate held
-    // in `certificates`; all five outlive the panel.
+    // through http and the back-office logins `backOffice` as the run's
+    // configuration says, for the login of the signed-in state `session`, signing in again with the
+    // certificate held in `certificates`; all five outlive the panel.
     SettingsResetPasswordWidget(BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
-                                const AppConfigs &configs, Session &session,
+                                SignInHelper &backOffice, const AppConfigs &configs, Session &session,
                                 const PFXFileViewModel &certificates, QWidget *parent = nullptr);
     HoverColorWidget *resetButton() const { return m_reset; }
 
@@ -60,15 +61,16 @@ public:
     // signing in again with the certificate held in `certificates`; all five
     // outlive the popup.
     SettingsResetPasswordPopup(LoadingOverlay &overlay, QWidget *panelContext, BusinessManager *business,
-                               HttpUtils &http, const AppConfigs &configs, Session &session,
-                               const PFXFileViewModel &certificates, QWidget *parent = nullptr);
+                               HttpUtils &http, SignInHelper &backOffice, const AppConfigs &configs,
+                               Session &session, const PFXFileViewModel &certificates,
+                               QWidget *parent = nullptr);
     ~SettingsResetPasswordPopup() override;
 
     // Opens the popup over the window of the context.
     static SettingsResetPasswordPopup *open(QWidget *context, BusinessManager *business,
                                             LoadingOverlay &overlay, HttpUtils &http,
-                                            const AppConfigs &configs, Session &session,
-                                            const PFXFileViewModel &certificates);
+                                            SignInHelper &backOffice, const AppConfigs &configs,
+                                            Session &session, const PFXFileViewModel &certificates);
 
     SecurityChangePasswordViewModel *viewModel() const { return m_viewModel.get(); }
     SignCommonInputField *currentField() const { return m_fields[0]; }

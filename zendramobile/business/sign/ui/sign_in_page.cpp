@@ -79,9 +79,10 @@ QCoro::Task<> awaitLogin(QCoro::Task<bool> login)
 } // namespace
 
 SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                       HttpUtils &http, const AppUtils &app, AppConfigs &configs, Session &session,
-                       SpUtils &preferences, PFXFileViewModel &certificates, NetWorkUtils *network,
-                       GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter,
+                       HttpUtils &http, SignInHelper &backOffice, const AppUtils &app, AppConfigs &configs,
+                       Session &session, SpUtils &preferences, PFXFileViewModel &certificates,
+                       NetWorkUtils *network, GlobalDataManager *global,
+                       std::shared_ptr<SignInPresenter> presenter,
                        std::function<QString(QWidget *context)> chooseCertificateFile, bool userPwdChanged,
                        QWidget *parent)
     : QWidget(parent)
@@ -89,6 +90,7 @@ SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, Business
     , m_overlay(overlay)
     , m_business(business)
     , m_http(http)
+    , m_backOffice(backOffice)
     , m_app(app)
     , m_configs(configs)
     , m_session(session)
@@ -150,17 +152,15 @@ SignInPage::~SignInPage()
     }
 }
 
-FirstRoutePage::Factory SignInPage::firstPageMaker(WindowManager &windows, LoadingOverlay &overlay,
-                                                   BusinessManager &business, HttpUtils &http,
-                                                   const AppUtils &app, AppConfigs &configs, Session &session,
-                                                   SpUtils &preferences, PFXFileViewModel &certificates,
-                                                   NetWorkUtils *network, GlobalDataManager *global,
-                                                   std::shared_ptr<SignInPresenter> presenter,
-                                                   const std::function<QWidget *()> &mainPage)
+FirstRoutePage::Factory SignInPage::firstPageMaker(
+    WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
+    SignInHelper &backOffice, const AppUtils &app, AppConfigs &configs, Session &session,
+    SpUtils &preferences, PFXFileViewModel &certificates, NetWorkUtils *network, GlobalDataManager *global,
+    std::shared_ptr<SignInPresenter> presenter, const std::function<QWidget *()> &mainPage)
 {
-    return [&windows, &overlay, &business, &http, &app, &configs, &session, &preferences, &certificates,
-            network, global, presenter, &mainPage](const SignInPageArgs &args) -> QWidget * {
-        QWidget *made = make(windows, overlay, business, http, app, configs, session, preferences,
+    return [&windows, &overlay, &business, &http, &backOffice, &app, &configs, &session, &preferences,
+            &certificates, network, global, presenter, &mainPage](const SignInPageArgs &args) -> QWidget * {
+        QWidget *made = make(windows, overlay, business, http, backOffice, app, configs, session, preferences,
                              certificates, network, global, presenter, args);
         if (auto *page = qobject_cast<SignInPage *>(made)) {
             page->setMainPageMaker([&mainPage]() -> QWidget * { return mainPage ? mainPage() : nullptr; });
@@ -170,13 +170,13 @@ FirstRoutePage::Factory SignInPage::firstPageMaker(WindowManager &windows, Loadi
 }
 
 QWidget *SignInPage::make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                          HttpUtils &http, const AppUtils &app, AppConfigs &configs, Session &session,
-                          SpUtils &preferences, PFXFileViewModel &certificates, NetWorkUtils *network,
-                          GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter,
-                          const SignInPageArgs &args)
+                          HttpUtils &http, SignInHelper &backOffice, const AppUtils &app, AppConfigs &configs,
+                          Session &session, SpUtils &preferences, PFXFileViewModel &certificates,
+                          NetWorkUtils *network, GlobalDataManager *global,
+                          std::shared_ptr<SignInPresenter> presenter, const SignInPageArgs &args)
 {
-    auto *page = new SignInPage(windows, overlay, business, http, app, configs, session, preferences,
-                                certificates, network, global, std::move(presenter),
+    auto *page = new SignInPage(windows, overlay, business, http, backOffice, app, configs, session,
+                                preferences, certificates, network, global, std::move(presenter),
                                 args.chooseCertificateFile, args.userPwdChanged);
     page->m_rebuild = args.rebuild;
     if (args.signInRefresh) {

@@ -24,6 +24,7 @@ class SignAutofillList;
 class SignCommonInputField;
 class SignErrorInfoWidget;
 class SignHeaderWidget;
+class SignInHelper;
 class SignKeyboardInputModel;
 class SignLoginInfoSave;
 class SignPrimaryButton;
@@ -69,8 +70,9 @@ public:
     // The window buttons of its bar and of the forgot-password page it opens
     // act on the main window of `windows`, which outlives the page; the
     // overlay, which outlives it too, covers the requests of the pages it opens;
-    // the sign-in goes through the client `business` holds and its back-office
-    // calls through `http`, which outlive it; the version shown is that of the
+    // the sign-in goes through the client `business` holds, its back-office
+    // calls through `http` and its back-office logins through `backOffice`,
+    // which outlive it; the version shown is that of the
     // package information in `app` and the sign-in reads the run's
     // configuration `configs` and keeps the login in the signed-in state
     // `session` and the remembered logins and hosts in the preferences store
@@ -83,31 +85,30 @@ public:
     // the chart server once signed in. A certificate file is picked through
     // `chooseCertificateFile` (none: the system file dialog).
     SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
-               const AppUtils &app, AppConfigs &configs, Session &session, SpUtils &preferences,
-               PFXFileViewModel &certificates, NetWorkUtils *network, GlobalDataManager *global,
-               std::shared_ptr<SignInPresenter> presenter,
+               SignInHelper &backOffice, const AppUtils &app, AppConfigs &configs, Session &session,
+               SpUtils &preferences, PFXFileViewModel &certificates, NetWorkUtils *network,
+               GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter,
                std::function<QString(QWidget *context)> chooseCertificateFile = {},
                bool userPwdChanged = false, QWidget *parent = nullptr);
     ~SignInPage() override;
 
     // The maker of the application's first page: this page, made with
-    // `windows`, `overlay`, `business`, `http`, `app`, `configs`, `session`,
+    // `windows`, `overlay`, `business`, `http`, `backOffice`, `app`, `configs`, `session`,
     // `preferences`, `certificates`, `network`, `global` and `presenter`,
     // which opens the page `mainPage` makes once a sign-in completed (read
     // when it is opened; it outlives the maker, as the session context that
     // holds it does).
-    static FirstRoutePage::Factory firstPageMaker(WindowManager &windows, LoadingOverlay &overlay,
-                                                  BusinessManager &business, HttpUtils &http,
-                                                  const AppUtils &app, AppConfigs &configs, Session &session,
-                                                  SpUtils &preferences, PFXFileViewModel &certificates,
-                                                  NetWorkUtils *network, GlobalDataManager *global,
-                                                  std::shared_ptr<SignInPresenter> presenter,
-                                                  const std::function<QWidget *()> &mainPage);
+    static FirstRoutePage::Factory
+    firstPageMaker(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
+                   HttpUtils &http, SignInHelper &backOffice, const AppUtils &app, AppConfigs &configs,
+                   Session &session, SpUtils &preferences, PFXFileViewModel &certificates,
+                   NetWorkUtils *network, GlobalDataManager *global,
+                   std::shared_ptr<SignInPresenter> presenter, const std::function<QWidget *()> &mainPage);
     static QWidget *make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                         HttpUtils &http, const AppUtils &app, AppConfigs &configs, Session &session,
-                         SpUtils &preferences, PFXFileViewModel &certificates, NetWorkUtils *network,
-                         GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter,
-                         const SignInPageArgs &args);
+                         HttpUtils &http, SignInHelper &backOffice, const AppUtils &app, AppConfigs &configs,
+                         Session &session, SpUtils &preferences, PFXFileViewModel &certificates,
+                         NetWorkUtils *network, GlobalDataManager *global,
+                         std::shared_ptr<SignInPresenter> presenter, const SignInPageArgs &args);
 
     bool userPwdChanged() const { return m_userPwdChanged; }
     // What makes the page that replaces every page once a sign-in completed;
@@ -198,6 +199,7 @@ private:
     LoadingOverlay &m_overlay;
     BusinessManager &m_business;
     HttpUtils &m_http;
+    SignInHelper &m_backOffice;
     const AppUtils &m_app;
     AppConfigs &m_configs;
     Session &m_session;
@@ -207,8 +209,8 @@ private:
     GlobalDataManager *m_global;
     std::shared_ptr<SignInPresenter> m_presenter;
     std::function<QString(QWidget *context)> m_chooseCertificateFile;
-    SignInPageState m_state{this,          m_overlay,      m_business, m_http,   m_configs,  m_session,
-                            m_preferences, m_certificates, m_network,  m_global, m_presenter};
+    SignInPageState m_state{this,      m_overlay,     m_business,     m_http,    m_backOffice, m_configs,
+                            m_session, m_preferences, m_certificates, m_network, m_global,     m_presenter};
     bool m_userPwdChanged = false;
     std::function<void()> m_rebuild;
     std::function<QWidget *()> m_makeMainPage;

@@ -58,13 +58,15 @@ QPointer<QWidget> &certificateListenerPage()
 } // namespace
 
 SignInPageState::SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business,
-                                 HttpUtils &http, AppConfigs &configs, Session &session, SpUtils &preferences,
-                                 PFXFileViewModel &certificates, NetWorkUtils *network,
-                                 GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter)
+                                 HttpUtils &http, SignInHelper &backOffice, AppConfigs &configs,
+                                 Session &session, SpUtils &preferences, PFXFileViewModel &certificates,
+                                 NetWorkUtils *network, GlobalDataManager *global,
+                                 std::shared_ptr<SignInPresenter> presenter)
     : m_page(page)
     , m_overlay(overlay)
     , m_business(business)
     , m_http(http)
+    , m_backOffice(backOffice)
     , m_configs(configs)
     , m_session(session)
     , m_preferences(preferences)
@@ -89,8 +91,8 @@ void SignInPageState::start(Fields fields, Actions actions)
     QWidget *page = m_page;
     m_signViewModelInstanceTag = SignInViewModel::tagFor(page);
     m_signViewModel =
-        std::make_shared<SignInViewModel>(m_business, m_http, m_configs, m_session, m_preferences,
-                                          m_certificates, m_network, m_global, m_presenter);
+        std::make_shared<SignInViewModel>(m_business, m_http, m_backOffice, m_configs, m_session,
+                                          m_preferences, m_certificates, m_network, m_global, m_presenter);
     UIUtils::showNoticesOf(m_signViewModel.get());
     m_signViewModel->setSignInForm(m_signEntity.signIn);
 

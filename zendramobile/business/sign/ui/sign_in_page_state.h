@@ -16,6 +16,7 @@ class NetWorkUtils;
 class PFXFileViewModel;
 class Session;
 class SignCommonInputField;
+class SignInHelper;
 class SignInPresenter;
 class SignInViewModel;
 class SpUtils;
@@ -58,17 +59,15 @@ public:
     // The page that holds this state; it names the view model's tag. The
     // overlay covers a certificate import's request; the view model signs in
     // through the client `business` holds, makes its back-office calls through
-    // `http`, reads the run's configuration `configs`, keeps the login in the
-    // signed-in state `session` and the remembered logins and hosts in the
-    // preferences store `preferences`, holds the certificates of the run in
-    // `certificates` and looks them up there, switches the HTTP layer's toasts of
-    // `network` (none: left alone) and renews the access-server prober
-    // `global` holds (none: no prober); all outlive the page. The view model
-    // covers its requests through the sign-in's `presenter` (none: nothing
-    // shown). The form starts from the login record of `session`; its host
-    // falls back to the white label's in `configs`.
+    // `http` and its back-office logins through `backOffice`, reads the run's configuration `configs`, keeps
+    // the login in the signed-in state `session` and the remembered logins and hosts in the preferences store
+    // `preferences`, holds the certificates of the run in
+    // `certificates` and looks them up there, switches the HTTP layer's toasts of `network` (none: left
+    // alone) and renews the access-server prober `global` holds (none: no prober); all outlive the page. The
+    // view model covers its requests through the sign-in's `presenter` (none: nothing shown). The form starts
+    // from the login record of `session`; its host falls back to the white label's in `configs`.
     SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
-                    AppConfigs &configs, Session &session, SpUtils &preferences,
+                    SignInHelper &backOffice, AppConfigs &configs, Session &session, SpUtils &preferences,
                     PFXFileViewModel &certificates, NetWorkUtils *network, GlobalDataManager *global,
                     std::shared_ptr<SignInPresenter> presenter);
     ~SignInPageState();
@@ -114,6 +113,7 @@ private:
     LoadingOverlay &m_overlay;
     BusinessManager &m_business;
     HttpUtils &m_http;
+    SignInHelper &m_backOffice;
     AppConfigs &m_configs;
     Session &m_session;
     SpUtils &m_preferences;

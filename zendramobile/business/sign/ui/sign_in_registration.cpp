@@ -77,15 +77,16 @@ void SignInRegistration::install(SessionContext &context, BusinessManager &busin
     // The HTTP client's hooks may outlive the signed-in state (a test's
     // between its cases): the renewal is then answered with no token. It
     // signs with the context's certificates, which outlive the hooks.
-    http.signInBO = [&client, session = QPointer<Session>(context.session),
+    SignInHelper &backOffice = *context.backOffice;
+    http.signInBO = [&client, &backOffice, session = QPointer<Session>(context.session),
                      certificates = &context.certificates] {
-        return session ? SignInHelper::renewToken(client, *session, *certificates) : noToken();
+        return session ? backOffice.renewToken(client, *session, *certificates) : noToken();
     };
     http.loginCredentials = [&business] {
         return SignInAccessServerLink::tradingCredentials(business);
     };
-    context.accessServerSignIn =
-        std::make_shared<SignInAccessServerLink>(business, client, *context.session, context.certificates);
+    context.accessServerSignIn = std::make_shared<SignInAccessServerLink>(
+        business, client, backOffice, *context.session, context.certificates);
     context.signInPresenter = std::make_shared<DesktopSignInPresenter>(context.loadingOverlay,
                                                                        context.network, &context.chartServer);
 }

@@ -61,7 +61,8 @@ public:
     // sign-in's requests with the context's loading overlay.
     // The re-sign-in and the credentials go into the hooks of the HTTP client
     // `http`, which outlives the install; the re-sign-in and the access-server
-    // steps' back-office sign-in go through it.
+    // steps' back-office sign-in go through it, with the context's back-office
+    // logins, which are set before and outlive the install.
     static void install(SessionContext &context, BusinessManager &business, HttpUtils &http);
     // Tests only: removes the hooks again (the record adapter stays
     // registered; the presenter and the access-server steps go with the

@@ -4,6 +4,7 @@
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "bridge/pfx/pfx_model_adapter.h"
 #include "bridge/pfx/pfx_model_dao.h"
+#include "business/common/back_office/sign_in_helper.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/settings/ui/settings_choice_widgets.h"
 #include "business/settings/ui/settings_common_widgets.h"
@@ -51,6 +52,7 @@ void renderAll(AppConfigs &configs, SpUtils &store, Session &session, PFXFileVie
 {
     // The panels only show themselves here: no request of theirs goes out.
     HttpUtils http(session);
+    SignInHelper backOffice;
     // Nothing fetched: every preference reads as unset.
     SettingsDataManager accountSettings(configs, session);
     configs.isDark = dark;
@@ -79,8 +81,8 @@ void renderAll(AppConfigs &configs, SpUtils &store, Session &session, PFXFileVie
     for (const auto &[item, name] : panels) {
         QWidget host;
         host.resize(900, 640);
-        auto *page = new SettingsPage(global, marketWatch, nullptr, overlay, http, configs, accountSettings,
-                                      session, store, certificates, item, &host, &host);
+        auto *page = new SettingsPage(global, marketWatch, nullptr, overlay, http, backOffice, configs,
+                                      accountSettings, session, store, certificates, item, &host, &host);
         page->resize(host.size());
         host.show();
         QCoreApplication::processEvents();
@@ -94,8 +96,8 @@ void renderAll(AppConfigs &configs, SpUtils &store, Session &session, PFXFileVie
     {
         QWidget host;
         host.resize(900, 640);
-        auto *popup = new SettingsResetPasswordPopup(overlay, &host, nullptr, http, configs, session,
-                                                     certificates, &host);
+        auto *popup = new SettingsResetPasswordPopup(overlay, &host, nullptr, http, backOffice, configs,
+                                                     session, certificates, &host);
         popup->resize(host.size());
         host.show();
         Gallery::save(&host,

@@ -58,15 +58,15 @@ class Page final : public QObject, public SignInPageHost
 {
 public:
     Page(PageNavigator *navigator, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
-         NetWorkUtils &network, AppConfigs &configs, Session &session, SpUtils &store,
-         PFXFileViewModel &certificates, const std::shared_ptr<SignInPresenter> &presenter,
+         SignInHelper &backOffice, NetWorkUtils &network, AppConfigs &configs, Session &session,
+         SpUtils &store, PFXFileViewModel &certificates, const std::shared_ptr<SignInPresenter> &presenter,
          PFXFileImportDialogs::FileChooser chooseFile)
         : navigator(navigator)
         , overlay(overlay)
         , http(http)
         , session(session)
-        , vm(std::make_shared<SignInViewModel>(business, http, configs, session, store, certificates,
-                                               &network, nullptr, presenter))
+        , vm(std::make_shared<SignInViewModel>(business, http, backOffice, configs, session, store,
+                                               certificates, &network, nullptr, presenter))
     {
         steps = std::make_shared<SignInPageSteps>(vm.get(), this, configs, session, presenter);
         vm->setSignInForm(form);
@@ -131,6 +131,8 @@ class TestSignInCertTwoFactorSim : public QObject
     // First, so it outlives what the registration made with it; a fresh client
     // per test function, reading that function's signed-in state.
     std::unique_ptr<HttpUtils> m_http;
+    // The back-office logins and their listeners, fresh per test function like the client.
+    std::unique_ptr<SignInHelper> m_backOffice;
     NetWorkUtils m_network;
     // A new one for each test function: a new run, with its own certificate memory.
     std::unique_ptr<SessionContext> m_context;
@@ -183,6 +185,8 @@ private Q_SLOTS:
         HttpClient::cancelAll();
         m_http.reset();
         m_http = std::make_unique<HttpUtils>(m_configs, m_frame->session());
+        m_backOffice = std::make_unique<SignInHelper>();
+        m_context.backOffice = m_backOffice.get();
         m_network.showRequestErrors = true;
         m_context->network = &m_network;
         m_context->http = m_http.get();
@@ -197,8 +201,8 @@ private Q_SLOTS:
         m_sim->faults().clear();
         m_sim->scenario().secondFactorConfirmed.clear();
         m_page = std::make_unique<Page>(m_frame->navigator.get(), m_context->loadingOverlay, *m_business,
-                                        *m_http, m_network, m_configs, m_frame->session(), m_frame->store(),
-                                        m_context->certificates, m_context->signInPresenter,
+                                        *m_http, *m_backOffice, m_network, m_configs, m_frame->session(),
+                                        m_frame->store(), m_context->certificates, m_context->signInPresenter,
                                         [this](QWidget *) { return certificatePath(); });
     }
 
@@ -215,7 +219,6 @@ private Q_SLOTS:
         Frame::settle();
         SignInRegistration::uninstall(m_http->hooks());
         SharedViews::uninstall(m_http->hooks());
-        SignInHelper::resetForTest();
         SignInViewModel::resetForTest();
         PFXFileImportDialogs::resetForTest();
         m_context->globalData.pageModels.clear();
