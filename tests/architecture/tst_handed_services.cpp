@@ -218,9 +218,8 @@ const QStringList kState{
     // fixed at first use, every request and network client of the process
     // (so the exit ends them all), the web engine (its profile, the loaded
     // module, the switches set before it starts) and the chart page's files
-    // read from the program, the scroll bars' shared style, the allocator's
-    // release of freed memory, the start-up's timings, and the note that
-    // keeps a missing image from filling the log.
+    // read from the program, the scroll bars' shared style, the start-up's
+    // timings, and the note that keeps a missing image from filling the log.
     QStringLiteral("zendramobile/core/storage/database_manager.cpp: held"),
     QStringLiteral("zendramobile/business/history/ui/history_registration.cpp: adaptersAdded"),
     QStringLiteral("zendramobile/business/trade/trade_registration.cpp: adapterAdded"),
@@ -235,7 +234,6 @@ const QStringList kState{
     QStringLiteral("zendramobile/business/chart/ui/web_engine_start.cpp: switched"),
     QStringLiteral("zendramobile/business/wrapper/local_web_server.cpp: assets"),
     QStringLiteral("zendramobile/ui_kit/widgets/custom_scroll_bar_theme.cpp: shared"),
-    QStringLiteral("zendramobile/startup/heap_release.cpp: instance"),
     QStringLiteral("zendramobile/startup/startup_timing.cpp: g_figures"),
     QStringLiteral("zendramobile/res/asset_image.cpp: reported"),
     // Tables built at first use that never change after (the arrows' image

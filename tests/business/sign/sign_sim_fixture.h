@@ -123,7 +123,7 @@ public:
         m_store = std::make_unique<SessionStoreFixture>([this] { return m_configs.serverVersion > 0; });
         m_http = std::make_unique<TestHttp>(m_configs, m_store->session());
         m_backOffice = std::make_unique<SignInHelper>();
-        m_context.backOffice = m_backOffice.get();
+        m_context->backOffice = m_backOffice.get();
         m_network.showRequestErrors = true;
         m_context->network = &m_network;
         m_context->http = &m_http->get();

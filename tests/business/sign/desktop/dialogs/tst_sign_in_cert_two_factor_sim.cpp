@@ -186,7 +186,7 @@ private Q_SLOTS:
         m_http.reset();
         m_http = std::make_unique<HttpUtils>(m_configs, m_frame->session());
         m_backOffice = std::make_unique<SignInHelper>();
-        m_context.backOffice = m_backOffice.get();
+        m_context->backOffice = m_backOffice.get();
         m_network.showRequestErrors = true;
         m_context->network = &m_network;
         m_context->http = m_http.get();
