@@ -6,9 +6,6 @@
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "business/common/back_office/af_url.h"
 #include "business/common/back_office/sign_in_helper.h"
-#include "business/common/buses/account_changed_event_bus.h"
-#include "business/common/buses/settings_changed_event_bus.h"
-#include "business/place_orders/chart_panel_books.h"
 #include "business/sign/sign_in_view_model.h"
 #include "business/sign/ui/security/pfx_file_import_dialogs.h"
 #include "business/trade/symbol_map.h"
@@ -49,9 +46,6 @@ void resetApplicationState()
 
     // Buses: listeners and events still queued.
     businessEventBus().resetForTest();
-    settingsChangedEventBus().resetForTest();
-    accountChangedEventBus().resetForTest();
-    chartPanelEventBus().resetForTest();
 
     // Application-wide values.
     JsonConvert::resetForTest();
