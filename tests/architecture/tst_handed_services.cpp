@@ -275,13 +275,11 @@ const QStringList kState{
     QStringLiteral("zendramobile/business/books/ui/position_rows.cpp: open"),
     QStringLiteral("zendramobile/business/chart/ui/chart_registration.cpp: relay"),
     // Still to hand in: the session's state reached through a global. The
-    // event buses, the shell's button lock and pending record adapters, the
-    // trade message stack, the double-click guard, the certificate import
-    // under way, and the main window's and sign-in's registrations.
+    // trading server's event bus, the shell's button lock and pending record
+    // adapters, the trade message stack, the double-click guard, the
+    // certificate import under way, and the main window's and sign-in's
+    // registrations.
     QStringLiteral("zendramobile/bridge/mds/business_event_bus.cpp: bus"),
-    QStringLiteral("zendramobile/business/common/buses/settings_changed_event_bus.cpp: bus"),
-    QStringLiteral("zendramobile/business/common/buses/account_changed_event_bus.cpp: bus"),
-    QStringLiteral("zendramobile/business/place_orders/chart_panel_books.cpp: bus"),
     QStringLiteral("zendramobile/app/global.cpp: global"),
     QStringLiteral("zendramobile/ui_kit/helpers/toast_utils.cpp: toasts"),
     QStringLiteral("zendramobile/ui_kit/widgets/system_utils.cpp: state"),

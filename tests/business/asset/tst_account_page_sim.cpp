@@ -300,12 +300,13 @@ private Q_SLOTS:
         QVERIFY(signIn(kPositionAccount));
         // The account's preferences fetched and applied first, as after a sign-in.
         bool fetched = false;
-        settingsChangedEventBus().on<QString>(QStringLiteral("test"), this, [&fetched](const QString &event) {
-            fetched = fetched || event == SettingsEvent::settingsFetchedFromServer;
-        });
+        m_accountSettings->changes().on<QString>(
+            QStringLiteral("test"), this, [&fetched](const QString &event) {
+                fetched = fetched || event == SettingsEvent::settingsFetchedFromServer;
+            });
         QVERIFY(m_context.globalData.menuSettingsViewModel());
         QTRY_VERIFY(fetched);
-        settingsChangedEventBus().off(QStringLiteral("test"));
+        m_accountSettings->changes().off(QStringLiteral("test"));
         const auto page = AccountPageDataManager::of(m_context.globalData);
         QVERIFY(page->showSummaryHeader());
         AccountPageView view(m_context.globalData, *m_context.session);

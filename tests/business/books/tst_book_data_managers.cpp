@@ -67,6 +67,8 @@ class TestBookDataManagers : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
+    // The chart's line actions on their way to the orders and tickets books.
+    EventBus m_chartLines{QStringLiteral("chartPanelEventBus")};
     // The session's shared managers what the test makes reads.
     QuoteHub m_quotes;
     GlobalDataManager m_global;
@@ -105,7 +107,6 @@ private Q_SLOTS:
     {
         m_global.endSession();
         businessEventBus().resetForTest();
-        settingsChangedEventBus().resetForTest();
         m_global.pageModels.clear();
         m_configs = AppConfigs();
         AppClock::install(nullptr);
@@ -119,7 +120,7 @@ private Q_SLOTS:
     void answerWaitRetries()
     {
         Counting<OrderPageDataManager> book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                            m_store->session(), nullptr);
+                                            m_store->session(), nullptr, m_chartLines);
         QSignalSpy answered(&book, &OrderCommonDataManager::answeredChanged);
         QVERIFY(!book.answered());
         advance(19'999);
@@ -150,7 +151,7 @@ private Q_SLOTS:
     void listCancelsRequery()
     {
         Counting<TicketPageDataManager> book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                             m_store->session(), nullptr);
+                                             m_store->session(), nullptr, m_chartLines);
         advance(20'000);
         QVERIFY(book.answered());
         book.onTickets({});
@@ -170,7 +171,7 @@ private Q_SLOTS:
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         const SymbolPtr gbp = symbol(QStringLiteral("GBP/USD"), 5, 1.26, 1.2602);
         OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                  m_store->session(), nullptr);
+                                  m_store->session(), nullptr, m_chartLines);
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         QVERIFY(book.answered());
         QCOMPARE(book.watchedSymbols(), (QSet<QString>{"EUR/USD"}));
@@ -227,7 +228,7 @@ private Q_SLOTS:
         }
         const SymbolPtr eur = dictionary.at(7);
         OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                  m_store->session(), nullptr);
+                                  m_store->session(), nullptr, m_chartLines);
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         const auto postAll = [this, &dictionary] {
             for (const SymbolPtr &sym : std::as_const(dictionary)) {
@@ -284,7 +285,7 @@ private Q_SLOTS:
         m_store->session().setExecutionMode(mode);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                  m_store->session(), nullptr);
+                                  m_store->session(), nullptr, m_chartLines);
         Order closing = order("2", OrderSide::sell, OrderType::limit, eur, 1000, 1.1);
         closing.tktType = TicketType::toClose;
         Order opening = order("3", OrderSide::buy, OrderType::limit, eur, 1000, 1.0);
@@ -306,11 +307,11 @@ private Q_SLOTS:
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                  m_store->session(), nullptr);
+                                  m_store->session(), nullptr, m_chartLines);
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         m_global.bookTabType = BookPanelTitleType::ticket;
         Message::instance().setLocale(QStringLiteral("es"), QStringLiteral("ES"));
-        settingsChangedEventBus().fire(UserSettingsChange::language);
+        m_accountSettings->changes().fire(UserSettingsChange::language);
         QTRY_VERIFY(book.languageChanged());
         QCOMPARE(cellText(book.viewModel()->allValues().first(), BookTableTitleType::side),
                  QStringLiteral("Buy"));
@@ -341,9 +342,9 @@ private Q_SLOTS:
         const auto page = BookPanelTitleType(pageIndex);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         OrderPageDataManager orders(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                    m_store->session(), nullptr);
+                                    m_store->session(), nullptr, m_chartLines);
         TicketPageDataManager tickets(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                      m_store->session(), nullptr);
+                                      m_store->session(), nullptr, m_chartLines);
         constexpr int kRows = 12;
         if (page == BookPanelTitleType::order) {
             QList<Order> list;
@@ -370,7 +371,7 @@ private Q_SLOTS:
 
         m_global.bookTabType = tabShownAtTheSwitch ? page : BookPanelTitleType::position;
         Message::instance().setLocale(QStringLiteral("ar"), QStringLiteral("AE"));
-        settingsChangedEventBus().fire(UserSettingsChange::language);
+        m_accountSettings->changes().fire(UserSettingsChange::language);
         if (!tabShownAtTheSwitch) {
             QCoreApplication::processEvents();
             m_global.bookTabType = page;
@@ -397,7 +398,7 @@ private Q_SLOTS:
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         TicketPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                   m_store->session(), nullptr);
+                                   m_store->session(), nullptr, m_chartLines);
         const auto model = book.viewModel();
         QSignalSpy changed(model.get(), &TicketPageModel::changed);
         QList<Ticket> list{*ticket("1", OrderSide::buy, eur, 1000, 1.0, 0, "20260101-01:00:00"),
@@ -425,7 +426,7 @@ private Q_SLOTS:
     void visibleWindowAndShowCount()
     {
         OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                  m_store->session(), nullptr);
+                                  m_store->session(), nullptr, m_chartLines);
         book.calculateVisibleItems(100, 300);
         QCOMPARE(book.visibleArea().startIndex, 2);
         QCOMPARE(book.visibleArea().lastIndex, 9);

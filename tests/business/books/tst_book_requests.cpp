@@ -88,6 +88,8 @@ class TestBookRequests : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
+    // The chart's line actions on their way to the orders and tickets books.
+    EventBus m_chartLines{QStringLiteral("chartPanelEventBus")};
     // The session's shared managers what the test makes reads.
     QuoteHub m_quotes;
     BusinessManager m_business;
@@ -319,7 +321,7 @@ private Q_SLOTS:
     {
         {
             OrderPageDataManager orders(m_global, *m_requests, m_quotes, m_configs, *m_accountSettings,
-                                        m_store->session(), m_hooks);
+                                        m_store->session(), m_hooks, m_chartLines);
             const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
             m_symbols->insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
@@ -346,7 +348,7 @@ private Q_SLOTS:
         }
         {
             TicketPageDataManager tickets(m_global, *m_requests, m_quotes, m_configs, *m_accountSettings,
-                                          m_store->session(), m_hooks);
+                                          m_store->session(), m_hooks, m_chartLines);
             tickets.onTickets({*ticket("5", OrderSide::buy, symbol("EUR/USD", 5, 1.08, 1.0802), 1000, 1.0)});
             ChartPanelTicket line;
             line.id = QStringLiteral("6");
@@ -403,7 +405,7 @@ private Q_SLOTS:
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         if (ticketBook) {
             TicketPageDataManager tickets(m_global, *m_requests, m_quotes, m_configs, *m_accountSettings,
-                                          m_store->session(), m_hooks);
+                                          m_store->session(), m_hooks, m_chartLines);
             tickets.onTickets({*ticket("5", OrderSide::buy, eur, 1000, 1.0)});
             ChartPanelTicket line;
             line.id = QStringLiteral("5");
@@ -413,7 +415,7 @@ private Q_SLOTS:
             tickets.clear();
         } else {
             OrderPageDataManager orders(m_global, *m_requests, m_quotes, m_configs, *m_accountSettings,
-                                        m_store->session(), m_hooks);
+                                        m_store->session(), m_hooks, m_chartLines);
             m_symbols->insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
             ChartPanelOrder line;

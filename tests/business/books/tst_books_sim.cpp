@@ -67,6 +67,8 @@ class TestBooksSim : public QObject
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
 
+    // The chart's line actions on their way to the orders and tickets books.
+    EventBus m_chartLines{QStringLiteral("chartPanelEventBus")};
     // The session's quotes, which the client posts to and the books hear.
     QuoteHub m_quotes;
     // The session's shared managers what the test makes reads.
@@ -111,12 +113,14 @@ class TestBooksSim : public QObject
             return false;
         }
         m_tickets = std::make_unique<TicketPageDataManager>(m_global, *m_requests, m_quotes, m_configs,
-                                                            *m_accountSettings, m_app->session(), m_hooks);
+                                                            *m_accountSettings, m_app->session(), m_hooks,
+                                                            m_chartLines);
         m_positions = std::make_unique<PositionPageDataManager>(
             m_global, *m_requests, m_quotes, m_configs, *m_accountSettings, m_app->session(), m_hooks);
         m_positions->init(mode == QLatin1String("ticket") ? m_tickets->viewModel() : nullptr);
         m_orders = std::make_unique<OrderPageDataManager>(m_global, *m_requests, m_quotes, m_configs,
-                                                          *m_accountSettings, m_app->session(), m_hooks);
+                                                          *m_accountSettings, m_app->session(), m_hooks,
+                                                          m_chartLines);
         return m_app->login(account);
     }
 

@@ -112,6 +112,8 @@ class TestChartDataModel : public QObject
     std::unique_ptr<ChartDataModel> m_model;
     QHash<QString, SymbolPtr> m_symbols;
     QList<WSMsgType> m_events;
+    // The chart's line actions on their way to the books, heard here.
+    EventBus m_chartLines{QStringLiteral("chartPanelEventBus")};
     QList<ChartPanelOrder> m_orderActions;
     QList<ChartPanelTicket> m_ticketActions;
     QStringList m_settingsEvents;
@@ -236,12 +238,12 @@ private Q_SLOTS:
         m_buttonChanges.clear();
         businessEventBus().on<WSMsgType>(QStringLiteral("test"), this,
                                          [this](WSMsgType t) { m_events << t; });
-        chartPanelEventBus().on<ChartPanelOrder>(
-            QStringLiteral("test"), this, [this](const ChartPanelOrder &line) { m_orderActions << line; });
-        chartPanelEventBus().on<ChartPanelTicket>(
-            QStringLiteral("test"), this, [this](const ChartPanelTicket &line) { m_ticketActions << line; });
-        settingsChangedEventBus().on<QString>(QStringLiteral("test"), this,
-                                              [this](const QString &event) { m_settingsEvents << event; });
+        m_chartLines.on<ChartPanelOrder>(QStringLiteral("test"), this,
+                                         [this](const ChartPanelOrder &line) { m_orderActions << line; });
+        m_chartLines.on<ChartPanelTicket>(QStringLiteral("test"), this,
+                                          [this](const ChartPanelTicket &line) { m_ticketActions << line; });
+        m_accountSettings->changes().on<QString>(QStringLiteral("test"), this,
+                                                 [this](const QString &event) { m_settingsEvents << event; });
         ChartLinks links;
         links.changeChartLoadingStates = [this](bool loading) {
             m_loadingChanges << loading;
@@ -252,6 +254,7 @@ private Q_SLOTS:
         links.isPageOrigin = [this](const QUrl &origin) {
             return m_server->isPageOrigin(origin);
         };
+        links.lineActions = &m_chartLines;
 
         m_page = std::make_unique<FakeWrapperController>();
         m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app, m_configs, *m_accountSettings,
@@ -266,8 +269,7 @@ private Q_SLOTS:
         m_client.reset();
         m_business.reset();
         businessEventBus().resetForTest();
-        chartPanelEventBus().resetForTest();
-        settingsChangedEventBus().resetForTest();
+        m_chartLines.resetForTest();
         m_configs = AppConfigs();
         m_accountSettings.reset();
         m_session.reset();

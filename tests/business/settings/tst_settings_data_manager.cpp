@@ -144,7 +144,7 @@ private Q_SLOTS:
         QVERIFY(!common().isTradeByLots());
 
         // A log-out unsets the fields and keeps the configuration it was handed.
-        SettingsDataManager afterLogout = onGateway;
+        SettingsDataManager afterLogout(gateway, *m_session);
         afterLogout.lotTradingText = QStringLiteral("0");
         afterLogout.resetForLogout();
         QVERIFY(!afterLogout.lotTradingText);

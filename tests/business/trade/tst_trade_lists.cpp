@@ -118,6 +118,8 @@ class TestTradeLists : public QObject
     // state of the test function under way.
     HttpUtils m_http;
 
+    // The bus the account preferences' changes are announced on, as the session's.
+    EventBus m_settingsChanges{QStringLiteral("settingsChangedEventBus")};
     // The session's shared managers what the test makes reads.
     QuoteHub m_quotes;
     GlobalDataManager m_global;
@@ -1208,8 +1210,9 @@ private Q_SLOTS:
         manager().setRemoteListKnown(true);
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
-        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(),
-                                                           m_connection, m_configs, session());
+        auto controller =
+            std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(), m_connection,
+                                             m_configs, session(), m_settingsChanges);
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
         QTRY_COMPARE(session().userInfo().chartIndexInSymbols, 0); // one chart symbol, EUR/USD
@@ -1233,8 +1236,9 @@ private Q_SLOTS:
         manager().setRemoteListKnown(true);
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
-        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(),
-                                                           m_connection, m_configs, session());
+        auto controller =
+            std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(), m_connection,
+                                             m_configs, session(), m_settingsChanges);
         QSignalSpy updates(controller.get(), &TradeViewModel::updated);
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
@@ -1316,8 +1320,9 @@ private Q_SLOTS:
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD"}}})},
                                     {0, listJson({{"7", QVariantList{"US30"}}})}};
-        auto controller = std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(),
-                                                           m_connection, m_configs, session());
+        auto controller =
+            std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(), m_connection,
+                                             m_configs, session(), m_settingsChanges);
         controller->onReady();
         // Without EUR/USD shown, the first symbol of the first shown tab.
         QTRY_VERIFY(controller->selectedSymbol());

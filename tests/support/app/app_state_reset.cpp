@@ -2,9 +2,6 @@
 
 #include "app/global.h"
 #include "bridge/mds/business_event_bus.h"
-#include "business/common/buses/account_changed_event_bus.h"
-#include "business/common/buses/settings_changed_event_bus.h"
-#include "business/place_orders/chart_panel_books.h"
 #include "business/sign/sign_in_view_model.h"
 #include "business/sign/ui/security/pfx_file_import_dialogs.h"
 #include "core/languages/message_utils.h"
@@ -39,9 +36,6 @@ void resetApplicationState()
 
     // Buses: listeners and events still queued.
     businessEventBus().resetForTest();
-    settingsChangedEventBus().resetForTest();
-    accountChangedEventBus().resetForTest();
-    chartPanelEventBus().resetForTest();
 
     // Application-wide values.
     JsonConvert::resetForTest();

@@ -89,7 +89,7 @@ AccountPageDataManager::AccountPageDataManager(GlobalDataManager &global, QuoteH
 
 AccountPageDataManager::~AccountPageDataManager()
 {
-    settingsChangedEventBus().off(m_busKey);
+    m_accountSettings.changes().off(m_busKey);
     if (m_assetViewModel) {
         m_assetViewModel->setUpdateCallback(nullptr);
         m_assetViewModel->unsubscribe();
@@ -118,7 +118,7 @@ void AccountPageDataManager::onInit()
         [this](AccountInfoPtr info, std::optional<QList<SecurityType>> classes, bool isQuote) {
             onAccountUpdate(std::move(info), std::move(classes), isQuote);
         });
-    settingsChangedEventBus().on<QString>(m_busKey, this, [this](const QString &event) {
+    m_accountSettings.changes().on<QString>(m_busKey, this, [this](const QString &event) {
         if (event == SettingsEvent::settingsFetchedFromServer) {
             setShowSummaryHeader(m_accountSettings.showSummaryHeaderOrDefault());
         }
@@ -139,7 +139,7 @@ void AccountPageDataManager::clear()
         list->clear();
     }
     m_sections.clear();
-    settingsChangedEventBus().off(m_busKey);
+    m_accountSettings.changes().off(m_busKey);
     m_accountInfo.reset();
     m_pendingInfo.reset();
 }

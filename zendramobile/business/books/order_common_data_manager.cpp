@@ -4,6 +4,7 @@
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/quote_hub.h"
 #include "business/common/buses/settings_changed_event_bus.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "core/models/refresh_intervals.h"
@@ -35,7 +36,7 @@ OrderCommonDataManager::~OrderCommonDataManager()
 {
     businessEventBus().off(m_key);
     m_quotes.off(m_key);
-    settingsChangedEventBus().off(m_key);
+    m_settings.changes().off(m_key);
 }
 
 void OrderCommonDataManager::initMethod()
@@ -46,7 +47,7 @@ void OrderCommonDataManager::initMethod()
     }
     if (!m_settingsSubscribed) {
         m_settingsSubscribed = true;
-        settingsChangedEventBus().on<UserSettingsChange>(m_key, this, [this](UserSettingsChange change) {
+        m_settings.changes().on<UserSettingsChange>(m_key, this, [this](UserSettingsChange change) {
             if (change == UserSettingsChange::tradeByLot) {
                 m_lotsChanged = true;
             } else if (change == UserSettingsChange::language) {
@@ -241,7 +242,7 @@ void OrderCommonDataManager::clear()
 {
     businessEventBus().off(m_key);
     m_quotes.off(m_key);
-    settingsChangedEventBus().off(m_key);
+    m_settings.changes().off(m_key);
     m_quotesSubscribed = false;
     m_settingsSubscribed = false;
     m_confirmSubscribed = false;

@@ -12,15 +12,18 @@
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
 #include "core/storage/session.h"
+#include "core/utils/event_bus.h"
 
 #include <QSet>
 
 OrderPageDataManager::OrderPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
                                            QuoteHub &quotes, const AppConfigs &configs,
                                            const SettingsDataManager &settings, Session &session,
-                                           std::shared_ptr<BookActionHooks> hooks, QObject *parent)
+                                           std::shared_ptr<BookActionHooks> hooks, EventBus &chartLines,
+                                           QObject *parent)
     : OrderCommonDataManager(global, requests, quotes, configs, settings, session, std::move(hooks),
                              BookPanelTitleType::order, parent)
+    , m_chartLines(chartLines)
     , m_model(std::make_shared<OrderPageModel>(settings, BookCells::ticketExecutionMode(session)))
 {
     subscribe();
@@ -29,14 +32,14 @@ OrderPageDataManager::OrderPageDataManager(GlobalDataManager &global, OrderReque
 OrderPageDataManager::~OrderPageDataManager()
 {
     businessEventBus().off(listenerKey() + QStringLiteral("/orders"));
-    chartPanelEventBus().off(listenerKey());
+    m_chartLines.off(listenerKey());
 }
 
 void OrderPageDataManager::subscribe()
 {
     initMethod();
-    chartPanelEventBus().on<ChartPanelOrder>(
-        listenerKey(), this, [this](const ChartPanelOrder &line) { onChartPanelOrder(line); });
+    m_chartLines.on<ChartPanelOrder>(listenerKey(), this,
+                                     [this](const ChartPanelOrder &line) { onChartPanelOrder(line); });
     businessEventBus().on<QList<Order>>(listenerKey() + QStringLiteral("/orders"), this,
                                         [this](const QList<Order> &orders) { onOrders(orders); });
     const std::weak_ptr<OrderPageModel> model = m_model;
@@ -213,7 +216,7 @@ void OrderPageDataManager::chartPanelRemoveAction(const ChartPanelOrder &line)
 void OrderPageDataManager::clear()
 {
     OrderCommonDataManager::clear();
-    chartPanelEventBus().off(listenerKey());
+    m_chartLines.off(listenerKey());
     businessEventBus().off(listenerKey() + QStringLiteral("/orders"));
     m_model->clear();
 }

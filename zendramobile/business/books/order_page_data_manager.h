@@ -10,6 +10,7 @@ struct ChartPanelOrder;
 // The working-orders book: takes every order list of the current account,
 // keeps the table model current and carries the chart's order-line actions
 // out. Registers its model under "_orderPageDataManager".
+class EventBus;
 class Session;
 class OrderPageDataManager : public OrderCommonDataManager
 {
@@ -17,7 +18,8 @@ class OrderPageDataManager : public OrderCommonDataManager
 public:
     OrderPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QuoteHub &quotes,
                          const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
-                         std::shared_ptr<BookActionHooks> hooks, QObject *parent = nullptr);
+                         std::shared_ptr<BookActionHooks> hooks, EventBus &chartLines,
+                         QObject *parent = nullptr);
     ~OrderPageDataManager() override;
 
     const std::shared_ptr<OrderPageModel> &viewModel() const { return m_model; }
@@ -47,5 +49,7 @@ protected:
     void orderReqConfirmAction(const ReqConfirmInfo &confirmation) override;
 
 private:
+    // The session's chart-panel bus, where the chart's order-line actions come from.
+    EventBus &m_chartLines;
     std::shared_ptr<OrderPageModel> m_model;
 };

@@ -16,6 +16,7 @@
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
 #include "core/utils/app_clock.h"
+#include "core/utils/event_bus.h"
 #include "core/utils/time_utils.h"
 #include "zendra_ams/zendra_ams.h"
 
@@ -36,9 +37,11 @@ QList<TicketPtr> heldTickets(const BusinessManager *business, const QList<Ticket
 TicketPageDataManager::TicketPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
                                              QuoteHub &quotes, const AppConfigs &configs,
                                              const SettingsDataManager &settings, Session &session,
-                                             std::shared_ptr<BookActionHooks> hooks, QObject *parent)
+                                             std::shared_ptr<BookActionHooks> hooks, EventBus &chartLines,
+                                             QObject *parent)
     : OrderCommonDataManager(global, requests, quotes, configs, settings, session, std::move(hooks),
                              BookPanelTitleType::ticket, parent)
+    , m_chartLines(chartLines)
     , m_model(std::make_shared<TicketPageModel>(settings, BookCells::nativeServer(configs)))
 {
     m_actionManager.bind(m_model->selection());
@@ -50,14 +53,14 @@ TicketPageDataManager::TicketPageDataManager(GlobalDataManager &global, OrderReq
 TicketPageDataManager::~TicketPageDataManager()
 {
     businessEventBus().off(listenerKey() + QStringLiteral("/tickets"));
-    chartPanelEventBus().off(listenerKey());
+    m_chartLines.off(listenerKey());
 }
 
 void TicketPageDataManager::subscribe()
 {
     initMethod();
-    chartPanelEventBus().on<ChartPanelTicket>(
-        listenerKey(), this, [this](const ChartPanelTicket &line) { onChartPanelTicket(line); });
+    m_chartLines.on<ChartPanelTicket>(listenerKey(), this,
+                                      [this](const ChartPanelTicket &line) { onChartPanelTicket(line); });
     businessEventBus().on<QList<Ticket>>(listenerKey() + QStringLiteral("/tickets"), this,
                                          [this](const QList<Ticket> &tickets) { onTickets(tickets); });
     const std::weak_ptr<TicketPageModel> model = m_model;
@@ -247,7 +250,7 @@ void TicketPageDataManager::clear()
 {
     m_actionManager.clear();
     businessEventBus().off(listenerKey() + QStringLiteral("/tickets"));
-    chartPanelEventBus().off(listenerKey());
+    m_chartLines.off(listenerKey());
     m_model->clear();
     OrderCommonDataManager::clear();
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class EventBus;
 class Session;
 class BusinessManager;
 struct ChartPanelTicket;
@@ -22,7 +23,8 @@ public:
 
     TicketPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QuoteHub &quotes,
                           const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
-                          std::shared_ptr<BookActionHooks> hooks, QObject *parent = nullptr);
+                          std::shared_ptr<BookActionHooks> hooks, EventBus &chartLines,
+                          QObject *parent = nullptr);
     ~TicketPageDataManager() override;
 
     const std::shared_ptr<TicketPageModel> &viewModel() const { return m_model; }
@@ -61,6 +63,8 @@ protected:
     void orderReqConfirmAction(const ReqConfirmInfo &confirmation) override;
 
 private:
+    // The session's chart-panel bus, where the chart's ticket-line actions come from.
+    EventBus &m_chartLines;
     std::shared_ptr<TicketPageModel> m_model;
     TicketActionDataManager m_actionManager;
 };

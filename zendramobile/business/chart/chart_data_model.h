@@ -21,6 +21,7 @@ class AppConfigs;
 class AppTimer;
 class AppUtils;
 class BusinessManager;
+class EventBus;
 class Throttle;
 class JsonObject;
 class JsonValue;
@@ -42,6 +43,10 @@ struct ChartLinks
     // Whether a page message comes from the page the local chart web server
     // serves; without it every message is refused.
     std::function<bool(const QUrl &origin)> isPageOrigin;
+    // The bus the page's line actions (drag, cancel, close) go out on to the
+    // orders and tickets books, the session's (SessionContext::chartPanelLines);
+    // without it they are read and dropped, as when no book listens.
+    EventBus *lineActions = nullptr;
 };
 
 // The program's side of one chart page. It asks the trading server for the

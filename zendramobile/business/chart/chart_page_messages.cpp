@@ -5,10 +5,12 @@
 #include "business/chart/chart_data_model.h"
 #include "business/chart/chart_page_script.h"
 #include "business/common/buses/settings_changed_event_bus.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "core/storage/preference_keys.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
 #include "core/utils/app_clock.h"
+#include "core/utils/event_bus.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/number_format.h"
 #include "zendra_mds/util/json_reader.h"
@@ -129,7 +131,7 @@ void ChartDataModel::dispatchMessage(const QString &key, const JsonObject &messa
         onGetHistorySuccess(message);
     } else if (key == QLatin1String("SET_SYMBOL_SUCCESS")) {
         logMessage(QStringLiteral("afterSetSymbolToChartPageSuccessful"), text);
-        settingsChangedEventBus().fire(SettingsEvent::settingsChartValueChanged);
+        m_accountSettings.changes().fire(SettingsEvent::settingsChartValueChanged);
     } else if (key == QLatin1String("CHART_BARS_MISSING")) {
         logMessage(QStringLiteral("onChartBarsMissing"), text);
         onChartBarsMissing(message);
@@ -141,7 +143,7 @@ void ChartDataModel::dispatchMessage(const QString &key, const JsonObject &messa
         onChartDisplayChanged(message);
     } else if (key == QLatin1String("CHART_LANGUAGE_CHANGED")) {
         logMessage(QStringLiteral("afterChartLanguageChanged"), text);
-        settingsChangedEventBus().fire(SettingsEvent::settingsChartValueChanged);
+        m_accountSettings.changes().fire(SettingsEvent::settingsChartValueChanged);
     } else if (key == QLatin1String("ORDER_MODIFY")) {
         logMessage(QStringLiteral("modifyOrder"), text);
         onLineAction(message, ChartPanelBooksAction::modifyOrder);
@@ -266,10 +268,14 @@ void ChartDataModel::onLineAction(const JsonObject &message, ChartPanelBooksActi
     if (action == ChartPanelBooksAction::modifyOrder || action == ChartPanelBooksAction::cancelOrder) {
         ChartPanelOrder line = ChartPanelOrder::fromPageMessage(*value);
         line.action = action;
-        chartPanelEventBus().fire(line);
+        if (m_links.lineActions) {
+            m_links.lineActions->fire(line);
+        }
     } else {
         ChartPanelTicket line = ChartPanelTicket::fromPageMessage(*value);
         line.action = action;
-        chartPanelEventBus().fire(line);
+        if (m_links.lineActions) {
+            m_links.lineActions->fire(line);
+        }
     }
 }

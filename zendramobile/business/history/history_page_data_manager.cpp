@@ -58,9 +58,9 @@ HistoryPageDataManager::HistoryPageDataManager(ViewModelRegistry &pageModels, Bu
 
 HistoryPageDataManager::~HistoryPageDataManager()
 {
-    settingsChangedEventBus().off(m_key);
+    m_accountSettings.changes().off(m_key);
     businessEventBus().off(m_key);
-    accountChangedEventBus().off(m_key);
+    m_session.accountChanges().off(m_key);
 }
 
 bool HistoryPageDataManager::isMtServer() const
@@ -112,7 +112,7 @@ void HistoryPageDataManager::initManager()
     connect(m_historyViewModel.get(), &HistoryRequestViewModel::toastRequested, this,
             &HistoryPageDataManager::toastRequested);
 
-    settingsChangedEventBus().on<UserSettingsChange>(m_key, this, [this](UserSettingsChange change) {
+    m_accountSettings.changes().on<UserSettingsChange>(m_key, this, [this](UserSettingsChange change) {
         if (change == UserSettingsChange::tradeByLot) {
             setHistoryValue(true);
         } else if (change == UserSettingsChange::language) {
@@ -124,7 +124,7 @@ void HistoryPageDataManager::initManager()
             searchAction();
         }
     });
-    accountChangedEventBus().on<QString>(m_key, this, [this](const QString &text) {
+    m_session.accountChanges().on<QString>(m_key, this, [this](const QString &text) {
         if (text == AccountChangedEvent::accountChangedNotification) {
             searchAction();
         }
@@ -299,9 +299,9 @@ void HistoryPageDataManager::clear()
         return;
     }
     m_cleared = true;
-    settingsChangedEventBus().off(m_key);
+    m_accountSettings.changes().off(m_key);
     businessEventBus().off(m_key);
-    accountChangedEventBus().off(m_key);
+    m_session.accountChanges().off(m_key);
     ViewModelRegistry &registry = m_pageModels;
     if (m_historyViewModel) {
         disconnect(m_historyViewModel.get(), nullptr, this, nullptr);

@@ -136,12 +136,12 @@ void MessagePageDataManager::onReady()
     for (double width : std::as_const(m_columnWidths)) {
         m_tableWidth += width;
     }
-    settingsChangedEventBus().on<QString>(m_key, this, [this](const QString &event) {
+    m_accountSettings.changes().on<QString>(m_key, this, [this](const QString &event) {
         if (event == SettingsEvent::settingsOrderEntryValueChanged) {
             queryDataBy();
         }
     });
-    accountChangedEventBus().on<QString>(m_key, this, [this](const QString &event) {
+    m_session.accountChanges().on<QString>(m_key, this, [this](const QString &event) {
         if (event == AccountChangedEvent::accountChangedNotification) {
             updateData({});
             firstPageRequest();
@@ -441,8 +441,8 @@ void MessagePageDataManager::clear()
     m_ready = false;
     m_rows.clear();
     m_columnWidths.clear();
-    settingsChangedEventBus().off(m_key);
-    accountChangedEventBus().off(m_key);
+    m_accountSettings.changes().off(m_key);
+    m_session.accountChanges().off(m_key);
     m_loadTimeout->stop();
     m_messages->removeObserver(this);
     MsgHistoryDataManager::clear();

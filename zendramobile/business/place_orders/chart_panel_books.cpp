@@ -130,10 +130,3 @@ QByteArray ChartPanelTicket::toJson() const
     w.endObject();
     return w.finish().text;
 }
-
-EventBus &chartPanelEventBus()
-{
-    // Lives for the whole run, like the listeners' registry it holds.
-    static EventBus *bus = new EventBus(QStringLiteral("chartPanelEventBus"));
-    return *bus;
-}

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/utils/event_bus.h"
 #include "zendra_mds/business/biz_obj_def.h"
 
 #include <QByteArray>
@@ -76,8 +75,8 @@ struct ChartPanelTicket : ChartPanelBooks
 Q_DECLARE_METATYPE(ChartPanelOrder)
 Q_DECLARE_METATYPE(ChartPanelTicket)
 
-// Carries the chart page's line actions to the books: the orders book listens
-// for ChartPanelOrder, the tickets book for ChartPanelTicket.
+// The session's chart-panel bus (SessionContext::chartPanelLines) carries the
+// chart page's line actions to the books: the orders book listens for
+// ChartPanelOrder, the tickets book for ChartPanelTicket.
 //
-//     chartPanelEventBus().on<ChartPanelOrder>(key, this, [](const ChartPanelOrder &line) { ... });
-EventBus &chartPanelEventBus();
+//     lines.on<ChartPanelOrder>(key, this, [](const ChartPanelOrder &line) { ... });

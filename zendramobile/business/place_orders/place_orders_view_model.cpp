@@ -214,11 +214,13 @@ void PlaceOrdersViewModel::clear()
 
 TradeDetailDataModel::TradeDetailDataModel(QuoteHub &quotes, const AppConfigs &configs,
                                            const BusinessManager *business, const Session &session,
-                                           SpUtils &preferences, const QString &symbol, QObject *parent,
+                                           SpUtils &preferences, EventBus &settingsChanges,
+                                           const QString &symbol, QObject *parent,
                                            const MainChartHooks *chartHooks)
     : PlaceOrdersObserver(quotes, configs, symbol, BehaviorType::marketEnter, std::nullopt, parent,
                           chartHooks)
     , m_business(business)
+    , m_settingsChanges(settingsChanges)
 {
     if (business && business->client()) {
         const bool cached = preferences.getListString(getKey(session)).has_value();
@@ -251,7 +253,7 @@ void TradeDetailDataModel::startListenBiz()
         setHasSymbolData(true);
         onSymbolDataUpdated(symbols);
     });
-    settingsChangedEventBus().on<QString>(key, this, [this](const QString &text) {
+    m_settingsChanges.on<QString>(key, this, [this](const QString &text) {
         if (text == kSettingsChartValueChanged) {
             onChartSettingsChanged();
         }
@@ -262,7 +264,7 @@ void TradeDetailDataModel::stopListenBiz()
 {
     const QString key = listenerKey();
     businessEventBus().off<QList<SymbolPtr>>(key);
-    settingsChangedEventBus().off<QString>(key);
+    m_settingsChanges.off<QString>(key);
     PlaceOrdersObserver::stopListenBiz();
 }
 
@@ -327,7 +329,8 @@ std::shared_ptr<PlaceOrdersObserver> TradeDetailDataManager::addObserverInstance
                                                                                  std::optional<OrderType>)
 {
     return std::make_shared<TradeDetailDataModel>(quotes(), configs(), requests().business(), session(),
-                                                  m_preferences, symbol, nullptr, m_chartHooks);
+                                                  m_preferences, accountSettings().changes(), symbol, nullptr,
+                                                  m_chartHooks);
 }
 
 void TradeDetailDataManager::initPlaceOrdersItems(const QString &symbol)

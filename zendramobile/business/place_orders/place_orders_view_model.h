@@ -19,6 +19,7 @@ struct MainChartHooks;
 class AppConfigs;
 class BusinessManager;
 class ChartDataModelApi;
+class EventBus;
 class PlaceOrdersPresenter;
 class QuoteHub;
 class Session;
@@ -156,10 +157,12 @@ class TradeDetailDataModel : public PlaceOrdersObserver
     Q_PROPERTY(bool hasSymbolData READ hasSymbolData NOTIFY hasSymbolDataChanged)
 public:
     // The cached list is looked for in `preferences` under the account of
-    // `session`; both outlive the model.
+    // `session`; the chart settings' changes are heard on `settingsChanges`
+    // (SettingsDataManager::changes()); all outlive the model.
     TradeDetailDataModel(QuoteHub &quotes, const AppConfigs &configs, const BusinessManager *business,
-                         const Session &session, SpUtils &preferences, const QString &symbol,
-                         QObject *parent = nullptr, const MainChartHooks *chartHooks = nullptr);
+                         const Session &session, SpUtils &preferences, EventBus &settingsChanges,
+                         const QString &symbol, QObject *parent = nullptr,
+                         const MainChartHooks *chartHooks = nullptr);
 
     bool hasSymbolData() const { return m_hasSymbolData; }
     // "tradeCacheSymbol" + the login of the account signed in to `session`.
@@ -185,6 +188,7 @@ private:
     void setHasSymbolData(bool has);
 
     const BusinessManager *m_business = nullptr;
+    EventBus &m_settingsChanges;
     bool m_hasSymbolData = false;
 };
 

@@ -198,7 +198,7 @@ QCoro::Task<> AccountListViewModel::subscribe(LinkedAccount row, std::function<v
     if (reload) {
         reload();
     }
-    accountChangedEventBus().fire(AccountChangedEvent::accountChangedNotification);
+    session.accountChanges().fire(AccountChangedEvent::accountChangedNotification);
 }
 
 void AccountListViewModel::clear()

@@ -250,7 +250,7 @@ void MenuSettingsViewModelCommon::chooseThemeAction(bool dark, bool updateChart)
 
 void MenuSettingsViewModelCommon::notify()
 {
-    EventBus &bus = settingsChangedEventBus();
+    EventBus &bus = accountSettings().changes();
     bus.fire(SettingsEvent::settingsFetchedFromServer);
     bus.fire(SettingsEvent::settingsChartValueChanged);
     bus.fire(SettingsEvent::settingsOrderEntryValueChanged);

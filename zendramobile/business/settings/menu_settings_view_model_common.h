@@ -49,8 +49,8 @@ public:
     void setAccountPreForEachDesktop(const SettingsPreRecord &entity);
     SettingsPreRecord getCurrentSettingsPreEntity() const override;
 
-    // Fires the after-apply events on the settings bus.
-    static void notify();
+    // Fires the after-apply events on the preferences' bus.
+    void notify();
 
     // Ends the account-information subscription and every pending request.
     void clear() override;

@@ -179,7 +179,7 @@ void SettingsViewModel::applyAction()
     if (m_marketChanged && m_marketViewModel) {
         m_marketViewModel->updateSymbolData([this] {
             setMarketChanged(false);
-            settingsChangedEventBus().fire(SettingsEvent::settingsMarketWatchChanged);
+            m_accountSettings.changes().fire(SettingsEvent::settingsMarketWatchChanged);
         });
     }
     const std::shared_ptr<MenuSettingsViewModel> settings = menuSettingsViewModel(m_global);
@@ -211,7 +211,7 @@ void SettingsViewModel::applyAction()
             if (open) {
                 self->clearChangeFlags();
             }
-            announce(groups);
+            announce(accountSettings->changes(), groups);
             if (open) {
                 Q_EMIT self->saved();
             }
@@ -225,7 +225,7 @@ SettingsViewModel::Groups SettingsViewModel::writeSaved(const Values &values, Gl
 {
     SettingsDataManager &common = accountSettings;
     SettingsDataManager &desktop = accountSettings;
-    EventBus &bus = settingsChangedEventBus();
+    EventBus &bus = accountSettings.changes();
     Groups groups;
     const auto row = [&bus](bool differs, UserSettingsChange member, bool &group, auto write) {
         if (differs) {
@@ -288,9 +288,8 @@ void SettingsViewModel::clearChangeFlags()
     setNewsChanged(false);
 }
 
-void SettingsViewModel::announce(Groups groups)
+void SettingsViewModel::announce(EventBus &bus, Groups groups)
 {
-    EventBus &bus = settingsChangedEventBus();
     if (groups.chart) {
         bus.fire(SettingsEvent::settingsChartValueChanged);
     }

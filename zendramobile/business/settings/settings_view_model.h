@@ -8,6 +8,7 @@
 #include <memory>
 
 class AppConfigs;
+class EventBus;
 class BusinessManager;
 class GlobalDataManager;
 class MarketViewModel;
@@ -207,7 +208,8 @@ private:
     // (a new language is remembered in the preferences store).
     static Groups writeSaved(const Values &values, GlobalDataManager &global, AppConfigs &configs,
                              SettingsDataManager &accountSettings, SpUtils &store);
-    static void announce(Groups groups);
+    // Announces the changed groups on the preferences' bus.
+    static void announce(EventBus &bus, Groups groups);
     void clearChangeFlags();
 
     Values m_values;

@@ -18,6 +18,7 @@
 #include "business/shell/panel_makers.h"
 #include "business/shell/settings_window_hooks.h"
 #include "business/shell/title_bar_hooks.h"
+#include "core/utils/event_bus.h"
 #include "ui_kit/helpers/connected_status_code.h"
 #include "ui_kit/widgets/loading_overlay.h"
 
@@ -67,6 +68,11 @@ struct SessionContext
     // The trading connection's quotes, coalesced for their listeners: first,
     // as the gate and the view models below listen to it until they end.
     QuoteHub quotes;
+    // The chart page's line actions (drag, cancel, close) on their way to the
+    // orders and tickets books: the charts' registration hands it to the chart
+    // models, the books' to their orders and tickets managers. Before the
+    // view models below, as they listen to it until they end.
+    EventBus chartPanelLines{QStringLiteral("chartPanelEventBus")};
     TitleBarHooks titleBar;
     LogoutHooks logout;
     DeveloperMenuHooks developerMenu;

@@ -2,6 +2,7 @@
 
 #include "app/global.h"
 #include "bridge/mds/business_manager.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
@@ -59,9 +60,9 @@ void TradeRegistration::install(SessionContext &context, BusinessManager &busine
         Global::addRecordAdapter(std::make_shared<CacheSymbolModelAdapter>());
     }
     context.globalData.setFactory(GlobalDataManager::Item::tradeViewModelDesktop, [&context, &trades] {
-        auto controller = std::make_shared<TradeViewModel>(context.globalData, context.symbolChanges,
-                                                           context.quotes, trades, context.connectionStatus,
-                                                           *context.configs, *context.session);
+        auto controller = std::make_shared<TradeViewModel>(
+            context.globalData, context.symbolChanges, context.quotes, trades, context.connectionStatus,
+            *context.configs, *context.session, context.accountSettings->changes());
         controller->onReady();
         return controller;
     });

@@ -27,7 +27,7 @@ MainDataModel *TradeViewModel::mainChartModel() const
 
 TradeViewModel::TradeViewModel(GlobalDataManager &global, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
                                TradeManager &trades, ConnectedStatusCode &connection,
-                               const AppConfigs &configs, Session &session)
+                               const AppConfigs &configs, Session &session, EventBus &settingsChanges)
     : m_global(global)
     , m_symbolChanges(symbolChanges)
     , m_quotes(quotes)
@@ -35,12 +35,13 @@ TradeViewModel::TradeViewModel(GlobalDataManager &global, SymbolModelChanges &sy
     , m_connection(connection)
     , m_configs(configs)
     , m_session(session)
+    , m_settingsChanges(settingsChanges)
     , m_settingsKey(QStringLiteral("TradeViewModel"))
 {}
 
 TradeViewModel::~TradeViewModel()
 {
-    settingsChangedEventBus().off(m_settingsKey);
+    m_settingsChanges.off(m_settingsKey);
     if (m_tradeListViewModel) {
         m_tradeListViewModel->clear();
         delete m_tradeListViewModel;
@@ -60,7 +61,7 @@ void TradeViewModel::onReady()
         },
         m_symbolChanges, m_quotes, m_trades, m_connection, m_configs, m_session, this);
     m_tradeListViewModel->start();
-    EventBus &settings = settingsChangedEventBus();
+    EventBus &settings = m_settingsChanges;
     settings.off(m_settingsKey);
     settings.on<QString>(m_settingsKey, this, [this](const QString &text) {
         if (text == SettingsEvent::settingsMarketWatchChanged) {
@@ -440,7 +441,7 @@ void TradeViewModel::getBoSymbolListForDesktop()
 void TradeViewModel::clear()
 {
     m_allRows.clear();
-    settingsChangedEventBus().off(m_settingsKey);
+    m_settingsChanges.off(m_settingsKey);
     m_selectedSymbol.reset();
     if (m_tradeListViewModel) {
         m_tradeListViewModel->clear();

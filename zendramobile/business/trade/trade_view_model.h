@@ -13,6 +13,7 @@
 #include <optional>
 
 class AppConfigs;
+class EventBus;
 class ConnectedStatusCode;
 class GlobalDataManager;
 class MainDataModel;
@@ -44,10 +45,12 @@ public:
     // lists and the connection status the lists keep, the run's
     // configuration the lists read the server kind from, and the signed-in
     // state the chart's symbol index is kept in and the lists read the
-    // sign-in process of; all outlive the view model.
+    // sign-in process of, and the bus the account preferences' changes are
+    // announced on (SettingsDataManager::changes()), where the applied
+    // market-watch choice redraws the lists; all outlive the view model.
     TradeViewModel(GlobalDataManager &global, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
                    TradeManager &trades, ConnectedStatusCode &connection, const AppConfigs &configs,
-                   Session &session);
+                   Session &session, EventBus &settingsChanges);
     ~TradeViewModel() override;
 
     // Makes the symbol lists and starts listening to the settings bus.
@@ -115,6 +118,7 @@ private:
     ConnectedStatusCode &m_connection;
     const AppConfigs &m_configs;
     Session &m_session;
+    EventBus &m_settingsChanges;
     TradeEditMode m_editMode = TradeEditMode::normal;
     std::optional<QString> m_searchText;
     bool m_isLoaded = false;

@@ -27,6 +27,7 @@ QString executionModeFrom(const QString &text)
 Session::Session(SpUtils &store, std::function<bool()> serverKindKnown)
     : m_store(store)
     , m_serverKindKnown(std::move(serverKindKnown))
+    , m_accountChanges(std::make_unique<EventBus>(QStringLiteral("accountChangedEventBus")))
 {
     loadStored();
 }

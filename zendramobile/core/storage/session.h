@@ -2,6 +2,7 @@
 
 #include "core/storage/session_account_info.h"
 #include "core/storage/user_info.h"
+#include "core/utils/event_bus.h"
 
 #include <QObject>
 #include <QString>
@@ -42,6 +43,13 @@ public:
 
     // The store this state is kept in.
     SpUtils &preferencesStore() const { return m_store; }
+
+    // The bus that announces a switch to another linked account of the
+    // account list (business/common/buses/account_changed_event_bus.h), so the
+    // pages that show per-account data load again. Listening changes nothing
+    // here, so a reader handed the state read-only listens too; the listeners
+    // go before the state does.
+    EventBus &accountChanges() const { return *m_accountChanges; }
 
     UserInfo &userInfo() { return m_userInfo; }
     const UserInfo &userInfo() const { return m_userInfo; }
@@ -165,6 +173,7 @@ private:
 
     SpUtils &m_store;
     std::function<bool()> m_serverKindKnown;
+    std::unique_ptr<EventBus> m_accountChanges;
     UserInfo m_userInfo;
     std::shared_ptr<SessionAccountInfo> m_currentAccountInfo;
     std::shared_ptr<SessionAccountInfo> m_defaultAccountInfo;

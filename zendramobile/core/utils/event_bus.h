@@ -13,11 +13,15 @@
 #include <type_traits>
 #include <utility>
 
-// An application-wide broadcast bus (business, settings, account-changed,
-// chart-panel). fire() returns at once; every listener subscribed at that
-// moment receives the event later on the bus's event loop, each listener in
-// firing order. Nothing is replayed: an event fired while nobody of its type
-// listens is lost, and a listener subscribed after a fire does not get it.
+// A broadcast bus: the trading server's events (businessEventBus()), and the
+// buses their owners hold for the session: the account preferences' changes
+// (SettingsDataManager::changes()), the switch to another account
+// (Session::accountChanges()) and the chart's line actions
+// (SessionContext::chartPanelLines). fire() returns at once; every listener
+// subscribed at that moment receives the event later on the bus's event loop,
+// each listener in firing order. Nothing is replayed: an event fired while
+// nobody of its type listens is lost, and a listener subscribed after a fire
+// does not get it.
 //
 // Events travel as QVariant. A listener subscribes for one payload type and
 // gets only events of exactly that type (a text, an enum, a business object,

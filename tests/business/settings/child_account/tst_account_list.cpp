@@ -189,7 +189,7 @@ private Q_SLOTS:
         m_closes = 0;
         m_accountChanges = 0;
         m_reloads = 0;
-        accountChangedEventBus().on<QString>(u"test"_s, this, [this](const QString &text) {
+        m_context.session->accountChanges().on<QString>(u"test"_s, this, [this](const QString &text) {
             m_accountChanges += text == AccountChangedEvent::accountChangedNotification ? 1 : 0;
         });
         m_context.marketWatch.reloadAfterAccountSwitch = [this] {
@@ -206,7 +206,6 @@ private Q_SLOTS:
         }
         m_business->clear();
         businessEventBus().resetForTest();
-        accountChangedEventBus().resetForTest();
         m_context.marketWatch = {};
         m_context.titleBar = {};
         m_context.loadingOverlay.release();

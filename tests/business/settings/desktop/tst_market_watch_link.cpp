@@ -6,6 +6,7 @@
 #include "app/global/app_utils.h"
 #include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/settings/market_view_model.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/market_watch_port.h"
@@ -26,6 +27,8 @@
 #include "support/session_store_fixture.h"
 
 #include <QtTest>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -72,6 +75,8 @@ class TestMarketWatchLink : public QObject
     SessionContext m_context;
 
     std::unique_ptr<SessionStoreFixture> m_store;
+    // The account's preferences, whose bus the market watch's lists hear.
+    std::optional<SettingsDataManager> m_accountSettings;
     std::unique_ptr<ManualClock> m_clock;
     std::shared_ptr<FakeTradeClientPort> m_port;
     std::shared_ptr<FakeSymbolListBackOffice> m_backOffice;
@@ -99,6 +104,7 @@ private Q_SLOTS:
         m_context.session = &session;
         m_context.preferencesStore = &m_store->store();
         m_context.configs = &m_configs;
+        m_context.accountSettings = &m_accountSettings.emplace(m_configs, session);
         TradeRegistration::install(m_context, m_business, *m_trades);
         MarketWatchLink::install(m_context.marketWatch, m_context.globalData, *m_trades);
     }
@@ -111,6 +117,8 @@ private Q_SLOTS:
         m_context.marketWatch = {};
         m_trades.reset();
         businessEventBus().resetForTest();
+        m_context.accountSettings = nullptr;
+        m_accountSettings.reset();
         AppClock::install(nullptr);
         m_clock.reset();
         DatabaseManager::resetForTest();

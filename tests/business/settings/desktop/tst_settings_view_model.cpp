@@ -92,14 +92,15 @@ class TestSettingsViewModel : public QObject
     void listen()
     {
         m_bus = {};
-        settingsChangedEventBus().on<QString>(u"test"_s, this, [this](const QString &text) {
+        m_accountSettings->changes().on<QString>(u"test"_s, this, [this](const QString &text) {
             m_bus.texts << text;
             m_bus.all << text;
         });
-        settingsChangedEventBus().on<UserSettingsChange>(u"test"_s, this, [this](UserSettingsChange member) {
-            m_bus.members << member;
-            m_bus.all << u"#"_s + QString::number(int(member));
-        });
+        m_accountSettings->changes().on<UserSettingsChange>(
+            u"test"_s, this, [this](UserSettingsChange member) {
+                m_bus.members << member;
+                m_bus.all << u"#"_s + QString::number(int(member));
+            });
     }
 
     QJsonObject stored() const { return m_sim->backOffice().accountPreference(kAccount); }
@@ -188,7 +189,6 @@ private Q_SLOTS:
         m_context.globalData.endSession();
         m_context.globalData.pageModels.clear();
         businessEventBus().resetForTest();
-        settingsChangedEventBus().resetForTest();
         m_context.marketWatch = {};
         // Requests still out end as cancelled, so no caller waits for them for good.
         HttpClient::cancelAll();

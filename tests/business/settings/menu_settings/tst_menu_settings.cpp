@@ -266,7 +266,7 @@ private Q_SLOTS:
         m_context.certificates.clear();
         m_context.globalData.pageModels.clear();
         businessEventBus().resetForTest();
-        settingsChangedEventBus().resetForTest();
+        m_accountSettings->changes().resetForTest();
         m_appState.clear();
         PageNavigator::setAppNavigator(nullptr);
         m_navigator.reset();
@@ -560,8 +560,9 @@ private Q_SLOTS:
         m_sim->backOffice().setAccountPreference(kAccount, stored);
         QStringList texts;
         QList<UserSettingsChange> changes;
-        settingsChangedEventBus().on<QString>(u"test"_s, this, [&](const QString &text) { texts << text; });
-        settingsChangedEventBus().on<UserSettingsChange>(
+        m_accountSettings->changes().on<QString>(u"test"_s, this,
+                                                 [&](const QString &text) { texts << text; });
+        m_accountSettings->changes().on<UserSettingsChange>(
             u"test"_s, this, [&](UserSettingsChange change) { changes << change; });
 
         QVERIFY(controller()); // the old process fetches at once
@@ -735,8 +736,8 @@ private Q_SLOTS:
         QVERIFY(!record.isEmpty());
         m_sim->backOffice().setAccountPreference(kAccount, record);
         int applied = 0;
-        settingsChangedEventBus().on<UserSettingsChange>(u"test"_s, this,
-                                                         [&](UserSettingsChange) { ++applied; });
+        m_accountSettings->changes().on<UserSettingsChange>(u"test"_s, this,
+                                                            [&](UserSettingsChange) { ++applied; });
 
         QVERIFY(controller());
         QTRY_COMPARE_WITH_TIMEOUT(applied, 1, 15000);
@@ -751,7 +752,7 @@ private Q_SLOTS:
         signInToBackOffice();
         m_sim->faults().answerError(u"bo"_s, u"/v1/users/accountPreference"_s, 5, u"Param is invalid."_s);
         int events = 0;
-        settingsChangedEventBus().onAny(u"test"_s, this, [&](const QVariant &) { ++events; });
+        m_accountSettings->changes().onAny(u"test"_s, this, [&](const QVariant &) { ++events; });
         QVERIFY(controller());
         QTRY_COMPARE_WITH_TIMEOUT(m_toasts->texts(), QStringList({u"Param is invalid."_s}), 15000);
         QCoreApplication::processEvents();
@@ -796,8 +797,8 @@ private Q_SLOTS:
         };
         m_business.ams()->onAccountInfo(information(kAccount, u"7"_s), true);
         int applies = 0;
-        settingsChangedEventBus().on<UserSettingsChange>(u"test"_s, this,
-                                                         [&](UserSettingsChange) { ++applies; });
+        m_accountSettings->changes().on<UserSettingsChange>(u"test"_s, this,
+                                                            [&](UserSettingsChange) { ++applies; });
 
         QVERIFY(controller());
         clock.advance(499);
@@ -895,8 +896,8 @@ private Q_SLOTS:
         user().defaultAccount = kAccount;
         user().account = u"10002"_s;
         int applies = 0;
-        settingsChangedEventBus().on<UserSettingsChange>(u"test"_s, this,
-                                                         [&](UserSettingsChange) { ++applies; });
+        m_accountSettings->changes().on<UserSettingsChange>(u"test"_s, this,
+                                                            [&](UserSettingsChange) { ++applies; });
         QVERIFY(controller());
         auto info = std::make_shared<AccountInfo>();
         info->login = u"10002"_s;

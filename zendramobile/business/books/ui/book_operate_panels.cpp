@@ -684,7 +684,7 @@ BookCloseFormWidget::BookCloseFormWidget(OrderRequestSlot &requests, const AppCo
     outer->setSpacing(0);
     build();
     // The order-entry settings (lots or quantity) change how the amount reads.
-    settingsChangedEventBus().on<QString>(m_listenerKey, this, [this](const QString &event) {
+    m_settings.changes().on<QString>(m_listenerKey, this, [this](const QString &event) {
         if (event == SettingsEvent::settingsOrderEntryValueChanged) {
             build();
         }
@@ -693,7 +693,7 @@ BookCloseFormWidget::BookCloseFormWidget(OrderRequestSlot &requests, const AppCo
 
 BookCloseFormWidget::~BookCloseFormWidget()
 {
-    settingsChangedEventBus().off<QString>(m_listenerKey);
+    m_settings.changes().off<QString>(m_listenerKey);
 }
 
 QString BookCloseFormWidget::symbolName() const

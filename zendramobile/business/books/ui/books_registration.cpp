@@ -26,12 +26,12 @@ void BooksRegistration::install(SessionContext &context, TradeMessageManagerPtr 
     global.setFactory(GlobalDataManager::Item::orderManager, [&global, &requests, &quotes, &context] {
         return std::make_shared<OrderPageDataManager>(global, requests, quotes, *context.configs,
                                                       *context.accountSettings, *context.session,
-                                                      context.bookActions);
+                                                      context.bookActions, context.chartPanelLines);
     });
     global.setFactory(GlobalDataManager::Item::ticketManager, [&global, &requests, &quotes, &context] {
         return std::make_shared<TicketPageDataManager>(global, requests, quotes, *context.configs,
                                                        *context.accountSettings, *context.session,
-                                                       context.bookActions);
+                                                       context.bookActions, context.chartPanelLines);
     });
     global.setFactory(GlobalDataManager::Item::positionManager, [&global, &requests, &quotes, &context] {
         return std::make_shared<PositionPageDataManager>(global, requests, quotes, *context.configs,

@@ -83,6 +83,7 @@ void ChartRegistration::install(SessionContext &context, LocalWebServerManagerPt
         const std::shared_ptr<LocalWebServerManager> held = weakServer.lock();
         return held && held->isPageOrigin(origin);
     };
+    links.lineActions = &context.chartPanelLines;
     // Each chart model of this session gets the links; the maker keeps them.
     context.mainChart.makeChartDataModel = [&context, links = std::move(links)] {
         auto model = std::make_unique<ChartDataModel>(context.business, context.app, *context.configs,

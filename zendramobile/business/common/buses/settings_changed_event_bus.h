@@ -1,15 +1,13 @@
 #pragma once
 
 #include "business/common/buses/user_settings_change.h"
-#include "core/utils/event_bus.h"
 
 #include <QString>
 
-// The bus on which changes of the account preferences are announced. Two kinds
-// of event travel on it: the group texts below (listen with on<QString>) and
-// UserSettingsChange values (listen with on<UserSettingsChange>); a listener of
-// one kind never sees the other.
-EventBus &settingsChangedEventBus();
+// What travels on the bus on which changes of the account preferences are
+// announced (SettingsDataManager::changes()). Two kinds of event: the group
+// texts below (listen with on<QString>) and UserSettingsChange values (listen
+// with on<UserSettingsChange>); a listener of one kind never sees the other.
 
 namespace SettingsEvent {
 // The preferences were fetched and applied.

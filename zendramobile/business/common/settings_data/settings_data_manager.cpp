@@ -12,7 +12,9 @@ const QString kOff = QStringLiteral("0");
 
 void SettingsDataManager::resetForLogout()
 {
+    std::unique_ptr<EventBus> changes = std::move(m_changes);
     *this = SettingsDataManager(*m_configs, *m_session);
+    m_changes = std::move(changes);
 }
 
 std::optional<bool> SettingsDataManager::serverDecidesLots() const

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/utils/event_bus.h"
+
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class AppConfigs;
@@ -18,17 +21,28 @@ class Session;
 // (the server version) and the signed-in state (the execution mode, the
 // account's lot-trading permission and its stored one-click switch) it is
 // handed, which outlive it.
+//
+// Changes of the preferences are announced on its bus (changes(),
+// settings_changed_event_bus.h tells what travels there): the views and view
+// models handed these preferences listen there, the settings and the pages
+// that change a preference fire there. The listeners go before it does.
 class SettingsDataManager
 {
 public:
     SettingsDataManager(AppConfigs &configs, Session &session)
         : m_configs(&configs)
         , m_session(&session)
+        , m_changes(std::make_unique<EventBus>(QStringLiteral("settingsChangedEventBus")))
     {}
 
     // Every field unset again, so the next account starts from its own record
-    // (and never saves this account's preferences or price alerts as its own).
+    // (and never saves this account's preferences or price alerts as its own);
+    // the bus and its listeners stay.
     void resetForLogout();
+
+    // The bus the changes of these preferences are announced on. Listening
+    // changes no preference, so a reader handed them read-only listens too.
+    EventBus &changes() const { return *m_changes; }
 
     // These four switches stay texts as they travel in the record.
     std::optional<QString> orderRefreshText; // "order_refresh"
@@ -101,4 +115,5 @@ private:
     // Pointers, so that resetForLogout() can assign a fresh record.
     AppConfigs *m_configs;
     Session *m_session;
+    std::unique_ptr<EventBus> m_changes;
 };

@@ -7,6 +7,7 @@
 #include "business/common/connection/access_server_view_model.h"
 #include "business/common/connection/anchored_overlay_field.h"
 #include "business/common/connection/signal_bars_widget.h"
+#include "business/common/settings_data/settings_data_manager.h"
 #include "business/main/bottom_status_bar_view_model.h"
 #include "business/main/server_clock.h"
 #include "business/main/ui/connection_dots_widget.h"
@@ -150,6 +151,7 @@ BottomStatusBarWidget::BottomStatusBarWidget(GlobalDataManager &global, Settings
                                              QWidget *parent)
     : QWidget(parent)
     , m_session(session)
+    , m_settingsChanges(accountSettings.changes())
     , m_connection(connection)
     , m_appState(appState)
     , m_serverOffset(serverOffset ? std::move(serverOffset)
@@ -169,7 +171,7 @@ BottomStatusBarWidget::BottomStatusBarWidget(GlobalDataManager &global, Settings
         m_zoneLabel.reset();
         initTime();
     });
-    settingsChangedEventBus().on<QString>(key, this, [this](const QString &event) {
+    m_settingsChanges.on<QString>(key, this, [this](const QString &event) {
         if (event == SettingsEvent::settingsTimeZoneChanged) {
             initTime();
         }
@@ -214,7 +216,7 @@ BottomStatusBarWidget::~BottomStatusBarWidget()
     }
     const QString key = listenerKey();
     businessEventBus().off(key);
-    settingsChangedEventBus().off(key);
+    m_settingsChanges.off(key);
     hideTimeMap();
     hideAccessServers();
     m_viewModel->clear();

@@ -20,6 +20,7 @@ class AppTimer;
 class BottomStatusBarViewModel;
 class ConnectedStatusCode;
 class ConnectionDotsWidget;
+class EventBus;
 class GlobalDataManager;
 class QHBoxLayout;
 class QLabel;
@@ -125,6 +126,8 @@ private:
     QString listenerKey() const;
 
     const Session &m_session;
+    // The account preferences' bus, where a changed time zone is announced.
+    EventBus &m_settingsChanges;
     const ConnectedStatusCode &m_connection;
     AppStateUtils &m_appState;
     ServerOffsetSource m_serverOffset;

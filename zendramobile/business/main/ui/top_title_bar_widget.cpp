@@ -164,6 +164,7 @@ TopTitleBarWidget::TopTitleBarWidget(const TitleBarHooks &hooks, GlobalDataManag
     , m_hooks(hooks)
     , m_configs(configs)
     , m_session(session)
+    , m_settingsChanges(accountSettings.changes())
     , m_mainDataManager(std::move(mainDataManager))
     , m_viewModel(new TitleBarViewModel(global, accountSettings, session, this))
 {
@@ -645,8 +646,9 @@ QList<SettingWidgetData> TopTitleBarWidget::languageDataList()
                      Log::e(QStringLiteral("TopTitleBarWidget: no settings controller to save the language"));
                      return;
                  }
-                 settings->chooseLanguage(
-                     position, [] { settingsChangedEventBus().fire(UserSettingsChange::language); });
+                 settings->chooseLanguage(position, [changes = &self->m_settingsChanges] {
+                     changes->fire(UserSettingsChange::language);
+                 });
              }});
     }
     return rows;

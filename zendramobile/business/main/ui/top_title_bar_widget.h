@@ -14,6 +14,7 @@
 #include <optional>
 
 class AppConfigs;
+class EventBus;
 class GlobalDataManager;
 class GlobalDataManagerItem;
 class MainDataManager;
@@ -156,6 +157,8 @@ private:
     const TitleBarHooks &m_hooks;
     const AppConfigs &m_configs;
     Session &m_session;
+    // The account preferences' bus, where a chosen language is announced.
+    EventBus &m_settingsChanges;
     std::shared_ptr<MainDataManager> m_mainDataManager;
     std::shared_ptr<GlobalDataManagerItem> m_menuSettings;
     TitleBarViewModel *m_viewModel = nullptr;

@@ -430,7 +430,7 @@ StepperOperateRowWidget::StepperOperateRowWidget(const SettingsDataManager &acco
     m_stepper->field()->setAccessibleName(m_args.title);
     row->addWidget(m_stepper);
 
-    settingsChangedEventBus().on<QString>(m_listenerKey, this, [this](const QString &text) {
+    m_settings.changes().on<QString>(m_listenerKey, this, [this](const QString &text) {
         if (text == SettingsEvent::settingsOrderEntryValueChanged) {
             const int increment = m_settings.priceIncrementOrDefault();
             if (increment != m_priceInc) {
@@ -443,7 +443,7 @@ StepperOperateRowWidget::StepperOperateRowWidget(const SettingsDataManager &acco
 
 StepperOperateRowWidget::~StepperOperateRowWidget()
 {
-    settingsChangedEventBus().off<QString>(m_listenerKey);
+    m_settings.changes().off<QString>(m_listenerKey);
 }
 
 StepperOperateStyleType StepperOperateRowWidget::innerStyle() const

@@ -123,7 +123,7 @@ LotsEditorCommonWidget::LotsEditorCommonWidget(const SettingsDataManager &settin
         m_args.model->refreshUnitLabel();
         m_unit->setText(tradeByLot() && isTicketMode(m_session) ? m_args.model->unitLabel() : QString());
     }
-    settingsChangedEventBus().on<UserSettingsChange>(m_listenerKey, this, [this](UserSettingsChange change) {
+    m_settings.changes().on<UserSettingsChange>(m_listenerKey, this, [this](UserSettingsChange change) {
         LotsQtyEditorDataModel *model = m_args.model;
         if (!model) {
             return;
@@ -151,7 +151,7 @@ LotsEditorCommonWidget::LotsEditorCommonWidget(const SettingsDataManager &settin
 
 LotsEditorCommonWidget::~LotsEditorCommonWidget()
 {
-    settingsChangedEventBus().off<UserSettingsChange>(m_listenerKey);
+    m_settings.changes().off<UserSettingsChange>(m_listenerKey);
     delete m_hintBubble;
 }
 

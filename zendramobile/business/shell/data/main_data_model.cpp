@@ -70,7 +70,7 @@ MainDataModel::MainDataModel(const MainChartHooks &hooks, const AppConfigs &conf
     // makes this model: the buy and sell strip follows them from the start.
     m_showBSBtnOnChartBySettings = m_accountSettings.showBSBtnOnChartOrDefault();
     m_showBSBtnOnChartByUsersSelf = m_accountSettings.expandBSBtnOnChartOrDefault();
-    settingsChangedEventBus().on<QString>(listenerKey(), this, [this](const QString &event) {
+    m_accountSettings.changes().on<QString>(listenerKey(), this, [this](const QString &event) {
         if (event == SettingsEvent::settingsChartValueChanged) {
             onChartSettingsChanged();
         }
@@ -80,7 +80,7 @@ MainDataModel::MainDataModel(const MainChartHooks &hooks, const AppConfigs &conf
 
 MainDataModel::~MainDataModel()
 {
-    settingsChangedEventBus().off(listenerKey());
+    m_accountSettings.changes().off(listenerKey());
 }
 
 QString MainDataModel::listenerKey() const
@@ -90,7 +90,7 @@ QString MainDataModel::listenerKey() const
 
 void MainDataModel::cancelSubscriptions()
 {
-    settingsChangedEventBus().off(listenerKey());
+    m_accountSettings.changes().off(listenerKey());
 }
 
 void MainDataModel::setTitle(const QString &title)

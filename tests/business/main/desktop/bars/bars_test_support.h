@@ -151,7 +151,6 @@ public:
         Global::resetForTest();
         BottomStatusBarViewModel::resetTimeMapModelsForTest();
         businessEventBus().resetForTest();
-        settingsChangedEventBus().resetForTest();
         client = std::make_shared<IdleClient>();
         settings = std::make_shared<FakeMenuSettings>(accountSettings);
         global.setAccessServerMaker([this] {
@@ -172,7 +171,6 @@ public:
     {
         global.endSession();
         businessEventBus().resetForTest();
-        settingsChangedEventBus().resetForTest();
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
         AppClock::install(nullptr);
     }

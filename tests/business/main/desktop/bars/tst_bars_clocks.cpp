@@ -238,10 +238,10 @@ private Q_SLOTS:
         Frame frame(bar, true);
         QCOMPARE(bar->clockTimeText(), QStringLiteral("07:00 EST"));
         env.accountSettings.timeZone = QStringLiteral("JST");
-        settingsChangedEventBus().fire(QStringLiteral("settingsNewsValueChanged"));
+        env.accountSettings.changes().fire(QStringLiteral("settingsNewsValueChanged"));
         QCoreApplication::processEvents();
         QCOMPARE(bar->clockTimeText(), QStringLiteral("07:00 EST"));
-        settingsChangedEventBus().fire(SettingsEvent::settingsTimeZoneChanged);
+        env.accountSettings.changes().fire(SettingsEvent::settingsTimeZoneChanged);
         QTRY_COMPARE(bar->clockTimeText(), QStringLiteral("21:00 JST"));
     }
 

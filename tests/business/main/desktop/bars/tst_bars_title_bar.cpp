@@ -358,8 +358,8 @@ private Q_SLOTS:
     void languageChoice()
     {
         QList<UserSettingsChange> changes;
-        settingsChangedEventBus().on<UserSettingsChange>(QStringLiteral("test"), this,
-                                                         [&changes](UserSettingsChange c) { changes << c; });
+        m_env->accountSettings.changes().on<UserSettingsChange>(
+            QStringLiteral("test"), this, [&changes](UserSettingsChange c) { changes << c; });
         // Nothing stored: no row selected, any choice is saved.
         makeBar();
         QList<SettingWidgetData> rows = m_bar->languageDataList();

@@ -238,7 +238,6 @@ private Q_SLOTS:
             m_manager.reset();
         }
         m_hooks = {};
-        settingsChangedEventBus().resetForTest();
         m_configs = AppConfigs();
         AppClock::install(nullptr);
         m_clock.reset();
@@ -533,12 +532,12 @@ private Q_SLOTS:
         makeManager(kEur, {kEur}, 0);
         SettingsDataManager &settings = *m_accountSettings;
         settings.showAskPriceLine = true;
-        settingsChangedEventBus().fire(SettingsEvent::settingsChartValueChanged);
+        m_accountSettings->changes().fire(SettingsEvent::settingsChartValueChanged);
         QTRY_COMPARE(m_chart->calls.value(0), QStringLiteral("ui"));
         QCOMPARE(m_chart->calls.value(1), QStringLiteral("ask 1.1"));
         m_chart->calls.clear();
         settings.showAskPriceLine = false;
-        settingsChangedEventBus().fire(SettingsEvent::settingsChartValueChanged);
+        m_accountSettings->changes().fire(SettingsEvent::settingsChartValueChanged);
         QTRY_COMPARE(m_chart->calls.value(1), QStringLiteral("no ask"));
         model().onMarketDataUpdated(quote(kEur, 1.0, 1.05));
         m_clock->advance(0);
@@ -563,7 +562,7 @@ private Q_SLOTS:
 
         // The settings event applies the setting and the fold choice.
         m_accountSettings->showBSBtnOnChart = false;
-        settingsChangedEventBus().fire(SettingsEvent::settingsChartValueChanged);
+        m_accountSettings->changes().fire(SettingsEvent::settingsChartValueChanged);
         QTRY_VERIFY(!model().showBSBtnOnChartBySettings());
         QVERIFY(model().showBSBtnOnChartByUsersSelf());
         QCOMPARE(updates.count(), 2);
@@ -760,7 +759,7 @@ private Q_SLOTS:
         QCOMPARE(m_chart->calls.last(), QStringLiteral("clear"));
         // Settings events no longer reach it.
         m_chart->calls.clear();
-        settingsChangedEventBus().fire(SettingsEvent::settingsChartValueChanged);
+        m_accountSettings->changes().fire(SettingsEvent::settingsChartValueChanged);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(m_chart->calls, QStringList());
