@@ -3,6 +3,7 @@
 // editor with its preset list, and the compact chart tiles with the strip's
 // width.
 #include "app/global/app_configs.h"
+#include "business/common/back_office/sign_in_helper.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/place_orders/lots_qty_editor_data_model.h"
 #include "business/place_orders/ui/chart_lots_editor_widget.h"
@@ -372,8 +373,14 @@ private Q_SLOTS:
         m_context.preferencesStore = &m_store;
         m_context.configs = &m_configs;
         m_context.accountSettings = &*m_accountSettings;
+        // The settings window's pages are handed the back office's logins.
+        SignInHelper backOffice;
+        m_context.backOffice = &backOffice;
         SettingsRegistration::install(m_context);
-        const auto uninstall = qScopeGuard([this] { m_context.settingsWindow = {}; });
+        const auto uninstall = qScopeGuard([this] {
+            m_context.settingsWindow = {};
+            m_context.backOffice = nullptr;
+        });
         QWidget window;
         window.resize(1200, 800);
         auto *selector = new OrderSymbolSelectorWidget(kSymbol, m_symbols.get(), {}, true, &window,
