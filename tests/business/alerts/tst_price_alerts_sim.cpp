@@ -113,8 +113,8 @@ private Q_SLOTS:
         m_configs = AppConfigs();
         m_backOffice = std::make_unique<SignInHelper>();
         m_context.backOffice = m_backOffice.get();
-        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app,
-                                                m_configs);
+        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.serverEvents,
+                                                m_context.connectionStatus, m_context.app, m_configs);
         m_context.business = &m_app->business();
         m_context.http = &m_app->http();
         m_context.session = &m_app->session();

@@ -212,8 +212,8 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>(QDateTime::currentMSecsSinceEpoch());
         AppClock::install(m_clock.get());
         m_configs = AppConfigs();
-        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app,
-                                                m_configs);
+        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.serverEvents,
+                                                m_context.connectionStatus, m_context.app, m_configs);
         m_http.setSession(m_app->session());
         // The books' pages make their requests through this case's HTTP client.
         m_context.http = &m_http;

@@ -250,8 +250,9 @@ private Q_SLOTS:
         m_configs.serverVersion = 5;
         user().account = kMtAccount;
         user().defaultAccount = kMtAccount;
-        BusinessMsgHandler::install(m_app->business(), m_app->quotes(), m_configs, m_app->session(),
-                                    m_app->store(), m_app->appUtils(), m_app->messageLinks());
+        BusinessMsgHandler::install(m_app->business(), m_app->quotes(), m_app->events(), m_configs,
+                                    m_app->session(), m_app->store(), m_app->appUtils(),
+                                    m_app->messageLinks());
         m_app->business().setupBiz(kMtAccount, nullptr, m_sim->tradingAddress(), m_http, m_configs,
                                    m_app->store(), m_app->session());
         m_sim->setPrice(QStringLiteral("EUR/USD"), 1.0850, 1.0852);

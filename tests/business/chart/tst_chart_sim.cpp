@@ -142,8 +142,8 @@ void TestChartSim::historyAndLiveBars()
     user.password = kPassword;
     m_accountSettings.emplace(m_configs, m_store->session());
     m_business = std::make_unique<BusinessManager>();
-    BusinessMsgHandler::install(*m_business, m_quotes, m_configs, m_store->session(), m_store->store(),
-                                m_app);
+    BusinessMsgHandler::install(*m_business, m_quotes, businessEventBus() /* FLIP */, m_configs,
+                                m_store->session(), m_store->store(), m_app);
     m_business->setConnectionStatus(m_connection);
     m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http, m_configs, m_store->store(),
                          m_store->session());

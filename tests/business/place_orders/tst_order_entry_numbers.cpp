@@ -194,8 +194,8 @@ class TestOrderEntryNumbers : public QObject
         m_window.reset();
         m_app.reset();
         m_configs = AppConfigs();
-        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.connectionStatus, m_context.app,
-                                                m_configs);
+        m_app = std::make_unique<SimAppFixture>(m_context.quotes, m_context.serverEvents,
+                                                m_context.connectionStatus, m_context.app, m_configs);
         m_http.setSession(m_app->session());
         m_context.business = &m_app->business();
         m_context.http = &m_http;

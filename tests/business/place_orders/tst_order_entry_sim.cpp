@@ -95,8 +95,8 @@ class TestOrderEntrySim : public QObject
         m_context.business = m_business.get();
         m_context.orderRequests.setBusiness(*m_business);
         m_context.orderRequests.setSession(session());
-        BusinessMsgHandler::install(*m_business, m_context.quotes, m_configs, session(), store(),
-                                    m_context.app,
+        BusinessMsgHandler::install(*m_business, m_context.quotes, m_context.serverEvents, m_configs,
+                                    session(), store(), m_context.app,
                                     BusinessMsgLinks{.tradeMessages = &m_context.tradeMessages,
                                                      .orderMessages = &m_context.orderMessages});
         m_business->setConnectionStatus(m_context.connectionStatus);

@@ -191,7 +191,8 @@ private Q_SLOTS:
         m_clock = std::make_unique<ManualClock>(
             QDateTime(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch());
         AppClock::install(m_clock.get());
-        BusinessMsgHandler::install(*m_business, m_quotes, m_configs, session(), store(), m_appUtils);
+        BusinessMsgHandler::install(*m_business, m_quotes, businessEventBus() /* FLIP */, m_configs,
+                                    session(), store(), m_appUtils);
         session().setSvrAddress(QStringLiteral("localhost:1"));
         session().setExecutionMode(QStringLiteral("ticket"));
         signIn(0);

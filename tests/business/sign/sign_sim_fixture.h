@@ -133,7 +133,8 @@ public:
         m_business = std::make_unique<BusinessManager>();
         SignInRegistration::install(*m_context, *m_business, m_http->get());
         m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(
-            *m_business, m_context->quotes, m_configs, m_store->session(), m_store->store(),
+            *m_business, m_context->quotes, m_context->serverEvents, m_configs, m_store->session(),
+            m_store->store(),
             {.signIn = m_context->accessServerSignIn, .certificates = &m_context->certificates}));
         m_business->setConnectionStatus(m_context->connectionStatus);
         m_sim->faults().clear();

@@ -41,7 +41,8 @@ std::function<bool()> serverKindKnown(const AppConfigs &configs)
 // Not delegating: a delegating constructor would name the own hub before
 // the fixture exists.
 SimAppFixture::SimAppFixture(AppConfigs &configs)
-    : m_quotes(m_ownQuotes)
+    : m_events(businessEventBus()) // FLIP
+    , m_quotes(m_ownQuotes)
     , m_connection(m_ownConnection)
     , m_appUtils(m_ownAppUtils)
     , m_configs(configs)
@@ -54,7 +55,8 @@ SimAppFixture::SimAppFixture(AppConfigs &configs)
 }
 
 SimAppFixture::SimAppFixture(QuoteHub &quotes, AppConfigs &configs)
-    : m_quotes(quotes)
+    : m_events(businessEventBus()) // FLIP
+    , m_quotes(quotes)
     , m_connection(m_ownConnection)
     , m_appUtils(m_ownAppUtils)
     , m_configs(configs)
@@ -66,9 +68,10 @@ SimAppFixture::SimAppFixture(QuoteHub &quotes, AppConfigs &configs)
     setUp();
 }
 
-SimAppFixture::SimAppFixture(QuoteHub &quotes, ConnectedStatusCode &connection, AppUtils &app,
-                             AppConfigs &configs)
-    : m_quotes(quotes)
+SimAppFixture::SimAppFixture(QuoteHub &quotes, EventBus &events, ConnectedStatusCode &connection,
+                             AppUtils &app, AppConfigs &configs)
+    : m_events(events)
+    , m_quotes(quotes)
     , m_connection(connection)
     , m_appUtils(app)
     , m_configs(configs)
@@ -129,10 +132,10 @@ bool SimAppFixture::setupClient(const QString &account, int serverVersion)
     user().account = account;
     user().defaultAccount = account;
     m_initDone = false;
-    businessEventBus().on<LoginInitSequences>(
-        QStringLiteral("SimAppFixture"), this,
-        [this](LoginInitSequences step) { m_initDone = m_initDone || step == LoginInitSequences::InitDone; });
-    BusinessMsgHandler::install(*m_business, m_quotes, m_configs, session(), store(), m_appUtils,
+    m_events.on<LoginInitSequences>(QStringLiteral("SimAppFixture"), this, [this](LoginInitSequences step) {
+        m_initDone = m_initDone || step == LoginInitSequences::InitDone;
+    });
+    BusinessMsgHandler::install(*m_business, m_quotes, m_events, m_configs, session(), store(), m_appUtils,
                                 messageLinks());
     m_business->setConnectionStatus(m_connection);
     m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), *m_http, m_configs, store(), session());

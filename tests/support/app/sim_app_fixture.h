@@ -2,6 +2,7 @@
 
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
+#include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_msg_handler.h"
 #include "bridge/mds/quote_hub.h"
 #include "sim_broker.h"
@@ -50,10 +51,14 @@ public:
     // fixture lives, the stored sign-in reads its server version.
     explicit SimAppFixture(AppConfigs &configs);
     SimAppFixture(QuoteHub &quotes, AppConfigs &configs);
-    SimAppFixture(QuoteHub &quotes, ConnectedStatusCode &connection, AppUtils &app, AppConfigs &configs);
+    SimAppFixture(QuoteHub &quotes, EventBus &events, ConnectedStatusCode &connection, AppUtils &app,
+                  AppConfigs &configs);
     ~SimAppFixture() override;
 
     QuoteHub &quotes() const { return m_quotes; }
+    // Where the client's other events are fired: the fixture's own bus, or
+    // the test's session context's.
+    EventBus &events() const { return m_events; }
     ConnectedStatusCode &connection() const { return m_connection; }
     AppUtils &appUtils() const { return m_appUtils; }
     AppConfigs &configs() const { return m_configs; }
@@ -106,6 +111,8 @@ public:
 private:
     void setUp();
 
+    BusinessEventBus m_ownEvents;
+    EventBus &m_events;
     QuoteHub m_ownQuotes;
     QuoteHub &m_quotes;
     ConnectedStatusCode m_ownConnection;

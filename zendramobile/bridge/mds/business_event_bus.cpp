@@ -28,12 +28,14 @@ void registerBusinessEventTypes()
     qRegisterMetaType<LoginInitSequences>("LoginInitSequences");
 }
 
+BusinessEventBus::BusinessEventBus()
+    : EventBus(QStringLiteral("businessEventBus"))
+{
+    registerBusinessEventTypes();
+}
+
 EventBus &businessEventBus()
 {
-    // Lives for the whole run and is never closed; made on first use.
-    static EventBus *bus = [] {
-        registerBusinessEventTypes();
-        return new EventBus(QStringLiteral("businessEventBus"));
-    }();
+    static BusinessEventBus *bus = new BusinessEventBus;
     return *bus;
 }

@@ -110,8 +110,9 @@ struct NewsCallBack
     QString body;
 };
 
-// The application-wide bus that carries everything the trading server tells
-// the application. Listeners subscribe by payload type (listen with
+// The bus that carries everything the trading server tells the application:
+// the session context holds one, and the trading server's message handlers
+// and the features' view models and views are handed it. Listeners subscribe by payload type (listen with
 // on<T>, see the table below) and filter themselves by value for texts and
 // by the single key for the one map.
 //
@@ -139,10 +140,16 @@ struct NewsCallBack
 //   WebViewWindowsAction            the chart's web-view window runs an action
 //   NewsCallBack                    a pushed news item
 //   QString                         the texts of BusinessEventText
+class BusinessEventBus : public EventBus
+{
+public:
+    BusinessEventBus();
+};
+
 EventBus &businessEventBus();
 
 // Registers the payload types with Qt's type system (names in log lines,
-// queued delivery across threads). businessEventBus() does it on first use.
+// queued delivery across threads). Each BusinessEventBus does it as it is made.
 void registerBusinessEventTypes();
 
 // The texts fired on the bus.

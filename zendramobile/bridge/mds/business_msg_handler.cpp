@@ -80,10 +80,11 @@ QString codeText(int code)
 
 } // namespace
 
-BusinessMsgHandler::BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port,
-                                       const AppConfigs &configs, Session &session, SpUtils &preferences,
-                                       BusinessMsgLinks links)
+BusinessMsgHandler::BusinessMsgHandler(QuoteHub &quotes, EventBus &events,
+                                       std::shared_ptr<BusinessClientPort> port, const AppConfigs &configs,
+                                       Session &session, SpUtils &preferences, BusinessMsgLinks links)
     : m_quotes(quotes)
+    , m_events(events)
     , m_port(std::move(port))
     , m_configs(configs)
     , m_session(session)
@@ -109,11 +110,12 @@ PlaceOrdersMsgManagerInterface *BusinessMsgHandler::orderMessages() const
     return m_links.orderMessages ? m_links.orderMessages->get() : nullptr;
 }
 
-void BusinessMsgHandler::install(BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs,
-                                 Session &session, SpUtils &preferences, AppUtils &app,
-                                 BusinessMsgLinks links)
+void BusinessMsgHandler::install(BusinessManager &manager, QuoteHub &quotes, EventBus &events,
+                                 const AppConfigs &configs, Session &session, SpUtils &preferences,
+                                 AppUtils &app, BusinessMsgLinks links)
 {
-    manager.setMsgHandlerFactory(factory(manager, quotes, configs, session, preferences, std::move(links)));
+    manager.setMsgHandlerFactory(
+        factory(manager, quotes, events, configs, session, preferences, std::move(links)));
     followServerTimeZone(manager, app);
 }
 
@@ -130,17 +132,19 @@ void BusinessMsgHandler::followServerTimeZone(BusinessManager &manager, AppUtils
 }
 
 std::function<std::shared_ptr<BizMsgHandler>()>
-BusinessMsgHandler::factory(const BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs,
-                            Session &session, SpUtils &preferences, BusinessMsgLinks links)
+BusinessMsgHandler::factory(const BusinessManager &manager, QuoteHub &quotes, EventBus &events,
+                            const AppConfigs &configs, Session &session, SpUtils &preferences,
+                            BusinessMsgLinks links)
 {
-    return [&manager, &quotes, &configs, &session, &preferences, links = std::move(links)] {
-        return std::make_shared<BusinessMsgHandler>(quotes, BusinessClientPort::over(&manager), configs,
-                                                    session, preferences, links);
+    return [&manager, &quotes, &events, &configs, &session, &preferences, links = std::move(links)] {
+        return std::make_shared<BusinessMsgHandler>(quotes, events, BusinessClientPort::over(&manager),
+                                                    configs, session, preferences, links);
     };
 }
 
-void BusinessMsgHandler::onMainPageReady(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port,
-                                         const AppConfigs &configs, Session &session, SpUtils &preferences,
+void BusinessMsgHandler::onMainPageReady(QuoteHub &quotes, EventBus &events,
+                                         std::shared_ptr<BusinessClientPort> port, const AppConfigs &configs,
+                                         Session &session, SpUtils &preferences,
                                          const std::shared_ptr<TradeMessageManagerInterface> *tradeMessages)
 {
     session.mainPageReady = true;
@@ -151,7 +155,7 @@ void BusinessMsgHandler::onMainPageReady(QuoteHub &quotes, std::shared_ptr<Busin
     if (!port || !port->hasClient()) {
         return;
     }
-    BusinessMsgHandler handler(quotes, std::move(port), configs, session, preferences,
+    BusinessMsgHandler handler(quotes, events, std::move(port), configs, session, preferences,
                                BusinessMsgLinks{.tradeMessages = tradeMessages});
     // A copy: applying the list forgets (and empties) the one Session holds.
     const QList<SymbolPtr> symbols = *held;
@@ -162,7 +166,7 @@ void BusinessMsgHandler::onMainPageReady(QuoteHub &quotes, std::shared_ptr<Busin
 
 void BusinessMsgHandler::onLoginInitSequence(LoginInitSequences step)
 {
-    businessEventBus().fire(step);
+    m_events.fire(step);
 }
 
 QCoro::Task<std::optional<QString>> BusinessMsgHandler::onDecryptToken(QString encryptedToken)
@@ -205,12 +209,12 @@ void BusinessMsgHandler::onReLoginToREST(const QString &token)
 
 void BusinessMsgHandler::onReconnectingWebsocket()
 {
-    businessEventBus().fire(WSMsgType::reconnectWs);
+    m_events.fire(WSMsgType::reconnectWs);
 }
 
 void BusinessMsgHandler::onWebsocketStatus(ConnectionStatus from, ConnectionStatus to, const QString &reason)
 {
-    businessEventBus().fire(to);
+    m_events.fire(to);
     Log::d(user().account + QLatin1Char('@') + user().hostUrl +
            QStringLiteral(" -- WebSkt set status form ") + enumName(from) + QStringLiteral(" to ") +
            enumName(to) + QLatin1Char(' ') + reason);
@@ -221,12 +225,12 @@ void BusinessMsgHandler::onWebsocketLogin()
     if (TradeMessageManagerInterface *messages = tradeMessages()) {
         messages->clearHeldBackTexts();
     }
-    businessEventBus().fire(WSMsgType::login);
+    m_events.fire(WSMsgType::login);
 }
 
 void BusinessMsgHandler::onWebsocketLogout()
 {
-    businessEventBus().fire(WSMsgType::logout);
+    m_events.fire(WSMsgType::logout);
 }
 
 void BusinessMsgHandler::onServerStatus(const std::optional<QString> &quote,
@@ -245,7 +249,7 @@ void BusinessMsgHandler::onServerStatus(const std::optional<QString> &quote,
 void BusinessMsgHandler::onServerInfo(const ServerInfo &info)
 {
     m_session.setExecutionMode(enumName(info.srvExecMode));
-    businessEventBus().fire(info);
+    m_events.fire(info);
 }
 
 void BusinessMsgHandler::onAccountInfo(const AccountInfoPtr &info, bool isRequest)
@@ -278,7 +282,7 @@ void BusinessMsgHandler::onAccountInfo(const AccountInfoPtr &info, bool isReques
         m_session.setIfEnableLotTrading(m_port->serverEnableLotTrading());
     }
     if (isCurrent || mt) {
-        businessEventBus().fire(info);
+        m_events.fire(info);
     }
 }
 
@@ -313,7 +317,7 @@ void BusinessMsgHandler::onSymbolInfo(const QList<SymbolPtr> &symbols)
     if (m_session.mainPageReady) {
         m_session.setAllSymbolInfos(std::shared_ptr<QList<SymbolPtr>>());
         requestOrderInfo();
-        businessEventBus().fire(symbols);
+        m_events.fire(symbols);
     } else if (!user().token.isEmpty()) {
         // The main window applies it after its first frame.
         m_session.setAllSymbolInfos(std::make_shared<QList<SymbolPtr>>(symbols));
@@ -332,12 +336,12 @@ void BusinessMsgHandler::onMarketData(const MarketData &data)
 
 void BusinessMsgHandler::onMarketData(const ChartData &chart)
 {
-    businessEventBus().fire(chart);
+    m_events.fire(chart);
 }
 
 void BusinessMsgHandler::onMarketData(const ReqConfirmInfo &confirmation)
 {
-    businessEventBus().fire(confirmation);
+    m_events.fire(confirmation);
 }
 
 // ---- orders, tickets, positions ----------------------------------------------------------
@@ -346,11 +350,11 @@ void BusinessMsgHandler::onOpenOrder(const QList<Order> &orders, bool isRequest,
                                      bool /*ticketModify*/)
 {
     if (!isRequest) {
-        businessEventBus().fire(OrdersModifiedByServer{orders});
+        m_events.fire(OrdersModifiedByServer{orders});
     }
     if (ordChange && m_port->hasClient()) {
         const QList<Order> accountOrders = m_port->accountOrders(user().account);
-        businessEventBus().fire(accountOrders);
+        m_events.fire(accountOrders);
         m_port->setEssentialSymbols(symbolNames(accountOrders), EssentialSymbolType::order);
     }
 }
@@ -363,33 +367,33 @@ void BusinessMsgHandler::onTicket(const QList<Ticket> &tickets, bool isRequest)
     const bool mt = m_configs.serverVersion > 0;
     if (!isRequest) {
         if (mt && !tickets.isEmpty()) {
-            businessEventBus().fire(TicketModifyAction{.success = true, .tickId = tickets.first().tktId});
+            m_events.fire(TicketModifyAction{.success = true, .tickId = tickets.first().tktId});
         }
         return;
     }
     if (mt && m_port->hasClient()) {
         m_port->mtValueUpdateByTickets();
     }
-    businessEventBus().fire(tickets);
+    m_events.fire(tickets);
     m_port->setEssentialSymbols(symbolNames(tickets), EssentialSymbolType::ticket);
 }
 
 void BusinessMsgHandler::onNetPosition(const QList<NetPosition> &positions, std::optional<bool> /*isRequest*/)
 {
-    businessEventBus().fire(positions);
+    m_events.fire(positions);
     m_port->setEssentialSymbols(symbolNames(positions), EssentialSymbolType::position);
 }
 
 void BusinessMsgHandler::onEvent(const QList<Event> &events, const QStringList &eventTypes)
 {
-    businessEventBus().fire(EventsReply{
-        .depositWithdraw = eventTypes.contains(BusinessEventKey::depositWithdraw), .events = events});
+    m_events.fire(EventsReply{.depositWithdraw = eventTypes.contains(BusinessEventKey::depositWithdraw),
+                              .events = events});
 }
 
 void BusinessMsgHandler::onExecutionData(const ExecutionAllData &data)
 {
     if (data.login == user().account) {
-        businessEventBus().fire(BusinessEventText::orderHistoryRefreshData);
+        m_events.fire(BusinessEventText::orderHistoryRefreshData);
     }
     if (PlaceOrdersMsgManagerInterface *manager = orderMessages()) {
         manager->onExecutionDataHandle(data);
@@ -402,15 +406,15 @@ void BusinessMsgHandler::onExecutionData(const ExecutionAllData &data)
 void BusinessMsgHandler::onTradeHistory(const TradeHistoryRequest &request,
                                         const QList<ExecutionReport> &reports)
 {
-    businessEventBus().fire(TradeHistoryRecord{request, reports});
+    m_events.fire(TradeHistoryRecord{request, reports});
 }
 
 void BusinessMsgHandler::onMtTradeHistory(const MtTradeHistory &history, bool isRequest)
 {
     if (isRequest) {
-        businessEventBus().fire(history);
+        m_events.fire(history);
     } else {
-        businessEventBus().fire(BusinessEventText::orderHistoryRefreshData);
+        m_events.fire(BusinessEventText::orderHistoryRefreshData);
     }
 }
 
@@ -421,7 +425,7 @@ void BusinessMsgHandler::depositedWithdrawn(const QString &currency, const QStri
         messages->dealDepositedWithdrawn(currency, txTime, account, type, value);
     }
     if (account == user().account) {
-        businessEventBus().fire(BusinessEventText::kDepositWithdrawServerCallBack);
+        m_events.fire(BusinessEventText::kDepositWithdrawServerCallBack);
     }
 }
 
@@ -453,9 +457,9 @@ void BusinessMsgHandler::onCertRejectData(const KorrinErrInfo &errInfo,
         if (m_session.signInCompleted) {
             importCertificateAfterSignIn(errInfo);
         } else if (importCertFromKorrin.value_or(false)) {
-            businessEventBus().fire(BusinessEventText::certificateRequiredFromKorrin);
+            m_events.fire(BusinessEventText::certificateRequiredFromKorrin);
         } else {
-            businessEventBus().fire(BusinessEventText::certificateRequiredFromLocal);
+            m_events.fire(BusinessEventText::certificateRequiredFromLocal);
         }
         break;
     case Korrin6ErrCode::certificateMissing:
@@ -475,7 +479,7 @@ void BusinessMsgHandler::onCertRejectData(const KorrinErrInfo &errInfo,
     case Korrin6ErrCode::signatureNotSupported:
         dropCertificate();
         if (!m_session.isLogin()) {
-            businessEventBus().fire(BusinessEventText::certificateNoRequired);
+            m_events.fire(BusinessEventText::certificateNoRequired);
         }
         break;
     default:
@@ -490,7 +494,7 @@ void BusinessMsgHandler::importCertificateAfterSignIn(const KorrinErrInfo &errIn
     PfxImportDialogInterface *dialogs = m_links.certificateDialogs.get();
     if (!context || !dialogs) {
         // Nowhere to ask for a certificate: the session cannot go on unsigned.
-        businessEventBus().fire(SessionEndEvent{WSMsgType::forceLogout, errInfo});
+        m_events.fire(SessionEndEvent{WSMsgType::forceLogout, errInfo});
         return;
     }
     const PFXFileViewModel *certificates = m_links.certificates;
@@ -526,7 +530,7 @@ void BusinessMsgHandler::dropCertificate()
 
 void BusinessMsgHandler::onChangePassword(const std::optional<KorrinErrInfo> &errInfo)
 {
-    businessEventBus().fire(PasswordChangeAnswer{errInfo});
+    m_events.fire(PasswordChangeAnswer{errInfo});
 }
 
 void BusinessMsgHandler::onNews(const QVariantMap &message)
@@ -535,7 +539,7 @@ void BusinessMsgHandler::onNews(const QVariantMap &message)
         const QVariant value = message.value(QLatin1String(key));
         return value.isNull() ? QString() : value.toString();
     };
-    businessEventBus().fire(NewsCallBack{text("Id"), text("HdLn"), text("DateTime"), text("Body")});
+    m_events.fire(NewsCallBack{text("Id"), text("HdLn"), text("DateTime"), text("Body")});
 }
 
 void BusinessMsgHandler::forceLogout(const KorrinErrInfo &errInfo)
@@ -544,7 +548,7 @@ void BusinessMsgHandler::forceLogout(const KorrinErrInfo &errInfo)
            errInfo.descInfo());
     const WSMsgType kind = errInfo.code == errCode(Korrin6ErrCode::pwdIsChanged) ? WSMsgType::userPwdChanged
                                                                                  : WSMsgType::forceLogout;
-    businessEventBus().fire(SessionEndEvent{kind, errInfo});
+    m_events.fire(SessionEndEvent{kind, errInfo});
 }
 
 QCoro::Task<bool> BusinessMsgHandler::onLoginToBO()

@@ -13,6 +13,7 @@ class AccessServerSignInLink;
 class AppConfigs;
 class AppUtils;
 class BusinessManager;
+class EventBus;
 class ChartServerLink;
 class PFXFileViewModel;
 class PfxImportDialogInterface;
@@ -61,8 +62,8 @@ struct BusinessMsgLinks
 // each callback updates the signed-in state and its login record, keeps the quote subscription of
 // the symbols the account holds, starts the follow-up queries of a login,
 // hands certificate, back-office and execution work to the modules that own
-// it, and publishes the event on businessEventBus (see business_event_bus.h
-// for the payloads). It keeps no state of its own; the business manager makes
+// it, and publishes the event on the bus it is handed (see
+// business_event_bus.h for the payloads). It keeps no state of its own; the business manager makes
 // one for every client object, and it lives as long as that client.
 //
 // Nothing here throws into the client: what needs the client (pools,
@@ -73,6 +74,7 @@ class BusinessMsgHandler final : public QObject, public BizMsgHandler
     Q_OBJECT
 public:
     // quotes: where the client's quotes are posted; it outlives the handler.
+    // events: where everything else the client learns is fired; it outlives the handler.
     // port: the held client as the handler sees it (tests give a fake).
     // configs: the run's configuration (the server's kind); it outlives the handler.
     // session: the signed-in state the callbacks update; it outlives the handler.
@@ -80,27 +82,29 @@ public:
     // links: the certificate dialogs, the back-office sign-in, the account
     // page, the chart server, where the trade and order messages are kept and
     // the run's certificate memory (any may be none).
-    BusinessMsgHandler(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port, const AppConfigs &configs,
-                       Session &session, SpUtils &preferences, BusinessMsgLinks links = {});
+    BusinessMsgHandler(QuoteHub &quotes, EventBus &events, std::shared_ptr<BusinessClientPort> port,
+                       const AppConfigs &configs, Session &session, SpUtils &preferences,
+                       BusinessMsgLinks links = {});
     ~BusinessMsgHandler() override;
 
     // Makes `manager` give every new client a handler of this kind posting
-    // to `quotes`, and the time zone of `app` follow the server of the client
+    // to `quotes` and firing on `events`, and the time zone of `app` follow the server of the client
     // it holds (start-up). The manager outlives `app`; the handlers read the
     // server's kind from `configs`, update `session` and store certificates
     // with `preferences`, which outlive them, and are handed `links` (each
     // takes the chart server kept where they say as it is made).
-    static void install(BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs,
-                        Session &session, SpUtils &preferences, AppUtils &app, BusinessMsgLinks links = {});
+    static void install(BusinessManager &manager, QuoteHub &quotes, EventBus &events,
+                        const AppConfigs &configs, Session &session, SpUtils &preferences, AppUtils &app,
+                        BusinessMsgLinks links = {});
     // Makes the time zone of `app` follow the server of the client `manager`
     // holds; the manager outlives `app`.
     static void followServerTimeZone(BusinessManager &manager, AppUtils &app);
-    // What makes a handler posting to `quotes`, updating `session` and
+    // What makes a handler posting to `quotes`, firing on `events`, updating `session` and
     // storing certificates with `preferences`, for the clients of `manager`
     // (all outlive the handlers), each handed `links`.
     static std::function<std::shared_ptr<BizMsgHandler>()>
-    factory(const BusinessManager &manager, QuoteHub &quotes, const AppConfigs &configs, Session &session,
-            SpUtils &preferences, BusinessMsgLinks links = {});
+    factory(const BusinessManager &manager, QuoteHub &quotes, EventBus &events, const AppConfigs &configs,
+            Session &session, SpUtils &preferences, BusinessMsgLinks links = {});
 
     // The main window's first frame: marks the main page of `session` ready
     // and, when a symbol list waits in it and `port` holds a client, applies a copy
@@ -109,7 +113,7 @@ public:
     // the session's handlers are made with, and the trade messages kept in
     // `tradeMessages` (the session context's; none: not reloaded) reload
     // their history as the handlers' do.
-    static void onMainPageReady(QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port,
+    static void onMainPageReady(QuoteHub &quotes, EventBus &events, std::shared_ptr<BusinessClientPort> port,
                                 const AppConfigs &configs, Session &session, SpUtils &preferences,
                                 const std::shared_ptr<TradeMessageManagerInterface> *tradeMessages = nullptr);
 
@@ -170,6 +174,7 @@ private:
     PlaceOrdersMsgManagerInterface *orderMessages() const;
 
     QuoteHub &m_quotes;
+    EventBus &m_events;
     std::shared_ptr<BusinessClientPort> m_port;
     const AppConfigs &m_configs;
     Session &m_session;

@@ -2,6 +2,7 @@
 
 #include "app/first_route_page.h"
 #include "app/global/app_utils.h"
+#include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/quote_hub.h"
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "business/common/hooks/logout_hooks.h"
@@ -65,6 +66,10 @@ struct SessionContext
     SessionContext(const SessionContext &) = delete;
     SessionContext &operator=(const SessionContext &) = delete;
 
+    // Everything the trading server tells the application but its quotes
+    // (see business_event_bus.h): first, as every view model and view below
+    // listens to it until it ends.
+    EventBus &serverEvents = businessEventBus(); // FLIP
     // The trading connection's quotes, coalesced for their listeners: first,
     // as the gate and the view models below listen to it until they end.
     QuoteHub quotes;

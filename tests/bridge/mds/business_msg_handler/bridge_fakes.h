@@ -111,18 +111,20 @@ public:
     QStringList calls;
 };
 
-// Everything fired on the business bus, in delivery order, one text each.
+// Everything fired on `bus`, in delivery order, one text each; the bus
+// outlives the recorder.
 class BusRecorder : public QObject
 {
 public:
-    BusRecorder()
+    explicit BusRecorder(EventBus &bus)
+        : m_bus(bus)
     {
-        businessEventBus().onAny(QStringLiteral("BusRecorder"), this, [this](const QVariant &event) {
+        m_bus.onAny(QStringLiteral("BusRecorder"), this, [this](const QVariant &event) {
             events << event;
             texts << describe(event);
         });
     }
-    ~BusRecorder() override { businessEventBus().off(QStringLiteral("BusRecorder")); }
+    ~BusRecorder() override { m_bus.off(QStringLiteral("BusRecorder")); }
 
     // Lets every queued delivery run.
     static void drain()
@@ -228,4 +230,7 @@ public:
     QStringList texts;
     // The payloads of the last take(), in the same order.
     QList<QVariant> lastEvents;
+
+private:
+    EventBus &m_bus;
 };

@@ -110,6 +110,7 @@ class TestBusinessMsgHandler : public QObject
     // The run's certificate memory, a new run for each test function.
     std::unique_ptr<PFXFileViewModel> m_certificates;
     std::unique_ptr<BusRecorder> m_bus;
+    BusinessEventBus m_events;
     QuoteHub m_quotes;
     std::shared_ptr<BusinessMsgHandler> m_handler;
 
@@ -143,10 +144,10 @@ private Q_SLOTS:
         m_orderMessagesSlot = m_placeOrders;
         m_tradeMessagesSlot = m_tradeMessages;
 
-        m_bus = std::make_unique<BusRecorder>();
+        m_bus = std::make_unique<BusRecorder>(m_events);
         const std::shared_ptr<FakeAccountPage> page = m_accountPage;
         m_handler = std::make_shared<BusinessMsgHandler>(
-            m_quotes, m_port, m_configs, session(), store(),
+            m_quotes, m_events, m_port, m_configs, session(), store(),
             BusinessMsgLinks{m_pfxDialogs, m_boSignIn, [page] { return page; }, &m_chartServerSlot,
                              &m_tradeMessagesSlot, &m_orderMessagesSlot, m_certificates.get()});
     }
@@ -155,7 +156,7 @@ private Q_SLOTS:
     {
         m_handler.reset();
         m_bus.reset();
-        businessEventBus().resetForTest();
+        m_events.resetForTest();
         m_orderMessagesSlot = nullptr;
         m_tradeMessagesSlot = nullptr;
 
@@ -237,19 +238,18 @@ private Q_SLOTS:
     {
         QStringList heard;
         QObject context;
-        businessEventBus().on<QList<Order>>(
-            QStringLiteral("orders"), &context, [&heard](const QList<Order> &o) {
-                heard << QStringLiteral("orders:") + NumberFormat::integer(o.size());
-            });
-        businessEventBus().on<QString>(QStringLiteral("texts"), &context,
-                                       [&heard](const QString &text) { heard << text; });
+        m_events.on<QList<Order>>(QStringLiteral("orders"), &context, [&heard](const QList<Order> &o) {
+            heard << QStringLiteral("orders:") + NumberFormat::integer(o.size());
+        });
+        m_events.on<QString>(QStringLiteral("texts"), &context,
+                             [&heard](const QString &text) { heard << text; });
         m_port->orders[kSignedIn] = {withSymbol<Order>(QStringLiteral("EUR/USD"))};
         m_handler->onOpenOrder({withSymbol<Order>(QStringLiteral("EUR/USD"))}, false, true, false);
         m_handler->onExecutionData(ExecutionAllData{.login = kSignedIn});
         BusRecorder::drain();
         QCOMPARE(heard, (QStringList{QStringLiteral("orders:1"), QStringLiteral("orderHistoryRefreshData")}));
-        businessEventBus().off(QStringLiteral("orders"));
-        businessEventBus().off(QStringLiteral("texts"));
+        m_events.off(QStringLiteral("orders"));
+        m_events.off(QStringLiteral("texts"));
     }
 
     void accountInfo_data()
@@ -353,7 +353,7 @@ private Q_SLOTS:
         for (const AccountPageIndicatorsInterface::Lookup &lookup :
              {AccountPageIndicatorsInterface::Lookup(),
               AccountPageIndicatorsInterface::Lookup([] { return nullptr; })}) {
-            BusinessMsgHandler handler(m_quotes, m_port, m_configs, session(), store(),
+            BusinessMsgHandler handler(m_quotes, m_events, m_port, m_configs, session(), store(),
                                        BusinessMsgLinks{.accountPage = lookup});
             handler.onAccountInfo(account(kSignedIn, true), true);
             QVERIFY(session().isViewOnly());
@@ -489,7 +489,7 @@ private Q_SLOTS:
         QCOMPARE(m_port->calls, QStringList());
         QCOMPARE(session().allSymbolInfos<QList<SymbolPtr>>()->size(), 2);
 
-        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs, session(), store(),
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_events, m_port, m_configs, session(), store(),
                                             &m_tradeMessagesSlot);
         QVERIFY(session().mainPageReady);
         QCOMPARE(m_bus->take(), QStringList{QStringLiteral("symbols:2")});
@@ -509,7 +509,7 @@ private Q_SLOTS:
         user().token.clear();
         m_handler->onSymbolInfo({symbol(QStringLiteral("EUR/USD"))});
         QVERIFY(!session().hasAllSymbolInfos());
-        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs, session(), store());
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_events, m_port, m_configs, session(), store());
         QCOMPARE(m_bus->take(), QStringList());
         QCOMPARE(m_port->calls, QStringList());
 
@@ -518,7 +518,7 @@ private Q_SLOTS:
         user().token = QStringLiteral("trading-token");
         m_handler->onSymbolInfo({symbol(QStringLiteral("EUR/USD"))});
         m_port->clientHeld = false;
-        BusinessMsgHandler::onMainPageReady(m_quotes, m_port, m_configs, session(), store());
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_events, m_port, m_configs, session(), store());
         QCOMPARE(m_bus->take(), QStringList());
         QVERIFY(session().hasAllSymbolInfos());
     }
@@ -577,15 +577,15 @@ private Q_SLOTS:
         QFETCH(int, code);
         int heard = 0;
         QObject context;
-        businessEventBus().on<SessionEndEvent>(QStringLiteral("title bar"), &context,
-                                               [&heard, code](const SessionEndEvent &end) {
-                                                   QCOMPARE(end.second.code, code);
-                                                   ++heard;
-                                               });
+        m_events.on<SessionEndEvent>(QStringLiteral("title bar"), &context,
+                                     [&heard, code](const SessionEndEvent &end) {
+                                         QCOMPARE(end.second.code, code);
+                                         ++heard;
+                                     });
         m_handler->forceLogout(error(code, QStringLiteral("session ended")));
         QTEST(m_bus->take().value(0), "fired");
         QCOMPARE(heard, 1);
-        businessEventBus().off(QStringLiteral("title bar"));
+        m_events.off(QStringLiteral("title bar"));
     }
 
     void certificateReject_data()
@@ -699,7 +699,7 @@ private Q_SLOTS:
     void signatureRequiredWithoutDialogsEndsTheSession()
     {
         m_handler = std::make_shared<BusinessMsgHandler>(
-            m_quotes, m_port, m_configs, session(), store(),
+            m_quotes, m_events, m_port, m_configs, session(), store(),
             BusinessMsgLinks{.signIn = m_boSignIn, .certificates = m_certificates.get()});
         session().signInCompleted = true;
         PageNavigator navigator;
@@ -823,7 +823,7 @@ private Q_SLOTS:
     void loginToBackOfficeWithoutSignIn()
     {
         m_handler = std::make_shared<BusinessMsgHandler>(
-            m_quotes, m_port, m_configs, session(), store(),
+            m_quotes, m_events, m_port, m_configs, session(), store(),
             BusinessMsgLinks{.certificateDialogs = m_pfxDialogs, .certificates = m_certificates.get()});
         QCOMPARE(QCoro::waitFor(m_handler->onLoginToBO()), false);
         QCOMPARE(user().boToken, QStringLiteral("bo-token"));
@@ -845,8 +845,8 @@ private Q_SLOTS:
         m_certificates->setLoggedInWithCertificate(true);
         m_certificates->setPFXData(QByteArray("pfx bytes"), kSignedIn, kWlHost);
         m_certificates->setPFXFilePwd(QStringLiteral("pfx password"), kSignedIn, kWlHost);
-        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_port, m_configs, session(), store(),
-                                                         BusinessMsgLinks{m_pfxDialogs, m_boSignIn});
+        m_handler = std::make_shared<BusinessMsgHandler>(m_quotes, m_events, m_port, m_configs, session(),
+                                                         store(), BusinessMsgLinks{m_pfxDialogs, m_boSignIn});
 
         m_handler->onCertRejectData(error(125), std::nullopt);
         QCOMPARE(m_port->calls, QStringList{QStringLiteral("signer:none")});

@@ -47,6 +47,7 @@ class TestBusinessMsgHandlerSim : public QObject
 
     std::unique_ptr<SessionStoreFixture> m_store;
     std::unique_ptr<ManualClock> m_clock;
+    BusinessEventBus m_events;
     QuoteHub m_quotes;
     AppUtils m_appUtils;
     std::unique_ptr<SimBroker> m_sim;
@@ -175,11 +176,11 @@ private Q_SLOTS:
         m_placeOrders = std::make_shared<FakePlaceOrdersMsgManager>();
         m_tradeMessagesSlot = m_tradeMessages;
         m_orderMessagesSlot = m_placeOrders;
-        m_bus = std::make_unique<BusRecorder>();
+        m_bus = std::make_unique<BusRecorder>(m_events);
 
         m_business = std::make_unique<BusinessManager>();
         BusinessMsgHandler::install(
-            *m_business, m_quotes, m_configs, session(), store(), m_appUtils,
+            *m_business, m_quotes, m_events, m_configs, session(), store(), m_appUtils,
             BusinessMsgLinks{.tradeMessages = &m_tradeMessagesSlot, .orderMessages = &m_orderMessagesSlot});
         m_business->setupBiz(kAccount, nullptr, m_sim->tradingAddress(), m_http, m_configs, store(),
                              session());
@@ -192,7 +193,7 @@ private Q_SLOTS:
         m_clock->advance(1000);
         QCoreApplication::processEvents();
         m_bus.reset();
-        businessEventBus().resetForTest();
+        m_events.resetForTest();
         m_tradeMessagesSlot = nullptr;
         m_orderMessagesSlot = nullptr;
         m_sim.reset();
@@ -224,8 +225,8 @@ private Q_SLOTS:
         QCOMPARE(session.allSymbolInfos<QList<SymbolPtr>>()->size(), 6);
 
         m_bus->texts.clear();
-        BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(m_business.get()), m_configs,
-                                            session, store(), &m_tradeMessagesSlot);
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_events, BusinessClientPort::over(m_business.get()),
+                                            m_configs, session, store(), &m_tradeMessagesSlot);
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("positions:0")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("orders:0")), 10000);
         QCOMPARE(m_bus->texts.first(), QStringLiteral("symbols:6"));
@@ -260,8 +261,8 @@ private Q_SLOTS:
         submit(QStringLiteral("EUR/USD"), QStringLiteral("2"), 10000, 0.5);
         QVERIFY(login());
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("LoginInitSequences.InitDone")), 10000);
-        BusinessMsgHandler::onMainPageReady(m_quotes, BusinessClientPort::over(m_business.get()), m_configs,
-                                            session(), store(), &m_tradeMessagesSlot);
+        BusinessMsgHandler::onMainPageReady(m_quotes, m_events, BusinessClientPort::over(m_business.get()),
+                                            m_configs, session(), store(), &m_tradeMessagesSlot);
         QVERIFY(driveUntil([this] { return !serverPools().isEmpty() && clientPools() == serverPools(); }));
         const QSet<QString> before = clientPools();
 
@@ -356,8 +357,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("LoginInitSequences.InitDone")), 10000);
         m_sim->faults().answerError(QStringLiteral("rest"), QStringLiteral("OpenOrdReq"), 13,
                                     QStringLiteral("The password of this user has been changed."));
-        BusinessMsgHandler handler(m_quotes, BusinessClientPort::over(m_business.get()), m_configs, session(),
-                                   store());
+        BusinessMsgHandler handler(m_quotes, m_events, BusinessClientPort::over(m_business.get()), m_configs,
+                                   session(), store());
         handler.onRequestOrder();
         QTRY_VERIFY_WITH_TIMEOUT(events().contains(QStringLiteral("end:userPwdChanged:13")), 10000);
     }

@@ -183,8 +183,9 @@ private Q_SLOTS:
         m_context.preferencesStore = &m_store->store();
         m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
-        BusinessMsgHandler::install(*m_context.business, m_context.quotes, *m_context.configs,
-                                    *m_context.session, *m_context.preferencesStore, m_context.app);
+        BusinessMsgHandler::install(*m_context.business, m_context.quotes, m_context.serverEvents,
+                                    *m_context.configs, *m_context.session, *m_context.preferencesStore,
+                                    m_context.app);
         m_toasts.clear();
         m_closes = 0;
         m_accountChanges = 0;

@@ -134,8 +134,8 @@ private Q_SLOTS:
         m_http = std::make_unique<HttpUtils>(m_store->session());
         m_backOffice = std::make_unique<SignInHelper>();
         Message::instance().setLocale(u"en"_s, u"US"_s);
-        BusinessMsgHandler::install(*m_business, m_quotes, m_configs, m_store->session(), m_store->store(),
-                                    m_appUtils);
+        BusinessMsgHandler::install(*m_business, m_quotes, businessEventBus() /* FLIP */, m_configs,
+                                    m_store->session(), m_store->store(), m_appUtils);
         m_model = std::make_unique<SecurityChangePasswordViewModel>(
             m_business.get(), *m_http, *m_backOffice, m_configs, m_store->session(), m_certificates);
         connect(m_model.get(), &SecurityChangePasswordViewModel::alert, this,

@@ -233,7 +233,7 @@ private Q_SLOTS:
         };
         m_context.business = &m_business;
         m_context.business->setMsgHandlerFactory(BusinessMsgHandler::factory(
-            *m_context.business, m_context.quotes, m_configs, *m_session, *m_store));
+            *m_context.business, m_context.quotes, m_context.serverEvents, m_configs, *m_session, *m_store));
         m_context.network = &m_network;
         m_context.appState = &m_appState;
         m_context.http = m_http.get();

@@ -43,7 +43,8 @@ class Fixture
 {
 public:
     Fixture()
-        : app(std::make_unique<SimAppFixture>(context.quotes, context.connectionStatus, context.app, configs))
+        : app(std::make_unique<SimAppFixture>(context.quotes, context.serverEvents, context.connectionStatus,
+                                              context.app, configs))
     {
         context.business = &app->business();
         context.http = &app->http();

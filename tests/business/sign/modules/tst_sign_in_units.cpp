@@ -521,8 +521,8 @@ private Q_SLOTS:
         QFETCH(bool, viewOnly);
         QFETCH(bool, sessionViewOnly);
         QFETCH(QStringList, accessServers);
-        m_business->setMsgHandlerFactory(
-            BusinessMsgHandler::factory(*m_business, m_context.quotes, m_configs, *m_session, *m_store));
+        m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(
+            *m_business, m_context.quotes, m_context.serverEvents, m_configs, *m_session, *m_store));
         m_business->setupBiz(QStringLiteral("10001"), nullptr, QStringLiteral("wl.example/WEBTRADER"), m_http,
                              m_configs, *m_store, *m_session);
         QVERIFY(m_business->client());

@@ -42,7 +42,7 @@ void crownQueryChartCommand(MainDataModel &model, const QString &source)
 } // namespace
 
 MainIndexPage::MainIndexPage(SessionContext &context, WindowManager &windows, QWidget *parent)
-    : MainState(context.business, context.quotes, *context.configs, *context.session,
+    : MainState(context.business, context.quotes, context.serverEvents, *context.configs, *context.session,
                 *context.preferencesStore, context.mainClient, &context.tradeMessages, parent)
     , m_context(context)
     , m_windows(windows)

@@ -10,12 +10,13 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-MainState::MainState(BusinessManager *business, QuoteHub &quotes, const AppConfigs &configs, Session &session,
-                     SpUtils &preferences, std::shared_ptr<ClientLink> client,
+MainState::MainState(BusinessManager *business, QuoteHub &quotes, EventBus &events, const AppConfigs &configs,
+                     Session &session, SpUtils &preferences, std::shared_ptr<ClientLink> client,
                      const std::shared_ptr<TradeMessageManagerInterface> *tradeMessages, QWidget *parent)
     : QWidget(parent)
     , m_link(client ? std::move(client) : std::make_shared<BusinessManagerLink>(business))
     , m_quotes(quotes)
+    , m_events(events)
     , m_configs(configs)
     , m_session(session)
     , m_preferences(preferences)
@@ -94,8 +95,8 @@ void MainState::runPostFrame()
     }
     // Marks the main page ready; a symbol list that waited in Session is
     // published now, once.
-    BusinessMsgHandler::onMainPageReady(m_quotes, m_link->port(), m_configs, m_session, m_preferences,
-                                        m_tradeMessages);
+    BusinessMsgHandler::onMainPageReady(m_quotes, m_events, m_link->port(), m_configs, m_session,
+                                        m_preferences, m_tradeMessages);
     m_postFrameDone = true;
 }
 

@@ -12,6 +12,7 @@
 class AppConfigs;
 class AppTimer;
 class BusinessManager;
+class EventBus;
 class QuoteHub;
 class QVBoxLayout;
 class Session;
@@ -41,15 +42,16 @@ public:
     // The business manager (the session's, may be null) holds the client
     // the page asks; it outlives the page. `quotes`: the session's quotes,
     // whose pending updates of an earlier symbol list the page's first frame
-    // drops. `configs` and `session`: the run's configuration, which the
+    // drops; `events`: the session's trading-server events, where it
+    // publishes that list. `configs` and `session`: the run's configuration, which the
     // message handler's main-page step reads, and the signed-in state, whose
     // main page it marks ready; `preferences`: the preferences store the
     // message handler is made with; all outlive the page. The page asks
     // `client` (none: the business manager's client). The first frame
     // reloads the trade messages kept in `tradeMessages` (the session
     // context's, outliving the page; none: not reloaded).
-    MainState(BusinessManager *business, QuoteHub &quotes, const AppConfigs &configs, Session &session,
-              SpUtils &preferences, std::shared_ptr<ClientLink> client,
+    MainState(BusinessManager *business, QuoteHub &quotes, EventBus &events, const AppConfigs &configs,
+              Session &session, SpUtils &preferences, std::shared_ptr<ClientLink> client,
               const std::shared_ptr<TradeMessageManagerInterface> *tradeMessages = nullptr,
               QWidget *parent = nullptr);
     ~MainState() override;
@@ -83,6 +85,7 @@ private:
 
     std::shared_ptr<ClientLink> m_link;
     QuoteHub &m_quotes;
+    EventBus &m_events;
     const AppConfigs &m_configs;
     Session &m_session;
     SpUtils &m_preferences;

@@ -139,8 +139,9 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
     if (g_installed) {
         // The client's quotes go to the latest context's hub, and the feed
         // hears them there; a bus emptied by a test gets its feed back.
-        business.setMsgHandlerFactory(BusinessMsgHandler::factory(
-            business, context.quotes, *context.configs, *context.session, *context.preferencesStore, links));
+        business.setMsgHandlerFactory(
+            BusinessMsgHandler::factory(business, context.quotes, context.serverEvents, *context.configs,
+                                        *context.session, *context.preferencesStore, links));
         // Its time zone follows the server, as the first context's does.
         BusinessMsgHandler::followServerTimeZone(business, context.app);
         if (!businessEventBus().hasListener(kFeedKey)) {
@@ -151,8 +152,8 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
         return;
     }
     g_installed = true;
-    BusinessMsgHandler::install(business, context.quotes, *context.configs, *context.session,
-                                *context.preferencesStore, context.app, links);
+    BusinessMsgHandler::install(business, context.quotes, context.serverEvents, *context.configs,
+                                *context.session, *context.preferencesStore, context.app, links);
     subscribeMainDataModelFeed(context.quotes);
 }
 

@@ -196,7 +196,8 @@ private Q_SLOTS:
         // registration set in the context and the HTTP layer's requests show it.
         SharedViews::install(m_context->loadingOverlay, m_http->hooks(), m_configs);
         m_business->setMsgHandlerFactory(BusinessMsgHandler::factory(
-            *m_business, m_context->quotes, m_configs, m_frame->session(), m_frame->store(),
+            *m_business, m_context->quotes, m_context->serverEvents, m_configs, m_frame->session(),
+            m_frame->store(),
             {.signIn = m_context->accessServerSignIn, .certificates = &m_context->certificates}));
         m_sim->faults().clear();
         m_sim->scenario().secondFactorConfirmed.clear();
