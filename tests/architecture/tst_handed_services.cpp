@@ -213,7 +213,7 @@ const QStringList kState{
     QStringLiteral("zendramobile/ui_kit/widgets/network_image_cache.cpp: cache"),
     QStringLiteral("zendramobile/app/zendra_app.cpp: app"),
     // One per process for good, too: the record store's one file on disk and
-    // the record adapters registered with it once, the system key store and
+    // the record adapters start-up registers with it, the system key store and
     // the key it unseals the preferences with, the time zone and day bounds
     // fixed at first use, every request and network client of the process
     // (so the exit ends them all), the web engine (its profile, the loaded
@@ -221,9 +221,6 @@ const QStringList kState{
     // read from the program, the scroll bars' shared style, the start-up's
     // timings, and the note that keeps a missing image from filling the log.
     QStringLiteral("zendramobile/core/storage/database_manager.cpp: held"),
-    QStringLiteral("zendramobile/business/history/ui/history_registration.cpp: adaptersAdded"),
-    QStringLiteral("zendramobile/business/trade/trade_registration.cpp: adapterAdded"),
-    QStringLiteral("zendramobile/business/sign/ui/sign_in_registration.cpp: g_adapterAdded"),
     QStringLiteral("zendramobile/core/storage/master_key_store.cpp: held"),
     QStringLiteral("zendramobile/core/utils/aes_utils.cpp: key"),
     QStringLiteral("zendramobile/core/utils/time_utils.cpp: values"),
@@ -280,7 +277,7 @@ const QStringList kState{
     // certificate import under way, and the main window's and sign-in's
     // registrations.
     QStringLiteral("zendramobile/bridge/mds/business_event_bus.cpp: bus"),
-    QStringLiteral("zendramobile/app/global.cpp: global"),
+    QStringLiteral("zendramobile/app/global.cpp: canClick"),
     QStringLiteral("zendramobile/ui_kit/helpers/toast_utils.cpp: toasts"),
     QStringLiteral("zendramobile/ui_kit/widgets/system_utils.cpp: state"),
     QStringLiteral("zendramobile/business/sign/ui/security/pfx_file_import_dialogs.cpp: s"),

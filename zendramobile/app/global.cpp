@@ -16,24 +16,18 @@
 #include "ui_kit/widgets/ui_utils.h"
 
 #include <QApplication>
-#include <QList>
 #include <QPointer>
 
 namespace {
 
 constexpr int kButtonLockMs = 2'000;
 
-struct GlobalState
+// The button lock: one for every press of the program, as there is one
+// pointer on one window.
+bool &buttonCanClick()
 {
-    bool buttonCanClick = true;
-    QList<std::shared_ptr<const RecordAdapterBase>> pendingAdapters;
-    bool recordStoreOpen = false;
-};
-
-GlobalState &state()
-{
-    static GlobalState global;
-    return global;
+    static bool canClick = true;
+    return canClick;
 }
 
 void finished(const StartupOptions &options, StartupStep step)
@@ -99,11 +93,7 @@ QCoro::Task<> Global::init(WindowManager &windows, AppConfigs &configs, Session 
     finished(options, StartupStep::whiteLabel);
 
     const QString appNameEnUs = whiteLabel.getAppNameEnUs();
-    state().recordStoreOpen = DatabaseManager::initDatabase(appNameEnUs);
-    for (const auto &adapter : std::as_const(state().pendingAdapters)) {
-        DatabaseManager::registerAdapter(adapter);
-    }
-    state().pendingAdapters.clear();
+    DatabaseManager::initDatabase(appNameEnUs);
     finished(options, StartupStep::recordStore);
 
     Log::init(appNameEnUs);
@@ -157,15 +147,15 @@ PageNavigator *Global::navigatorKey()
 
 bool Global::validDelayButtonCanClick()
 {
-    const bool canClick = state().buttonCanClick;
-    state().buttonCanClick = false;
-    AppClock::singleShot(kButtonLockMs, nullptr, [] { state().buttonCanClick = true; });
+    const bool canClick = buttonCanClick();
+    buttonCanClick() = false;
+    AppClock::singleShot(kButtonLockMs, nullptr, [] { buttonCanClick() = true; });
     return canClick;
 }
 
 bool Global::delayButtonReady()
 {
-    return state().buttonCanClick;
+    return buttonCanClick();
 }
 
 bool Global::globalPermissionIfViewOnly(Session &session)
@@ -189,16 +179,7 @@ bool Global::globalPermissionIfViewOnly(Session &session)
     return true;
 }
 
-void Global::addRecordAdapter(std::shared_ptr<const RecordAdapterBase> adapter)
-{
-    if (state().recordStoreOpen) {
-        DatabaseManager::registerAdapter(std::move(adapter));
-    } else {
-        state().pendingAdapters.append(std::move(adapter));
-    }
-}
-
 void Global::resetForTest()
 {
-    state() = {};
+    buttonCanClick() = true;
 }

@@ -11,7 +11,6 @@
 
 class AppConfigs;
 class PageNavigator;
-class RecordAdapterBase;
 class Session;
 class SpUtils;
 class WindowManager;
@@ -74,10 +73,6 @@ public:
     // nothing once `session` is gone, and the title bar's lock follows the
     // switch through the session's enabledTradingChanged).
     static bool globalPermissionIfViewOnly(Session &session);
-
-    // A record adapter of another subsystem, registered with the record store
-    // when start-up opens it (or at once when it is open already).
-    static void addRecordAdapter(std::shared_ptr<const RecordAdapterBase> adapter);
 
     static void resetForTest();
 };

@@ -3,6 +3,7 @@
 #include "app/global/app_configs.h"
 #include "app/zendra_app.h"
 #include "bridge/mds/business_manager.h"
+#include "bridge/pfx/pfx_model_adapter.h"
 #include "business/alerts/ui/alerts_registration.h"
 #include "business/asset/ui/asset_registration.h"
 #include "business/books/trade_message_manager.h"
@@ -12,6 +13,7 @@
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/connection/access_server_view_model.h"
 #include "business/common/settings_data/settings_data_manager.h"
+#include "business/history/history_record_adapters.h"
 #include "business/history/ui/history_registration.h"
 #include "business/main/ui/main_window_registration.h"
 #include "business/market_watch/ui/market_watch_registration.h"
@@ -22,12 +24,14 @@
 #include "business/sign/ui/security/pfx_file_import_dialogs.h"
 #include "business/sign/ui/sign_in_page.h"
 #include "business/sign/ui/sign_in_registration.h"
+#include "business/trade/cache_symbol_model.h"
 #include "business/trade/trade_client_port.h"
 #include "business/trade/trade_manager.h"
 #include "business/trade/trade_registration.h"
 #include "business/wrapper/local_web_server_manager.h"
 #include "core/network/http_client.h"
 #include "core/network/http_utils.h"
+#include "core/storage/database_manager.h"
 #include "core/storage/session.h"
 #include "core/storage/sp_utils.h"
 #include "core/storage/user_info.h"
@@ -43,6 +47,22 @@
 #include <QEvent>
 
 namespace {
+
+// The readers and writers of the features' records (certificates, cached
+// symbols, trade messages, deposits and withdrawals, dividends), registered
+// with the record store once for the process, before start-up opens it.
+void registerRecordAdapters()
+{
+    static const bool registered = [] {
+        DatabaseManager::registerAdapter(std::make_shared<PFXModelAdapter>());
+        DatabaseManager::registerAdapter(std::make_shared<CacheSymbolModelAdapter>());
+        DatabaseManager::registerAdapter(std::make_shared<MessageHistoryModelAdapter>());
+        DatabaseManager::registerAdapter(std::make_shared<HistoryDepositWithdrawModelAdapter>());
+        DatabaseManager::registerAdapter(std::make_shared<DividendAdapter>());
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
 
 // The one the terminal hands its features: kept for the whole process, as the
 // views and view models that hold it may be destroyed as late as the exit.
@@ -268,7 +288,6 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     context.trades = &trades;
     context.symbols = &trades.symbols();
     context.orderRequests.setSymbols(trades.symbols());
-    // Before start-up opens the record store, which takes the certificate records' adapter.
     SignInRegistration::install(context, business, http);
     // The certificate dialogs the message handlers open, handed to them by
     // the main window's registration; they hold what they import in the
@@ -296,6 +315,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
         windows, context.loadingOverlay, business, http, *context.backOffice, context.app, *context.configs,
         *context.session, *context.preferencesStore, context.certificates, &network, &context.globalData,
         context.signInPresenter, context.mainPage);
+    registerRecordAdapters();
     AppErrorHooks::runGuarded(Global::init(
         windows, *context.configs, *context.session, *context.preferencesStore,
         [&windows, &context, hooks = &httpHooks, state = &appState, net = &network] {

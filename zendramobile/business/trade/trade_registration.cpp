@@ -1,12 +1,10 @@
 #include "business/trade/trade_registration.h"
 
-#include "app/global.h"
 #include "bridge/mds/business_manager.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
-#include "business/trade/cache_symbol_model.h"
 #include "business/trade/trade_manager.h"
 #include "business/trade/trade_view_model.h"
 
@@ -54,11 +52,6 @@ QList<MarketWatchSymbolRow> currentTradeSymbols(const GlobalDataManager &global)
 
 void TradeRegistration::install(SessionContext &context, BusinessManager &business, TradeManager &trades)
 {
-    static bool adapterAdded = false;
-    if (!adapterAdded) {
-        adapterAdded = true;
-        Global::addRecordAdapter(std::make_shared<CacheSymbolModelAdapter>());
-    }
     context.globalData.setFactory(GlobalDataManager::Item::tradeViewModelDesktop, [&context, &trades] {
         auto controller = std::make_shared<TradeViewModel>(
             context.globalData, context.symbolChanges, context.quotes, trades, context.connectionStatus,

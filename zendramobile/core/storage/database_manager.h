@@ -25,7 +25,8 @@ public:
 
     // Opens the store and removes the retired certificate box.
     static bool initDatabase(const QString &appNameEnUs);
-    // Adapters of the record types; each type id and record type once.
+    // Adapters of the record types; each type id and record type once, before
+    // the store opens or after.
     static bool registerAdapter(std::shared_ptr<const RecordAdapterBase> adapter);
 
     // Deletes the named boxes from disk, in order; a missing box is no error.

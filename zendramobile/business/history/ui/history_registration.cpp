@@ -1,8 +1,6 @@
 #include "business/history/ui/history_registration.h"
 
-#include "app/global.h"
 #include "business/history/history_presenter.h"
-#include "business/history/history_record_adapters.h"
 #include "business/history/history_request_view_model.h"
 #include "business/history/ui/history_page_view.h"
 #include "business/history/ui/message_page_view.h"
@@ -40,13 +38,6 @@ private:
 
 void HistoryRegistration::install(SessionContext &context, TradeMessageManagerPtr messages)
 {
-    static bool adaptersAdded = false;
-    if (!adaptersAdded) {
-        adaptersAdded = true;
-        Global::addRecordAdapter(std::make_shared<MessageHistoryModelAdapter>());
-        Global::addRecordAdapter(std::make_shared<HistoryDepositWithdrawModelAdapter>());
-        Global::addRecordAdapter(std::make_shared<DividendAdapter>());
-    }
     const std::shared_ptr<HistoryPresenter> presenter =
         std::make_shared<DesktopHistoryPresenter>(context.network);
     context.bookPages.setPageMaker(

@@ -1,7 +1,5 @@
 #include "business/sign/ui/sign_in_registration.h"
 
-#include "app/global.h"
-#include "bridge/pfx/pfx_model_adapter.h"
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/common/settings_data/settings_pre_record.h"
 #include "business/kyc/kyc_json_converters.h"
@@ -21,7 +19,6 @@
 namespace {
 
 bool g_installed = false;
-bool g_adapterAdded = false;
 
 // The renewal asked for once the signed-in state is gone: no token.
 QCoro::Task<std::optional<QString>> noToken()
@@ -65,11 +62,6 @@ void SignInRegistration::install(SessionContext &context, BusinessManager &busin
         return;
     }
     g_installed = true;
-    if (!g_adapterAdded) {
-        // Registered with the record store right after start-up opens it.
-        Global::addRecordAdapter(std::make_shared<PFXModelAdapter>());
-        g_adapterAdded = true;
-    }
     SignJsonConverters::registerAll();
     KycJsonConverters::registerAll();
     SettingsPreRecord::registerJsonConverters();
