@@ -274,16 +274,12 @@ const QStringList kState{
     // Still to hand in: the session's state reached through a global. The
     // trading server's event bus, the shell's button lock and pending record
     // adapters, the trade message stack, the double-click guard, the
-    // certificate import under way, and the main window's and sign-in's
-    // registrations.
+    // certificate import under way, and the sign-in's registration.
     QStringLiteral("zendramobile/bridge/mds/business_event_bus.cpp: bus"),
     QStringLiteral("zendramobile/app/global.cpp: canClick"),
     QStringLiteral("zendramobile/ui_kit/helpers/toast_utils.cpp: toasts"),
     QStringLiteral("zendramobile/ui_kit/widgets/system_utils.cpp: state"),
     QStringLiteral("zendramobile/business/sign/ui/security/pfx_file_import_dialogs.cpp: s"),
-    QStringLiteral("zendramobile/business/main/ui/main_window_registration.cpp: g_installed"),
-    QStringLiteral("zendramobile/business/main/ui/main_window_registration.cpp: session"),
-    QStringLiteral("zendramobile/business/main/ui/main_window_registration.cpp: context"),
     QStringLiteral("zendramobile/business/sign/ui/sign_in_registration.cpp: g_installed"),
 };
 

@@ -200,10 +200,12 @@ WindowsEventManager &windowEvents(WindowManager &windows)
 
 // The local chart web server, one for the process: each start after a
 // log-out binds the port it had. Its page's focus and blur go to `appState`;
-// the address it runs under is kept in `app`.
-const std::shared_ptr<LocalWebServerManager> &chartServer(AppStateUtils &appState, AppUtils &app)
+// the address it runs under is kept in `app`; the chart views hear of its
+// restarts and checks on `events`.
+const std::shared_ptr<LocalWebServerManager> &chartServer(AppStateUtils &appState, AppUtils &app,
+                                                          EventBus &events)
 {
-    static const auto server = std::make_shared<LocalWebServerManager>(appState, app);
+    static const auto server = std::make_shared<LocalWebServerManager>(appState, app, events);
     return server;
 }
 
@@ -310,7 +312,7 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     MarketWatchRegistration::install(context);
     MarketWatchLink::install(context.marketWatch, context.globalData, trades);
     // Before the application starts the local chart web server.
-    ChartRegistration::install(context, chartServer(appState, context.app), appState);
+    ChartRegistration::install(context, chartServer(appState, context.app, context.serverEvents), appState);
     context.firstPage = SignInPage::firstPageMaker(
         windows, context.loadingOverlay, business, http, *context.backOffice, context.app, *context.configs,
         *context.session, *context.preferencesStore, context.certificates, &network, &context.globalData,

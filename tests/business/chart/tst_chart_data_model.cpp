@@ -103,6 +103,9 @@ class TestChartDataModel : public QObject
     AppStateUtils m_appState;
     // The application information the server and the models share.
     AppUtils m_app;
+    // The trading server's bus the chart server and the models tell the
+    // chart views on, heard here; kept across the cases, emptied after each.
+    BusinessEventBus m_events;
     std::unique_ptr<LocalWebServerManager> m_server;
     QUrl m_origin;
     std::unique_ptr<ManualClock> m_clock;
@@ -111,7 +114,8 @@ class TestChartDataModel : public QObject
     std::unique_ptr<BusinessManager> m_business;
     std::unique_ptr<ChartDataModel> m_model;
     QHash<QString, SymbolPtr> m_symbols;
-    QList<WSMsgType> m_events;
+    // What was fired on the bus above.
+    QList<WSMsgType> m_fired;
     // The chart's line actions on their way to the books, heard here.
     EventBus m_chartLines{QStringLiteral("chartPanelEventBus")};
     QList<ChartPanelOrder> m_orderActions;
@@ -196,7 +200,7 @@ private Q_SLOTS:
     {
         QVERIFY(Log::init(QStringLiteral("Zendra Chart Model Test")));
         Log::setSaveEnabled(true);
-        m_server = std::make_unique<LocalWebServerManager>(m_appState, m_app);
+        m_server = std::make_unique<LocalWebServerManager>(m_appState, m_app, m_events);
         m_server->setAssetRoot(m_assets.path());
         const std::optional<QString> url = m_server->start(false);
         QVERIFY(url);
@@ -230,14 +234,13 @@ private Q_SLOTS:
         m_business = std::make_unique<BusinessManager>();
         m_business->setSymbolMapLookup([this](const QString &name) { return m_symbols.value(name); });
 
-        m_events.clear();
+        m_fired.clear();
         m_orderActions.clear();
         m_ticketActions.clear();
         m_settingsEvents.clear();
         m_loadingChanges.clear();
         m_buttonChanges.clear();
-        businessEventBus().on<WSMsgType>(QStringLiteral("test"), this,
-                                         [this](WSMsgType t) { m_events << t; });
+        m_events.on<WSMsgType>(QStringLiteral("test"), this, [this](WSMsgType t) { m_fired << t; });
         m_chartLines.on<ChartPanelOrder>(QStringLiteral("test"), this,
                                          [this](const ChartPanelOrder &line) { m_orderActions << line; });
         m_chartLines.on<ChartPanelTicket>(QStringLiteral("test"), this,
@@ -255,6 +258,7 @@ private Q_SLOTS:
             return m_server->isPageOrigin(origin);
         };
         links.lineActions = &m_chartLines;
+        links.serverEvents = &m_events;
 
         m_page = std::make_unique<FakeWrapperController>();
         m_model = std::make_unique<ChartDataModel>(m_business.get(), m_app, m_configs, *m_accountSettings,
@@ -268,7 +272,7 @@ private Q_SLOTS:
         m_page.reset();
         m_client.reset();
         m_business.reset();
-        businessEventBus().resetForTest();
+        m_events.resetForTest();
         m_chartLines.resetForTest();
         m_configs = AppConfigs();
         m_accountSettings.reset();
@@ -1382,7 +1386,7 @@ void TestChartDataModel::pageAndWindowMessages()
     send(QStringLiteral("CHART_REMOVE"));
     QVERIFY(!model().chartReady());
     QVERIFY(model().chartRemoved());
-    QTRY_COMPARE(m_events, QList<WSMsgType>{WSMsgType::rebuildChart});
+    QTRY_COMPARE(m_fired, QList<WSMsgType>{WSMsgType::rebuildChart});
     send(QStringLiteral("CHART_READY"));
     QVERIFY(model().chartReady());
     QVERIFY(!model().chartRemoved());

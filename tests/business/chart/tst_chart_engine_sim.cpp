@@ -366,7 +366,7 @@ private Q_SLOTS:
         const QString direction = QStringLiteral("document.documentElement.dir");
         QTRY_COMPARE_WITH_TIMEOUT(shown(language), QStringLiteral("en_US"), 20000);
 
-        businessEventBus().fire(WSMsgType::rebuildChart);
+        m_context.serverEvents.fire(WSMsgType::rebuildChart);
         QTRY_VERIFY_WITH_TIMEOUT(!chart->chartReady(), 10000);
         MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
                                                 int(MultiLanguage::arAE),

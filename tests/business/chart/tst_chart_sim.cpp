@@ -54,6 +54,9 @@ class TestChartSim : public QObject
     AppStateUtils m_appState;
     // The application information the server and the model share.
     AppUtils m_app;
+    // The trading server's bus the client's handlers fire on and the server
+    // and the model are handed; kept across the cases, emptied after each.
+    BusinessEventBus m_events;
     std::unique_ptr<LocalWebServerManager> m_server;
     QUrl m_origin;
     std::unique_ptr<SessionStoreFixture> m_store;
@@ -88,7 +91,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         TestCa::trustInDefaultConfiguration();
-        m_server = std::make_unique<LocalWebServerManager>(m_appState, m_app);
+        m_server = std::make_unique<LocalWebServerManager>(m_appState, m_app, m_events);
         m_server->setAssetRoot(m_assets.path());
         const std::optional<QString> url = m_server->start(false);
         QVERIFY(url);
@@ -102,7 +105,7 @@ private Q_SLOTS:
         m_page.reset();
         m_business.reset();
         QCoreApplication::processEvents();
-        businessEventBus().resetForTest();
+        m_events.resetForTest();
         m_sim.reset();
         m_configs = AppConfigs();
         m_accountSettings.reset();
@@ -142,8 +145,8 @@ void TestChartSim::historyAndLiveBars()
     user.password = kPassword;
     m_accountSettings.emplace(m_configs, m_store->session());
     m_business = std::make_unique<BusinessManager>();
-    BusinessMsgHandler::install(*m_business, m_quotes, businessEventBus() /* FLIP */, m_configs,
-                                m_store->session(), m_store->store(), m_app);
+    BusinessMsgHandler::install(*m_business, m_quotes, m_events, m_configs, m_store->session(),
+                                m_store->store(), m_app);
     m_business->setConnectionStatus(m_connection);
     m_business->setupBiz(account, nullptr, m_sim->tradingAddress(), m_http, m_configs, m_store->store(),
                          m_store->session());
@@ -160,12 +163,13 @@ void TestChartSim::historyAndLiveBars()
     links.isPageOrigin = [this](const QUrl &origin) {
         return m_server->isPageOrigin(origin);
     };
+    links.serverEvents = &m_events;
     m_model->setLinks(std::move(links));
     m_model->setController(m_page.get());
     int emptyAnswers = 0;
-    businessEventBus().on<ChartData>(
-        QStringLiteral("chart"), m_model.get(),
-        [this, &emptyAnswers](const ChartData &c) { emptyAnswers += m_model->updateByChartHis(c) ? 0 : 1; });
+    m_events.on<ChartData>(QStringLiteral("chart"), m_model.get(), [this, &emptyAnswers](const ChartData &c) {
+        emptyAnswers += m_model->updateByChartHis(c) ? 0 : 1;
+    });
     m_quotes.on(QStringLiteral("chart"), m_model.get(), [this](const MarketData &quote) {
         if (quote.symbol && quote.symbol->sym == kSymbol) {
             m_model->updateChartBarData(quote);

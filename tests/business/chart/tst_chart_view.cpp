@@ -96,6 +96,9 @@ class TestChartView : public QObject
     AppStateUtils m_appState;
     // Where the chart server's address is kept, for the server and the models.
     AppUtils m_app;
+    // The trading server's bus the chart server and the models made here tell
+    // the wrappers on, shared by every case.
+    BusinessEventBus m_events;
     std::shared_ptr<LocalWebServerManager> m_server;
     QUrl m_origin;
     // The gate the test's pages wait at, as a session's panel and pages share one.
@@ -121,13 +124,15 @@ class TestChartView : public QObject
             return host;
         };
     }
-    // The model takes page messages from this test's chart server.
+    // The model takes page messages from this test's chart server and asks
+    // for a rebuild on the wrappers' bus.
     void servedBy(ChartDataModel &model)
     {
         ChartLinks links = model.links();
         links.isPageOrigin = [this](const QUrl &origin) {
             return m_server->isPageOrigin(origin);
         };
+        links.serverEvents = &m_events;
         model.setLinks(std::move(links));
     }
     void ready(ChartDataModel &model)
@@ -139,7 +144,7 @@ class TestChartView : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_server = std::make_shared<LocalWebServerManager>(m_appState, m_app);
+        m_server = std::make_shared<LocalWebServerManager>(m_appState, m_app, m_events);
         m_server->setAssetRoot(m_assets.path());
         const std::optional<QString> url = m_server->start(false);
         QVERIFY(url);
@@ -234,7 +239,7 @@ private Q_SLOTS:
         ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
         servedBy(model);
         {
-            ChartWidgetWrapper wrapper(&model, m_gate, m_appState, nullptr, fakeHosts());
+            ChartWidgetWrapper wrapper(&model, m_gate, m_events, m_appState, nullptr, fakeHosts());
             QCOMPARE(m_hosts.size(), 1);
             QCOMPARE(model.controller(), &lastHost()->fake);
             QVERIFY(model.wrapperLoaded());
@@ -284,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         m_gate.holdUntilPricesPainted(market);
         ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
-        ChartWidgetWrapper wrapper(&model, m_gate, m_appState, other, fakeHosts());
+        ChartWidgetWrapper wrapper(&model, m_gate, m_events, m_appState, other, fakeHosts());
         QCOMPARE(m_hosts.size(), 1);
         if (quote) {
             MarketData data;
@@ -318,13 +323,13 @@ private Q_SLOTS:
     {
         m_gate.holdUntilPricesPainted(nullptr, 50);
         ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
-        ChartWidgetWrapper wrapper(&model, m_gate, m_appState, nullptr, fakeHosts());
+        ChartWidgetWrapper wrapper(&model, m_gate, m_events, m_appState, nullptr, fakeHosts());
         QCOMPARE(model.controller(), nullptr);
         QTRY_VERIFY(model.controller() != nullptr);
         QCOMPARE(model.controller(), &lastHost()->fake);
         // A page made once the gate is open starts at once.
         ChartDataModel second(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
-        ChartWidgetWrapper secondWrapper(&second, m_gate, m_appState, nullptr, fakeHosts());
+        ChartWidgetWrapper secondWrapper(&second, m_gate, m_events, m_appState, nullptr, fakeHosts());
         QCOMPARE(second.controller(), &lastHost()->fake);
     }
 
@@ -335,7 +340,7 @@ private Q_SLOTS:
         ChartPageGate other(m_quotes);
         other.holdUntilPricesPainted(nullptr, 60000);
         ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
-        ChartWidgetWrapper wrapper(&model, m_gate, m_appState, nullptr, fakeHosts());
+        ChartWidgetWrapper wrapper(&model, m_gate, m_events, m_appState, nullptr, fakeHosts());
         QCOMPARE(model.controller(), &lastHost()->fake);
         QVERIFY(!other.isOpen());
         other.open();
@@ -361,10 +366,13 @@ private Q_SLOTS:
         // Page messages count from the page of the server it was handed.
         QVERIFY(chart->links().isPageOrigin(m_origin));
         QVERIFY(!chart->links().isPageOrigin(QUrl(QStringLiteral("http://example.com/"))));
+        // A removed chart asks for its rebuild on the session's bus.
+        QCOMPARE(chart->links().serverEvents, &context.serverEvents);
         const ChartDataModel alone(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
         QVERIFY(!alone.links().changeChartLoadingStates);
         QVERIFY(!alone.links().chartStorageUrl);
         QVERIFY(!alone.links().isPageOrigin);
+        QVERIFY(!alone.links().serverEvents);
     }
 
     void rebuildEvents_data()
@@ -383,13 +391,13 @@ private Q_SLOTS:
         QFETCH(bool, stale);
         QFETCH(int, hosts);
         ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
-        ChartWidgetWrapper wrapper(&model, m_gate, m_appState, nullptr, fakeHosts());
+        ChartWidgetWrapper wrapper(&model, m_gate, m_events, m_appState, nullptr, fakeHosts());
         ready(model);
         const quint64 key = model.identityKey();
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         model.detector().dataLoadedTime = now - 61'000 * (stale ? 1 : 0) - 1'000;
         model.detector().lastPushTime = now;
-        businessEventBus().fire(WSMsgType(event));
+        m_events.fire(WSMsgType(event));
         QTRY_COMPARE(m_hosts.size(), hosts);
         // What the rebuild fired in reply has been delivered (the bus hands
         // such events over a turn later): still no further page.
@@ -414,7 +422,7 @@ private Q_SLOTS:
     void rendererGoneRebuilds()
     {
         ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
-        ChartWidgetWrapper wrapper(&model, m_gate, m_appState, nullptr, fakeHosts());
+        ChartWidgetWrapper wrapper(&model, m_gate, m_events, m_appState, nullptr, fakeHosts());
         ready(model);
         lastHost()->onRendererGone();
         QVERIFY(model.chartRemoved());
@@ -556,7 +564,7 @@ private Q_SLOTS:
         ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
         QWidget panel;
         panel.resize(800, 500);
-        auto *wrapper = new ChartWidgetWrapper(&model, m_gate, m_appState, &panel,
+        auto *wrapper = new ChartWidgetWrapper(&model, m_gate, m_events, m_appState, &panel,
                                                [&made](const QUrl &url, QWidget *parent) {
                                                    ++made;
                                                    return new WebViewHost(url, parent);
@@ -573,8 +581,8 @@ private Q_SLOTS:
         QCOMPARE(message->geometry(), wrapper->rect());
         QCOMPARE(model.controller(), nullptr);
         QTRY_VERIFY(!wrapper->host());
-        businessEventBus().fire(WSMsgType::resetWebServer);
-        businessEventBus().fire(WSMsgType::rebuildChart);
+        m_events.fire(WSMsgType::resetWebServer);
+        m_events.fire(WSMsgType::rebuildChart);
         for (int turn = 0; turn < 3; ++turn) {
             QCoreApplication::processEvents();
         }
@@ -614,7 +622,7 @@ private Q_SLOTS:
         m_hostsLoad = false;
         ChartDataModel model(nullptr, m_app, m_configs, *m_accountSettings, m_session, m_store);
         servedBy(model);
-        ChartWidgetWrapper wrapper(&model, m_gate, m_appState, nullptr, fakeHosts());
+        ChartWidgetWrapper wrapper(&model, m_gate, m_events, m_appState, nullptr, fakeHosts());
         for (int tries = 1; tries < ChartWidgetWrapper::kRendererStartTries; ++tries) {
             QCOMPARE(m_hosts.size(), tries);
             lastHost()->onRendererGone();
@@ -637,8 +645,8 @@ private Q_SLOTS:
         servedBy(model);
         QList<bool> requests;
         model.setFullScreenHandler([&requests](bool enter) { requests << enter; });
-        ChartWidgetWrapper wrapper(&model, m_gate, m_appState, nullptr, fakeHosts());
-        businessEventBus().fire(WSMsgType::exitFullScreen);
+        ChartWidgetWrapper wrapper(&model, m_gate, m_events, m_appState, nullptr, fakeHosts());
+        m_events.fire(WSMsgType::exitFullScreen);
         QTRY_COMPARE(requests, QList<bool>{false});
     }
 };

@@ -218,8 +218,9 @@ private Q_SLOTS:
         PageNavigator navigator;
         PageNavigator::setAppNavigator(&navigator);
         auto *page = new QWidget;
-        auto *bar = new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_windows, m_configs,
-                                          *m_accountSettings, session(), nullptr, page);
+        auto *bar =
+            new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_windows, m_configs,
+                                  *m_accountSettings, session(), m_context.serverEvents, nullptr, page);
         navigator.push(page);
         navigator.resize(1600, 1000);
         navigator.show();

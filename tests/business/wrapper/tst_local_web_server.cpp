@@ -198,12 +198,16 @@ class TestLocalWebServer : public QObject
     IsolatedTestEnvironment m_env;
     QTemporaryDir m_dir;
     QString m_root;
-    QList<WSMsgType> m_events;
+    // What the manager fired on the bus below.
+    QList<WSMsgType> m_fired;
 
     // The foreground state the chart server reports focus and blur to.
     AppStateUtils m_appState;
     // The application information the manager keeps the server's address in.
     AppUtils m_app;
+    // The trading server's bus the manager tells the chart views on; kept
+    // across the cases, emptied after each.
+    BusinessEventBus m_events;
     // A fresh manager for each case, its server stopped with it.
     std::unique_ptr<LocalWebServerManager> m_manager;
 
@@ -228,18 +232,17 @@ private Q_SLOTS:
     }
     void init()
     {
-        m_events.clear();
+        m_fired.clear();
         m_app = AppUtils();
-        m_manager = std::make_unique<LocalWebServerManager>(m_appState, m_app);
+        m_manager = std::make_unique<LocalWebServerManager>(m_appState, m_app, m_events);
         manager().setAssetRoot(m_root);
-        businessEventBus().on<WSMsgType>(QStringLiteral("test"), this,
-                                         [this](WSMsgType type) { m_events << type; });
+        m_events.on<WSMsgType>(QStringLiteral("test"), this, [this](WSMsgType type) { m_fired << type; });
         m_app.chartServerUrl = manager().start(false).value_or(QString());
         QVERIFY(!m_app.chartServerUrl.isEmpty());
     }
     void cleanup()
     {
-        businessEventBus().resetForTest();
+        m_events.resetForTest();
         m_manager.reset();
     }
 
@@ -409,7 +412,7 @@ void TestLocalWebServer::checkRightAfterStartConfirmsTheChart()
 {
     const LogReader log;
     QVERIFY(!manager().check(QStringLiteral("The user logs on Zendra7.")));
-    QTRY_COMPARE(m_events, QList<WSMsgType>{WSMsgType::checkChart});
+    QTRY_COMPARE(m_fired, QList<WSMsgType>{WSMsgType::checkChart});
     QVERIFY(log.contains(QStringLiteral("=====checkChartJsServer===== ") + m_app.chartServerUrl +
                          QStringLiteral(", (frc, opt):(true, true) ==== reason=The user logs on Zendra7.")));
     QVERIFY(log.contains(QStringLiteral(" ==== ok")));
@@ -423,7 +426,7 @@ void TestLocalWebServer::restartKeepsThePortItCanHave()
     const LogReader log;
     // A stopped server counts as changed: it is started again, on its own port.
     QVERIFY(!manager().check(QStringLiteral("reconnect"), false, false));
-    QTRY_COMPARE(m_events, QList<WSMsgType>{WSMsgType::checkChart});
+    QTRY_COMPARE(m_fired, QList<WSMsgType>{WSMsgType::checkChart});
     QVERIFY(log.contains(QStringLiteral(" ==== shutdown")));
     QCOMPARE(m_app.chartServerUrl, before);
     QCOMPARE(request(port(), "GET", "/app.js")->status, 200);
@@ -438,7 +441,7 @@ void TestLocalWebServer::portTakenByAnotherSocketGivesANewOneAndResetsThePage()
     QVERIFY(squatter.listen(QHostAddress::LocalHost, old));
 
     QVERIFY(manager().check(QStringLiteral("network back")));
-    QTRY_COMPARE(m_events, QList<WSMsgType>{WSMsgType::resetWebServer});
+    QTRY_COMPARE(m_fired, QList<WSMsgType>{WSMsgType::resetWebServer});
     QVERIFY(port() != old);
     QCOMPARE(m_app.chartServerUrl, QStringLiteral("http://127.0.0.1:") + QString::number(port()));
     QCOMPARE(request(port(), "GET", "/app.js")->status, 200);
@@ -482,7 +485,7 @@ void TestLocalWebServer::nativeRunnerCalls()
     manager().onNativeCall(QStringLiteral("onSomething"), QStringLiteral("VK_ESCAPE"));
     manager().onNativeCall(QStringLiteral("onKeyboardEvent"), QStringLiteral("VK_ESCAPE"));
     manager().onNativeCall(QStringLiteral("onLog"), QStringLiteral("runner says hi"));
-    QTRY_COMPARE(m_events, QList<WSMsgType>{WSMsgType::exitFullScreen});
+    QTRY_COMPARE(m_fired, QList<WSMsgType>{WSMsgType::exitFullScreen});
     QVERIFY(log.contains(QStringLiteral("win32 -> runner says hi")));
     QVERIFY(!log.contains(QStringLiteral("focus:outer")));
 }

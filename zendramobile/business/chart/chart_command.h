@@ -18,9 +18,10 @@ class BusinessManager;
 
 // The trading-server side of chart history: whether a client is there to
 // ask, whether it can take commands, and the history request itself, whose
-// bars arrive afterwards as ChartData on the business event bus. The program
-// asks the client its business manager holds (BusinessChartHistory); tests
-// hand a fake to the chart model or command they make.
+// bars arrive afterwards as ChartData on the session's trading-server bus.
+// The program asks the client its business manager holds
+// (BusinessChartHistory); tests hand a fake to the chart model or command
+// they make.
 class ChartHistoryClient
 {
 public:

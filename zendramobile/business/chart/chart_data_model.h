@@ -47,6 +47,11 @@ struct ChartLinks
     // orders and tickets books, the session's (SessionContext::chartPanelLines);
     // without it they are read and dropped, as when no book listens.
     EventBus *lineActions = nullptr;
+    // The trading server's bus, the session's (SessionContext::serverEvents),
+    // where a page that removed its chart asks its view to rebuild it
+    // (rebuildChart); without it nobody is asked and the page stays removed
+    // until the view rebuilds it for another reason.
+    EventBus *serverEvents = nullptr;
 };
 
 // The program's side of one chart page. It asks the trading server for the

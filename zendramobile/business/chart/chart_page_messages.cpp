@@ -125,7 +125,9 @@ void ChartDataModel::dispatchMessage(const QString &key, const JsonObject &messa
         m_chartReady = false;
         m_chartRemoved = true;
         Q_EMIT pageStateChanged();
-        businessEventBus().fire(WSMsgType::rebuildChart);
+        if (m_links.serverEvents) {
+            m_links.serverEvents->fire(WSMsgType::rebuildChart);
+        }
     } else if (key == QLatin1String("GET_HISTORY_SUCCESS")) {
         logMessage(QStringLiteral("afterSetSymbolToChartSuccessful"), text);
         onGetHistorySuccess(message);

@@ -12,8 +12,9 @@ namespace {
 class BusinessManagerAccessServerLink final : public AccessServerClientLink
 {
 public:
-    explicit BusinessManagerAccessServerLink(BusinessManager &manager)
+    BusinessManagerAccessServerLink(BusinessManager &manager, EventBus &events)
         : m_manager(manager)
+        , m_events(events)
     {}
 
     bool hasClient() const override { return m_manager.client() != nullptr; }
@@ -29,20 +30,19 @@ public:
             client->comm()->switchToServer(address);
         }
     }
-    void notifyAccessPointUpdate() override
-    {
-        businessEventBus().fire(BusinessEventText::kAccessPointUpdate);
-    }
+    void notifyAccessPointUpdate() override { m_events.fire(BusinessEventText::kAccessPointUpdate); }
 
 private:
     BusinessManager &m_manager;
+    EventBus &m_events;
 };
 
 } // namespace
 
-std::shared_ptr<AccessServerClientLink> MainWindowClientLinks::accessServerLink(BusinessManager &manager)
+std::shared_ptr<AccessServerClientLink> MainWindowClientLinks::accessServerLink(BusinessManager &manager,
+                                                                                EventBus &events)
 {
-    return std::make_shared<BusinessManagerAccessServerLink>(manager);
+    return std::make_shared<BusinessManagerAccessServerLink>(manager, events);
 }
 
 void MainWindowClientLinks::addChartInterest(const BusinessManager &manager, const QString &name)

@@ -6,6 +6,7 @@
 
 class AccessServerClientLink;
 class BusinessManager;
+class EventBus;
 
 // What the signed-in window lends the features from the trading-server
 // client the business manager holds, read at every call (a held pointer would
@@ -15,8 +16,11 @@ class BusinessManager;
 class MainWindowClientLinks
 {
 public:
-    // The link over the client `manager` holds.
-    static std::shared_ptr<AccessServerClientLink> accessServerLink(BusinessManager &manager);
+    // The link over the client `manager` holds; an updated access point is
+    // announced on `events` (the session's trading-server bus). Both outlive
+    // the link.
+    static std::shared_ptr<AccessServerClientLink> accessServerLink(BusinessManager &manager,
+                                                                    EventBus &events);
 
     // The chart's interest in a symbol's quotes; nothing while `manager` holds no client.
     static void addChartInterest(const BusinessManager &manager, const QString &name);

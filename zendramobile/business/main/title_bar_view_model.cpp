@@ -58,14 +58,15 @@ private:
 } // namespace
 
 TitleBarViewModel::TitleBarViewModel(GlobalDataManager &global, const SettingsDataManager &accountSettings,
-                                     Session &session, QObject *parent)
+                                     Session &session, EventBus &events, QObject *parent)
     : QObject(parent)
     , m_global(global)
     , m_session(session)
+    , m_events(events)
     , m_fallbackFlags(std::make_unique<LocalHeaderFlags>(accountSettings, session))
 {
     const QString key = listenerKey();
-    businessEventBus().on<SessionEndEvent>(key, this, [this](const SessionEndEvent &event) {
+    m_events.on<SessionEndEvent>(key, this, [this](const SessionEndEvent &event) {
         switch (event.first) {
         case WSMsgType::forceLogout:
             // A second forced log-out before the sign-in page is up is dropped.
@@ -87,7 +88,7 @@ TitleBarViewModel::TitleBarViewModel(GlobalDataManager &global, const SettingsDa
 TitleBarViewModel::~TitleBarViewModel()
 {
     const QString key = listenerKey();
-    businessEventBus().off(key);
+    m_events.off(key);
     if (auto *pageFlags = dynamic_cast<AccountPageHeaderFlagsInterface *>(m_accountPage.get())) {
         pageFlags->removeHeaderFlagsListener(key);
     }

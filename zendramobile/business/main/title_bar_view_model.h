@@ -9,6 +9,7 @@
 #include <optional>
 
 class AccountPageHeaderFlagsInterface;
+class EventBus;
 class GlobalDataManager;
 class GlobalDataManagerItem;
 class Session;
@@ -17,8 +18,8 @@ class SettingsDataManager;
 // What the title bar shows of the session and what it does about it: the
 // flags of the account page (summary header, trading lock, view-only; the
 // account's own switches while no account page is installed), the trading
-// lock's switch, and the business layer's session ends (the server forced a
-// log-out, the password changed). The bar draws from the flags and acts on
+// lock's switch, and the session ends the trading server tells of on the
+// session's bus (the server forced a log-out, the password changed). The bar draws from the flags and acts on
 // the announcements: it shows the notices and starts the log-out.
 class TitleBarViewModel : public QObject
 {
@@ -29,10 +30,11 @@ public:
 
     // The manager (it holds the account page followed), the account's
     // preferences (the summary-header setting while no account page is
-    // installed) and the signed-in state (the view-only and trading switches,
-    // the forced log-out) are the session's; they outlive the view model.
+    // installed), the signed-in state (the view-only and trading switches,
+    // the forced log-out) and the trading server's bus (the session ends) are
+    // the session's; they outlive the view model.
     TitleBarViewModel(GlobalDataManager &global, const SettingsDataManager &accountSettings, Session &session,
-                      QObject *parent = nullptr);
+                      EventBus &events, QObject *parent = nullptr);
     ~TitleBarViewModel() override;
 
     bool showSummaryHeader() const;
@@ -75,6 +77,7 @@ private:
 
     GlobalDataManager &m_global;
     Session &m_session;
+    EventBus &m_events;
     std::shared_ptr<GlobalDataManagerItem> m_accountPage;
     std::unique_ptr<AccountPageHeaderFlagsInterface> m_fallbackFlags;
 };

@@ -100,6 +100,13 @@ struct SessionContext
     // The main window's shared view models and page managers, made by the
     // factories the features' registrations install in it.
     GlobalDataManager globalData;
+    // The feed of the main chart's model above (the chart symbol's quotes,
+    // the symbol lists, chart history and server information of the bus
+    // above): the receiver its subscriptions end with, which the main
+    // window's registration makes when it is installed here and drops when
+    // it is uninstalled; none while it is not installed. After the global
+    // data, the hub and the bus, so it ends before them.
+    std::unique_ptr<QObject> mainChartFeed;
     // Ports and hooks once reached through globals of their own.
     // The chart pages' start, held while a new main window waits for its first prices.
     ChartPageGate chartPageGate{quotes};

@@ -14,9 +14,10 @@ QString flagText(bool value)
 
 } // namespace
 
-LocalWebServerManager::LocalWebServerManager(AppStateUtils &appState, AppUtils &app)
+LocalWebServerManager::LocalWebServerManager(AppStateUtils &appState, AppUtils &app, EventBus &events)
     : m_appState(appState)
     , m_app(app)
+    , m_events(events)
 {}
 
 std::optional<QString> LocalWebServerManager::start(bool force)
@@ -70,11 +71,11 @@ bool LocalWebServerManager::check(const QString &reason, bool forceRestart, bool
         }
         stored = *url;
         if (stored != before) {
-            businessEventBus().fire(WSMsgType::resetWebServer);
+            m_events.fire(WSMsgType::resetWebServer);
             return true;
         }
     }
-    businessEventBus().fire(WSMsgType::checkChart);
+    m_events.fire(WSMsgType::checkChart);
     return false;
 }
 
@@ -100,7 +101,7 @@ void LocalWebServerManager::onNativeCall(const QString &method, const QVariant &
     const QString text = argument.toString();
     if (method == QLatin1String("onKeyboardEvent")) {
         if (text == QLatin1String("VK_ESCAPE")) {
-            businessEventBus().fire(WSMsgType::exitFullScreen);
+            m_events.fire(WSMsgType::exitFullScreen);
         }
     } else if (method == QLatin1String("onWindowsEvent")) {
         Log::d(QStringLiteral("win32 -> ") + text);

@@ -12,12 +12,13 @@
 
 class AppStateUtils;
 class AppUtils;
+class EventBus;
 
 // Keeps the local chart web server for the whole run: starts it at start-up,
 // checks it after sign-in and whenever the connection was lost, restarts it
-// when it is gone, tells the chart views through the business event bus
-// whether their page must be rebuilt (resetWebServer: new address) or only
-// checked (checkChart), and stops it at log-out. It also takes the calls of
+// when it is gone, tells the chart views through the trading server's bus it
+// is made with whether their page must be rebuilt (resetWebServer: new
+// address) or only checked (checkChart), and stops it at log-out. It also takes the calls of
 // the native runner channel (Escape, focus and blur of the main window, log
 // lines), which on this platform come from our own window.
 //
@@ -29,14 +30,14 @@ class AppUtils;
 // makes its own. Its server stops when it goes. The focus and blur calls go
 // to the foreground state it is made with, which outlives it; the address it
 // runs under is kept in the application information it is made with, which
-// outlives it too.
+// outlives it too, as does the bus.
 class LocalWebServerManager : public ChartServerLink
 {
 public:
     // The Qt resource folder of the chart page.
     static inline const QString kDefaultAssetRoot = QStringLiteral(":/assets/chart");
 
-    LocalWebServerManager(AppStateUtils &appState, AppUtils &app);
+    LocalWebServerManager(AppStateUtils &appState, AppUtils &app, EventBus &events);
     LocalWebServerManager(const LocalWebServerManager &) = delete;
     LocalWebServerManager &operator=(const LocalWebServerManager &) = delete;
 
@@ -72,6 +73,7 @@ public:
 private:
     AppStateUtils &m_appState;
     AppUtils &m_app;
+    EventBus &m_events;
     QString m_assetRoot = kDefaultAssetRoot;
     std::unique_ptr<LocalWebServer> m_server;
     bool m_nativeChannelReady = false;

@@ -363,9 +363,9 @@ private Q_SLOTS:
         PageNavigator::setAppNavigator(&navigator);
         auto *page = new QWidget;
         auto *column = new QVBoxLayout(page);
-        auto *bar =
-            new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_windows, *m_context.configs,
-                                  *m_context.accountSettings, *m_context.session, nullptr);
+        auto *bar = new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_windows,
+                                          *m_context.configs, *m_context.accountSettings, *m_context.session,
+                                          m_context.serverEvents, nullptr);
         column->addWidget(bar);
         column->addStretch(1);
         navigator.push(page);

@@ -1160,7 +1160,8 @@ private Q_SLOTS:
         BooksRegistration::install(m_context,
                                    std::make_shared<TradeMessageManager>(&m_business, m_context.app,
                                                                          *m_accountSettings, *m_session));
-        const auto chartServer = std::make_shared<LocalWebServerManager>(m_appState, m_context.app);
+        const auto chartServer =
+            std::make_shared<LocalWebServerManager>(m_appState, m_context.app, m_context.serverEvents);
         ChartRegistration::install(m_context, chartServer, m_appState);
         LogoutHooks &hooks = m_context.logout;
         QVERIFY(hooks.clearTradeManager);

@@ -39,7 +39,7 @@ bool fullScreenChart(GlobalDataManager &global)
 } // namespace
 
 ChartPanelWidget::ChartPanelWidget(GlobalDataManager &global, std::shared_ptr<MainDataModel> model,
-                                   ChartPageGate &gate, OrderRequestSlot &requests,
+                                   ChartPageGate &gate, EventBus &events, OrderRequestSlot &requests,
                                    SettingsDataManager &accountSettings, Session &session,
                                    std::shared_ptr<PlaceOrdersPresenter> orderEntry,
                                    BusinessManager *business, AppStateUtils &appState, QWidget *parent)
@@ -47,6 +47,7 @@ ChartPanelWidget::ChartPanelWidget(GlobalDataManager &global, std::shared_ptr<Ma
     , m_global(global)
     , m_model(std::move(model))
     , m_gate(gate)
+    , m_events(events)
     , m_requests(requests)
     , m_accountSettings(accountSettings)
     , m_session(session)
@@ -138,7 +139,7 @@ void ChartPanelWidget::refresh()
                      m_model->chartDataEmpty(), m_model->chartDataReceived());
     ChartDataModel *chart = chartModel();
     if (content.chartView && chart && !m_chartView) {
-        m_chartView = new ChartWidgetWrapper(chart, m_gate, m_appState, this);
+        m_chartView = new ChartWidgetWrapper(chart, m_gate, m_events, m_appState, this);
         m_chartView->show();
         m_chartView->lower();
     }

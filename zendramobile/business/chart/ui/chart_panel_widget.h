@@ -11,6 +11,7 @@
 class AppStateUtils;
 class BusinessManager;
 class ChartDataModel;
+class EventBus;
 class GlobalDataManager;
 class HoverImageWidget;
 class MainDataModel;
@@ -32,7 +33,9 @@ class ChartPanelWidget : public QWidget
     Q_OBJECT
 public:
     // The main window's chart model; without one neither the strip nor the chart shows.
-    // Its chart pages start once `gate` is open. The manager is the session's
+    // Its chart pages start once `gate` is open and hear of the chart server's
+    // restarts and checks on `events`, the session's trading-server bus,
+    // which outlives the panel. The manager is the session's
     // (the panel's layout model, the book pages kept over a full-screen
     // chart); it outlives the panel.
     // The strip's orders go through `requests`, the session's order-request
@@ -42,9 +45,9 @@ public:
     // the session's business manager (may be null) finds. The chart listens to `appState` (start-up's) for a
     // return from the background.
     ChartPanelWidget(GlobalDataManager &global, std::shared_ptr<MainDataModel> model, ChartPageGate &gate,
-                     OrderRequestSlot &requests, SettingsDataManager &accountSettings, Session &session,
-                     std::shared_ptr<PlaceOrdersPresenter> orderEntry, BusinessManager *business,
-                     AppStateUtils &appState, QWidget *parent = nullptr);
+                     EventBus &events, OrderRequestSlot &requests, SettingsDataManager &accountSettings,
+                     Session &session, std::shared_ptr<PlaceOrdersPresenter> orderEntry,
+                     BusinessManager *business, AppStateUtils &appState, QWidget *parent = nullptr);
     ~ChartPanelWidget() override;
 
     SymbolsEditorWidget *strip() const { return m_strip; }
@@ -71,6 +74,7 @@ private:
     GlobalDataManager &m_global;
     std::shared_ptr<MainDataModel> m_model;
     ChartPageGate &m_gate;
+    EventBus &m_events;
     OrderRequestSlot &m_requests;
     SettingsDataManager &m_accountSettings;
     Session &m_session;

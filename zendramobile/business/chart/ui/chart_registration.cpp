@@ -84,6 +84,7 @@ void ChartRegistration::install(SessionContext &context, LocalWebServerManagerPt
         return held && held->isPageOrigin(origin);
     };
     links.lineActions = &context.chartPanelLines;
+    links.serverEvents = &context.serverEvents;
     // Each chart model of this session gets the links; the maker keeps them.
     context.mainChart.makeChartDataModel = [&context, links = std::move(links)] {
         auto model = std::make_unique<ChartDataModel>(context.business, context.app, *context.configs,
@@ -95,8 +96,9 @@ void ChartRegistration::install(SessionContext &context, LocalWebServerManagerPt
     context.mainChart.makeChartPanel = [&context, &appState](std::shared_ptr<MainDataModel> model,
                                                              QWidget *parent) {
         return new ChartPanelWidget(context.globalData, std::move(model), context.chartPageGate,
-                                    context.orderRequests, *context.accountSettings, *context.session,
-                                    context.placeOrdersPresenter, context.business, appState, parent);
+                                    context.serverEvents, context.orderRequests, *context.accountSettings,
+                                    *context.session, context.placeOrdersPresenter, context.business,
+                                    appState, parent);
     };
     context.chartServer = server;
     context.logout.stopLocalWebServer = [server] {

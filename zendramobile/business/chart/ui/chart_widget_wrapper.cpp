@@ -22,11 +22,12 @@ QString timeText(const std::optional<qint64> &time)
 
 } // namespace
 
-ChartWidgetWrapper::ChartWidgetWrapper(ChartDataModel *model, ChartPageGate &gate, AppStateUtils &appState,
-                                       QWidget *parent, HostFactory makeHost)
+ChartWidgetWrapper::ChartWidgetWrapper(ChartDataModel *model, ChartPageGate &gate, EventBus &events,
+                                       AppStateUtils &appState, QWidget *parent, HostFactory makeHost)
     : QWidget(parent)
     , m_model(model)
     , m_gate(gate)
+    , m_events(events)
     , m_appState(appState)
     , m_makeHost(std::move(makeHost))
 {
@@ -34,7 +35,7 @@ ChartWidgetWrapper::ChartWidgetWrapper(ChartDataModel *model, ChartPageGate &gat
     initUrl();
     Log::d(QStringLiteral("_ChartWidgetWrapper--initState"));
 
-    businessEventBus().on<WSMsgType>(listenerKey(), this, [this](WSMsgType event) {
+    m_events.on<WSMsgType>(listenerKey(), this, [this](WSMsgType event) {
         if (!m_model) {
             return;
         }
@@ -78,7 +79,7 @@ ChartWidgetWrapper::ChartWidgetWrapper(ChartDataModel *model, ChartPageGate &gat
 
 ChartWidgetWrapper::~ChartWidgetWrapper()
 {
-    businessEventBus().off(listenerKey());
+    m_events.off(listenerKey());
     m_appState.removeOnActiveListener(listenerKey());
     delete m_host;
     if (m_model) {

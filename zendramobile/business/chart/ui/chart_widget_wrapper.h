@@ -8,6 +8,7 @@
 
 class AppStateUtils;
 class ChartPageGate;
+class EventBus;
 class QLabel;
 
 #include "business/chart/chart_data_model.h"
@@ -32,9 +33,11 @@ public:
     // Makes the page's host; tests hand in one that makes a fake without a web engine.
     using HostFactory = std::function<WebViewHost *(const QUrl &url, QWidget *parent)>;
 
-    // `appState` (outliving the wrapper) tells it of a return from the background.
-    // Without `makeHost` the wrapper makes a WebViewHost.
-    ChartWidgetWrapper(ChartDataModel *model, ChartPageGate &gate, AppStateUtils &appState,
+    // `events` (the session's trading-server bus) tells it of the chart
+    // server's restarts and checks, a removed chart, the reconnection and the
+    // end of full screen; `appState` of a return from the background. Both
+    // outlive the wrapper. Without `makeHost` the wrapper makes a WebViewHost.
+    ChartWidgetWrapper(ChartDataModel *model, ChartPageGate &gate, EventBus &events, AppStateUtils &appState,
                        QWidget *parent = nullptr, HostFactory makeHost = {});
     ~ChartWidgetWrapper() override;
 
@@ -66,6 +69,7 @@ private:
 
     QPointer<ChartDataModel> m_model;
     ChartPageGate &m_gate;
+    EventBus &m_events;
     AppStateUtils &m_appState;
     HostFactory m_makeHost;
     QUrl m_initialUrl;

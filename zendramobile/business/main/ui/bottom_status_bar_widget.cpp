@@ -146,11 +146,12 @@ private:
 } // namespace
 
 BottomStatusBarWidget::BottomStatusBarWidget(GlobalDataManager &global, SettingsDataManager &accountSettings,
-                                             const Session &session, const ConnectedStatusCode &connection,
-                                             AppStateUtils &appState, ServerOffsetSource serverOffset,
-                                             QWidget *parent)
+                                             const Session &session, EventBus &events,
+                                             const ConnectedStatusCode &connection, AppStateUtils &appState,
+                                             ServerOffsetSource serverOffset, QWidget *parent)
     : QWidget(parent)
     , m_session(session)
+    , m_events(events)
     , m_settingsChanges(accountSettings.changes())
     , m_connection(connection)
     , m_appState(appState)
@@ -167,7 +168,7 @@ BottomStatusBarWidget::BottomStatusBarWidget(GlobalDataManager &global, Settings
 
     initTime();
     const QString key = listenerKey();
-    businessEventBus().on<ServerInfo>(key, this, [this](const ServerInfo &) {
+    m_events.on<ServerInfo>(key, this, [this](const ServerInfo &) {
         m_zoneLabel.reset();
         initTime();
     });
@@ -215,7 +216,7 @@ BottomStatusBarWidget::~BottomStatusBarWidget()
         m_dotsAnimation->stop();
     }
     const QString key = listenerKey();
-    businessEventBus().off(key);
+    m_events.off(key);
     m_settingsChanges.off(key);
     hideTimeMap();
     hideAccessServers();

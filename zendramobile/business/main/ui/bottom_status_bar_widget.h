@@ -51,16 +51,17 @@ public:
     // The map and the access-server list stand this far above the window's bottom.
     static constexpr double kOverlayBottom = 40;
 
-    // global, accountSettings (the zone kept) and session (the signed-in
-    // login and the servers' connections): the session's, which outlive the
-    // bar; connection: the state of the trading connection the
+    // global, accountSettings (the zone kept), session (the signed-in login
+    // and the servers' connections) and events (the trading server's bus,
+    // whose server information resets the zone): the session's, which
+    // outlive the bar; connection: the state of the trading connection the
     // dots show, which outlives it; appState: tells of the returns from the
     // background, and outlives it. serverOffset: the
     // trading server's offset in minutes, none while no client exists (the
     // main window asks ServerClock::currentServerOffset of the session's
     // business manager); when not given, there is never a client.
     BottomStatusBarWidget(GlobalDataManager &global, SettingsDataManager &accountSettings,
-                          const Session &session, const ConnectedStatusCode &connection,
+                          const Session &session, EventBus &events, const ConnectedStatusCode &connection,
                           AppStateUtils &appState, ServerOffsetSource serverOffset,
                           QWidget *parent = nullptr);
     ~BottomStatusBarWidget() override;
@@ -126,6 +127,8 @@ private:
     QString listenerKey() const;
 
     const Session &m_session;
+    // The trading server's bus, whose server information resets the zone.
+    EventBus &m_events;
     // The account preferences' bus, where a changed time zone is announced.
     EventBus &m_settingsChanges;
     const ConnectedStatusCode &m_connection;

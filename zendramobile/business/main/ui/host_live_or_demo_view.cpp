@@ -9,21 +9,21 @@
 #include <QPainterPath>
 #include <QtMath>
 
-HostLiveOrDemoView::HostLiveOrDemoView(const Session &session, QWidget *parent)
+HostLiveOrDemoView::HostLiveOrDemoView(const Session &session, EventBus &events, QWidget *parent)
     : QWidget(parent)
     , m_session(session)
+    , m_events(events)
     , m_isLive(session.userInfo().hostType)
 {
     setObjectName(QStringLiteral("hostLiveOrDemo"));
     setFixedSize(sizeHint());
-    businessEventBus().on<AccountInfoPtr>(listenerKey(), this,
-                                          [this](const AccountInfoPtr &) { followLiveFlag(); });
+    m_events.on<AccountInfoPtr>(listenerKey(), this, [this](const AccountInfoPtr &) { followLiveFlag(); });
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, qOverload<>(&QWidget::update));
 }
 
 HostLiveOrDemoView::~HostLiveOrDemoView()
 {
-    businessEventBus().off(listenerKey());
+    m_events.off(listenerKey());
 }
 
 QString HostLiveOrDemoView::listenerKey() const

@@ -134,14 +134,14 @@ void MainIndexPage::rebuildBars()
     if (!showBars) {
         return;
     }
-    m_titleBar =
-        new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_windows, *m_context.configs,
-                              *m_context.accountSettings, *m_context.session, m_dataManager);
+    m_titleBar = new TopTitleBarWidget(m_context.titleBar, m_context.globalData, m_windows,
+                                       *m_context.configs, *m_context.accountSettings, *m_context.session,
+                                       m_context.serverEvents, m_dataManager);
     m_titleBarArea = new DragToMoveArea(m_titleBar, m_body);
     m_column->insertWidget(0, m_titleBarArea);
     m_statusBar = new BottomStatusBarWidget(
-        m_context.globalData, *m_context.accountSettings, *m_context.session, m_context.connectionStatus,
-        *m_context.appState,
+        m_context.globalData, *m_context.accountSettings, *m_context.session, m_context.serverEvents,
+        m_context.connectionStatus, *m_context.appState,
         [business = m_context.business] { return ServerClock::currentServerOffset(business); }, m_body);
     m_column->addWidget(m_statusBar);
     // Shown now rather than at the layout's next pass.

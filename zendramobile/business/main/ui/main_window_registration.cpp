@@ -23,58 +23,37 @@ namespace {
 
 const QString kFeedKey = QStringLiteral("MainWindowRegistration.mainDataModelFeed");
 
-bool g_installed = false;
-
-// The session of the latest install, whose main window the feed serves.
-GlobalDataManager *&feedSession()
+// The feed's quotes of the chart's symbol, from the context's hub.
+void subscribeQuoteFeed(SessionContext &context)
 {
-    static GlobalDataManager *session = nullptr;
-    return session;
-}
-
-// The main chart's model of the signed-in window, or nullptr outside it.
-std::shared_ptr<MainDataModel> mainDataModel()
-{
-    return feedSession() ? feedSession()->mainDataModel() : nullptr;
-}
-
-// The receiver of the feed's subscriptions; they end with it.
-QObject *&feedContext()
-{
-    static QObject *context = nullptr;
-    return context;
-}
-
-// The feed's quotes, from the hub of the latest install's session.
-void subscribeQuoteFeed(QuoteHub &quotes)
-{
-    quotes.on(kFeedKey, feedContext(), [](const MarketData &quote) {
-        const std::shared_ptr<MainDataModel> model = mainDataModel();
+    GlobalDataManager &global = context.globalData;
+    context.quotes.on(kFeedKey, context.mainChartFeed.get(), [&global](const MarketData &quote) {
+        const std::shared_ptr<MainDataModel> model = global.mainDataModel();
         if (model && quote.symbol && quote.symbol->sym == model->title()) {
             model->onMarketDataUpdated(quote);
         }
     });
 }
 
-void subscribeMainDataModelFeed(QuoteHub &quotes)
+// The feed's symbol lists, chart history and server information, from the
+// context's trading-server bus.
+void subscribeServerEventFeed(SessionContext &context)
 {
-    delete feedContext();
-    feedContext() = new QObject;
-    QObject *context = feedContext();
-    EventBus &bus = businessEventBus();
-    subscribeQuoteFeed(quotes);
-    bus.on<QList<SymbolPtr>>(kFeedKey, context, [](const QList<SymbolPtr> &symbols) {
-        if (const std::shared_ptr<MainDataModel> model = mainDataModel()) {
+    GlobalDataManager &global = context.globalData;
+    QObject *receiver = context.mainChartFeed.get();
+    EventBus &bus = context.serverEvents;
+    bus.on<QList<SymbolPtr>>(kFeedKey, receiver, [&global](const QList<SymbolPtr> &symbols) {
+        if (const std::shared_ptr<MainDataModel> model = global.mainDataModel()) {
             model->onSymbolDataUpdated(symbols);
         }
     });
-    bus.on<ChartData>(kFeedKey, context, [](const ChartData &chart) {
-        if (const std::shared_ptr<MainDataModel> model = mainDataModel()) {
+    bus.on<ChartData>(kFeedKey, receiver, [&global](const ChartData &chart) {
+        if (const std::shared_ptr<MainDataModel> model = global.mainDataModel()) {
             model->onChartHistoryChunk(chart);
         }
     });
-    bus.on<ServerInfo>(kFeedKey, context, [](const ServerInfo &) {
-        if (const std::shared_ptr<MainDataModel> model = mainDataModel()) {
+    bus.on<ServerInfo>(kFeedKey, receiver, [&global](const ServerInfo &) {
+        if (const std::shared_ptr<MainDataModel> model = global.mainDataModel()) {
             model->onTimeZoneChanged();
         }
     });
@@ -108,7 +87,6 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
     context.mainPage = [&context, &windows] {
         return new MainIndexPage(context, windows);
     };
-    feedSession() = &context.globalData;
     fillMainChartHooks(context.mainChart, business, context.app);
     // The account page the indicators come from is the latest context's too.
     AccountPageIndicatorsInterface::Lookup accountPage =
@@ -117,8 +95,9 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
         auto *indicators = dynamic_cast<AccountPageIndicatorsInterface *>(page.get());
         return indicators ? std::shared_ptr<AccountPageIndicatorsInterface>(page, indicators) : nullptr;
     };
-    // The access-server prober's link to the client this registration is handed.
-    context.accessServerClient = MainWindowClientLinks::accessServerLink(business);
+    // The access-server prober's link to the client this registration is
+    // handed, announcing on this context's bus.
+    context.accessServerClient = MainWindowClientLinks::accessServerLink(business, context.serverEvents);
     // The message handlers open the context's certificate dialogs and sign in
     // to the back office through the sign-in's steps.
     // The chart server is the one the charts' registration keeps in the
@@ -136,35 +115,27 @@ void MainWindowRegistration::install(SessionContext &context, WindowManager &win
     // context's loading overlay, on the slot every order surface shares.
     context.orderRequests.setNotices(std::make_shared<MainWindowNoticePresenter>(
         context.loadingOverlay, context.turnOffOrderEntryMessages));
-    if (g_installed) {
-        // The client's quotes go to the latest context's hub, and the feed
-        // hears them there; a bus emptied by a test gets its feed back.
-        business.setMsgHandlerFactory(
-            BusinessMsgHandler::factory(business, context.quotes, context.serverEvents, *context.configs,
-                                        *context.session, *context.preferencesStore, links));
-        // Its time zone follows the server, as the first context's does.
-        BusinessMsgHandler::followServerTimeZone(business, context.app);
-        if (!businessEventBus().hasListener(kFeedKey)) {
-            subscribeMainDataModelFeed(context.quotes);
-        } else {
-            subscribeQuoteFeed(context.quotes);
-        }
-        return;
-    }
-    g_installed = true;
+    // The client's handlers post to this context's hub and fire on its bus;
+    // its time zone follows the server.
     BusinessMsgHandler::install(business, context.quotes, context.serverEvents, *context.configs,
                                 *context.session, *context.preferencesStore, context.app, links);
-    subscribeMainDataModelFeed(context.quotes);
+    // The feed of this context's main chart model: made by the first install,
+    // kept by a later one, which hears the quotes again and gives a bus
+    // emptied by a test its feed back.
+    const bool feedOnBus = context.mainChartFeed && context.serverEvents.hasListener(kFeedKey);
+    if (!context.mainChartFeed) {
+        context.mainChartFeed = std::make_unique<QObject>();
+    }
+    subscribeQuoteFeed(context);
+    if (!feedOnBus) {
+        subscribeServerEventFeed(context);
+    }
 }
 
 void MainWindowRegistration::uninstall(SessionContext &context, BusinessManager &business)
 {
-    businessEventBus().off(kFeedKey);
-    delete feedContext();
-    feedContext() = nullptr;
-    if (feedSession() == &context.globalData) {
-        feedSession() = nullptr;
-    }
+    context.serverEvents.off(kFeedKey);
+    context.mainChartFeed.reset();
     MainChartHooks &hooks = context.mainChart;
     hooks.findSymByName = nullptr;
     hooks.addChartInterest = nullptr;
@@ -174,10 +145,9 @@ void MainWindowRegistration::uninstall(SessionContext &context, BusinessManager 
     context.mainPage = nullptr;
     context.orderRequests.setNotices(nullptr);
     business.setMsgHandlerFactory(nullptr);
-    g_installed = false;
 }
 
-bool MainWindowRegistration::isInstalled()
+bool MainWindowRegistration::isInstalled(const SessionContext &context)
 {
-    return g_installed;
+    return context.mainChartFeed != nullptr;
 }

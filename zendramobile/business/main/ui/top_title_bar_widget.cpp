@@ -159,14 +159,16 @@ private:
 TopTitleBarWidget::TopTitleBarWidget(const TitleBarHooks &hooks, GlobalDataManager &global,
                                      WindowManager &windows, const AppConfigs &configs,
                                      const SettingsDataManager &accountSettings, Session &session,
-                                     std::shared_ptr<MainDataManager> mainDataManager, QWidget *parent)
+                                     EventBus &events, std::shared_ptr<MainDataManager> mainDataManager,
+                                     QWidget *parent)
     : QWidget(parent)
     , m_hooks(hooks)
     , m_configs(configs)
     , m_session(session)
+    , m_events(events)
     , m_settingsChanges(accountSettings.changes())
     , m_mainDataManager(std::move(mainDataManager))
-    , m_viewModel(new TitleBarViewModel(global, accountSettings, session, this))
+    , m_viewModel(new TitleBarViewModel(global, accountSettings, session, events, this))
 {
     setObjectName(QStringLiteral("topTitleBar"));
     setFixedHeight(kHeight);
@@ -233,7 +235,7 @@ void TopTitleBarWidget::buildContent(WindowManager &windows)
     slotLayout->setContentsMargins(0, 0, 0, 0);
     m_contentRow->addWidget(m_stripSlot, 1);
     if (m_configs.enableDemoStatus) {
-        m_badge = new HostLiveOrDemoView(m_session);
+        m_badge = new HostLiveOrDemoView(m_session, m_events);
         m_contentRow->addWidget(m_badge, 0, Qt::AlignVCenter);
     }
     m_contentRow->addSpacing(5);

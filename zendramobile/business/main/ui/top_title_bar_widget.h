@@ -77,11 +77,14 @@ public:
     // mainDataManager: the main window's chart manager, whose symbol is the
     // default of the place-order entry (may be null).
     // The hooks, the manager, the run's configuration, the account's
-    // preferences and the signed-in state are the session's; they outlive the
-    // bar, as does `windows`, whose main window the window buttons act on.
+    // preferences, the signed-in state and the trading server's bus (the
+    // session ends, the account values the live badge follows) are the
+    // session's; they outlive the bar, as does `windows`, whose main window
+    // the window buttons act on.
     TopTitleBarWidget(const TitleBarHooks &hooks, GlobalDataManager &global, WindowManager &windows,
                       const AppConfigs &configs, const SettingsDataManager &accountSettings, Session &session,
-                      std::shared_ptr<MainDataManager> mainDataManager, QWidget *parent = nullptr);
+                      EventBus &events, std::shared_ptr<MainDataManager> mainDataManager,
+                      QWidget *parent = nullptr);
     ~TopTitleBarWidget() override;
 
     int hoverFlags() const { return m_hoverFlags; }
@@ -157,6 +160,8 @@ private:
     const TitleBarHooks &m_hooks;
     const AppConfigs &m_configs;
     Session &m_session;
+    // The trading server's bus, which the live badge listens to.
+    EventBus &m_events;
     // The account preferences' bus, where a chosen language is announced.
     EventBus &m_settingsChanges;
     std::shared_ptr<MainDataManager> m_mainDataManager;

@@ -150,7 +150,6 @@ public:
     {
         Global::resetForTest();
         BottomStatusBarViewModel::resetTimeMapModelsForTest();
-        businessEventBus().resetForTest();
         client = std::make_shared<IdleClient>();
         settings = std::make_shared<FakeMenuSettings>(accountSettings);
         global.setAccessServerMaker([this] {
@@ -170,7 +169,6 @@ public:
     ~Environment()
     {
         global.endSession();
-        businessEventBus().resetForTest();
         Message::instance().setLocale(QStringLiteral("en"), QStringLiteral("US"));
         AppClock::install(nullptr);
     }
@@ -183,6 +181,9 @@ public:
     }
 
     IsolatedTestEnvironment env;
+    // The trading server's bus the bars made here listen to and the test
+    // fires on, fresh for each environment.
+    BusinessEventBus events;
     ManualClock clock;
     // The preferences store in this test's folder, opened when the account's
     // preferences below are made.

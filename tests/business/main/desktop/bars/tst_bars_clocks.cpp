@@ -90,8 +90,8 @@ private Q_SLOTS:
     {
         Environment env(utc(2024, 1, 15, 12, 0, 30));
         std::optional<int> offset = 330;
-        auto *bar = new BottomStatusBarWidget(env.global, env.accountSettings, env.session(), env.connection,
-                                              env.appState, [&offset] { return offset; });
+        auto *bar = new BottomStatusBarWidget(env.global, env.accountSettings, env.session(), env.events,
+                                              env.connection, env.appState, [&offset] { return offset; });
         Frame frame(bar, true);
         QCOMPARE(bar->serverTimeText(), QStringLiteral("17:30"));
         QCOMPARE(bar->zoneLabelText(), QStringLiteral("UTC+5:30"));
@@ -112,7 +112,7 @@ private Q_SLOTS:
 
         // A ServerInfo event with another offset changes label and clock at once.
         offset = 480;
-        businessEventBus().fire(ServerInfo());
+        env.events.fire(ServerInfo());
         QTRY_COMPARE(bar->zoneLabelText(), QStringLiteral("UTC+8"));
         QCOMPARE(bar->serverTimeText(), QStringLiteral("21:00"));
     }
@@ -135,8 +135,8 @@ private Q_SLOTS:
         QFETCH(std::optional<int>, offset);
         QFETCH(int, firstWait);
         Environment env(start);
-        auto *bar = new BottomStatusBarWidget(env.global, env.accountSettings, env.session(), env.connection,
-                                              env.appState, [offset] { return offset; });
+        auto *bar = new BottomStatusBarWidget(env.global, env.accountSettings, env.session(), env.events,
+                                              env.connection, env.appState, [offset] { return offset; });
         Frame frame(bar, true);
         QSignalSpy ticks(bar->clockTimer(), &AppTimer::timeout);
         const QString before = bar->serverTimeText();
@@ -175,8 +175,9 @@ private Q_SLOTS:
         QFETCH(QString, time);
         QFETCH(QString, label);
         Environment env(utc(2024, 1, 15, 12, 0));
-        auto *bar = new BottomStatusBarWidget(env.global, env.accountSettings, env.session(), env.connection,
-                                              env.appState, [offset] { return std::optional<int>(offset); });
+        auto *bar = new BottomStatusBarWidget(env.global, env.accountSettings, env.session(), env.events,
+                                              env.connection, env.appState,
+                                              [offset] { return std::optional<int>(offset); });
         Frame frame(bar, true);
         QCOMPARE(bar->serverTimeText(), time);
         QCOMPARE(bar->zoneLabelText(), label);
@@ -185,8 +186,9 @@ private Q_SLOTS:
     void noClientShowsNewYorkWinterWithoutLabel()
     {
         Environment env(utc(2024, 7, 15, 12, 0));
-        auto *bar = new BottomStatusBarWidget(env.global, env.accountSettings, env.session(), env.connection,
-                                              env.appState, [] { return std::optional<int>(); });
+        auto *bar =
+            new BottomStatusBarWidget(env.global, env.accountSettings, env.session(), env.events,
+                                      env.connection, env.appState, [] { return std::optional<int>(); });
         Frame frame(bar, true);
         QCOMPARE(bar->serverTimeText(), QStringLiteral("07:00"));
         QCOMPARE(bar->zoneLabelText(), QString());
@@ -221,8 +223,9 @@ private Q_SLOTS:
         QFETCH(QString, time);
         Environment env(now);
         env.accountSettings.timeZone = stored;
-        auto *bar = new BottomStatusBarWidget(env.global, env.accountSettings, env.session(), env.connection,
-                                              env.appState, [] { return std::optional<int>(480); });
+        auto *bar =
+            new BottomStatusBarWidget(env.global, env.accountSettings, env.session(), env.events,
+                                      env.connection, env.appState, [] { return std::optional<int>(480); });
         Frame frame(bar, true);
         QCOMPARE(bar->clockDateText(), date);
         QCOMPARE(bar->clockTimeText(), time);
@@ -233,8 +236,9 @@ private Q_SLOTS:
     void timeZoneSettingsEventTakesTheWorldClockAgain()
     {
         Environment env;
-        auto *bar = new BottomStatusBarWidget(env.global, env.accountSettings, env.session(), env.connection,
-                                              env.appState, [] { return std::optional<int>(0); });
+        auto *bar =
+            new BottomStatusBarWidget(env.global, env.accountSettings, env.session(), env.events,
+                                      env.connection, env.appState, [] { return std::optional<int>(0); });
         Frame frame(bar, true);
         QCOMPARE(bar->clockTimeText(), QStringLiteral("07:00 EST"));
         env.accountSettings.timeZone = QStringLiteral("JST");
@@ -248,8 +252,9 @@ private Q_SLOTS:
     void choosingACityOnTheMap()
     {
         Environment env;
-        auto *bar = new BottomStatusBarWidget(env.global, env.accountSettings, env.session(), env.connection,
-                                              env.appState, [] { return std::optional<int>(0); });
+        auto *bar =
+            new BottomStatusBarWidget(env.global, env.accountSettings, env.session(), env.events,
+                                      env.connection, env.appState, [] { return std::optional<int>(0); });
         Frame frame(bar, true);
         QCOMPARE(bar->mapArrowPath(), QStringLiteral("assets/images/desktop_images/trade_list_arrow_up.png"));
         click(bar->mapArrow());

@@ -213,8 +213,9 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(10, 4).alpha(), 0); // the gap after the first dot
 
         // While reconnecting the bar runs a light over both rows of dots.
-        auto *bar = new BottomStatusBarWidget(env.global, env.accountSettings, env.session(), env.connection,
-                                              env.appState, [] { return std::optional<int>(0); });
+        auto *bar =
+            new BottomStatusBarWidget(env.global, env.accountSettings, env.session(), env.events,
+                                      env.connection, env.appState, [] { return std::optional<int>(0); });
         Frame frame(bar, true);
         QVERIFY(!bar->dotsAnimation());
         env.connection.setValue(ConnectedStatusCode::connecting);
@@ -251,8 +252,9 @@ private Q_SLOTS:
         Environment env;
         setRows(env, {{QStringLiteral("Simulator"), QStringLiteral("demo.zendra.test")},
                       {QStringLiteral("Access A"), QStringLiteral("a.zendra.test")}});
-        auto *bar = new BottomStatusBarWidget(env.global, env.accountSettings, env.session(), env.connection,
-                                              env.appState, [] { return std::optional<int>(0); });
+        auto *bar =
+            new BottomStatusBarWidget(env.global, env.accountSettings, env.session(), env.events,
+                                      env.connection, env.appState, [] { return std::optional<int>(0); });
         Frame frame(bar, true, QSize(1200, 800));
         const std::shared_ptr<AccessServerViewModel> prober = bar->prober();
         QCOMPARE(prober->accessServers().size(), 2);

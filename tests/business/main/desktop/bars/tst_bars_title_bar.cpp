@@ -59,7 +59,7 @@ class TestBarsTitleBar : public QObject
     void makeBar()
     {
         m_bar = new TopTitleBarWidget(m_env->titleBar, m_env->global, m_env->windows, m_env->configs,
-                                      m_env->accountSettings, m_env->session(), nullptr);
+                                      m_env->accountSettings, m_env->session(), m_env->events, nullptr);
         m_frame = std::make_unique<Frame>(m_bar);
     }
 
@@ -153,7 +153,7 @@ private Q_SLOTS:
             return strip;
         };
         m_bar = new TopTitleBarWidget(m_env->titleBar, m_env->global, m_env->windows, m_env->configs,
-                                      m_env->accountSettings, m_env->session(), nullptr);
+                                      m_env->accountSettings, m_env->session(), m_env->events, nullptr);
         auto *area = new DragToMoveArea(m_bar);
         m_frame = std::make_unique<Frame>(area, false, QSize(1280, 800));
         QVERIFY(m_bar->accountStrip());
@@ -578,8 +578,8 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         makeBar();
         // Two events in a row: one toast and one log-out.
-        businessEventBus().fire(SessionEndEvent{WSMsgType::forceLogout, error});
-        businessEventBus().fire(SessionEndEvent{WSMsgType::forceLogout, error});
+        m_env->events.fire(SessionEndEvent{WSMsgType::forceLogout, error});
+        m_env->events.fire(SessionEndEvent{WSMsgType::forceLogout, error});
         QTRY_COMPARE(m_env->settings->logouts, QList<bool>{false});
         Frame::settle();
         QCOMPARE(m_frame->toastTexts(), QStringList{toast});
@@ -591,12 +591,12 @@ private Q_SLOTS:
     {
         makeBar();
         m_env->session().forcedLogout = true;
-        businessEventBus().fire(SessionEndEvent{WSMsgType::userPwdChanged, errorOf(13)});
+        m_env->events.fire(SessionEndEvent{WSMsgType::userPwdChanged, errorOf(13)});
         QTRY_COMPARE(m_env->settings->logouts, QList<bool>{true});
         Frame::settle();
         QVERIFY(m_frame->toastTexts().isEmpty());
         // Other kinds are not the bar's.
-        businessEventBus().fire(SessionEndEvent{WSMsgType::login, errorOf(0)});
+        m_env->events.fire(SessionEndEvent{WSMsgType::login, errorOf(0)});
         QCoreApplication::processEvents();
         QCOMPARE(m_env->settings->logouts.size(), 1);
         // The menu row logs out too.
@@ -610,17 +610,16 @@ private Q_SLOTS:
     // notice and log-out requests, and the lock flips the session's switch.
     void viewModelAnnouncesWithoutTheBar()
     {
-        TitleBarViewModel model(m_env->global, m_env->accountSettings, m_env->session());
+        TitleBarViewModel model(m_env->global, m_env->accountSettings, m_env->session(), m_env->events);
         QSignalSpy notices(&model, &TitleBarViewModel::noticeRaised);
         QSignalSpy logouts(&model, &TitleBarViewModel::logoutRequested);
-        businessEventBus().fire(
-            SessionEndEvent{WSMsgType::forceLogout, errorOf(7, QStringLiteral("replaced"))});
-        businessEventBus().fire(SessionEndEvent{WSMsgType::forceLogout, errorOf(7)});
+        m_env->events.fire(SessionEndEvent{WSMsgType::forceLogout, errorOf(7, QStringLiteral("replaced"))});
+        m_env->events.fire(SessionEndEvent{WSMsgType::forceLogout, errorOf(7)});
         QTRY_COMPARE(logouts.size(), 1);
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices.first().first().toString(), QStringLiteral("replaced"));
         QCOMPARE(logouts.first().first().toBool(), false);
-        businessEventBus().fire(SessionEndEvent{WSMsgType::userPwdChanged, errorOf(13)});
+        m_env->events.fire(SessionEndEvent{WSMsgType::userPwdChanged, errorOf(13)});
         QTRY_COMPARE(logouts.size(), 2);
         QCOMPARE(logouts.last().first().toBool(), true);
         QCOMPARE(notices.size(), 1);
@@ -666,7 +665,7 @@ private Q_SLOTS:
         QCOMPARE(badge->borderColor(), QColor::fromRgba(0xFFD1A515));
         QCOMPARE(badge->textColor(), QColor::fromRgba(0xFFBF976B));
         m_env->session().userInfo().hostType = true;
-        businessEventBus().fire(std::make_shared<AccountInfo>());
+        m_env->events.fire(std::make_shared<AccountInfo>());
         QTRY_VERIFY(badge->isLive());
         QCOMPARE(badge->text(), QStringLiteral("Live"));
         QCOMPARE(badge->textColor(), QColor::fromRgba(0xFF2BB05F));

@@ -153,7 +153,7 @@ private Q_SLOTS:
         m_context.globalData.endSession();
         m_context.titleBar = {};
         m_context.mainChart = {};
-        businessEventBus().resetForTest();
+        m_context.serverEvents.resetForTest();
         CurrentTheme::instance().show(true);
         m_client = std::make_shared<FakeClientLink>();
         m_context.mainClient = m_client;
@@ -172,7 +172,7 @@ private Q_SLOTS:
         m_context.mainClient = nullptr;
         m_context.mainChart = {};
         m_context.titleBar = {};
-        businessEventBus().resetForTest();
+        m_context.serverEvents.resetForTest();
         AppClock::install(nullptr);
         m_clock.reset();
         m_accountSettings.reset();
@@ -315,7 +315,7 @@ private Q_SLOTS:
     }
 
     // A list that arrived during sign-in waits in Session and goes out on the
-    // business event bus right after the first frame, once.
+    // context's trading-server bus right after the first frame, once.
     void storedSymbolListIsPublishedOnceAfterTheFirstFrame()
     {
         m_client->clientPort->clientHeld = true;
@@ -323,7 +323,7 @@ private Q_SLOTS:
             QList<SymbolPtr>{symbol(QStringLiteral("EUR/USD")), symbol(QStringLiteral("GBP/USD"))}));
         QList<int> published;
         QObject listener;
-        businessEventBus().on<QList<SymbolPtr>>(
+        m_context.serverEvents.on<QList<SymbolPtr>>(
             QStringLiteral("test"), &listener,
             [&](const QList<SymbolPtr> &list) { published << int(list.size()); });
 
@@ -343,7 +343,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(published, QList<int>{2});
-        businessEventBus().off(QStringLiteral("test"));
+        m_context.serverEvents.off(QStringLiteral("test"));
     }
 
     void fullScreenChartHidesTheBars()
@@ -509,8 +509,8 @@ private Q_SLOTS:
     }
 
     // A second context installed after the first (a test program that makes
-    // its own) hands itself to the main pages made from then on; the main
-    // window's once-only hooks stay as the first install left them.
+    // its own) hands itself to the main pages made from then on; each context
+    // holds its own feed, so taking one out leaves the other installed.
     void eachInstallHandsItsContextToTheMainPage()
     {
         SessionContext first;
@@ -518,12 +518,14 @@ private Q_SLOTS:
         const auto uninstall =
             qScopeGuard([this, &second] { MainWindowRegistration::uninstall(second, m_business); });
         for (SessionContext *context : {&first, &second}) {
+            QVERIFY(!MainWindowRegistration::isInstalled(*context));
             context->appState = &m_appState;
             context->session = &m_store->session();
             context->preferencesStore = &m_store->store();
             context->configs = &m_configs;
             context->accountSettings = &*m_accountSettings;
             MainWindowRegistration::install(*context, m_windows, m_business);
+            QVERIFY(MainWindowRegistration::isInstalled(*context));
             context->mainClient = m_client;
             QVERIFY(context->mainPage);
             const std::unique_ptr<QWidget> made(context->mainPage());
@@ -532,6 +534,9 @@ private Q_SLOTS:
             QCOMPARE(&page->context(), context);
             QVERIFY(context->mainChart.findSymByName);
         }
+        MainWindowRegistration::uninstall(second, m_business);
+        QVERIFY(!MainWindowRegistration::isInstalled(second));
+        QVERIFY(MainWindowRegistration::isInstalled(first));
     }
 };
 

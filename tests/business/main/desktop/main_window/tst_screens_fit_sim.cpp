@@ -213,7 +213,7 @@ private Q_SLOTS:
             std::make_unique<FakeKeyBackend>(MasterKeyBackend::Status::unavailable));
         AppEntry::start(m_context);
         QTRY_VERIFY_WITH_TIMEOUT(ZendraApp::current() && navigator(), 10000);
-        QVERIFY(MainWindowRegistration::isInstalled());
+        QVERIFY(MainWindowRegistration::isInstalled(m_context));
         m_chart = installChartFakes(m_context.mainChart);
     }
 

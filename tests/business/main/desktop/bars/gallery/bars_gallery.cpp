@@ -92,7 +92,7 @@ struct Window
 };
 
 Window makeWindow(const TitleBarHooks &hooks, GlobalDataManager &global, AppConfigs &configs,
-                  SettingsDataManager &accountSettings, Session &session, SpUtils &store,
+                  SettingsDataManager &accountSettings, Session &session, EventBus &events, SpUtils &store,
                   const ConnectedStatusCode &connection, AppStateUtils &appState, WindowManager &windows)
 {
     Window window;
@@ -101,8 +101,9 @@ Window makeWindow(const TitleBarHooks &hooks, GlobalDataManager &global, AppConf
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    window.title = new TopTitleBarWidget(hooks, global, windows, configs, accountSettings, session, nullptr);
-    window.status = new BottomStatusBarWidget(global, accountSettings, session, connection, appState,
+    window.title =
+        new TopTitleBarWidget(hooks, global, windows, configs, accountSettings, session, events, nullptr);
+    window.status = new BottomStatusBarWidget(global, accountSettings, session, events, connection, appState,
                                               [] { return std::optional<int>(330); });
     column->addWidget(window.title);
     column->addWidget(new Middle, 1);
@@ -170,7 +171,7 @@ void renderAll(AppConfigs &sharedConfigs, const QString &folder, bool dark, bool
                            QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral(".png");
     Window window = makeWindow(env.titleBar, env.global, configs, env.accountSettings, env.session(),
-                               env.store, env.connection, env.appState, env.windows);
+                               env.events, env.store, env.connection, env.appState, env.windows);
 
     // The settings menu with its language sub-menu, the lock under the pointer.
     enter(window.title->lockButton());
