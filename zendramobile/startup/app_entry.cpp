@@ -301,7 +301,8 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // The run's trade messages: the books file them, the messages page shows them;
     // deposits go on the stack of the window's notices, set on the slot just above.
     const auto tradeMessages = std::make_shared<TradeMessageManager>(
-        &business, context.app, *context.accountSettings, *context.session, context.orderRequests.notices());
+        &business, context.app, *context.accountSettings, *context.session, context.serverEvents,
+        context.orderRequests.notices());
     BooksRegistration::install(context, tradeMessages);
     HistoryRegistration::install(context, tradeMessages);
     AlertsRegistration::install(context, appState);

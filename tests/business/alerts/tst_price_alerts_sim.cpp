@@ -175,8 +175,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(manager->isLoaded() && manager->alerts().size() == 1, kWaitMs);
 
         BookPanelViewModel panel(0, QStringLiteral("position"));
-        auto *page =
-            new PriceAlertPageView(m_context.globalData, *m_context.accountSettings, m_window, &panel);
+        auto *page = new PriceAlertPageView(m_context.globalData, *m_context.accountSettings,
+                                            m_context.serverEvents, m_window, &panel);
         page->resize(m_window->size());
         m_navigator->show();
         page->show();
@@ -201,9 +201,10 @@ private Q_SLOTS:
         QTRY_COMPARE(page->rows().size(), 2);
 
         // A price that is no positive number stays in the dialog with the tip.
-        dialog = PriceAlertAddWidget::open(
-            page,
-            {.symName = kEur, .manager = page->manager(), .accountSettings = *m_context.accountSettings});
+        dialog = PriceAlertAddWidget::open(page, {.symName = kEur,
+                                                  .manager = page->manager(),
+                                                  .accountSettings = *m_context.accountSettings,
+                                                  .events = m_context.serverEvents});
         const int savesBefore = saves();
         for (const QString &text : {QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("abc")}) {
             dialog->priceField()->field()->setText(text);

@@ -4,6 +4,7 @@
 // header switch, and the Account tab's layout at narrow and wide panels.
 #include "../../bridge/mds/business_msg_handler/fake_business_client_port.h"
 #include "app/global/app_configs.h"
+#include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/quote_hub.h"
 #include "business/asset/account_page_data_manager.h"
 #include "business/asset/ui/account_header_info_widget.h"
@@ -94,6 +95,7 @@ class TestAccountPage : public QObject
     AccountInfoPtr m_account;
     // The session's shared managers the pages made here read.
     QuoteHub m_quotes;
+    BusinessEventBus m_events;
     GlobalDataManager m_global;
 
     std::shared_ptr<AccountPageDataManager> manager() { return AccountPageDataManager::of(m_global); }
@@ -139,8 +141,8 @@ private Q_SLOTS:
         m_global.setFactory(GlobalDataManager::Item::menuSettingsViewModel,
                             [held = m_settings] { return held; });
         m_global.setFactory(GlobalDataManager::Item::accountPageDataManager, [this, port = m_port] {
-            auto made = std::make_shared<AccountPageDataManager>(m_global, m_quotes, port, m_configs,
-                                                                 *m_accountSettings, m_store->session());
+            auto made = std::make_shared<AccountPageDataManager>(
+                m_global, m_quotes, m_events, port, m_configs, *m_accountSettings, m_store->session());
             made->onInit();
             return made;
         });

@@ -167,9 +167,9 @@ private Q_SLOTS:
     // the page has no such line.
     void ticketsPageAccountStrip()
     {
-        BooksRegistration::install(
-            m_context, std::make_shared<TradeMessageManager>(m_context.business, m_context.app,
-                                                             *m_accountSettings, m_app->session()));
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(
+                                                  m_context.business, m_context.app, *m_accountSettings,
+                                                  m_app->session(), m_context.serverEvents));
         m_app->setTradeMessages(m_context.tradeMessages);
         QVERIFY(signIn(QStringLiteral("50001"), 5));
         const auto page = AccountPageDataManager::of(m_context.globalData);
@@ -206,9 +206,9 @@ private Q_SLOTS:
 
     void ownServerTicketsPageHasNoAccountStrip()
     {
-        BooksRegistration::install(
-            m_context, std::make_shared<TradeMessageManager>(m_context.business, m_context.app,
-                                                             *m_accountSettings, m_app->session()));
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(
+                                                  m_context.business, m_context.app, *m_accountSettings,
+                                                  m_app->session(), m_context.serverEvents));
         m_app->setTradeMessages(m_context.tradeMessages);
         QVERIFY(signIn(kTicketAccount));
         QVERIFY(AccountPageDataManager::of(m_context.globalData));

@@ -76,6 +76,8 @@ class TestAssetViewModel : public QObject
     // The signed-in account's preferences, made fresh for each test.
     std::optional<SettingsDataManager> m_accountSettings;
     std::shared_ptr<FakeBusinessClientPort> m_port;
+    // The trading server's events the model hears (this test fires them).
+    BusinessEventBus m_events;
     // The session's page models, emptied after each test.
     QuoteHub m_quotes;
     std::unique_ptr<ViewModelRegistry> m_pageModels = std::make_unique<ViewModelRegistry>();
@@ -89,7 +91,7 @@ class TestAssetViewModel : public QObject
 
     void fire(const QVariant &event)
     {
-        businessEventBus().fire(event);
+        m_events.fire(event);
         BusRecorder::drain();
     }
 
@@ -106,8 +108,8 @@ class TestAssetViewModel : public QObject
     void makeModel(std::function<std::shared_ptr<QObject>()> makeHistoryModel = {})
     {
         m_model =
-            std::make_shared<AssetViewModel>(*m_pageModels, m_quotes, m_port, m_configs, *m_accountSettings,
-                                             session(), std::move(makeHistoryModel));
+            std::make_shared<AssetViewModel>(*m_pageModels, m_quotes, m_events, m_port, m_configs,
+                                             *m_accountSettings, session(), std::move(makeHistoryModel));
         m_model->subscribe();
         m_model->setUpdateCallback(
             [this](AccountInfoPtr info, std::optional<QList<SecurityType>> secTypes, bool isQuote) {
@@ -142,7 +144,7 @@ private Q_SLOTS:
             m_model->unsubscribe();
         }
         m_model.reset();
-        businessEventBus().resetForTest();
+        m_events.resetForTest();
         AssetAccountInfo::availableSecList().clear();
         m_pageModels = std::make_unique<ViewModelRegistry>();
         m_configs = AppConfigs();
@@ -319,15 +321,15 @@ private Q_SLOTS:
     {
         makeModel();
         QCOMPARE(m_model->accountCurrency(), QStringLiteral("EUR"));
-        businessEventBus().fire(m_account);
+        m_events.fire(m_account);
         MarketData quote;
         quote.symbol = std::make_shared<Symbol>();
         m_quotes.post(quote);
-        businessEventBus().fire(QList<Order>());
-        businessEventBus().fire(QList<Ticket>());
-        businessEventBus().fire(QList<NetPosition>());
-        businessEventBus().fire(QStringLiteral("orderHistoryRefreshData")); // not its text
-        businessEventBus().fire(ServerInfo());                              // not its type
+        m_events.fire(QList<Order>());
+        m_events.fire(QList<Ticket>());
+        m_events.fire(QList<NetPosition>());
+        m_events.fire(QStringLiteral("orderHistoryRefreshData")); // not its text
+        m_events.fire(ServerInfo());                              // not its type
         QVERIFY(m_updates.isEmpty());
         BusRecorder::drain();
         QCOMPARE(updateTexts(),
@@ -447,7 +449,7 @@ private Q_SLOTS:
         QTEST(m_pageModels->isRegistered<FakeHistoryRequestViewModel>(tag), "registered");
 
         // One is enough: a second account page finds it.
-        auto second = std::make_shared<AssetViewModel>(*m_pageModels, m_quotes, m_port, m_configs,
+        auto second = std::make_shared<AssetViewModel>(*m_pageModels, m_quotes, m_events, m_port, m_configs,
                                                        *m_accountSettings, session(), makeHistoryModel);
         second->subscribe();
         QCOMPARE(made, serverVersion > 0 ? 1 : 0);

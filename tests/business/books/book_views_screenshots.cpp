@@ -68,8 +68,9 @@ void render(AppConfigs &configs, const QString &folder, bool dark, bool arabic)
     context.preferencesStore = &store;
     context.configs = &configs;
     context.accountSettings = &accountSettings;
-    BooksRegistration::install(
-        context, std::make_shared<TradeMessageManager>(nullptr, context.app, accountSettings, session));
+    BooksRegistration::install(context,
+                               std::make_shared<TradeMessageManager>(nullptr, context.app, accountSettings,
+                                                                     session, context.serverEvents));
     const QString suffix = QStringLiteral("_") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");

@@ -67,6 +67,8 @@ class TestBookDataManagers : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
+    // The trading server's events the books hear (this test fires them).
+    BusinessEventBus m_events;
     // The chart's line actions on their way to the orders and tickets books.
     EventBus m_chartLines{QStringLiteral("chartPanelEventBus")};
     // The session's shared managers what the test makes reads.
@@ -106,7 +108,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_global.endSession();
-        businessEventBus().resetForTest();
+        m_events.resetForTest();
         m_global.pageModels.clear();
         m_configs = AppConfigs();
         AppClock::install(nullptr);
@@ -119,8 +121,8 @@ private Q_SLOTS:
     // time-out (about 60.6 s) the empty table for good: two re-queries.
     void answerWaitRetries()
     {
-        Counting<OrderPageDataManager> book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                            m_store->session(), nullptr, m_chartLines);
+        Counting<OrderPageDataManager> book(m_global, m_requests, m_quotes, m_events, m_configs,
+                                            *m_accountSettings, m_store->session(), nullptr, m_chartLines);
         QSignalSpy answered(&book, &OrderCommonDataManager::answeredChanged);
         QVERIFY(!book.answered());
         advance(19'999);
@@ -150,8 +152,8 @@ private Q_SLOTS:
     // an empty list ends the wait and shows the empty table.
     void listCancelsRequery()
     {
-        Counting<TicketPageDataManager> book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
-                                             m_store->session(), nullptr, m_chartLines);
+        Counting<TicketPageDataManager> book(m_global, m_requests, m_quotes, m_events, m_configs,
+                                             *m_accountSettings, m_store->session(), nullptr, m_chartLines);
         advance(20'000);
         QVERIFY(book.answered());
         book.onTickets({});
@@ -170,7 +172,7 @@ private Q_SLOTS:
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         const SymbolPtr gbp = symbol(QStringLiteral("GBP/USD"), 5, 1.26, 1.2602);
-        OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
+        OrderPageDataManager book(m_global, m_requests, m_quotes, m_events, m_configs, *m_accountSettings,
                                   m_store->session(), nullptr, m_chartLines);
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         QVERIFY(book.answered());
@@ -227,7 +229,7 @@ private Q_SLOTS:
             dictionary.last()->index = i;
         }
         const SymbolPtr eur = dictionary.at(7);
-        OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
+        OrderPageDataManager book(m_global, m_requests, m_quotes, m_events, m_configs, *m_accountSettings,
                                   m_store->session(), nullptr, m_chartLines);
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         const auto postAll = [this, &dictionary] {
@@ -284,13 +286,13 @@ private Q_SLOTS:
         QFETCH(QStringList, listed);
         m_store->session().setExecutionMode(mode);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
+        OrderPageDataManager book(m_global, m_requests, m_quotes, m_events, m_configs, *m_accountSettings,
                                   m_store->session(), nullptr, m_chartLines);
         Order closing = order("2", OrderSide::sell, OrderType::limit, eur, 1000, 1.1);
         closing.tktType = TicketType::toClose;
         Order opening = order("3", OrderSide::buy, OrderType::limit, eur, 1000, 1.0);
         opening.tktType = TicketType::toOpen;
-        businessEventBus().fire(
+        m_events.fire(
             QList<Order>{order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0), closing, opening});
         QTRY_VERIFY(book.received());
         QStringList ids;
@@ -306,7 +308,7 @@ private Q_SLOTS:
     void languageChangeWhileHidden()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
+        OrderPageDataManager book(m_global, m_requests, m_quotes, m_events, m_configs, *m_accountSettings,
                                   m_store->session(), nullptr, m_chartLines);
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
         m_global.bookTabType = BookPanelTitleType::ticket;
@@ -341,9 +343,9 @@ private Q_SLOTS:
         QFETCH(bool, tabShownAtTheSwitch);
         const auto page = BookPanelTitleType(pageIndex);
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        OrderPageDataManager orders(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
+        OrderPageDataManager orders(m_global, m_requests, m_quotes, m_events, m_configs, *m_accountSettings,
                                     m_store->session(), nullptr, m_chartLines);
-        TicketPageDataManager tickets(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
+        TicketPageDataManager tickets(m_global, m_requests, m_quotes, m_events, m_configs, *m_accountSettings,
                                       m_store->session(), nullptr, m_chartLines);
         constexpr int kRows = 12;
         if (page == BookPanelTitleType::order) {
@@ -397,7 +399,7 @@ private Q_SLOTS:
     void ticketsListHandler()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
-        TicketPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
+        TicketPageDataManager book(m_global, m_requests, m_quotes, m_events, m_configs, *m_accountSettings,
                                    m_store->session(), nullptr, m_chartLines);
         const auto model = book.viewModel();
         QSignalSpy changed(model.get(), &TicketPageModel::changed);
@@ -425,7 +427,7 @@ private Q_SLOTS:
 
     void visibleWindowAndShowCount()
     {
-        OrderPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
+        OrderPageDataManager book(m_global, m_requests, m_quotes, m_events, m_configs, *m_accountSettings,
                                   m_store->session(), nullptr, m_chartLines);
         book.calculateVisibleItems(100, 300);
         QCOMPARE(book.visibleArea().startIndex, 2);
@@ -449,7 +451,7 @@ private Q_SLOTS:
     // renews the ticket sub-rows.
     void positionsOfCurrentAccountOnly()
     {
-        PositionPageDataManager book(m_global, m_requests, m_quotes, m_configs, *m_accountSettings,
+        PositionPageDataManager book(m_global, m_requests, m_quotes, m_events, m_configs, *m_accountSettings,
                                      m_store->session(), nullptr);
         QSignalSpy answered(&book, &OrderCommonDataManager::answeredChanged);
         book.init(nullptr);

@@ -5,7 +5,6 @@
 // Tab order.
 #include "app/global/app_configs.h"
 #include "book_fixtures.h"
-#include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/mds/quote_hub.h"
 #include "business/books/book_action_hooks.h"
@@ -130,7 +129,6 @@ private Q_SLOTS:
         m_hooks.reset();
         m_requests.reset();
         m_symbols.reset();
-        businessEventBus().resetForTest();
         m_configs = AppConfigs();
         m_accountSettings.reset();
         m_store.reset();

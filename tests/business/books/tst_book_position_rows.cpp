@@ -100,9 +100,9 @@ private Q_SLOTS:
         CurrentTheme::instance().show(true);
         m_store->session().userInfo().account = QStringLiteral("10001");
         m_store->session().setSvrAddress(QStringLiteral("books.test"));
-        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(nullptr, m_context.app,
-                                                                                    *m_accountSettings,
-                                                                                    m_store->session()));
+        BooksRegistration::install(
+            m_context, std::make_shared<TradeMessageManager>(nullptr, m_context.app, *m_accountSettings,
+                                                             m_store->session(), m_context.serverEvents));
         Global::resetForTest();
         m_hooks = std::make_shared<RecordingHooks>();
         m_context.bookActions = m_hooks;

@@ -88,6 +88,8 @@ class TestBookRequests : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
+    // The trading server's events the books hear.
+    BusinessEventBus m_events;
     // The chart's line actions on their way to the orders and tickets books.
     EventBus m_chartLines{QStringLiteral("chartPanelEventBus")};
     // The session's shared managers what the test makes reads.
@@ -320,8 +322,8 @@ private Q_SLOTS:
     void goneItemsFromTheChart()
     {
         {
-            OrderPageDataManager orders(m_global, *m_requests, m_quotes, m_configs, *m_accountSettings,
-                                        m_store->session(), m_hooks, m_chartLines);
+            OrderPageDataManager orders(m_global, *m_requests, m_quotes, m_events, m_configs,
+                                        *m_accountSettings, m_store->session(), m_hooks, m_chartLines);
             const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
             m_symbols->insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
@@ -347,8 +349,8 @@ private Q_SLOTS:
             orders.clear();
         }
         {
-            TicketPageDataManager tickets(m_global, *m_requests, m_quotes, m_configs, *m_accountSettings,
-                                          m_store->session(), m_hooks, m_chartLines);
+            TicketPageDataManager tickets(m_global, *m_requests, m_quotes, m_events, m_configs,
+                                          *m_accountSettings, m_store->session(), m_hooks, m_chartLines);
             tickets.onTickets({*ticket("5", OrderSide::buy, symbol("EUR/USD", 5, 1.08, 1.0802), 1000, 1.0)});
             ChartPanelTicket line;
             line.id = QStringLiteral("6");
@@ -368,7 +370,7 @@ private Q_SLOTS:
             tickets.clear();
         }
         QCOMPARE(m_presenter->toasts.size(), 1);
-        businessEventBus().resetForTest();
+        m_events.resetForTest();
         m_global.pageModels.clear();
     }
 
@@ -404,8 +406,8 @@ private Q_SLOTS:
         m_hooks->context = std::make_unique<QWidget>();
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         if (ticketBook) {
-            TicketPageDataManager tickets(m_global, *m_requests, m_quotes, m_configs, *m_accountSettings,
-                                          m_store->session(), m_hooks, m_chartLines);
+            TicketPageDataManager tickets(m_global, *m_requests, m_quotes, m_events, m_configs,
+                                          *m_accountSettings, m_store->session(), m_hooks, m_chartLines);
             tickets.onTickets({*ticket("5", OrderSide::buy, eur, 1000, 1.0)});
             ChartPanelTicket line;
             line.id = QStringLiteral("5");
@@ -414,8 +416,8 @@ private Q_SLOTS:
             QCOMPARE(m_hooks->panels, reachesTheTrader ? QStringList{"5:1"} : QStringList{});
             tickets.clear();
         } else {
-            OrderPageDataManager orders(m_global, *m_requests, m_quotes, m_configs, *m_accountSettings,
-                                        m_store->session(), m_hooks, m_chartLines);
+            OrderPageDataManager orders(m_global, *m_requests, m_quotes, m_events, m_configs,
+                                        *m_accountSettings, m_store->session(), m_hooks, m_chartLines);
             m_symbols->insert(eur->sym, SymbolModel::fromSym(eur, m_configs, m_store->session()));
             orders.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
             ChartPanelOrder line;
@@ -431,7 +433,7 @@ private Q_SLOTS:
             QCOMPARE(context, m_hooks->context.get());
         }
         QVERIFY(m_presenter->toasts.isEmpty());
-        businessEventBus().resetForTest();
+        m_events.resetForTest();
         m_global.pageModels.clear();
     }
 

@@ -235,9 +235,9 @@ private Q_SLOTS:
         m_store->session().userInfo().account = QStringLiteral("10001");
         m_store->session().setSvrAddress(QStringLiteral("books.test"));
         m_store->session().setExecutionMode(QStringLiteral("ticket"));
-        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(nullptr, m_context.app,
-                                                                                    *m_accountSettings,
-                                                                                    m_store->session()));
+        BooksRegistration::install(
+            m_context, std::make_shared<TradeMessageManager>(nullptr, m_context.app, *m_accountSettings,
+                                                             m_store->session(), m_context.serverEvents));
         Global::resetForTest();
         m_hooks = std::make_shared<RecordingHooks>();
         m_context.bookActions = m_hooks;

@@ -202,9 +202,9 @@ private Q_SLOTS:
         m_store->session().setSvrAddress(QStringLiteral("books.test"));
         m_store->session().setExecutionMode(QStringLiteral("ticket"));
         m_store->session().userInfo().chartIndexInSymbols = 0;
-        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(nullptr, m_context.app,
-                                                                                    *m_accountSettings,
-                                                                                    m_store->session()));
+        BooksRegistration::install(
+            m_context, std::make_shared<TradeMessageManager>(nullptr, m_context.app, *m_accountSettings,
+                                                             m_store->session(), m_context.serverEvents));
         Global::resetForTest();
         m_context.globalData.bookTabType = BookPanelTitleType::ticket;
 

@@ -222,9 +222,9 @@ private Q_SLOTS:
         m_context.configs = &m_configs;
         m_context.accountSettings = &m_accountSettings.emplace(*m_context.configs, *m_context.session);
         // The books' trade messages read the client of this case's manager.
-        BooksRegistration::install(
-            m_context, std::make_shared<TradeMessageManager>(&m_app->business(), m_context.app,
-                                                             *m_accountSettings, m_app->session()));
+        BooksRegistration::install(m_context, std::make_shared<TradeMessageManager>(
+                                                  &m_app->business(), m_context.app, *m_accountSettings,
+                                                  m_app->session(), m_context.serverEvents));
         m_trades =
             std::make_unique<TradeManager>(TradeClientPort::over(m_app->business(), *m_context.session),
                                            m_http, *m_context.session, *m_context.preferencesStore);
@@ -539,8 +539,8 @@ private Q_SLOTS:
         auto *positions = pageOf<PositionPageView>(BookPanelTitleType::position);
         QVERIFY(positions);
         auto page = std::make_shared<AccountPageDataManager>(
-            m_context.globalData, m_context.quotes, BusinessClientPort::over(m_context.business), m_configs,
-            *m_accountSettings, *m_context.session);
+            m_context.globalData, m_context.quotes, m_context.serverEvents,
+            BusinessClientPort::over(m_context.business), m_configs, *m_accountSettings, *m_context.session);
         page->onInit();
         std::unique_ptr<QWidget> strip;
         std::function<QString()> headerText;

@@ -112,15 +112,16 @@ class TestBooksSim : public QObject
         if (!m_app->setupClient(account, serverVersion)) {
             return false;
         }
-        m_tickets = std::make_unique<TicketPageDataManager>(m_global, *m_requests, m_quotes, m_configs,
-                                                            *m_accountSettings, m_app->session(), m_hooks,
-                                                            m_chartLines);
+        m_tickets = std::make_unique<TicketPageDataManager>(m_global, *m_requests, m_quotes, m_app->events(),
+                                                            m_configs, *m_accountSettings, m_app->session(),
+                                                            m_hooks, m_chartLines);
         m_positions = std::make_unique<PositionPageDataManager>(
-            m_global, *m_requests, m_quotes, m_configs, *m_accountSettings, m_app->session(), m_hooks);
+            m_global, *m_requests, m_quotes, m_app->events(), m_configs, *m_accountSettings, m_app->session(),
+            m_hooks);
         m_positions->init(mode == QLatin1String("ticket") ? m_tickets->viewModel() : nullptr);
-        m_orders = std::make_unique<OrderPageDataManager>(m_global, *m_requests, m_quotes, m_configs,
-                                                          *m_accountSettings, m_app->session(), m_hooks,
-                                                          m_chartLines);
+        m_orders = std::make_unique<OrderPageDataManager>(m_global, *m_requests, m_quotes, m_app->events(),
+                                                          m_configs, *m_accountSettings, m_app->session(),
+                                                          m_hooks, m_chartLines);
         return m_app->login(account);
     }
 

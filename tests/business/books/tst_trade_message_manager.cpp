@@ -92,6 +92,9 @@ class TestTradeMessageManager : public QObject
     Q_OBJECT
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
+    // The trading server's events the store hears (this test fires the
+    // history answers); before the store, which listens on it until it goes.
+    BusinessEventBus m_events;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     // The signed-in account's preferences, made fresh for each test.
@@ -115,13 +118,13 @@ class TestTradeMessageManager : public QObject
             m_messages->unSubscribe();
         }
         m_messages = std::make_shared<TradeMessageManager>(nullptr, m_appUtils, *m_accountSettings,
-                                                           m_store->session(), m_presenter);
+                                                           m_store->session(), m_events, m_presenter);
     }
 
     // The server's answer to the request at `index`, as the bridge fires it.
     void answer(int index, const QList<ExecutionReport> &reports)
     {
-        businessEventBus().fire(TradeHistoryRecord{m_requests.at(index), reports});
+        m_events.fire(TradeHistoryRecord{m_requests.at(index), reports});
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
@@ -153,7 +156,7 @@ private Q_SLOTS:
         m_appUtils.setServerTimeZoneSource(nullptr);
         m_messages->unSubscribe();
         m_messages.reset();
-        businessEventBus().resetForTest();
+        m_events.resetForTest();
         AppClock::install(nullptr);
         m_clock.reset();
         m_accountSettings.reset();
@@ -291,7 +294,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(told, QList<bool>{false});
         // Nothing waits for it any more.
-        businessEventBus().fire(TradeHistoryRecord{m_requests.at(0), page(2, QStringLiteral("X"))});
+        m_events.fire(TradeHistoryRecord{m_requests.at(0), page(2, QStringLiteral("X"))});
         QCoreApplication::processEvents();
         QVERIFY(store().getMessages(kAccount).isEmpty());
     }

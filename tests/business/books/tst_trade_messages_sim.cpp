@@ -117,8 +117,9 @@ private Q_SLOTS:
         QVERIFY(m_app->start());
         m_accountSettings.emplace(m_configs, m_app->session());
         m_presenter = std::make_shared<RecordingTradeNoticePresenter>();
-        m_messages = std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils(),
-                                                           *m_accountSettings, m_app->session(), m_presenter);
+        m_messages =
+            std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils(), *m_accountSettings,
+                                                  m_app->session(), m_app->events(), m_presenter);
         m_app->setTradeMessages(m_messages);
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business(), &m_app->session());
         m_requests->setNotices(m_presenter);

@@ -4,6 +4,7 @@
 // date change, one for Search; load more only after a full page).
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
+#include "bridge/mds/business_event_bus.h"
 #include "business/books/trade_message_manager.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/common/trade_message/dividend_message_model.h"
@@ -81,6 +82,7 @@ class TestMessagePage : public QObject
     std::optional<SettingsDataManager> m_accountSettings;
     // The run's trade-message store, as start-up hands it to the pages.
     AppUtils m_appUtils;
+    BusinessEventBus m_events;
     std::shared_ptr<TradeMessageManager> m_messages;
     QList<TradeHistoryRequest> m_sent;
 
@@ -115,7 +117,7 @@ private Q_SLOTS:
         m_accountSettings.emplace(m_configs, m_store->session());
         m_sent.clear();
         m_messages = std::make_shared<TradeMessageManager>(nullptr, m_appUtils, *m_accountSettings,
-                                                           m_store->session());
+                                                           m_store->session(), m_events);
         m_messages->setHistoryQuery([this](TradeHistoryRequest request) -> QCoro::Task<BizApiRet3> {
             m_sent.append(request);
             BizApiRet3 result;

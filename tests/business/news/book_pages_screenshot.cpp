@@ -88,7 +88,8 @@ int main(int argc, char *argv[])
         if (books) {
             PriceAlertAddWidget::open(books, {.symName = QStringLiteral("EUR/USD"),
                                               .manager = PriceAlertDataManager::of(context.globalData),
-                                              .accountSettings = *context.accountSettings});
+                                              .accountSettings = *context.accountSettings,
+                                              .events = context.serverEvents});
         }
     });
     QTimer::singleShot(11000, &app, [&] {

@@ -51,6 +51,8 @@ class TestNews : public QObject
     // The run's configuration this test's objects read.
     AppConfigs m_configs;
 
+    // The trading server's events the news managers hear (this test fires them).
+    BusinessEventBus m_events;
     // The session's shared managers what the test makes reads.
     GlobalDataManager m_global;
 
@@ -168,7 +170,7 @@ private Q_SLOTS:
     // first; a repeated id is ignored; an unreadable time sorts by arrival.
     void burstShowsOnceAfterItsLastItem()
     {
-        NewsDataManager manager(nullptr);
+        NewsDataManager manager(nullptr, m_events);
         QSignalSpy changed(&manager, &NewsDataManager::changed);
         for (int i = 0; i < 5; ++i) {
             manager.onData(news(QString::number(i), QStringLiteral("H%1").arg(i),
@@ -197,7 +199,7 @@ private Q_SLOTS:
 
     void oneHeadlineOpenAtATime()
     {
-        NewsDataManager manager(nullptr);
+        NewsDataManager manager(nullptr, m_events);
         manager.onData(news(QStringLiteral("a"), QStringLiteral("A"), {}));
         manager.onData(news(QStringLiteral("b"), QStringLiteral("B"), {}));
         const NewsModelPtr a = manager.items().at(0);
@@ -215,7 +217,7 @@ private Q_SLOTS:
     // empties and a new request goes out.
     void timeOutAndTheHourlyRequest()
     {
-        NewsDataManager manager(nullptr);
+        NewsDataManager manager(nullptr, m_events);
         manager.onReady();
         m_clock->advance(NewsDataManager::kTimeoutMs - 1);
         QVERIFY(!manager.isLoaded());
@@ -237,9 +239,8 @@ private Q_SLOTS:
     // The bus carries typed news items to the manager.
     void newsArriveFromTheBus()
     {
-        NewsDataManager manager(nullptr);
-        businessEventBus().fire(
-            news(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("20260319-09:00:00")));
+        NewsDataManager manager(nullptr, m_events);
+        m_events.fire(news(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("20260319-09:00:00")));
         QTRY_COMPARE(manager.items().size(), 1);
     }
 
@@ -290,7 +291,7 @@ private Q_SLOTS:
     // date and time, and the calendar keeps the event instead of dropping it.
     void zonedServerDatesReachTheLists()
     {
-        NewsDataManager newsManager(nullptr);
+        NewsDataManager newsManager(nullptr, m_events);
         newsManager.onData(
             news(QStringLiteral("z"), QStringLiteral("zoned"), QStringLiteral("20260319T09:30:00Z")));
         m_clock->advance(3000);
@@ -358,7 +359,7 @@ private Q_SLOTS:
             QCOMPARE(*manager->requestTime(), now());
         };
 
-        NewsPageView news(m_global, nullptr, m_configs, nullptr, &panel);
+        NewsPageView news(m_global, nullptr, m_events, m_configs, nullptr, &panel);
         scenario(news.manager().get(), BookDesktopTabType::news, BookDesktopTabType::economic, 1, [&] {
             news.manager()->onData(::news(QStringLiteral("a"), QStringLiteral("A"), {}));
             m_clock->advance(NewsDataManager::kSettleMs);

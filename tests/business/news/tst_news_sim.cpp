@@ -66,7 +66,8 @@ private Q_SLOTS:
 
     void burstOfNewsShownOnce()
     {
-        auto *page = new NewsPageView(m_global, &m_app->business(), m_configs, m_window.get());
+        auto *page =
+            new NewsPageView(m_global, &m_app->business(), m_app->events(), m_configs, m_window.get());
         page->resize(m_window->size());
         m_window->show();
         QVERIFY(page->showsLoading());
@@ -110,7 +111,8 @@ private Q_SLOTS:
     {
         QFETCH(Qt::LayoutDirection, direction);
         // Narrower than its column and shorter than its rows.
-        auto *page = new NewsPageView(m_global, &m_app->business(), m_configs, m_window.get());
+        auto *page =
+            new NewsPageView(m_global, &m_app->business(), m_app->events(), m_configs, m_window.get());
         page->setLayoutDirection(direction);
         page->resize(500, 160);
         m_window->show();

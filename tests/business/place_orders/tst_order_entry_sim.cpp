@@ -153,9 +153,9 @@ private Q_SLOTS:
         user().boToken = QStringLiteral("bo-token");
         m_presenter = RecordingTradeNoticePresenter::setOn(m_context.orderRequests);
         m_accountSettings.emplace(m_configs, session());
-        const auto messages =
-            std::make_shared<TradeMessageManager>(m_business.get(), m_context.app, *m_accountSettings,
-                                                  session(), m_context.orderRequests.notices());
+        const auto messages = std::make_shared<TradeMessageManager>(
+            m_business.get(), m_context.app, *m_accountSettings, session(), m_context.serverEvents,
+            m_context.orderRequests.notices());
         m_context.tradeMessages = messages;
         m_context.tradeMessageSink = messages;
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business, session()), m_http,

@@ -183,8 +183,9 @@ private Q_SLOTS:
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business, session()), m_http,
                                                   session(), store());
         m_presenter = RecordingTradeNoticePresenter::setOn(*m_requests);
-        m_messages = std::make_shared<TradeMessageManager>(m_business.get(), m_appUtils, *m_accountSettings,
-                                                           session(), m_presenter);
+        m_messages =
+            std::make_shared<TradeMessageManager>(m_business.get(), m_appUtils, *m_accountSettings, session(),
+                                                  businessEventBus() /* FLIP */, m_presenter);
         m_manager =
             std::make_unique<PlaceOrdersMsgManager>(*m_requests, m_business.get(), *m_trades, m_appUtils,
                                                     m_configs, *m_accountSettings, session(), m_messages);

@@ -197,8 +197,9 @@ private Q_SLOTS:
         m_navigator = std::make_unique<PageNavigator>();
         PageNavigator::setAppNavigator(m_navigator.get());
         m_orderEntry = std::make_shared<MovableAlertPlaceOrdersPresenter>(m_app->session());
-        const auto messages = std::make_shared<TradeMessageManager>(
-            &m_app->business(), m_app->appUtils(), *m_accountSettings, m_app->session(), m_presenter);
+        const auto messages =
+            std::make_shared<TradeMessageManager>(&m_app->business(), m_app->appUtils(), *m_accountSettings,
+                                                  m_app->session(), m_app->events(), m_presenter);
         m_app->setTradeMessages(messages);
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business(), &m_app->session());
         m_requests->setNotices(m_presenter);

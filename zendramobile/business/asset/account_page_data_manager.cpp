@@ -35,7 +35,7 @@ constexpr std::array<std::pair<int, SecurityType>, 5> kClassCells{{
 
 } // namespace
 
-AccountPageDataManager::AccountPageDataManager(GlobalDataManager &global, QuoteHub &quotes,
+AccountPageDataManager::AccountPageDataManager(GlobalDataManager &global, QuoteHub &quotes, EventBus &events,
                                                std::shared_ptr<BusinessClientPort> port,
                                                const AppConfigs &configs,
                                                SettingsDataManager &accountSettings, const Session &session,
@@ -43,6 +43,7 @@ AccountPageDataManager::AccountPageDataManager(GlobalDataManager &global, QuoteH
                                                QObject *parent)
     : GlobalDataManagerItem(parent)
     , m_quotes(quotes)
+    , m_events(events)
     , m_port(std::move(port))
     , m_global(global)
     , m_configs(configs)
@@ -107,8 +108,9 @@ void AccountPageDataManager::onInit()
     m_tradingDisabled = !m_session.isEnabledTrading();
     m_viewOnly = m_session.isViewOnly();
 
-    m_assetViewModel = std::make_shared<AssetViewModel>(m_global.pageModels, m_quotes, m_port, m_configs,
-                                                        m_accountSettings, m_session, m_makeHistoryModel);
+    m_assetViewModel =
+        std::make_shared<AssetViewModel>(m_global.pageModels, m_quotes, m_events, m_port, m_configs,
+                                         m_accountSettings, m_session, m_makeHistoryModel);
     m_assetViewModel->subscribe();
     if (m_port->hasClient()) {
         m_accountInfo = m_port->accountInfo(m_session.userInfo().account);

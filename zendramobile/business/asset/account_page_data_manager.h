@@ -20,6 +20,7 @@
 class AppConfigs;
 class AssetViewModel;
 class BusinessClientPort;
+class EventBus;
 class GlobalDataManager;
 class QuoteHub;
 class Session;
@@ -46,7 +47,9 @@ public:
     // global: the session's, which holds this manager and outlives it (the
     // book tab on show, the settings to save to). port: the trading-server
     // client's port (tests give a fake).
-    // quotes: the session's, handed to the page's asset model; it outlives this.
+    // quotes, events: the session's quotes and trading-server events, handed
+    // to the page's asset model (the title bar's MT strip follows the
+    // account on `events` too); both outlive this.
     // configs, accountSettings: the run's configuration and the account's
     // preferences (the summary header's switch is kept there); both outlive
     // this and are handed to the page's asset model.
@@ -54,7 +57,7 @@ public:
     // switches and value decimals; it outlives this and is handed to the
     // page's asset model. makeHistoryModel: handed to the page's asset model,
     // which makes the trade-history view model with it on MT servers.
-    AccountPageDataManager(GlobalDataManager &global, QuoteHub &quotes,
+    AccountPageDataManager(GlobalDataManager &global, QuoteHub &quotes, EventBus &events,
                            std::shared_ptr<BusinessClientPort> port, const AppConfigs &configs,
                            SettingsDataManager &accountSettings, const Session &session,
                            std::function<std::shared_ptr<QObject>()> makeHistoryModel = {},
@@ -89,6 +92,8 @@ public:
     AccountInfoPtr accountInfo() const { return m_accountInfo; }
     // The trading-server client's port this manager reads.
     const std::shared_ptr<BusinessClientPort> &port() const { return m_port; }
+    // The session's trading-server events this manager's asset model hears.
+    EventBus &events() const { return m_events; }
     // The settlement currency of the held account, "USD" while none is held.
     QString accountCurrency() const;
 
@@ -133,6 +138,7 @@ private:
     QString amount(double value) const;
 
     QuoteHub &m_quotes;
+    EventBus &m_events;
     std::shared_ptr<BusinessClientPort> m_port;
     GlobalDataManager &m_global;
     const AppConfigs &m_configs;

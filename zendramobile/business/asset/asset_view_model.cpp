@@ -37,13 +37,14 @@ void registerHistoryRequestViewModel(ViewModelRegistry &registry,
 
 } // namespace
 
-AssetViewModel::AssetViewModel(ViewModelRegistry &pageModels, QuoteHub &quotes,
+AssetViewModel::AssetViewModel(ViewModelRegistry &pageModels, QuoteHub &quotes, EventBus &events,
                                std::shared_ptr<BusinessClientPort> port, const AppConfigs &configs,
                                const SettingsDataManager &accountSettings, const Session &session,
                                std::function<std::shared_ptr<QObject>()> makeHistoryModel, QObject *parent)
     : QObject(parent)
     , m_pageModels(pageModels)
     , m_quotes(quotes)
+    , m_events(events)
     , m_port(std::move(port))
     , m_configs(configs)
     , m_accountSettings(accountSettings)
@@ -54,7 +55,7 @@ AssetViewModel::AssetViewModel(ViewModelRegistry &pageModels, QuoteHub &quotes,
 
 AssetViewModel::~AssetViewModel()
 {
-    businessEventBus().off(m_busKey);
+    m_events.off(m_busKey);
     m_quotes.off(m_busKey);
 }
 
@@ -87,7 +88,7 @@ void AssetViewModel::subscribe()
     if (const AccountInfoPtr account = currentAccountInfo()) {
         setAccountCurrency(account->setting.settlCurrency);
     }
-    EventBus &bus = businessEventBus();
+    EventBus &bus = m_events;
     bus.on<AccountInfoPtr>(m_busKey, this, [this](const AccountInfoPtr &) { onAccountInfoEvent(); });
     m_quotes.on(m_busKey, this, [this](const MarketData &) { update(std::nullopt, true); });
     bus.on<QList<SymbolPtr>>(m_busKey, this,
@@ -102,7 +103,7 @@ void AssetViewModel::subscribe()
 
 void AssetViewModel::unsubscribe()
 {
-    businessEventBus().off(m_busKey);
+    m_events.off(m_busKey);
     m_quotes.off(m_busKey);
     AssetAccountInfo::availableSecList().clear();
 }

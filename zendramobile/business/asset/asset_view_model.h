@@ -13,20 +13,22 @@
 #include <optional>
 
 class AppConfigs;
+class EventBus;
 class QuoteHub;
 class Session;
 class SettingsDataManager;
 class ViewModelRegistry;
 struct MtTradeHistory;
 
-// Turns the business events into one refresh signal for the account page:
+// Turns the trading server's events into one refresh signal for the account page:
 // whenever the account, its quotes, orders, tickets, positions, the symbol
 // list or the trade settings change, it calls the update callback with the
 // current account's information. On MT servers it also totals the closed
 // profit and loss of the trade history into the account values, which MT
 // account values do not carry.
 //
-//     auto model = std::make_shared<AssetViewModel>(global.pageModels, context.quotes, port,
+//     auto model = std::make_shared<AssetViewModel>(global.pageModels, context.quotes,
+//                                                   context.serverEvents, port,
 //                                                   *context.configs, *context.accountSettings,
 //                                                   *context.session);
 //     model->subscribe();
@@ -45,15 +47,18 @@ public:
     // pageModels: the session's (GlobalDataManager::pageModels), where the
     // trade-history view model is put for the history page to find.
     // quotes: the session's, whose quotes refresh the page; it outlives the model.
+    // events: the session's trading-server events (account values, lists,
+    // symbol lists, trade-setting texts, MT history); it outlives the model.
     // configs, accountSettings: the run's configuration (the server version)
     // and the account's preferences (the trade unit); both outlive the model.
     // session: the signed-in state whose account is the current one; it
     // outlives the model.
     // makeHistoryModel: makes that trade-history view model on MT servers
     // (none: MT history replies wait for the history page).
-    AssetViewModel(ViewModelRegistry &pageModels, QuoteHub &quotes, std::shared_ptr<BusinessClientPort> port,
-                   const AppConfigs &configs, const SettingsDataManager &accountSettings,
-                   const Session &session, std::function<std::shared_ptr<QObject>()> makeHistoryModel = {},
+    AssetViewModel(ViewModelRegistry &pageModels, QuoteHub &quotes, EventBus &events,
+                   std::shared_ptr<BusinessClientPort> port, const AppConfigs &configs,
+                   const SettingsDataManager &accountSettings, const Session &session,
+                   std::function<std::shared_ptr<QObject>()> makeHistoryModel = {},
                    QObject *parent = nullptr);
     ~AssetViewModel() override;
 
@@ -83,6 +88,7 @@ private:
 
     ViewModelRegistry &m_pageModels;
     QuoteHub &m_quotes;
+    EventBus &m_events;
     std::shared_ptr<BusinessClientPort> m_port;
     const AppConfigs &m_configs;
     const SettingsDataManager &m_accountSettings;

@@ -16,7 +16,7 @@
 #include <cmath>
 
 OrderCommonDataManager::OrderCommonDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
-                                               QuoteHub &quotes, const AppConfigs &configs,
+                                               QuoteHub &quotes, EventBus &events, const AppConfigs &configs,
                                                const SettingsDataManager &settings, Session &session,
                                                std::shared_ptr<BookActionHooks> hooks,
                                                BookPanelTitleType page, QObject *parent)
@@ -24,6 +24,7 @@ OrderCommonDataManager::OrderCommonDataManager(GlobalDataManager &global, OrderR
     , m_global(global)
     , m_requests(requests)
     , m_quotes(quotes)
+    , m_events(events)
     , m_configs(configs)
     , m_settings(settings)
     , m_session(session)
@@ -34,7 +35,7 @@ OrderCommonDataManager::OrderCommonDataManager(GlobalDataManager &global, OrderR
 
 OrderCommonDataManager::~OrderCommonDataManager()
 {
-    businessEventBus().off(m_key);
+    m_events.off(m_key);
     m_quotes.off(m_key);
     m_settings.changes().off(m_key);
 }
@@ -60,8 +61,8 @@ void OrderCommonDataManager::initMethod()
     }
     if (!m_confirmSubscribed && m_configs.serverVersion > 0) {
         m_confirmSubscribed = true;
-        businessEventBus().on<ReqConfirmInfo>(
-            m_key, this, [this](const ReqConfirmInfo &info) { orderReqConfirmAction(info); });
+        m_events.on<ReqConfirmInfo>(m_key, this,
+                                    [this](const ReqConfirmInfo &info) { orderReqConfirmAction(info); });
     }
 }
 
@@ -240,7 +241,7 @@ void OrderCommonDataManager::redrawTradeLevels() const
 
 void OrderCommonDataManager::clear()
 {
-    businessEventBus().off(m_key);
+    m_events.off(m_key);
     m_quotes.off(m_key);
     m_settings.changes().off(m_key);
     m_quotesSubscribed = false;

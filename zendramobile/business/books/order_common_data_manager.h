@@ -16,6 +16,7 @@
 class AppConfigs;
 class AppTimer;
 class BookActionHooks;
+class EventBus;
 class OrderRequestSlot;
 class QuoteHub;
 class Session;
@@ -40,21 +41,24 @@ public:
     static constexpr double kRowHeight = 44;
 
     // The manager is the session's (the book tab on show, the main chart),
-    // and so are the order-request slot the page's requests go through and
-    // the quotes that refresh its rows, the run's configuration, the
+    // and so are the order-request slot the page's requests go through, the
+    // quotes that refresh its rows, the trading server's events the book's
+    // lists and MT confirmations come on, the run's configuration, the
     // account's preferences and the signed-in state the book reads; all
     // outlive this one. The book's questions, panels and trading guards go
     // through `hooks` (the session's), which the page's views are handed too;
     // none: nothing is asked, nothing opens and the guards let everything
     // through.
     OrderCommonDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QuoteHub &quotes,
-                           const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
-                           std::shared_ptr<BookActionHooks> hooks, BookPanelTitleType page,
+                           EventBus &events, const AppConfigs &configs, const SettingsDataManager &settings,
+                           Session &session, std::shared_ptr<BookActionHooks> hooks, BookPanelTitleType page,
                            QObject *parent = nullptr);
     ~OrderCommonDataManager() override;
 
     GlobalDataManager &global() const { return m_global; }
     OrderRequestSlot &requests() const { return m_requests; }
+    // The session's trading-server events, for the page's views.
+    EventBus &events() const { return m_events; }
     const AppConfigs &configs() const { return m_configs; }
     const SettingsDataManager &accountSettings() const { return m_settings; }
     Session &session() const { return m_session; }
@@ -137,6 +141,7 @@ private:
     GlobalDataManager &m_global;
     OrderRequestSlot &m_requests;
     QuoteHub &m_quotes;
+    EventBus &m_events;
     const AppConfigs &m_configs;
     const SettingsDataManager &m_settings;
     Session &m_session;

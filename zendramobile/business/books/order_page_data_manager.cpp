@@ -17,11 +17,11 @@
 #include <QSet>
 
 OrderPageDataManager::OrderPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
-                                           QuoteHub &quotes, const AppConfigs &configs,
+                                           QuoteHub &quotes, EventBus &events, const AppConfigs &configs,
                                            const SettingsDataManager &settings, Session &session,
                                            std::shared_ptr<BookActionHooks> hooks, EventBus &chartLines,
                                            QObject *parent)
-    : OrderCommonDataManager(global, requests, quotes, configs, settings, session, std::move(hooks),
+    : OrderCommonDataManager(global, requests, quotes, events, configs, settings, session, std::move(hooks),
                              BookPanelTitleType::order, parent)
     , m_chartLines(chartLines)
     , m_model(std::make_shared<OrderPageModel>(settings, BookCells::ticketExecutionMode(session)))
@@ -31,7 +31,7 @@ OrderPageDataManager::OrderPageDataManager(GlobalDataManager &global, OrderReque
 
 OrderPageDataManager::~OrderPageDataManager()
 {
-    businessEventBus().off(listenerKey() + QStringLiteral("/orders"));
+    events().off(listenerKey() + QStringLiteral("/orders"));
     m_chartLines.off(listenerKey());
 }
 
@@ -40,8 +40,8 @@ void OrderPageDataManager::subscribe()
     initMethod();
     m_chartLines.on<ChartPanelOrder>(listenerKey(), this,
                                      [this](const ChartPanelOrder &line) { onChartPanelOrder(line); });
-    businessEventBus().on<QList<Order>>(listenerKey() + QStringLiteral("/orders"), this,
-                                        [this](const QList<Order> &orders) { onOrders(orders); });
+    events().on<QList<Order>>(listenerKey() + QStringLiteral("/orders"), this,
+                              [this](const QList<Order> &orders) { onOrders(orders); });
     const std::weak_ptr<OrderPageModel> model = m_model;
     completeTimeout([model] {
         if (const auto held = model.lock()) {
@@ -217,6 +217,6 @@ void OrderPageDataManager::clear()
 {
     OrderCommonDataManager::clear();
     m_chartLines.off(listenerKey());
-    businessEventBus().off(listenerKey() + QStringLiteral("/orders"));
+    events().off(listenerKey() + QStringLiteral("/orders"));
     m_model->clear();
 }

@@ -17,8 +17,8 @@ class OrderPageDataManager : public OrderCommonDataManager
     Q_OBJECT
 public:
     OrderPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QuoteHub &quotes,
-                         const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
-                         std::shared_ptr<BookActionHooks> hooks, EventBus &chartLines,
+                         EventBus &events, const AppConfigs &configs, const SettingsDataManager &settings,
+                         Session &session, std::shared_ptr<BookActionHooks> hooks, EventBus &chartLines,
                          QObject *parent = nullptr);
     ~OrderPageDataManager() override;
 

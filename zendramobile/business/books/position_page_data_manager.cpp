@@ -11,17 +11,18 @@
 #include <QSet>
 
 PositionPageDataManager::PositionPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
-                                                 QuoteHub &quotes, const AppConfigs &configs,
+                                                 QuoteHub &quotes, EventBus &events,
+                                                 const AppConfigs &configs,
                                                  const SettingsDataManager &settings, Session &session,
                                                  std::shared_ptr<BookActionHooks> hooks, QObject *parent)
-    : OrderCommonDataManager(global, requests, quotes, configs, settings, session, std::move(hooks),
+    : OrderCommonDataManager(global, requests, quotes, events, configs, settings, session, std::move(hooks),
                              BookPanelTitleType::position, parent)
     , m_model(std::make_shared<PositionPageModel>(settings, session))
 {}
 
 PositionPageDataManager::~PositionPageDataManager()
 {
-    businessEventBus().off(listenerKey() + QStringLiteral("/positions"));
+    events().off(listenerKey() + QStringLiteral("/positions"));
 }
 
 void PositionPageDataManager::init(std::shared_ptr<TicketPageModel> ticketModel)
@@ -33,9 +34,8 @@ void PositionPageDataManager::init(std::shared_ptr<TicketPageModel> ticketModel)
     m_ticketModel = std::move(ticketModel);
     initMethod();
     const QString key = listenerKey() + QStringLiteral("/positions");
-    businessEventBus().on<QList<Ticket>>(key, this, [this](const QList<Ticket> &) { onTickets(); });
-    businessEventBus().on<QList<NetPosition>>(key, this,
-                                              [this](const QList<NetPosition> &) { onNetPositions(); });
+    events().on<QList<Ticket>>(key, this, [this](const QList<Ticket> &) { onTickets(); });
+    events().on<QList<NetPosition>>(key, this, [this](const QList<NetPosition> &) { onNetPositions(); });
     const std::weak_ptr<PositionPageModel> model = m_model;
     completeTimeout([model] {
         if (const auto held = model.lock()) {
@@ -142,7 +142,7 @@ void PositionPageDataManager::requery()
 
 void PositionPageDataManager::clear()
 {
-    businessEventBus().off(listenerKey() + QStringLiteral("/positions"));
+    events().off(listenerKey() + QStringLiteral("/positions"));
     m_model->clear();
     OrderCommonDataManager::clear();
 }

@@ -19,8 +19,9 @@ class PositionPageDataManager : public OrderCommonDataManager
     Q_OBJECT
 public:
     PositionPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QuoteHub &quotes,
-                            const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
-                            std::shared_ptr<BookActionHooks> hooks, QObject *parent = nullptr);
+                            EventBus &events, const AppConfigs &configs, const SettingsDataManager &settings,
+                            Session &session, std::shared_ptr<BookActionHooks> hooks,
+                            QObject *parent = nullptr);
     ~PositionPageDataManager() override;
 
     const std::shared_ptr<PositionPageModel> &positionModel() const { return m_model; }

@@ -32,13 +32,14 @@ PositionSummaryValues PositionSummaryValues::ofCurrentAccount(const BusinessMana
     return of(business, OrderOperateManager::currentAccount(session));
 }
 
-void PositionSummaryValues::listen(const QString &key, QObject *context, std::function<void()> onChange)
+void PositionSummaryValues::listen(EventBus &events, const QString &key, QObject *context,
+                                   std::function<void()> onChange)
 {
-    businessEventBus().on<AccountInfoPtr>(
-        key, context, [onChange = std::move(onChange)](const AccountInfoPtr &) { onChange(); });
+    events.on<AccountInfoPtr>(key, context,
+                              [onChange = std::move(onChange)](const AccountInfoPtr &) { onChange(); });
 }
 
-void PositionSummaryValues::stopListening(const QString &key)
+void PositionSummaryValues::stopListening(EventBus &events, const QString &key)
 {
-    businessEventBus().off<AccountInfoPtr>(key);
+    events.off<AccountInfoPtr>(key);
 }

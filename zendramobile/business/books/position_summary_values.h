@@ -5,6 +5,7 @@
 #include <functional>
 
 class BusinessManager;
+class EventBus;
 class QObject;
 class Session;
 
@@ -24,8 +25,10 @@ struct PositionSummaryValues
     // Those of the account signed in to `session`.
     static PositionSummaryValues ofCurrentAccount(const BusinessManager *business, const Session &session);
 
-    // Calls `onChange` after each update of the account values, while
-    // `context` lives, until stopped under the same key.
-    static void listen(const QString &key, QObject *context, std::function<void()> onChange);
-    static void stopListening(const QString &key);
+    // Calls `onChange` after each update of the account values on the
+    // session's trading-server events `events`, while `context` lives, until
+    // stopped under the same key on the same bus.
+    static void listen(EventBus &events, const QString &key, QObject *context,
+                       std::function<void()> onChange);
+    static void stopListening(EventBus &events, const QString &key);
 };

@@ -35,11 +35,11 @@ QList<TicketPtr> heldTickets(const BusinessManager *business, const QList<Ticket
 }
 
 TicketPageDataManager::TicketPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests,
-                                             QuoteHub &quotes, const AppConfigs &configs,
+                                             QuoteHub &quotes, EventBus &events, const AppConfigs &configs,
                                              const SettingsDataManager &settings, Session &session,
                                              std::shared_ptr<BookActionHooks> hooks, EventBus &chartLines,
                                              QObject *parent)
-    : OrderCommonDataManager(global, requests, quotes, configs, settings, session, std::move(hooks),
+    : OrderCommonDataManager(global, requests, quotes, events, configs, settings, session, std::move(hooks),
                              BookPanelTitleType::ticket, parent)
     , m_chartLines(chartLines)
     , m_model(std::make_shared<TicketPageModel>(settings, BookCells::nativeServer(configs)))
@@ -52,7 +52,7 @@ TicketPageDataManager::TicketPageDataManager(GlobalDataManager &global, OrderReq
 
 TicketPageDataManager::~TicketPageDataManager()
 {
-    businessEventBus().off(listenerKey() + QStringLiteral("/tickets"));
+    events().off(listenerKey() + QStringLiteral("/tickets"));
     m_chartLines.off(listenerKey());
 }
 
@@ -61,8 +61,8 @@ void TicketPageDataManager::subscribe()
     initMethod();
     m_chartLines.on<ChartPanelTicket>(listenerKey(), this,
                                       [this](const ChartPanelTicket &line) { onChartPanelTicket(line); });
-    businessEventBus().on<QList<Ticket>>(listenerKey() + QStringLiteral("/tickets"), this,
-                                         [this](const QList<Ticket> &tickets) { onTickets(tickets); });
+    events().on<QList<Ticket>>(listenerKey() + QStringLiteral("/tickets"), this,
+                               [this](const QList<Ticket> &tickets) { onTickets(tickets); });
     const std::weak_ptr<TicketPageModel> model = m_model;
     completeTimeout([model] {
         if (const auto held = model.lock()) {
@@ -249,7 +249,7 @@ void TicketPageDataManager::chartPanelRemoveAction(const ChartPanelTicket &line)
 void TicketPageDataManager::clear()
 {
     m_actionManager.clear();
-    businessEventBus().off(listenerKey() + QStringLiteral("/tickets"));
+    events().off(listenerKey() + QStringLiteral("/tickets"));
     m_chartLines.off(listenerKey());
     m_model->clear();
     OrderCommonDataManager::clear();

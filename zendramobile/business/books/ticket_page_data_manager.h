@@ -22,8 +22,8 @@ public:
     static constexpr int kNotifyDelayMs = 100;
 
     TicketPageDataManager(GlobalDataManager &global, OrderRequestSlot &requests, QuoteHub &quotes,
-                          const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
-                          std::shared_ptr<BookActionHooks> hooks, EventBus &chartLines,
+                          EventBus &events, const AppConfigs &configs, const SettingsDataManager &settings,
+                          Session &session, std::shared_ptr<BookActionHooks> hooks, EventBus &chartLines,
                           QObject *parent = nullptr);
     ~TicketPageDataManager() override;
 

@@ -139,11 +139,12 @@ ExecutionReport replacedOrderCancel(const ExecutionReport &r)
 
 TradeMessageManager::TradeMessageManager(BusinessManager *business, const AppUtils &app,
                                          const SettingsDataManager &settings, Session &session,
-                                         std::shared_ptr<TradeNoticePresenter> notices)
+                                         EventBus &events, std::shared_ptr<TradeNoticePresenter> notices)
     : m_business(business)
     , m_app(app)
     , m_settings(settings)
     , m_session(&session)
+    , m_events(events)
     , m_notices(std::move(notices))
 {}
 
@@ -169,14 +170,14 @@ void TradeMessageManager::setup()
         return;
     }
     m_subscribed = true;
-    businessEventBus().on<TradeHistoryRecord>(
-        kReportStreamKey, this, [this](const TradeHistoryRecord &record) { onHistory(record); });
+    m_events.on<TradeHistoryRecord>(kReportStreamKey, this,
+                                    [this](const TradeHistoryRecord &record) { onHistory(record); });
 }
 
 void TradeMessageManager::unSubscribe()
 {
     if (m_subscribed) {
-        businessEventBus().off(kReportStreamKey);
+        m_events.off(kReportStreamKey);
     }
     m_subscribed = false;
 }

@@ -24,6 +24,7 @@
 
 class AppUtils;
 class BusinessManager;
+class EventBus;
 class Session;
 class SettingsDataManager;
 class TradeNoticePresenter;
@@ -51,7 +52,8 @@ public:
     static constexpr qint64 kDefaultWindowSecs = 2'592'000; // 30 days
 
     using Observer = std::function<void(bool changed)>;
-    // Sends one history request; the entries arrive later on the business bus.
+    // Sends one history request; the entries arrive later on the session's
+    // trading-server events.
     using HistoryQuery = std::function<QCoro::Task<BizApiRet3>(TradeHistoryRequest)>;
 
     // The manager holds the trading-server client the history requests go
@@ -61,12 +63,14 @@ public:
     // this store too, as do the account's preferences `settings` (the
     // order-entry message switch). The current account and the execution
     // mode are those of the signed-in state `session`; once it is gone (a
-    // test's, between its cases) there is no current account. A deposit or
-    // withdrawal of the current account goes on the trade-message stack of
-    // `notices` (the window's, from the session's order-request slot; none:
-    // it is only kept).
+    // test's, between its cases) there is no current account. The history
+    // answers come on `events`, the session's trading-server events, which
+    // outlive this store. A deposit or withdrawal of the current account goes
+    // on the trade-message stack of `notices` (the window's, from the
+    // session's order-request slot; none: it is only kept).
     TradeMessageManager(BusinessManager *business, const AppUtils &app, const SettingsDataManager &settings,
-                        Session &session, std::shared_ptr<TradeNoticePresenter> notices = nullptr);
+                        Session &session, EventBus &events,
+                        std::shared_ptr<TradeNoticePresenter> notices = nullptr);
     ~TradeMessageManager() override;
 
     // Listens for history answers; a second call changes nothing.
@@ -152,6 +156,7 @@ private:
     const AppUtils &m_app;
     const SettingsDataManager &m_settings;
     QPointer<Session> m_session;
+    EventBus &m_events;
     std::shared_ptr<TradeNoticePresenter> m_notices;
     QHash<QString, QList<TradeMessagePtr>> m_messageMap;
     QHash<QString, int> m_requestCountMap;

@@ -82,8 +82,9 @@ void EconomicNewsBaseManager::stampRequest()
 
 // ---- news ----------------------------------------------------------------------------------
 
-NewsDataManager::NewsDataManager(BusinessManager *business, QObject *parent)
+NewsDataManager::NewsDataManager(BusinessManager *business, EventBus &events, QObject *parent)
     : EconomicNewsBaseManager(business, parent)
+    , m_events(events)
     , m_settle(new AppTimer(this))
     , m_busKey(QStringLiteral("NewsDataManager") + QString::number(quintptr(this), 16))
 {
@@ -93,12 +94,12 @@ NewsDataManager::NewsDataManager(BusinessManager *business, QObject *parent)
                          [](const NewsModelPtr &a, const NewsModelPtr &b) { return a->time > b->time; });
         setLoaded();
     });
-    businessEventBus().on<NewsCallBack>(m_busKey, this, [this](const NewsCallBack &news) { onData(news); });
+    m_events.on<NewsCallBack>(m_busKey, this, [this](const NewsCallBack &news) { onData(news); });
 }
 
 NewsDataManager::~NewsDataManager()
 {
-    businessEventBus().off(m_busKey);
+    m_events.off(m_busKey);
 }
 
 void NewsDataManager::request()
@@ -152,7 +153,7 @@ void NewsDataManager::updateList(const NewsModelPtr &item)
 void NewsDataManager::clear()
 {
     EconomicNewsBaseManager::clear();
-    businessEventBus().off(m_busKey);
+    m_events.off(m_busKey);
     m_settle->stop();
     m_items.clear();
 }

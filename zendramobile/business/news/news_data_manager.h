@@ -11,6 +11,7 @@
 
 class AppTimer;
 class BusinessManager;
+class EventBus;
 class KorrinClientAPI;
 struct BizApiRet3;
 struct NewsCallBack;
@@ -58,7 +59,8 @@ private:
 };
 
 // The pushed news: subscribes, gathers a burst of items and shows them
-// together 3 s after the last one, newest first, each id once.
+// together 3 s after the last one, newest first, each id once. The items come
+// on `events`, the session's trading-server events, which outlive the manager.
 class NewsDataManager : public EconomicNewsBaseManager
 {
     Q_OBJECT
@@ -66,7 +68,7 @@ public:
     static constexpr int kSettleMs = 3'000;
     static inline const QString tag = QStringLiteral("_NewsDataManager");
 
-    explicit NewsDataManager(BusinessManager *business, QObject *parent = nullptr);
+    NewsDataManager(BusinessManager *business, EventBus &events, QObject *parent = nullptr);
     ~NewsDataManager() override;
 
     const QList<NewsModelPtr> &items() const { return m_items; }
@@ -79,6 +81,7 @@ public:
     void clear() override;
 
 private:
+    EventBus &m_events;
     QList<NewsModelPtr> m_items;
     AppTimer *m_settle;
     QString m_busKey;

@@ -3,6 +3,7 @@
 //     xvfb-run build/tests/business/asset/gallery/account_page_gallery /tmp/account_page
 #include "../../../bridge/mds/business_msg_handler/fake_business_client_port.h"
 #include "app/global/app_configs.h"
+#include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/quote_hub.h"
 #include "business/asset/account_page_data_manager.h"
 #include "business/asset/ui/account_header_info_widget.h"
@@ -92,12 +93,14 @@ void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabi
 
     auto port = std::make_shared<FakeBusinessClientPort>();
     port->accounts[user.account] = sampleAccount();
+    // The trading server's events the page hears; none is fired here.
+    BusinessEventBus events;
     GlobalDataManager global;
     QuoteHub quotes;
     global.setFactory(GlobalDataManager::Item::accountPageDataManager,
-                      [&global, &quotes, &configs, &accountSettings, &session, port] {
-                          auto made = std::make_shared<AccountPageDataManager>(global, quotes, port, configs,
-                                                                               accountSettings, session);
+                      [&global, &quotes, &events, &configs, &accountSettings, &session, port] {
+                          auto made = std::make_shared<AccountPageDataManager>(
+                              global, quotes, events, port, configs, accountSettings, session);
                           made->onInit();
                           return made;
                       });

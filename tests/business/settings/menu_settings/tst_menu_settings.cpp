@@ -1157,9 +1157,9 @@ private Q_SLOTS:
     void teardownWithEverySubsystemRegistered()
     {
         TradeRegistration::install(m_context, m_business, *m_trades);
-        BooksRegistration::install(m_context,
-                                   std::make_shared<TradeMessageManager>(&m_business, m_context.app,
-                                                                         *m_accountSettings, *m_session));
+        BooksRegistration::install(
+            m_context, std::make_shared<TradeMessageManager>(&m_business, m_context.app, *m_accountSettings,
+                                                             *m_session, m_context.serverEvents));
         const auto chartServer =
             std::make_shared<LocalWebServerManager>(m_appState, m_context.app, m_context.serverEvents);
         ChartRegistration::install(m_context, chartServer, m_appState);

@@ -50,7 +50,7 @@ void AlertsRegistration::install(SessionContext &context, AppStateUtils &appStat
         });
     context.bookPages.setPageMaker(
         BookPanelTitleType::priceAlert, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
-            return new PriceAlertPageView(context.globalData, *context.accountSettings, parent, panel,
-                                          &context.mainChart, context.trades);
+            return new PriceAlertPageView(context.globalData, *context.accountSettings, context.serverEvents,
+                                          parent, panel, &context.mainChart, context.trades);
         });
 }

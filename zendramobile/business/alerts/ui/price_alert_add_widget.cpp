@@ -222,8 +222,8 @@ PriceAlertAddWidget::PriceAlertAddWidget(Args args, QWidget *parent)
     m_rebuild->setSingleShot(true);
     connect(m_rebuild, &AppTimer::timeout, this, &PriceAlertAddWidget::build);
     // A new symbol list may change the price buttons and the decimals.
-    businessEventBus().on<QList<SymbolPtr>>(m_busKey, this,
-                                            [this](const QList<SymbolPtr> &) { m_rebuild->start(100); });
+    m_args.events.on<QList<SymbolPtr>>(m_busKey, this,
+                                       [this](const QList<SymbolPtr> &) { m_rebuild->start(100); });
     const ThemeData &theme = CurrentTheme::data();
     setStyleSheet(QStringLiteral("QLabel#priceAlertDialogText { color: %1; font-size: 14px; }"
                                  "QLabel#priceAlertDialogTitle { color: %1; font-size: 16px; }"
@@ -236,7 +236,7 @@ PriceAlertAddWidget::PriceAlertAddWidget(Args args, QWidget *parent)
 
 PriceAlertAddWidget::~PriceAlertAddWidget()
 {
-    businessEventBus().off(m_busKey);
+    m_args.events.off(m_busKey);
 }
 
 int PriceAlertAddWidget::priceDecimals() const
@@ -448,7 +448,7 @@ void PriceAlertAddWidget::flashFrame()
 
 void PriceAlertAddWidget::close()
 {
-    businessEventBus().off(m_busKey);
+    m_args.events.off(m_busKey);
     if (m_layer) {
         m_layer->close();
     } else {

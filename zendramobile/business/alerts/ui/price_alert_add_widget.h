@@ -15,6 +15,7 @@ struct MainChartHooks;
 class AppTimer;
 class ClassicStyleShadowBorderWidget;
 class CommonHoverButton;
+class EventBus;
 class OverlayLayer;
 class PlaceOrdersViewWidget;
 class PriceAlertDataManager;
@@ -98,6 +99,9 @@ public:
         // The session's account preferences (lots or quantity); they outlive
         // the dialog.
         const SettingsDataManager &accountSettings;
+        // The session's trading-server events, whose new symbol lists rebuild
+        // the dialog; they outlive it.
+        EventBus &events;
         // The session's symbol map, for the prices, the decimals and the
         // symbol list; it outlives the dialog. None: no symbol has prices.
         const SymbolMap *symbols = nullptr;

@@ -46,13 +46,14 @@ QWidget *divider(QWidget *parent)
 PriceAlertsItemWidget::PriceAlertsItemWidget(PriceAlertPtr alert,
                                              std::shared_ptr<PriceAlertDataManager> manager,
                                              const MainChartHooks *chartHooks,
-                                             const SettingsDataManager &accountSettings,
+                                             const SettingsDataManager &accountSettings, EventBus &events,
                                              const SymbolMap *symbols, QWidget *parent)
     : QWidget(parent)
     , m_alert(std::move(alert))
     , m_manager(std::move(manager))
     , m_chartHooks(chartHooks)
     , m_accountSettings(accountSettings)
+    , m_events(events)
     , m_symbols(symbols)
 {
     setObjectName(QStringLiteral("priceAlertRow"));
@@ -114,6 +115,7 @@ PriceAlertsItemWidget::PriceAlertsItemWidget(PriceAlertPtr alert,
                                                                        .chartHooks = m_chartHooks,
                                                                        .manager = m_manager,
                                                                        .accountSettings = m_accountSettings,
+                                                                       .events = m_events,
                                                                        .symbols = m_symbols});
                                   }},
                              this);
@@ -154,7 +156,7 @@ void PriceAlertsItemWidget::refreshCounter()
 // ---- the page --------------------------------------------------------------------------
 
 PriceAlertPageView::PriceAlertPageView(GlobalDataManager &global, const SettingsDataManager &accountSettings,
-                                       QWidget *parent, BookPanelViewModel *panel,
+                                       EventBus &events, QWidget *parent, BookPanelViewModel *panel,
                                        const MainChartHooks *chartHooks, const TradeManager *trades)
     : QWidget(parent)
     , m_global(global)
@@ -163,6 +165,7 @@ PriceAlertPageView::PriceAlertPageView(GlobalDataManager &global, const Settings
     , m_chartHooks(chartHooks)
     , m_trades(trades)
     , m_accountSettings(accountSettings)
+    , m_events(events)
     , m_observerName(QStringLiteral("PriceAlertPageView@%1").arg(quintptr(this), 0, 16))
 {
     setObjectName(QStringLiteral("priceAlertPage"));
@@ -194,6 +197,7 @@ PriceAlertPageView::PriceAlertPageView(GlobalDataManager &global, const Settings
                                                                         .chartHooks = m_chartHooks,
                                                                         .manager = m_manager,
                                                                         .accountSettings = m_accountSettings,
+                                                                        .events = m_events,
                                                                         .symbols = symbols()});
                                    }},
                               header);
@@ -304,8 +308,8 @@ void PriceAlertPageView::rebuildRows()
         if (!PriceAlertDataManager::searchResult(*alert, search)) {
             continue;
         }
-        auto *row = new PriceAlertsItemWidget(alert, m_manager, m_chartHooks, m_accountSettings, symbols(),
-                                              m_rowsBox);
+        auto *row = new PriceAlertsItemWidget(alert, m_manager, m_chartHooks, m_accountSettings, m_events,
+                                              symbols(), m_rowsBox);
         m_rowsLayout->insertWidget(at++, row);
         m_rowById.insert(alert->id, row);
     }

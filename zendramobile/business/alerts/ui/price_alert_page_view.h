@@ -12,6 +12,7 @@ struct MainChartHooks;
 
 class BookPanelViewModel;
 class CommonHoverButton;
+class EventBus;
 class GlobalDataManager;
 class HoverImageWidget;
 class LoadingIndicator;
@@ -30,11 +31,11 @@ class PriceAlertsItemWidget : public QWidget
     Q_OBJECT
 public:
     // The hooks (the session's, may be nullptr), the account's preferences
-    // (the session's) and the symbol map (the session's, may be nullptr) go
-    // to the edit dialog.
+    // and the trading-server events (the session's) and the symbol map (the
+    // session's, may be nullptr) go to the edit dialog.
     PriceAlertsItemWidget(PriceAlertPtr alert, std::shared_ptr<PriceAlertDataManager> manager,
                           const MainChartHooks *chartHooks, const SettingsDataManager &accountSettings,
-                          const SymbolMap *symbols, QWidget *parent = nullptr);
+                          EventBus &events, const SymbolMap *symbols, QWidget *parent = nullptr);
 
     const PriceAlertPtr &alert() const { return m_alert; }
     HoverImageWidget *stateButton() const { return m_state; }
@@ -49,6 +50,7 @@ private:
     std::shared_ptr<PriceAlertDataManager> m_manager;
     const MainChartHooks *m_chartHooks;
     const SettingsDataManager &m_accountSettings;
+    EventBus &m_events;
     const SymbolMap *m_symbols;
     HoverImageWidget *m_state = nullptr;
     HoverImageWidget *m_edit = nullptr;
@@ -71,10 +73,11 @@ public:
     // dialogs); without them the dialogs offer every known symbol. The
     // session's `trades` hold the market-watch tabs a new alert's symbol is
     // proposed from and the symbol map the dialogs read; without them none is
-    // proposed and the dialogs know no symbol. The account's
-    // preferences are the session's; the dialogs read them.
+    // proposed and the dialogs know no symbol. The account's preferences
+    // and the trading-server events are the session's; the dialogs read the
+    // one and follow the symbol lists of the other.
     PriceAlertPageView(GlobalDataManager &global, const SettingsDataManager &accountSettings,
-                       QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr,
+                       EventBus &events, QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr,
                        const MainChartHooks *chartHooks = nullptr, const TradeManager *trades = nullptr);
     ~PriceAlertPageView() override;
 
@@ -99,6 +102,7 @@ private:
     const MainChartHooks *m_chartHooks;
     const TradeManager *m_trades;
     const SettingsDataManager &m_accountSettings;
+    EventBus &m_events;
     QString m_observerName;
     QLineEdit *m_search = nullptr;
     CommonHoverButton *m_create = nullptr;

@@ -249,19 +249,21 @@ AccountMTValues::AccountMTValues(std::shared_ptr<AccountPageDataManager> manager
     takeAccountInfo();
     if (m_manager && !m_manager->accountInfo()) {
         // Nothing to show yet: follow the account until it arrives.
-        businessEventBus().on<AccountInfoPtr>(m_busKey, this,
-                                              [self = QPointer(this)](const AccountInfoPtr &) {
-                                                  if (self) {
-                                                      self->takeAccountInfo();
-                                                      Q_EMIT self->changed();
-                                                  }
-                                              });
+        m_manager->events().on<AccountInfoPtr>(m_busKey, this,
+                                               [self = QPointer(this)](const AccountInfoPtr &) {
+                                                   if (self) {
+                                                       self->takeAccountInfo();
+                                                       Q_EMIT self->changed();
+                                                   }
+                                               });
     }
 }
 
 AccountMTValues::~AccountMTValues()
 {
-    businessEventBus().off(m_busKey);
+    if (m_manager) {
+        m_manager->events().off(m_busKey);
+    }
 }
 
 void AccountMTValues::takeAccountInfo()

@@ -112,8 +112,10 @@ private:
 // with the signed-in account's own currency, and the account page's header
 // cells (open P&L, equity, required margin, available margin, margin level).
 // `changed` follows each change of a cell and, while the account page held no
-// account when this was made, each account event. The signed-in account and
-// the value decimals are those of the signed-in state it is handed.
+// account when this was made, each account event on the page's
+// trading-server events (none without the account page). The signed-in
+// account and the value decimals are those of the signed-in state it is
+// handed.
 class AccountMTValues final : public QObject
 {
     Q_OBJECT

@@ -15,8 +15,9 @@ void AssetRegistration::install(SessionContext &context)
     BoUsersEntity::registerJsonConverters();
     context.globalData.setFactory(GlobalDataManager::Item::accountPageDataManager, [&context] {
         auto manager = std::make_shared<AccountPageDataManager>(
-            context.globalData, context.quotes, BusinessClientPort::over(context.business), *context.configs,
-            *context.accountSettings, *context.session, context.makeHistoryRequestViewModel);
+            context.globalData, context.quotes, context.serverEvents,
+            BusinessClientPort::over(context.business), *context.configs, *context.accountSettings,
+            *context.session, context.makeHistoryRequestViewModel);
         manager->onInit();
         return manager;
     });

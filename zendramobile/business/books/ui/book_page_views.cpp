@@ -354,7 +354,8 @@ PositionPageView::PositionPageView(GlobalDataManager &global, QWidget *parent)
     : QWidget(parent)
     , m_manager(std::dynamic_pointer_cast<PositionPageDataManager>(global.positionManager()))
     , m_ticketMode(m_manager->session().executionMode() == QStringLiteral("ticket"))
-    , m_summary(new PositionSummaryWidget(businessOf(m_manager.get()), m_manager->session(), this))
+    , m_summary(new PositionSummaryWidget(businessOf(m_manager.get()), m_manager->events(),
+                                          m_manager->session(), this))
     , m_scroll(new EndRoomScrollArea(this))
     , m_content(new QWidget)
     , m_header(new BookHeaderRowWidget(businessOf(m_manager.get()), m_manager->accountSettings(),

@@ -24,19 +24,19 @@ void BooksRegistration::install(SessionContext &context, TradeMessageManagerPtr 
     OrderRequestSlot &requests = context.orderRequests;
     QuoteHub &quotes = context.quotes;
     global.setFactory(GlobalDataManager::Item::orderManager, [&global, &requests, &quotes, &context] {
-        return std::make_shared<OrderPageDataManager>(global, requests, quotes, *context.configs,
-                                                      *context.accountSettings, *context.session,
-                                                      context.bookActions, context.chartPanelLines);
+        return std::make_shared<OrderPageDataManager>(
+            global, requests, quotes, context.serverEvents, *context.configs, *context.accountSettings,
+            *context.session, context.bookActions, context.chartPanelLines);
     });
     global.setFactory(GlobalDataManager::Item::ticketManager, [&global, &requests, &quotes, &context] {
-        return std::make_shared<TicketPageDataManager>(global, requests, quotes, *context.configs,
-                                                       *context.accountSettings, *context.session,
-                                                       context.bookActions, context.chartPanelLines);
+        return std::make_shared<TicketPageDataManager>(
+            global, requests, quotes, context.serverEvents, *context.configs, *context.accountSettings,
+            *context.session, context.bookActions, context.chartPanelLines);
     });
     global.setFactory(GlobalDataManager::Item::positionManager, [&global, &requests, &quotes, &context] {
-        return std::make_shared<PositionPageDataManager>(global, requests, quotes, *context.configs,
-                                                         *context.accountSettings, *context.session,
-                                                         context.bookActions);
+        return std::make_shared<PositionPageDataManager>(global, requests, quotes, context.serverEvents,
+                                                         *context.configs, *context.accountSettings,
+                                                         *context.session, context.bookActions);
     });
     context.panels.books = [&context](QWidget *parent) -> QWidget * {
         return new BookPanelMainView(context, parent);

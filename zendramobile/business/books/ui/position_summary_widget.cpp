@@ -45,10 +45,11 @@ void applyLabelStyle(QLabel *label, const TextStyle &style, const QColor &color)
 
 } // namespace
 
-PositionSummaryWidget::PositionSummaryWidget(const BusinessManager *business, const Session &session,
-                                             QWidget *parent)
+PositionSummaryWidget::PositionSummaryWidget(const BusinessManager *business, EventBus &events,
+                                             const Session &session, QWidget *parent)
     : QWidget(parent)
     , m_business(business)
+    , m_events(events)
     , m_session(session)
     , m_busKey(QStringLiteral("PositionSummaryWidget#%1").arg(++g_summaries))
     , m_scroll(new QScrollArea(this))
@@ -101,7 +102,7 @@ PositionSummaryWidget::PositionSummaryWidget(const BusinessManager *business, co
     }
     applyStyles();
     refresh();
-    PositionSummaryValues::listen(m_busKey, this, [this] { refresh(); });
+    PositionSummaryValues::listen(m_events, m_busKey, this, [this] { refresh(); });
     connect(&Message::instance(), &Message::languageChanged, this, [this] {
         retranslate();
         relayout();
@@ -114,7 +115,7 @@ PositionSummaryWidget::PositionSummaryWidget(const BusinessManager *business, co
 
 PositionSummaryWidget::~PositionSummaryWidget()
 {
-    PositionSummaryValues::stopListening(m_busKey);
+    PositionSummaryValues::stopListening(m_events, m_busKey);
 }
 
 const std::array<QString, 4> &PositionSummaryWidget::titleKeys()

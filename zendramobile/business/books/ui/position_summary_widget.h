@@ -9,6 +9,7 @@
 #include <array>
 
 class CommonScrollIndicator;
+class EventBus;
 class QLabel;
 class QSpacerItem;
 class QScrollArea;
@@ -40,8 +41,10 @@ public:
     using Values = PositionSummaryValues;
 
     // The figures are read of the client `business` holds (none: 0) for the
-    // account signed in to `session`, which outlives the widget.
-    PositionSummaryWidget(const BusinessManager *business, const Session &session, QWidget *parent = nullptr);
+    // account signed in to `session`, and read again on each account update
+    // of the session's trading-server events `events`; both outlive the widget.
+    PositionSummaryWidget(const BusinessManager *business, EventBus &events, const Session &session,
+                          QWidget *parent = nullptr);
     ~PositionSummaryWidget() override;
 
     // The figures of an account (0 where it has no values yet).
@@ -68,6 +71,7 @@ protected:
 
 private:
     const BusinessManager *m_business;
+    EventBus &m_events;
     const Session &m_session;
     void retranslate();
     void applyStyles();

@@ -117,17 +117,14 @@ QString observerName(const QObject *page)
         .arg(quintptr(page), 0, 16);
 }
 
-// The manager of the tag, or a new one registered under it and started
-// once the current frame is drawn.
-template<class Manager>
-std::shared_ptr<Manager> managerFor(ViewModelRegistry &registry, const QString &tag,
-                                    BusinessManager *business)
+// The manager of the tag, or a new one `make` makes, registered under it and
+// started once the current frame is drawn.
+template<class Manager, class Make>
+std::shared_ptr<Manager> managerFor(ViewModelRegistry &registry, const QString &tag, Make make)
 {
-    return registry.findOrPut<Manager>(
-        tag, [business] { return std::make_shared<Manager>(business); },
-        [](const std::shared_ptr<Manager> &made) {
-            QTimer::singleShot(0, made.get(), [raw = made.get()] { raw->onReady(); });
-        });
+    return registry.findOrPut<Manager>(tag, std::move(make), [](const std::shared_ptr<Manager> &made) {
+        QTimer::singleShot(0, made.get(), [raw = made.get()] { raw->onReady(); });
+    });
 }
 
 template<class Manager>
@@ -244,12 +241,14 @@ bool NewsItemWidget::eventFilter(QObject *watched, QEvent *event)
 
 // ---- news page -----------------------------------------------------------------------------
 
-NewsPageView::NewsPageView(GlobalDataManager &global, BusinessManager *business, const AppConfigs &configs,
-                           QWidget *parent, BookPanelViewModel *panel)
+NewsPageView::NewsPageView(GlobalDataManager &global, BusinessManager *business, EventBus &events,
+                           const AppConfigs &configs, QWidget *parent, BookPanelViewModel *panel)
     : QWidget(parent)
     , m_global(global)
     , m_configs(configs)
-    , m_manager(managerFor<NewsDataManager>(global.pageModels, NewsDataManager::tag, business))
+    , m_manager(managerFor<NewsDataManager>(global.pageModels, NewsDataManager::tag, [business, &events] {
+        return std::make_shared<NewsDataManager>(business, events);
+    }))
 {
     setObjectName(QStringLiteral("newsPage"));
     setAttribute(Qt::WA_StyledBackground);
@@ -414,8 +413,9 @@ EconomicCalendarPageView::EconomicCalendarPageView(GlobalDataManager &global, Bu
                                                    QWidget *parent, BookPanelViewModel *panel)
     : QWidget(parent)
     , m_global(global)
-    , m_manager(managerFor<EconomicCalendarDataManager>(global.pageModels, EconomicCalendarDataManager::tag,
-                                                        business))
+    , m_manager(managerFor<EconomicCalendarDataManager>(
+          global.pageModels, EconomicCalendarDataManager::tag,
+          [business] { return std::make_shared<EconomicCalendarDataManager>(business); }))
 {
     setObjectName(QStringLiteral("newsPage"));
     setAttribute(Qt::WA_StyledBackground);

@@ -10,6 +10,7 @@
 class AppConfigs;
 class BookPanelViewModel;
 class BusinessManager;
+class EventBus;
 class GlobalDataManager;
 class LoadingIndicator;
 class QLabel;
@@ -70,10 +71,12 @@ public:
     static constexpr int kMinWidth = 560;
 
     // The session's manager says whether the page's manager outlives it; a
-    // manager made for the page asks the client `business` holds. The items'
-    // pictures stand on the edition's logo of `configs`, which outlives the page.
-    NewsPageView(GlobalDataManager &global, BusinessManager *business, const AppConfigs &configs,
-                 QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
+    // manager made for the page asks the client `business` holds and hears
+    // the pushed items on the session's trading-server events `events`, which
+    // outlive it. The items' pictures stand on the edition's logo of
+    // `configs`, which outlives the page.
+    NewsPageView(GlobalDataManager &global, BusinessManager *business, EventBus &events,
+                 const AppConfigs &configs, QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
     ~NewsPageView() override;
 
     const std::shared_ptr<NewsDataManager> &manager() const { return m_manager; }

@@ -7,7 +7,8 @@ void NewsRegistration::install(SessionContext &context)
 {
     context.bookPages.setPageMaker(
         BookPanelTitleType::news, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
-            return new NewsPageView(context.globalData, context.business, *context.configs, parent, panel);
+            return new NewsPageView(context.globalData, context.business, context.serverEvents,
+                                    *context.configs, parent, panel);
         });
     context.bookPages.setPageMaker(
         BookPanelTitleType::economic, [&context](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
