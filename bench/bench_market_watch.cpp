@@ -329,7 +329,7 @@ int main(int argc, char *argv[])
     const double rssBefore = UiProbeClock::statusMegabytes("VmRSS");
     probe.start();
     const qint64 fired = UiProbeClock::monotonicNs();
-    businessEventBus().fire(symbols);
+    context.serverEvents.fire(symbols);
     qint64 listedNs = 0;
     while (UiProbeClock::monotonicNs() - fired < 30'000'000'000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
