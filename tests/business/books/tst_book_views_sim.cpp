@@ -239,8 +239,8 @@ private Q_SLOTS:
         // order messages, as start-up's handlers find them in the context.
         m_app->setTradeMessages(m_context.tradeMessages);
         m_app->setOrderMessages(std::make_shared<PlaceOrdersMsgManager>(
-            m_context.orderRequests, &m_app->business(), *m_trades, m_context.app, m_configs,
-            *m_accountSettings, m_app->session(), m_context.tradeMessageSink));
+            m_context.orderRequests, &m_app->business(), m_context.serverEvents, *m_trades, m_context.app,
+            m_configs, *m_accountSettings, m_app->session(), m_context.tradeMessageSink));
         m_presenter = RecordingTradeNoticePresenter::setOn(m_context.orderRequests);
         m_hooks = std::make_shared<YesDesktopHooks>(m_context.orderRequests, m_context.quotes, m_http,
                                                     m_context.backOffice, *m_context.configs,

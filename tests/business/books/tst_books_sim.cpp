@@ -189,8 +189,8 @@ private Q_SLOTS:
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business(), &m_app->session());
         m_requests->setSymbols(m_trades->symbols());
         m_app->setOrderMessages(std::make_shared<PlaceOrdersMsgManager>(
-            *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), m_configs, *m_accountSettings,
-            m_app->session()));
+            *m_requests, &m_app->business(), m_app->events(), *m_trades, m_app->appUtils(), m_configs,
+            *m_accountSettings, m_app->session()));
         m_presenter = RecordingTradeNoticePresenter::setOn(*m_requests);
         m_hooks = std::make_shared<PanelRecordingHooks>();
         m_global.bookTabType = BookPanelTitleType::ticket;

@@ -124,8 +124,8 @@ private Q_SLOTS:
         m_requests = std::make_unique<OrderRequestSlot>(&m_app->business(), &m_app->session());
         m_requests->setNotices(m_presenter);
         m_app->setOrderMessages(std::make_shared<PlaceOrdersMsgManager>(
-            *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), m_configs, *m_accountSettings,
-            m_app->session(), m_messages));
+            *m_requests, &m_app->business(), m_app->events(), *m_trades, m_app->appUtils(), m_configs,
+            *m_accountSettings, m_app->session(), m_messages));
         store().setup();
     }
 

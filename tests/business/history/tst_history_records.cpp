@@ -3,6 +3,7 @@
 // with their SL/TP marks and P/L colours, the date ranges in the server's
 // clock, and the request model's ranges and 500 ms debounce on a manual clock.
 #include "app/global/app_configs.h"
+#include "bridge/mds/business_event_bus.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/history/date_range_type.h"
 #include "business/history/history_request_view_model.h"
@@ -108,6 +109,8 @@ class TestHistoryRecords : public QObject
 
     // The HTTP client the code under test is handed.
     HttpUtils m_http;
+    // The trading server's events the request model is handed.
+    BusinessEventBus m_events;
 
     std::unique_ptr<SessionStoreFixture> m_store;
     // The signed-in account's preferences, made fresh for each test.
@@ -497,7 +500,8 @@ private Q_SLOTS:
     void requestRangesAndDebounce()
     {
         m_configs.serverVersion = 5;
-        HistoryRequestViewModel model(nullptr, m_http, m_configs, m_store->session(), m_store->store());
+        HistoryRequestViewModel model(nullptr, m_events, m_http, m_configs, m_store->session(),
+                                      m_store->store());
         QList<TradeHistoryRequest> sent;
         model.setMtQuery([&sent](const TradeHistoryRequest &request) { sent.append(request); });
         const QDate today = AppClock::current().currentDateTime().date();

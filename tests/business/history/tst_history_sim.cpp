@@ -105,8 +105,8 @@ class TestHistorySim : public QObject
     void openPage(BookPanelViewModel *panel = nullptr)
     {
         m_page = std::make_unique<HistoryPageView>(
-            m_global, &m_app->business(), m_app->appUtils(), m_app->http(), m_configs, *m_accountSettings,
-            m_app->session(), m_symbols, m_app->store(), m_presenter, nullptr, panel);
+            m_global, &m_app->business(), m_app->events(), m_app->appUtils(), m_app->http(), m_configs,
+            *m_accountSettings, m_app->session(), m_symbols, m_app->store(), m_presenter, nullptr, panel);
         m_page->resize(1400, 500);
         connect(m_page->manager(), &HistoryPageDataManager::toastRequested, this,
                 [this](const QString &text) { m_toasts << text; });

@@ -169,8 +169,8 @@ private Q_SLOTS:
         m_context.configs = &m_configs;
         m_context.accountSettings = &*m_accountSettings;
         m_context.orderMessages = std::make_shared<PlaceOrdersMsgManager>(
-            m_context.orderRequests, m_business.get(), *m_trades, m_context.app, m_configs,
-            *m_accountSettings, session(), messages);
+            m_context.orderRequests, m_business.get(), m_context.serverEvents, *m_trades, m_context.app,
+            m_configs, *m_accountSettings, session(), messages);
         m_context.titleBar = {};
         PlaceOrdersRegistration::install(m_context);
         TitleBarHooks &hooks = m_context.titleBar;
@@ -181,7 +181,7 @@ private Q_SLOTS:
             return QList<MarketWatchSymbolRow>{{kEurUsd, true}};
         };
         m_initDone = false;
-        businessEventBus().on<LoginInitSequences>(
+        m_context.serverEvents.on<LoginInitSequences>(
             QStringLiteral("test"), this, [this](LoginInitSequences step) {
                 m_initDone = m_initDone || step == LoginInitSequences::InitDone;
             });
@@ -202,7 +202,7 @@ private Q_SLOTS:
         m_context.trades = nullptr;
         m_context.symbols = nullptr;
         m_trades.reset();
-        businessEventBus().resetForTest();
+        m_context.serverEvents.resetForTest();
         m_context.orderRequests.setNotices(nullptr);
         m_sim.reset();
         AppClock::install(nullptr);

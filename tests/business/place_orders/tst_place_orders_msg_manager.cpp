@@ -106,6 +106,9 @@ class TestPlaceOrdersMsgManager : public QObject
     std::optional<SettingsDataManager> m_accountSettings;
     std::unique_ptr<ManualClock> m_clock;
     QuoteHub m_quotes;
+    // The trading server's events: the handler fires on it, the manager
+    // announces its ticket changes on it; emptied after every case.
+    BusinessEventBus m_events;
     // Its time zone follows the signed-in client's server.
     AppUtils m_appUtils;
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
@@ -183,24 +186,23 @@ private Q_SLOTS:
         m_trades = std::make_unique<TradeManager>(TradeClientPort::over(*m_business, session()), m_http,
                                                   session(), store());
         m_presenter = RecordingTradeNoticePresenter::setOn(*m_requests);
-        m_messages =
-            std::make_shared<TradeMessageManager>(m_business.get(), m_appUtils, *m_accountSettings, session(),
-                                                  businessEventBus() /* FLIP */, m_presenter);
-        m_manager =
-            std::make_unique<PlaceOrdersMsgManager>(*m_requests, m_business.get(), *m_trades, m_appUtils,
-                                                    m_configs, *m_accountSettings, session(), m_messages);
+        m_messages = std::make_shared<TradeMessageManager>(m_business.get(), m_appUtils, *m_accountSettings,
+                                                           session(), m_events, m_presenter);
+        m_manager = std::make_unique<PlaceOrdersMsgManager>(*m_requests, m_business.get(), m_events,
+                                                            *m_trades, m_appUtils, m_configs,
+                                                            *m_accountSettings, session(), m_messages);
         m_clock = std::make_unique<ManualClock>(
             QDateTime(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch());
         AppClock::install(m_clock.get());
-        BusinessMsgHandler::install(*m_business, m_quotes, businessEventBus() /* FLIP */, m_configs,
-                                    session(), store(), m_appUtils);
+        BusinessMsgHandler::install(*m_business, m_quotes, m_events, m_configs, session(), store(),
+                                    m_appUtils);
         session().setSvrAddress(QStringLiteral("localhost:1"));
         session().setExecutionMode(QStringLiteral("ticket"));
         signIn(0);
         m_accountSettings->lotTradingText = QStringLiteral("0");
         m_accountSettings->sound = true;
         m_ticketActions.clear();
-        businessEventBus().on<TicketModifyAction>(
+        m_events.on<TicketModifyAction>(
             QStringLiteral("test"), this,
             [this](const TicketModifyAction &event) { m_ticketActions << event; });
     }
@@ -208,7 +210,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_manager.reset();
-        businessEventBus().resetForTest();
+        m_events.resetForTest();
         m_business->clear();
         m_trades.reset();
         m_requests.reset();

@@ -205,8 +205,8 @@ private Q_SLOTS:
         m_requests->setNotices(m_presenter);
         m_requests->setSymbols(m_trades->symbols());
         m_app->setOrderMessages(std::make_shared<PlaceOrdersMsgManager>(
-            *m_requests, &m_app->business(), *m_trades, m_app->appUtils(), m_configs, *m_accountSettings,
-            m_app->session(), messages));
+            *m_requests, &m_app->business(), m_app->events(), *m_trades, m_app->appUtils(), m_configs,
+            *m_accountSettings, m_app->session(), messages));
         // Sent at the first click.
         m_accountSettings->orderConfirmText = QStringLiteral("0");
     }

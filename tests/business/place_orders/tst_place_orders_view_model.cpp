@@ -128,6 +128,8 @@ class TestPlaceOrdersViewModel : public QObject
     std::shared_ptr<RecordingTradeNoticePresenter> m_presenter;
     // The slot the panels send through, new for every case.
     QuoteHub m_quotes;
+    // The trading server's events the panels hear, emptied after every case.
+    BusinessEventBus m_events;
     BusinessManager m_business;
     std::unique_ptr<SymbolMap> m_symbols;
     std::unique_ptr<OrderRequestSlot> m_requests;
@@ -162,7 +164,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_orderEntry.reset();
-        businessEventBus().resetForTest();
+        m_events.resetForTest();
         m_requests.reset();
         m_symbols.reset();
         PageNavigator::setAppNavigator(nullptr);
@@ -176,8 +178,8 @@ private Q_SLOTS:
     void tabsByExecutionMode()
     {
         session().setExecutionMode(QStringLiteral("ticket"));
-        TradeDetailDataManager ticket(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
-                                      m_orderEntry, store(), kEurUsd);
+        TradeDetailDataManager ticket(*m_requests, m_quotes, m_events, m_configs, *m_accountSettings,
+                                      session(), m_orderEntry, store(), kEurUsd);
         QCOMPARE(ticket.behaviorTypes(),
                  (QList<BehaviorType>{BehaviorType::marketEnter, BehaviorType::limitEnter,
                                       BehaviorType::stopEnter}));
@@ -185,7 +187,7 @@ private Q_SLOTS:
         Session other(store());
         other.setSvrAddress(QStringLiteral("localhost:2/WEBTRADER"));
         other.setExecutionMode(QStringLiteral("position"));
-        TradeDetailDataManager position(*m_requests, m_quotes, m_configs, *m_accountSettings, other,
+        TradeDetailDataManager position(*m_requests, m_quotes, m_events, m_configs, *m_accountSettings, other,
                                         m_orderEntry, store(), kEurUsd);
         QCOMPARE(position.behaviorTypes().size(), 4);
         QCOMPARE(position.behaviorTypes().last(), BehaviorType::threshold);
@@ -198,8 +200,8 @@ private Q_SLOTS:
     {
         session().setExecutionMode(QStringLiteral("position"));
         m_accountSettings->priceIncrement = 2;
-        TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
-                                       m_orderEntry, store(), kEurUsd);
+        TradeDetailDataManager manager(*m_requests, m_quotes, m_events, m_configs, *m_accountSettings,
+                                       session(), m_orderEntry, store(), kEurUsd);
         const PlaceOrdersDataModel &table = manager.dataManager()->placeOrdersDataModel();
         QCOMPARE(table.behaviorType, std::optional<BehaviorType>(BehaviorType::marketEnter));
         QCOMPARE(table.orderType, std::optional<OrderType>(OrderType::market));
@@ -219,8 +221,8 @@ private Q_SLOTS:
         manager.clear();
 
         // An unknown symbol leaves the prices as they are.
-        TradeDetailDataManager unknown(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
-                                       m_orderEntry, store(), QStringLiteral("NOPE"));
+        TradeDetailDataManager unknown(*m_requests, m_quotes, m_events, m_configs, *m_accountSettings,
+                                       session(), m_orderEntry, store(), QStringLiteral("NOPE"));
         const PlaceOrdersItems none =
             unknown.dataManager()->placeOrdersDataModel().getItemsByBehaviorAndOrderType(
                 BehaviorType::limitEnter, {});
@@ -233,10 +235,10 @@ private Q_SLOTS:
     // tags and their own observers.
     void ownTagAndObserverPerPanel()
     {
-        TradeDetailDataManager first(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
-                                     m_orderEntry, store(), kEurUsd);
-        TradeDetailDataManager second(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
-                                      m_orderEntry, store(), kEurUsd);
+        TradeDetailDataManager first(*m_requests, m_quotes, m_events, m_configs, *m_accountSettings,
+                                     session(), m_orderEntry, store(), kEurUsd);
+        TradeDetailDataManager second(*m_requests, m_quotes, m_events, m_configs, *m_accountSettings,
+                                      session(), m_orderEntry, store(), kEurUsd);
         QVERIFY(first.observerTag().startsWith(QStringLiteral("TradeDetailEUR/USD")));
         QVERIFY(first.observerTag() != second.observerTag());
         QVERIFY(first.tradeDetailModel());
@@ -251,8 +253,8 @@ private Q_SLOTS:
     // after clear nothing arrives.
     void quotesOfThePanelsSymbolOnly()
     {
-        TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
-                                       m_orderEntry, store(), kEurUsd);
+        TradeDetailDataManager manager(*m_requests, m_quotes, m_events, m_configs, *m_accountSettings,
+                                       session(), m_orderEntry, store(), kEurUsd);
         QSignalSpy changed(manager.dataManager(), &PlaceOrdersObserver::changed);
         auto other = std::make_shared<Symbol>();
         other->sym = QStringLiteral("GBP/USD");
@@ -285,19 +287,19 @@ private Q_SLOTS:
         hooks.makeChartDataModel = [&calls] {
             return std::make_unique<RecordingChart>(&calls);
         };
-        TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
-                                       m_orderEntry, store(), kEurUsd, TradeDetailDataManager::kModule,
-                                       nullptr, &hooks);
+        TradeDetailDataManager manager(*m_requests, m_quotes, m_events, m_configs, *m_accountSettings,
+                                       session(), m_orderEntry, store(), kEurUsd,
+                                       TradeDetailDataManager::kModule, nullptr, &hooks);
         QCOMPARE(calls, (QStringList{"hideSettings", "small"}));
         auto other = std::make_shared<Symbol>();
         other->sym = QStringLiteral("GBP/USD");
         m_quotes.post(quoteOf(other));
         m_quotes.post(quoteOf(m_symbols->value(kEurUsd)->symbol()));
-        businessEventBus().fire(ChartData());
+        m_events.fire(ChartData());
         drain();
         QCOMPARE(calls.mid(2), (QStringList{"bar EUR/USD", "history"}));
         // Without a connected client no history is asked for at login.
-        businessEventBus().fire(ConnectionStatus::loginDone);
+        m_events.fire(ConnectionStatus::loginDone);
         drain();
         QCOMPARE(calls.size(), 4);
         manager.clear();
@@ -306,14 +308,48 @@ private Q_SLOTS:
         QVERIFY(manager.dataManager()->placeOrdersDataModel().currentItems().isEmpty());
     }
 
+    // An observer made without the server's events (a books' modify form)
+    // follows its symbol's quotes all the same and listens on no bus; the
+    // panel's observer listens on the bus it was handed, not on another one.
+    void observerHearsOnlyTheBusItIsHanded()
+    {
+        QStringList calls;
+        MainChartHooks hooks;
+        hooks.makeChartDataModel = [&calls] {
+            return std::make_unique<RecordingChart>(&calls);
+        };
+        PlaceOrdersObserver quotesOnly(m_quotes, nullptr, m_configs, kEurUsd, BehaviorType::orderModify,
+                                       OrderType::limit, nullptr, &hooks);
+        quotesOnly.startListenBiz();
+        QVERIFY(quotesOnly.isListening());
+        QCOMPARE(m_events.listenerCount(), 0);
+        m_quotes.post(quoteOf(m_symbols->value(kEurUsd)->symbol()));
+        m_events.fire(ChartData());
+        drain();
+        QCOMPARE(calls.mid(2), (QStringList{"bar EUR/USD"}));
+        quotesOnly.stopListenBiz();
+        QVERIFY(!quotesOnly.isListening());
+
+        BusinessEventBus otherSession;
+        TradeDetailDataManager manager(*m_requests, m_quotes, m_events, m_configs, *m_accountSettings,
+                                       session(), m_orderEntry, store(), kEurUsd);
+        QVERIFY(m_events.listenerCount() > 0);
+        QCOMPARE(otherSession.listenerCount(), 0);
+        otherSession.fire(QList<SymbolPtr>{eurUsd()});
+        drain();
+        QVERIFY(!manager.tradeDetailModel()->hasSymbolData());
+        manager.clear();
+        QCOMPARE(m_events.listenerCount(), 0);
+    }
+
     // No cached list and no client dictionary: no symbols until the list arrives.
     void symbolsKnownFromTheFirstList()
     {
-        TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
-                                       m_orderEntry, store(), kEurUsd);
+        TradeDetailDataManager manager(*m_requests, m_quotes, m_events, m_configs, *m_accountSettings,
+                                       session(), m_orderEntry, store(), kEurUsd);
         TradeDetailDataModel *model = manager.tradeDetailModel();
         QVERIFY(!model->hasSymbolData());
-        businessEventBus().fire(QList<SymbolPtr>{eurUsd()});
+        m_events.fire(QList<SymbolPtr>{eurUsd()});
         drain();
         QVERIFY(model->hasSymbolData());
         QCOMPARE(TradeDetailDataModel::getKey(session()), QStringLiteral("tradeCacheSymbol"));
@@ -326,8 +362,8 @@ private Q_SLOTS:
     void buyPassesTheGateAndTheGuard()
     {
         m_accountSettings->orderConfirmText = QStringLiteral("0");
-        TradeDetailDataManager manager(*m_requests, m_quotes, m_configs, *m_accountSettings, session(),
-                                       m_orderEntry, store(), kEurUsd);
+        TradeDetailDataManager manager(*m_requests, m_quotes, m_events, m_configs, *m_accountSettings,
+                                       session(), m_orderEntry, store(), kEurUsd);
         manager.placeOrderAction(OrderSide::buy);
         QCOMPARE(m_presenter->toasts.size(), 1);
         QCOMPARE(m_presenter->toasts.first().text, OrderRequestSlot::notConnectedText());

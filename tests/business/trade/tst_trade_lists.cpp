@@ -122,6 +122,9 @@ class TestTradeLists : public QObject
     EventBus m_settingsChanges{QStringLiteral("settingsChangedEventBus")};
     // The session's shared managers what the test makes reads.
     QuoteHub m_quotes;
+    // The trading server's events the lists hear, as the session's; emptied
+    // after every case.
+    BusinessEventBus m_events;
     GlobalDataManager m_global;
     // The channel of the listed symbols' changes, as the session's.
     SymbolModelChanges m_symbolChanges;
@@ -153,7 +156,7 @@ class TestTradeLists : public QObject
                     ++*callbacks;
                 }
             },
-            m_symbolChanges, m_quotes, manager(), m_connection, m_configs, session());
+            m_symbolChanges, m_quotes, m_events, manager(), m_connection, m_configs, session());
         lists->start();
         return lists;
     }
@@ -184,7 +187,7 @@ private Q_SLOTS:
         session().isNewLoginProcess = false;
         TradeListViewModel::setSliceSymbolsForTest(0);
         m_trades.reset();
-        businessEventBus().resetForTest();
+        m_events.resetForTest();
         AppClock::install(nullptr);
         m_clock.reset();
         DatabaseManager::resetForTest();
@@ -401,8 +404,8 @@ private Q_SLOTS:
     {
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, std::nullopt}};
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
-                                 session());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, m_events, manager(), m_connection,
+                                 m_configs, session());
         lists.start();
         QTRY_VERIFY(!lists.usedTabs.isEmpty());
         QVERIFY(lists.usedTabs.first()->symbols.isEmpty());
@@ -419,8 +422,8 @@ private Q_SLOTS:
         manager().resetData();
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{5, std::nullopt}, {-1, std::nullopt}, {7, std::nullopt}};
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
-                                 session());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, m_events, manager(), m_connection,
+                                 m_configs, session());
         lists.start();
         QTRY_COMPARE(m_backOffice->gets, 3);
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), QStringList{"GBP/USD"});
@@ -445,8 +448,8 @@ private Q_SLOTS:
     void failedReadsWithoutStoredListShowEverySymbol()
     {
         m_port->symbols = dictionary();
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
-                                 session());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, m_events, manager(), m_connection,
+                                 m_configs, session());
         lists.start();
         QTRY_COMPARE(m_backOffice->gets, 3);
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), (QStringList{kEurUsd, "GBP/USD", "EUR/GBP"}));
@@ -612,8 +615,8 @@ private Q_SLOTS:
         manager().uploadData(manager().symbolDictAfterDeleteSymbolArr({QStringLiteral("GBP/USD_3FX")}),
                              [&removed](bool ok) { removed = ok; });
         m_port->symbols = dictionary();
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
-                                 session());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, m_events, manager(), m_connection,
+                                 m_configs, session());
         lists.start();
         QTRY_VERIFY(removed.has_value());
         QVERIFY(!*removed);
@@ -664,8 +667,8 @@ private Q_SLOTS:
     void newSignInWithoutProfileListBuildsAndStoresDefaults()
     {
         session().isNewLoginProcess = true;
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
-                                 session());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, m_events, manager(), m_connection,
+                                 m_configs, session());
         lists.start();
         QCOMPARE(m_backOffice->gets, 0);
         auto na = makeSymbol(QStringLiteral("NA1"), SecurityType::na, 5);
@@ -692,8 +695,8 @@ private Q_SLOTS:
         session().isNewLoginProcess = true;
         // One slice whatever the machine's speed (slices are cut by time).
         TradeListViewModel::setSliceSymbolsForTest(1000);
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
-                                 session());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, m_events, manager(), m_connection,
+                                 m_configs, session());
         lists.start();
         const QList<SymbolPtr> symbols = forexDictionary(300);
         QSignalSpy changed(&manager().symbols(), &SymbolMap::changed);
@@ -712,10 +715,10 @@ private Q_SLOTS:
         session().isNewLoginProcess = true;
         TradeListViewModel::setSliceSymbolsForTest(1000);
         TradeManager other(m_port, m_http, session(), store());
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
-                                 session());
-        TradeListViewModel otherLists(nullptr, m_symbolChanges, m_quotes, other, m_connection, m_configs,
-                                      session());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, m_events, manager(), m_connection,
+                                 m_configs, session());
+        TradeListViewModel otherLists(nullptr, m_symbolChanges, m_quotes, m_events, other, m_connection,
+                                      m_configs, session());
         lists.start();
         otherLists.start();
         const QList<SymbolPtr> symbols = forexDictionary(20);
@@ -744,7 +747,7 @@ private Q_SLOTS:
         TradeListViewModel::setSliceSymbolsForTest(100);
         QStringList order;
         TradeListViewModel lists([&order](bool) { order << QStringLiteral("listed"); }, m_symbolChanges,
-                                 m_quotes, manager(), m_connection, m_configs, session());
+                                 m_quotes, m_events, manager(), m_connection, m_configs, session());
         lists.start();
         const QList<SymbolPtr> symbols = forexDictionary(250);
         lists.onSymbolList(symbols);
@@ -798,8 +801,8 @@ private Q_SLOTS:
         TradeListViewModel::setSliceSymbolsForTest(1000);
         QMap<QString, QStringList> expectedTabs;
         {
-            TradeListViewModel once(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
-                                    session());
+            TradeListViewModel once(nullptr, m_symbolChanges, m_quotes, m_events, manager(), m_connection,
+                                    m_configs, session());
             once.start();
             once.onSymbolList(symbols);
             QVERIFY(!once.listing());
@@ -817,8 +820,8 @@ private Q_SLOTS:
         TradeListViewModel::setStepTurnsForTest(true);
         const auto restore = qScopeGuard([] { TradeListViewModel::setStepTurnsForTest(false); });
         int rowsShown = 0;
-        TradeListViewModel lists([&rowsShown](bool) { ++rowsShown; }, m_symbolChanges, m_quotes, manager(),
-                                 m_connection, m_configs, session());
+        TradeListViewModel lists([&rowsShown](bool) { ++rowsShown; }, m_symbolChanges, m_quotes, m_events,
+                                 manager(), m_connection, m_configs, session());
         lists.start();
         lists.onSymbolList(dictionary());
         for (int turn = 0; turn < 20 && lists.listing(); ++turn) {
@@ -864,8 +867,8 @@ private Q_SLOTS:
         TradeListViewModel::setSliceSymbolsForTest(100);
         TradeListViewModel::setStepTurnsForTest(true);
         const auto restore = qScopeGuard([] { TradeListViewModel::setStepTurnsForTest(false); });
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
-                                 session());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, m_events, manager(), m_connection,
+                                 m_configs, session());
         lists.start();
         lists.onSymbolList(forexDictionary(250));
         int turns = 0;
@@ -892,8 +895,8 @@ private Q_SLOTS:
         session().isNewLoginProcess = true;
         TradeListViewModel::setSliceSymbolsForTest(100);
         int callbacks = 0;
-        TradeListViewModel lists([&callbacks](bool) { ++callbacks; }, m_symbolChanges, m_quotes, manager(),
-                                 m_connection, m_configs, session());
+        TradeListViewModel lists([&callbacks](bool) { ++callbacks; }, m_symbolChanges, m_quotes, m_events,
+                                 manager(), m_connection, m_configs, session());
         lists.start();
         lists.onSymbolList(forexDictionary(250));
         const QList<SymbolPtr> second = forexDictionary(50, 1000);
@@ -921,8 +924,8 @@ private Q_SLOTS:
     {
         session().isNewLoginProcess = true;
         m_port->profileJson = listJson({{"3FX", QVariantList{kEurUsd, "GBP/USD"}}}, {kEurUsd});
-        auto lists = std::make_unique<TradeListViewModel>(nullptr, m_symbolChanges, m_quotes, manager(),
-                                                          m_connection, m_configs, session());
+        auto lists = std::make_unique<TradeListViewModel>(nullptr, m_symbolChanges, m_quotes, m_events,
+                                                          manager(), m_connection, m_configs, session());
         lists->start();
         lists->onSymbolList(dictionary());
         QCOMPARE(tabsOf(lists->usedTabs).value("Forex"), (QStringList{kEurUsd, "GBP/USD"}));
@@ -966,8 +969,8 @@ private Q_SLOTS:
         manager().clear();
         session().userInfo().account = QStringLiteral("10001");
         m_port->profileJson = listJson({{"3FX", QVariantList{"GBP/USD"}}});
-        TradeListViewModel next(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
-                                session());
+        TradeListViewModel next(nullptr, m_symbolChanges, m_quotes, m_events, manager(), m_connection,
+                                m_configs, session());
         next.start();
         next.onSymbolList(dictionary());
         QCOMPARE(tabsOf(next.usedTabs).value("Forex"), QStringList{"GBP/USD"});
@@ -996,8 +999,8 @@ private Q_SLOTS:
         manager().resetData();
         m_backOffice->getAnswers = {};
         session().isNewLoginProcess = true;
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
-                                 session());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, m_events, manager(), m_connection,
+                                 m_configs, session());
         lists.start();
         QTRY_COMPARE(tabsOf(lists.usedTabs).value("Forex"), QStringList{"GBP/USD"});
         // Quotes are not subscribed from the cache.
@@ -1034,8 +1037,8 @@ private Q_SLOTS:
     // later), and stays lost through the attempts until a login succeeds.
     void connectionCodeThroughDropGiveUpAndRecovery()
     {
-        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, manager(), m_connection, m_configs,
-                                 session());
+        TradeListViewModel lists(nullptr, m_symbolChanges, m_quotes, m_events, manager(), m_connection,
+                                 m_configs, session());
         lists.start();
         const auto step = [&](ConnectionStatus status, int code) {
             lists.onConnectionStatus(status);
@@ -1211,8 +1214,8 @@ private Q_SLOTS:
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
         auto controller =
-            std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(), m_connection,
-                                             m_configs, session(), m_settingsChanges);
+            std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, m_events, manager(),
+                                             m_connection, m_configs, session(), m_settingsChanges);
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
         QTRY_COMPARE(session().userInfo().chartIndexInSymbols, 0); // one chart symbol, EUR/USD
@@ -1220,15 +1223,15 @@ private Q_SLOTS:
         session().userInfo().chartIndexInSymbols = 5;
         QSignalSpy rowsTold(controller.get(), &TradeViewModel::updated);
         std::optional<int> indexAfterTheLists;
-        businessEventBus().on<QList<SymbolPtr>>(QStringLiteral("test"), this, [&](const QList<SymbolPtr> &) {
+        m_events.on<QList<SymbolPtr>>(QStringLiteral("test"), this, [&](const QList<SymbolPtr> &) {
             indexAfterTheLists = session().userInfo().chartIndexInSymbols;
         });
-        businessEventBus().fire(dictionary());
+        m_events.fire(dictionary());
         QTRY_VERIFY(indexAfterTheLists.has_value());
         QVERIFY(!rowsTold.isEmpty());
         QCOMPARE(*indexAfterTheLists, 5);
         QTRY_COMPARE(session().userInfo().chartIndexInSymbols, 0);
-        businessEventBus().off(QStringLiteral("test"));
+        m_events.off(QStringLiteral("test"));
     }
 
     void controllerSelectionSearchAndEdits()
@@ -1237,8 +1240,8 @@ private Q_SLOTS:
         m_port->symbols = dictionary();
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD", kEurUsd}}}, {"GBP/USD"})}};
         auto controller =
-            std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(), m_connection,
-                                             m_configs, session(), m_settingsChanges);
+            std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, m_events, manager(),
+                                             m_connection, m_configs, session(), m_settingsChanges);
         QSignalSpy updates(controller.get(), &TradeViewModel::updated);
         controller->onReady();
         QTRY_VERIFY(controller->isLoaded());
@@ -1321,8 +1324,8 @@ private Q_SLOTS:
         m_backOffice->getAnswers = {{0, listJson({{"3FX", QVariantList{"GBP/USD"}}})},
                                     {0, listJson({{"7", QVariantList{"US30"}}})}};
         auto controller =
-            std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, manager(), m_connection,
-                                             m_configs, session(), m_settingsChanges);
+            std::make_shared<TradeViewModel>(m_global, m_symbolChanges, m_quotes, m_events, manager(),
+                                             m_connection, m_configs, session(), m_settingsChanges);
         controller->onReady();
         // Without EUR/USD shown, the first symbol of the first shown tab.
         QTRY_VERIFY(controller->selectedSymbol());

@@ -310,7 +310,7 @@ private Q_SLOTS:
         // Shared, as the listener may outlive this function when a check fails.
         const auto dictionaries = std::make_shared<int>(0);
         const QString busKey = QStringLiteral("reLoginKeepsTheEditsOfTheSession");
-        businessEventBus().on<QList<SymbolPtr>>(
+        m_context.serverEvents.on<QList<SymbolPtr>>(
             busKey, this,
             [dictionaries](const QList<SymbolPtr> &symbols) { *dictionaries += symbols.isEmpty() ? 0 : 1; });
         m_sim->symbolLists().resetCounts();
@@ -318,7 +318,7 @@ private Q_SLOTS:
         QCoro::connect(m_context.business->client()->api()->queryOpenOrders(login), this,
                        [](const BizApiRet3 &) {});
         QTRY_COMPARE_WITH_TIMEOUT(*dictionaries, 1, 10000);
-        businessEventBus().off(busKey);
+        m_context.serverEvents.off(busKey);
         QTRY_VERIFY_WITH_TIMEOUT(m_context.business->canExecuteCommands(), 10000);
 
         // The rows, the favourites and the lists kept here and at the back office hold the edits.

@@ -60,8 +60,8 @@ std::shared_ptr<PlaceOrdersObserver>
 OrderOperateDataManager::addObserverInstance(const QString &symbol, std::optional<BehaviorType>,
                                              std::optional<OrderType> orderType)
 {
-    return std::make_shared<OrdersOperateModel>(quotes(), configs(), symbol, BehaviorType::orderModify,
-                                                orderType);
+    return std::make_shared<OrdersOperateModel>(quotes(), nullptr, configs(), symbol,
+                                                BehaviorType::orderModify, orderType);
 }
 
 QString OrderOperateDataManager::symbolNameOf(const Order &order)
@@ -188,7 +188,7 @@ std::shared_ptr<PlaceOrdersObserver>
 TicketOperateDataManager::addObserverInstance(const QString &symbol, std::optional<BehaviorType> behavior,
                                               std::optional<OrderType>)
 {
-    return std::make_shared<OrdersOperateModel>(quotes(), configs(), symbol, behavior, std::nullopt);
+    return std::make_shared<OrdersOperateModel>(quotes(), nullptr, configs(), symbol, behavior, std::nullopt);
 }
 
 QString TicketOperateDataManager::symbolNameOf(const Ticket &ticket)

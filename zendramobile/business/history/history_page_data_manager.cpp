@@ -34,7 +34,7 @@ const QString kDateFormat = QStringLiteral("yyyy/MM/dd HH:mm:ss");
 } // namespace
 
 HistoryPageDataManager::HistoryPageDataManager(ViewModelRegistry &pageModels, BusinessManager *business,
-                                               const AppUtils &app, HttpUtils &http,
+                                               EventBus &events, const AppUtils &app, HttpUtils &http,
                                                const AppConfigs &configs,
                                                const SettingsDataManager &accountSettings,
                                                const Session &session, const SymbolMap &symbols,
@@ -43,6 +43,7 @@ HistoryPageDataManager::HistoryPageDataManager(ViewModelRegistry &pageModels, Bu
     : QObject(parent)
     , m_pageModels(pageModels)
     , m_business(business)
+    , m_events(events)
     , m_app(app)
     , m_http(http)
     , m_configs(configs)
@@ -59,7 +60,7 @@ HistoryPageDataManager::HistoryPageDataManager(ViewModelRegistry &pageModels, Bu
 HistoryPageDataManager::~HistoryPageDataManager()
 {
     m_accountSettings.changes().off(m_key);
-    businessEventBus().off(m_key);
+    m_events.off(m_key);
     m_session.accountChanges().off(m_key);
 }
 
@@ -101,8 +102,8 @@ void HistoryPageDataManager::initManager()
         }
     } else {
         m_historyViewModel =
-            registry.put(std::make_shared<HistoryRequestViewModel>(m_business, m_http, m_configs, m_session,
-                                                                   m_preferences, m_presenter),
+            registry.put(std::make_shared<HistoryRequestViewModel>(m_business, m_events, m_http, m_configs,
+                                                                   m_session, m_preferences, m_presenter),
                          requestTag);
         m_historyViewModel->onComplete = complete;
         m_historyViewModel->onReady();
@@ -119,7 +120,7 @@ void HistoryPageDataManager::initManager()
             setHistoryValue();
         }
     });
-    businessEventBus().on<QString>(m_key, this, [this](const QString &text) {
+    m_events.on<QString>(m_key, this, [this](const QString &text) {
         if (text == BusinessEventText::kDepositWithdrawServerCallBack) {
             searchAction();
         }
@@ -300,7 +301,7 @@ void HistoryPageDataManager::clear()
     }
     m_cleared = true;
     m_accountSettings.changes().off(m_key);
-    businessEventBus().off(m_key);
+    m_events.off(m_key);
     m_session.accountChanges().off(m_key);
     ViewModelRegistry &registry = m_pageModels;
     if (m_historyViewModel) {

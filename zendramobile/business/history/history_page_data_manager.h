@@ -16,6 +16,7 @@
 class AppConfigs;
 class AppUtils;
 class BusinessManager;
+class EventBus;
 class HttpUtils;
 class QNetworkAccessManager;
 class Session;
@@ -39,7 +40,9 @@ public:
     // pageModels: the session's (GlobalDataManager::pageModels), where the
     // history tab model stays while the chart is full screen. business: the
     // session's holder of the trading client (may be null), handed to the
-    // models the manager makes; their history reads go through http. app:
+    // models the manager makes; their history reads go through http. events:
+    // the session's serverEvents, where the deposits' notices come, handed to
+    // the request model the manager makes. app:
     // the session's, which tells the time zone of the date ranges. configs
     // and accountSettings: the session's configuration (an MT gateway or the
     // own server) and account preferences (lots or quantity). session and
@@ -47,8 +50,8 @@ public:
     // token) and the preferences store, handed to the models the manager
     // makes, as is symbols, the session's symbol map. All outlive the manager. presenter: asks where the
     // report goes and quiets the HTTP layer's toasts, handed to the models too (none: no report is saved).
-    HistoryPageDataManager(ViewModelRegistry &pageModels, BusinessManager *business, const AppUtils &app,
-                           HttpUtils &http, const AppConfigs &configs,
+    HistoryPageDataManager(ViewModelRegistry &pageModels, BusinessManager *business, EventBus &events,
+                           const AppUtils &app, HttpUtils &http, const AppConfigs &configs,
                            const SettingsDataManager &accountSettings, const Session &session,
                            const SymbolMap &symbols, const SpUtils &preferences,
                            std::shared_ptr<HistoryPresenter> presenter, QObject *parent = nullptr);
@@ -91,6 +94,7 @@ private:
 
     ViewModelRegistry &m_pageModels;
     BusinessManager *m_business = nullptr;
+    EventBus &m_events;
     const AppUtils &m_app;
     HttpUtils &m_http;
     const AppConfigs &m_configs;

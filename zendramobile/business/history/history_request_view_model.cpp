@@ -85,12 +85,13 @@ HistoryOrderSide sideOfDeal(const Ticket &deal)
 
 } // namespace
 
-HistoryRequestViewModel::HistoryRequestViewModel(BusinessManager *business, HttpUtils &http,
+HistoryRequestViewModel::HistoryRequestViewModel(BusinessManager *business, EventBus &events, HttpUtils &http,
                                                  const AppConfigs &configs, const Session &session,
                                                  const SpUtils &preferences,
                                                  std::shared_ptr<HistoryPresenter> presenter, QObject *parent)
     : QObject(parent)
     , m_business(business)
+    , m_events(events)
     , m_http(http)
     , m_configs(configs)
     , m_session(session)
@@ -133,8 +134,7 @@ void HistoryRequestViewModel::onReady()
     }
     m_subscribed = true;
     queryDataByDate(false, DateRangeType::day);
-    EventBus &bus = businessEventBus();
-    bus.on<QString>(m_busKey, this, [this](const QString &text) {
+    m_events.on<QString>(m_busKey, this, [this](const QString &text) {
         if (text == BusinessEventText::orderHistoryRefreshData) {
             refreshData();
         } else if (text == BusinessEventText::tradeSettingChanged) {
@@ -144,8 +144,9 @@ void HistoryRequestViewModel::onReady()
             }
         }
     });
-    bus.on<QList<SymbolPtr>>(m_busKey, this, [this](const QList<SymbolPtr> &) { refreshData(); });
-    bus.on<MtTradeHistory>(m_busKey, this, [this](const MtTradeHistory &history) { onMtHistory(history); });
+    m_events.on<QList<SymbolPtr>>(m_busKey, this, [this](const QList<SymbolPtr> &) { refreshData(); });
+    m_events.on<MtTradeHistory>(m_busKey, this,
+                                [this](const MtTradeHistory &history) { onMtHistory(history); });
 }
 
 void HistoryRequestViewModel::release()
@@ -155,7 +156,7 @@ void HistoryRequestViewModel::release()
     }
     m_released = true;
     m_rows.clear();
-    businessEventBus().off(m_busKey);
+    m_events.off(m_busKey);
     m_subscribed = false;
     m_refreshTimer->stop();
     m_mtTimeout->stop();

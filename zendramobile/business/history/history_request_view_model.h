@@ -19,6 +19,7 @@
 class AppConfigs;
 class AppTimer;
 class BusinessManager;
+class EventBus;
 class HistoryPresenter;
 class HttpUtils;
 class Session;
@@ -30,7 +31,7 @@ struct MtTradeHistory;
 // range, one page at a time, with the totals of the range. On the own server
 // the back office's "ClosedTickets" report pages and totals them; on an MT
 // gateway the trading server's trade history answers the whole range on the
-// business bus and the totals are summed here.
+// trading server's events bus and the totals are summed here.
 //
 // A failed request (no answer, a time-out, a body that is not a JSON object)
 // keeps the rows, totals and paging shown before and asks for the "request
@@ -51,14 +52,14 @@ public:
 
     // The manager holds the trading-server client (symbol records, MT
     // requests); the session's, it outlives the model (may be null). The
-    // back-office reads go through http, which outlives the model too, as
-    // does the run's configuration, which tells an MT gateway from the own
-    // server, the signed-in state, whose shown account the requests ask for,
-    // and the preferences store, whose developer switch shows the refresh's
-    // toasts. The presenter (none: the HTTP layer's toasts are left alone)
-    // quiets those toasts around the model's own requests.
-    HistoryRequestViewModel(BusinessManager *business, HttpUtils &http, const AppConfigs &configs,
-                            const Session &session, const SpUtils &preferences,
+    // client's answers and notices come on `events` (the session's
+    // serverEvents), which outlives the model. The back-office reads go through http, which outlives the
+    // model too, as does the run's configuration, which tells an MT gateway from the own server, the
+    // signed-in state, whose shown account the requests ask for, and the preferences store, whose developer
+    // switch shows the refresh's toasts. The presenter (none: the HTTP layer's toasts are left alone) quiets
+    // those toasts around the model's own requests.
+    HistoryRequestViewModel(BusinessManager *business, EventBus &events, HttpUtils &http,
+                            const AppConfigs &configs, const Session &session, const SpUtils &preferences,
                             std::shared_ptr<HistoryPresenter> presenter = nullptr, QObject *parent = nullptr);
     ~HistoryRequestViewModel() override;
 
@@ -116,6 +117,7 @@ private:
     void finish(bool success, const QString &message, bool showToast, const Complete &complete);
 
     BusinessManager *m_business = nullptr;
+    EventBus &m_events;
     HttpUtils &m_http;
     const AppConfigs &m_configs;
     const Session &m_session;

@@ -201,11 +201,12 @@ ActionType actionOf(const ExecutionAllData &bundle)
 } // namespace
 
 PlaceOrdersMsgManager::PlaceOrdersMsgManager(OrderRequestSlot &requests, BusinessManager *business,
-                                             TradeManager &trades, const AppUtils &app,
+                                             EventBus &events, TradeManager &trades, const AppUtils &app,
                                              const AppConfigs &configs, const SettingsDataManager &settings,
                                              Session &session, std::shared_ptr<TradeMessageSink> sink)
     : m_requests(&requests)
     , m_business(business)
+    , m_events(events)
     , m_trades(trades)
     , m_app(app)
     , m_configs(configs)
@@ -583,7 +584,7 @@ void PlaceOrdersMsgManager::toastOrderMsg(ExecEventMsgType v, Order o, const Exe
         (threshold && (v == V::replace || v == V::enter || v == V::cancel)) ||
         (o.ordType == OrderType::market && (v == V::enter || isFill(v) || v == V::rejectReplace));
     if (ticketChange) {
-        businessEventBus().fire(TicketModifyAction{.success = true, .tickId = p});
+        m_events.fire(TicketModifyAction{.success = true, .tickId = p});
     }
     text += f + QLatin1Char(' ');
     QString sideWord;

@@ -16,6 +16,7 @@
 class AppConfigs;
 class AppUtils;
 class BusinessManager;
+class EventBus;
 class Session;
 class SettingsDataManager;
 class TradeManager;
@@ -48,7 +49,7 @@ enum class ExecEventMsgType {
 // plays the placed or the failed sound. The same entry points end the
 // pending order request as soon as the server answers for the current
 // account, and announce changes of a ticket ("TicketModifyAction") on the
-// business bus.
+// trading server's events bus it is made with.
 //
 //     Order#C1 Enter Buy 100 EURUSD at 1.08500 Limit GTC
 //     Ticket#555 Modify SL/TP Sell 100,000 EURUSD SL: 1.10000 TP: 1.30000 -> SL: 1.05000 TP: 1.35000
@@ -63,16 +64,18 @@ class PlaceOrdersMsgManager final : public PlaceOrdersMsgManagerInterface
 {
 public:
     // The business manager (the session's, may be null) holds the client
-    // whose order and position pools the messages read; `trades` (the
+    // whose order and position pools the messages read; `events` (the
+    // session's serverEvents) hears the ticket changes; `trades` (the
     // session's) remembers the messages that just came; `app` (the
     // session's) tells the server's time zone; `configs` the server version
     // and `settings` the lots, sound and message switches (both the
     // session's); `session` the signed-in account and its execution mode.
     // All outlive this. `sink` is the books' trade-message store the messages
     // are filed in (none: they are only shown and sounded).
-    PlaceOrdersMsgManager(OrderRequestSlot &requests, BusinessManager *business, TradeManager &trades,
-                          const AppUtils &app, const AppConfigs &configs, const SettingsDataManager &settings,
-                          Session &session, std::shared_ptr<TradeMessageSink> sink = nullptr);
+    PlaceOrdersMsgManager(OrderRequestSlot &requests, BusinessManager *business, EventBus &events,
+                          TradeManager &trades, const AppUtils &app, const AppConfigs &configs,
+                          const SettingsDataManager &settings, Session &session,
+                          std::shared_ptr<TradeMessageSink> sink = nullptr);
 
     static constexpr const char *kPlacedSound = "assets/sounds/order_placed_successfully.wav";
     static constexpr const char *kFailedSound = "assets/sounds/order_placed_failed.wav";
@@ -120,6 +123,7 @@ private:
 
     QPointer<OrderRequestSlot> m_requests;
     BusinessManager *m_business = nullptr;
+    EventBus &m_events;
     TradeManager &m_trades;
     const AppUtils &m_app;
     const AppConfigs &m_configs;

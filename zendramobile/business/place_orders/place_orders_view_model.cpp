@@ -28,12 +28,13 @@ const QString kSettingsChartValueChanged = QStringLiteral("settingsChartValueCha
 
 // ---- PlaceOrdersObserver ------------------------------------------------------------
 
-PlaceOrdersObserver::PlaceOrdersObserver(QuoteHub &quotes, const AppConfigs &configs, const QString &symbol,
-                                         std::optional<BehaviorType> behavior,
+PlaceOrdersObserver::PlaceOrdersObserver(QuoteHub &quotes, EventBus *events, const AppConfigs &configs,
+                                         const QString &symbol, std::optional<BehaviorType> behavior,
                                          std::optional<OrderType> orderType, QObject *parent,
                                          const MainChartHooks *chartHooks)
     : QObject(parent)
     , m_quotes(quotes)
+    , m_events(events)
     , m_placeOrdersDataModel(std::make_unique<PlaceOrdersDataModel>(configs.serverVersion))
 {
     if (chartHooks && chartHooks->makeChartDataModel) {
@@ -71,11 +72,12 @@ void PlaceOrdersObserver::startListenBiz()
     }
     m_listening = true;
     const QString key = listenerKey();
-    EventBus &bus = businessEventBus();
-    bus.on<ChartData>(key, this, [this](const ChartData &data) {
-        const bool answer = m_chartDataModel ? m_chartDataModel->updateByChartHis(data) : false;
-        onChartHisDataUpdated(data, answer);
-    });
+    if (m_events) {
+        m_events->on<ChartData>(key, this, [this](const ChartData &data) {
+            const bool answer = m_chartDataModel ? m_chartDataModel->updateByChartHis(data) : false;
+            onChartHisDataUpdated(data, answer);
+        });
+    }
     m_quotes.on(key, this, [this](const MarketData &data) {
         // Only the panel's own symbol; other quotes change nothing here.
         if (!data.symbol || data.symbol->sym != m_symbolTitle) {
@@ -86,12 +88,14 @@ void PlaceOrdersObserver::startListenBiz()
         }
         onMarketDataUpdated(data);
     });
-    bus.on<ConnectionStatus>(key, this, [this](ConnectionStatus status) {
-        if (status == ConnectionStatus::loginDone) {
-            onLoginDone();
-        }
-    });
-    bus.on<ServerInfo>(key, this, [this](const ServerInfo &) { onTimeZoneChanged(); });
+    if (m_events) {
+        m_events->on<ConnectionStatus>(key, this, [this](ConnectionStatus status) {
+            if (status == ConnectionStatus::loginDone) {
+                onLoginDone();
+            }
+        });
+        m_events->on<ServerInfo>(key, this, [this](const ServerInfo &) { onTimeZoneChanged(); });
+    }
 }
 
 void PlaceOrdersObserver::stopListenBiz()
@@ -101,11 +105,14 @@ void PlaceOrdersObserver::stopListenBiz()
     }
     m_listening = false;
     const QString key = listenerKey();
-    EventBus &bus = businessEventBus();
-    bus.off<ChartData>(key);
+    if (m_events) {
+        m_events->off<ChartData>(key);
+    }
     m_quotes.off(key);
-    bus.off<ConnectionStatus>(key);
-    bus.off<ServerInfo>(key);
+    if (m_events) {
+        m_events->off<ConnectionStatus>(key);
+        m_events->off<ServerInfo>(key);
+    }
 }
 
 void PlaceOrdersObserver::clear()
@@ -166,7 +173,7 @@ std::shared_ptr<PlaceOrdersObserver>
 PlaceOrdersViewModel::addObserverInstance(const QString &symbol, std::optional<BehaviorType> behavior,
                                           std::optional<OrderType> orderType)
 {
-    return std::make_shared<PlaceOrdersObserver>(m_quotes, m_configs, symbol, behavior, orderType);
+    return std::make_shared<PlaceOrdersObserver>(m_quotes, nullptr, m_configs, symbol, behavior, orderType);
 }
 
 QString PlaceOrdersViewModel::title() const
@@ -212,12 +219,12 @@ void PlaceOrdersViewModel::clear()
 
 // ---- TradeDetailDataModel ---------------------------------------------------------------
 
-TradeDetailDataModel::TradeDetailDataModel(QuoteHub &quotes, const AppConfigs &configs,
+TradeDetailDataModel::TradeDetailDataModel(QuoteHub &quotes, EventBus &events, const AppConfigs &configs,
                                            const BusinessManager *business, const Session &session,
                                            SpUtils &preferences, EventBus &settingsChanges,
                                            const QString &symbol, QObject *parent,
                                            const MainChartHooks *chartHooks)
-    : PlaceOrdersObserver(quotes, configs, symbol, BehaviorType::marketEnter, std::nullopt, parent,
+    : PlaceOrdersObserver(quotes, &events, configs, symbol, BehaviorType::marketEnter, std::nullopt, parent,
                           chartHooks)
     , m_business(business)
     , m_settingsChanges(settingsChanges)
@@ -249,7 +256,8 @@ void TradeDetailDataModel::startListenBiz()
     }
     PlaceOrdersObserver::startListenBiz();
     const QString key = listenerKey();
-    businessEventBus().on<QList<SymbolPtr>>(key, this, [this](const QList<SymbolPtr> &symbols) {
+    // Made with a bus: it is always there.
+    events()->on<QList<SymbolPtr>>(key, this, [this](const QList<SymbolPtr> &symbols) {
         setHasSymbolData(true);
         onSymbolDataUpdated(symbols);
     });
@@ -263,7 +271,7 @@ void TradeDetailDataModel::startListenBiz()
 void TradeDetailDataModel::stopListenBiz()
 {
     const QString key = listenerKey();
-    businessEventBus().off<QList<SymbolPtr>>(key);
+    events()->off<QList<SymbolPtr>>(key);
     m_settingsChanges.off<QString>(key);
     PlaceOrdersObserver::stopListenBiz();
 }
@@ -297,7 +305,7 @@ void TradeDetailDataModel::queryChartCommand(const QString &source)
 
 // ---- TradeDetailDataManager ---------------------------------------------------------------
 
-TradeDetailDataManager::TradeDetailDataManager(OrderRequestSlot &requests, QuoteHub &quotes,
+TradeDetailDataManager::TradeDetailDataManager(OrderRequestSlot &requests, QuoteHub &quotes, EventBus &events,
                                                const AppConfigs &configs, const SettingsDataManager &settings,
                                                Session &session,
                                                std::shared_ptr<PlaceOrdersPresenter> presenter,
@@ -305,6 +313,7 @@ TradeDetailDataManager::TradeDetailDataManager(OrderRequestSlot &requests, Quote
                                                const QString &module, QObject *parent,
                                                const MainChartHooks *chartHooks)
     : PlaceOrdersViewModel(requests, quotes, configs, settings, session, std::move(presenter), parent)
+    , m_events(events)
     , m_preferences(preferences)
     , m_chartHooks(chartHooks)
 {
@@ -328,9 +337,9 @@ std::shared_ptr<PlaceOrdersObserver> TradeDetailDataManager::addObserverInstance
                                                                                  std::optional<BehaviorType>,
                                                                                  std::optional<OrderType>)
 {
-    return std::make_shared<TradeDetailDataModel>(quotes(), configs(), requests().business(), session(),
-                                                  m_preferences, accountSettings().changes(), symbol, nullptr,
-                                                  m_chartHooks);
+    return std::make_shared<TradeDetailDataModel>(quotes(), m_events, configs(), requests().business(),
+                                                  session(), m_preferences, accountSettings().changes(),
+                                                  symbol, nullptr, m_chartHooks);
 }
 
 void TradeDetailDataManager::initPlaceOrdersItems(const QString &symbol)

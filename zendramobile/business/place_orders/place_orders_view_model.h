@@ -28,18 +28,21 @@ class SpUtils;
 
 // The controller with observable values that an order panel's views watch:
 // the panel's symbol title, its field table and a small chart model, fed by
-// the business event bus (quotes and chart history of the panel's symbol,
-// connection state, server information). Views reach it through their
-// view model (dataManager()) and redraw on changed().
+// the quotes of the panel's symbol and by the trading server's events (chart
+// history, connection state, server information). Views reach it through
+// their view model (dataManager()) and redraw on changed().
 class PlaceOrdersObserver : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString symbolTitle READ symbolTitle NOTIFY changed)
 public:
     // The chart model comes from the hooks (the session's) when they are given.
-    // `quotes` (the session's) brings the symbol's quotes while it listens;
-    // the field table follows the server version of `configs`.
-    PlaceOrdersObserver(QuoteHub &quotes, const AppConfigs &configs, const QString &symbol,
+    // `quotes` (the session's) brings the symbol's quotes while it listens,
+    // `events` (the session's serverEvents) the chart history, the login and
+    // the server information; with no `events` (a books' modify form, which
+    // has no chart) it hears only the quotes. The field table follows the
+    // server version of `configs`.
+    PlaceOrdersObserver(QuoteHub &quotes, EventBus *events, const AppConfigs &configs, const QString &symbol,
                         std::optional<BehaviorType> behavior, std::optional<OrderType> orderType,
                         QObject *parent = nullptr, const MainChartHooks *chartHooks = nullptr);
     ~PlaceOrdersObserver() override;
@@ -51,7 +54,7 @@ public:
     // nullptr while the charts subsystem has installed no factory.
     ChartDataModelApi *chartDataModel() const { return m_chartDataModel.get(); }
 
-    // The four subscriptions to the business event bus.
+    // The subscriptions to the quotes and the trading server's events.
     virtual void startListenBiz();
     virtual void stopListenBiz();
     bool isListening() const { return m_listening; }
@@ -72,9 +75,12 @@ protected:
     virtual void onLoginDone() {}
     // The key under which this observer's listeners are kept on the buses.
     QString listenerKey() const;
+    // The trading server's events it hears; none when made without.
+    EventBus *events() const { return m_events; }
 
 private:
     QuoteHub &m_quotes;
+    EventBus *m_events;
     QString m_symbolTitle = QStringLiteral("--");
     std::unique_ptr<ChartDataModelApi> m_chartDataModel;
     // The server's time zone for the chart, from the chart hooks.
@@ -129,6 +135,7 @@ protected:
     // Tag = module + symbol + now in milliseconds; makes and starts the observer.
     void setUp(const QString &module, const QString &symbol, std::optional<BehaviorType> behavior,
                std::optional<OrderType> orderType);
+    // The panel's observer; this one hears only the quotes.
     virtual std::shared_ptr<PlaceOrdersObserver> addObserverInstance(const QString &symbol,
                                                                      std::optional<BehaviorType> behavior,
                                                                      std::optional<OrderType> orderType);
@@ -157,11 +164,12 @@ class TradeDetailDataModel : public PlaceOrdersObserver
     Q_PROPERTY(bool hasSymbolData READ hasSymbolData NOTIFY hasSymbolDataChanged)
 public:
     // The cached list is looked for in `preferences` under the account of
-    // `session`; the chart settings' changes are heard on `settingsChanges`
-    // (SettingsDataManager::changes()); all outlive the model.
-    TradeDetailDataModel(QuoteHub &quotes, const AppConfigs &configs, const BusinessManager *business,
-                         const Session &session, SpUtils &preferences, EventBus &settingsChanges,
-                         const QString &symbol, QObject *parent = nullptr,
+    // `session`; the server's symbol lists are heard on `events` (the
+    // session's serverEvents), the chart settings' changes on
+    // `settingsChanges` (SettingsDataManager::changes()); all outlive the model.
+    TradeDetailDataModel(QuoteHub &quotes, EventBus &events, const AppConfigs &configs,
+                         const BusinessManager *business, const Session &session, SpUtils &preferences,
+                         EventBus &settingsChanges, const QString &symbol, QObject *parent = nullptr,
                          const MainChartHooks *chartHooks = nullptr);
 
     bool hasSymbolData() const { return m_hasSymbolData; }
@@ -202,11 +210,12 @@ public:
     static inline const QString kModule = QStringLiteral("TradeDetail");
 
     // The chart hooks are the session's; without them the panel has no chart.
-    // The observer looks for the account's cached symbol list in
-    // `preferences`, which outlives the panel. The order buttons ask through
+    // The observer hears the trading server's events on `events` (the
+    // session's serverEvents) and looks for the account's cached symbol list
+    // in `preferences`; both outlive the panel. The order buttons ask through
     // `presenter`, the session's order-entry presenter.
-    TradeDetailDataManager(OrderRequestSlot &requests, QuoteHub &quotes, const AppConfigs &configs,
-                           const SettingsDataManager &settings, Session &session,
+    TradeDetailDataManager(OrderRequestSlot &requests, QuoteHub &quotes, EventBus &events,
+                           const AppConfigs &configs, const SettingsDataManager &settings, Session &session,
                            std::shared_ptr<PlaceOrdersPresenter> presenter, SpUtils &preferences,
                            const QString &symbol, const QString &module = kModule, QObject *parent = nullptr,
                            const MainChartHooks *chartHooks = nullptr);
@@ -214,6 +223,8 @@ public:
 
     const QList<BehaviorType> &behaviorTypes() const { return m_behaviorTypes; }
     TradeDetailDataModel *tradeDetailModel() const;
+    // The trading server's events the panel hears, for the panel's views.
+    EventBus &events() const { return m_events; }
 
     // The starting texts of every tab's fields.
     void initPlaceOrdersItems(const QString &symbol);
@@ -225,6 +236,7 @@ protected:
 
 private:
     QList<BehaviorType> m_behaviorTypes;
+    EventBus &m_events;
     SpUtils &m_preferences;
     const MainChartHooks *m_chartHooks;
 };

@@ -110,12 +110,14 @@ struct TradeListViewModel::Build
 };
 
 TradeListViewModel::TradeListViewModel(Callback callback, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
-                                       TradeManager &trades, ConnectedStatusCode &connection,
-                                       const AppConfigs &configs, const Session &session, QObject *parent)
+                                       EventBus &events, TradeManager &trades,
+                                       ConnectedStatusCode &connection, const AppConfigs &configs,
+                                       const Session &session, QObject *parent)
     : QObject(parent)
     , m_callback(std::move(callback))
     , m_symbolChanges(symbolChanges)
     , m_quotes(quotes)
+    , m_events(events)
     , m_trades(trades)
     , m_symbols(trades.symbols())
     , m_connection(connection)
@@ -126,11 +128,11 @@ TradeListViewModel::TradeListViewModel(Callback callback, SymbolModelChanges &sy
     // One key per list, so an old list going away never ends a newer one's subscriptions.
     static quint64 serial = 0;
     m_busKey = QStringLiteral("TradeListViewModel#") + NumberFormat::integer(qint64(++serial));
-    EventBus &bus = businessEventBus();
-    bus.on<QList<SymbolPtr>>(busKey(), this,
-                             [this](const QList<SymbolPtr> &symbols) { onSymbolList(symbols); });
+    m_events.on<QList<SymbolPtr>>(busKey(), this,
+                                  [this](const QList<SymbolPtr> &symbols) { onSymbolList(symbols); });
     m_quotes.on(busKey(), this, [this](const MarketData &data) { onQuote(data); });
-    bus.on<ConnectionStatus>(busKey(), this, [this](ConnectionStatus status) { onConnectionStatus(status); });
+    m_events.on<ConnectionStatus>(busKey(), this,
+                                  [this](ConnectionStatus status) { onConnectionStatus(status); });
 }
 
 void TradeListViewModel::start()
@@ -152,7 +154,7 @@ void TradeListViewModel::start()
 
 TradeListViewModel::~TradeListViewModel()
 {
-    businessEventBus().off(busKey());
+    m_events.off(busKey());
 }
 
 QString TradeListViewModel::busKey() const
@@ -695,7 +697,7 @@ void TradeListViewModel::clear()
     m_listedModels.clear();
     m_listingQueued = false;
     dropBuild();
-    businessEventBus().off(busKey());
+    m_events.off(busKey());
     m_quotes.off(busKey());
     m_throttle->cancel();
     clearTradeList();

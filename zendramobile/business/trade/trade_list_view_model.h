@@ -20,6 +20,7 @@
 
 class AppConfigs;
 class ConnectedStatusCode;
+class EventBus;
 class QuoteHub;
 class Session;
 class SymbolMap;
@@ -54,16 +55,17 @@ public:
     using Callback = std::function<void(bool)>;
     static constexpr int kBoSymbolListTries = 3;
 
-    // Listens to the business event bus and to `quotes` at once. The symbol
-    // models it makes report their changes on `symbolChanges`; the tabs and
-    // the symbol lists are kept in `trades`. It keeps `connection` as the
-    // trading connection reports itself and as quotes come. The tabs are of
-    // the server kind `configs` names; the sign-in process and whether anyone
-    // is signed in are those of the signed-in state `session`. All six
-    // outlive it.
+    // Listens to `quotes` and to the trading server's events `events` (the
+    // session's serverEvents: the symbol lists and the connection's state)
+    // at once. The symbol models it makes report their changes on
+    // `symbolChanges`; the tabs and the symbol lists are kept in `trades`. It
+    // keeps `connection` as the trading connection reports itself and as
+    // quotes come. The tabs are of the server kind `configs` names; the
+    // sign-in process and whether anyone is signed in are those of the
+    // signed-in state `session`. All seven outlive it.
     TradeListViewModel(Callback callback, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
-                       TradeManager &trades, ConnectedStatusCode &connection, const AppConfigs &configs,
-                       const Session &session, QObject *parent = nullptr);
+                       EventBus &events, TradeManager &trades, ConnectedStatusCode &connection,
+                       const AppConfigs &configs, const Session &session, QObject *parent = nullptr);
     ~TradeListViewModel() override;
     // Draws the cached tabs and asks for the account's list (old sign-in
     // process); the callback may run before this returns.
@@ -152,6 +154,7 @@ private:
     Callback m_callback;
     SymbolModelChanges &m_symbolChanges;
     QuoteHub &m_quotes;
+    EventBus &m_events;
     TradeManager &m_trades;
     // The trade manager's, read per quote.
     SymbolMap &m_symbols;

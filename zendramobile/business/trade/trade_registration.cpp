@@ -54,8 +54,8 @@ void TradeRegistration::install(SessionContext &context, BusinessManager &busine
 {
     context.globalData.setFactory(GlobalDataManager::Item::tradeViewModelDesktop, [&context, &trades] {
         auto controller = std::make_shared<TradeViewModel>(
-            context.globalData, context.symbolChanges, context.quotes, trades, context.connectionStatus,
-            *context.configs, *context.session, context.accountSettings->changes());
+            context.globalData, context.symbolChanges, context.quotes, context.serverEvents, trades,
+            context.connectionStatus, *context.configs, *context.session, context.accountSettings->changes());
         controller->onReady();
         return controller;
     });

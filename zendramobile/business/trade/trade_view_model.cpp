@@ -26,11 +26,12 @@ MainDataModel *TradeViewModel::mainChartModel() const
 }
 
 TradeViewModel::TradeViewModel(GlobalDataManager &global, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
-                               TradeManager &trades, ConnectedStatusCode &connection,
+                               EventBus &events, TradeManager &trades, ConnectedStatusCode &connection,
                                const AppConfigs &configs, Session &session, EventBus &settingsChanges)
     : m_global(global)
     , m_symbolChanges(symbolChanges)
     , m_quotes(quotes)
+    , m_events(events)
     , m_trades(trades)
     , m_connection(connection)
     , m_configs(configs)
@@ -59,7 +60,7 @@ void TradeViewModel::onReady()
                 self->onListsRebuilt(value);
             }
         },
-        m_symbolChanges, m_quotes, m_trades, m_connection, m_configs, m_session, this);
+        m_symbolChanges, m_quotes, m_events, m_trades, m_connection, m_configs, m_session, this);
     m_tradeListViewModel->start();
     EventBus &settings = m_settingsChanges;
     settings.off(m_settingsKey);

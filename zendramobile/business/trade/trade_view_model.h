@@ -41,7 +41,8 @@ public:
 
     // The manager is the session's (its main chart takes the default
     // symbol), and so are the channel the listed symbols report their changes
-    // on, the quotes of the lists, the manager of the market watch's symbol
+    // on, the quotes of the lists, the trading server's events the lists hear
+    // (serverEvents), the manager of the market watch's symbol
     // lists and the connection status the lists keep, the run's
     // configuration the lists read the server kind from, and the signed-in
     // state the chart's symbol index is kept in and the lists read the
@@ -49,8 +50,8 @@ public:
     // announced on (SettingsDataManager::changes()), where the applied
     // market-watch choice redraws the lists; all outlive the view model.
     TradeViewModel(GlobalDataManager &global, SymbolModelChanges &symbolChanges, QuoteHub &quotes,
-                   TradeManager &trades, ConnectedStatusCode &connection, const AppConfigs &configs,
-                   Session &session, EventBus &settingsChanges);
+                   EventBus &events, TradeManager &trades, ConnectedStatusCode &connection,
+                   const AppConfigs &configs, Session &session, EventBus &settingsChanges);
     ~TradeViewModel() override;
 
     // Makes the symbol lists and starts listening to the settings bus.
@@ -114,6 +115,7 @@ private:
     GlobalDataManager &m_global;
     SymbolModelChanges &m_symbolChanges;
     QuoteHub &m_quotes;
+    EventBus &m_events;
     TradeManager &m_trades;
     ConnectedStatusCode &m_connection;
     const AppConfigs &m_configs;

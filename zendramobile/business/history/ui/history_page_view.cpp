@@ -41,8 +41,8 @@ QString money(const std::optional<double> &value)
 
 } // namespace
 
-HistoryPageView::HistoryPageView(GlobalDataManager &global, BusinessManager *business, const AppUtils &app,
-                                 HttpUtils &http, const AppConfigs &configs,
+HistoryPageView::HistoryPageView(GlobalDataManager &global, BusinessManager *business, EventBus &events,
+                                 const AppUtils &app, HttpUtils &http, const AppConfigs &configs,
                                  const SettingsDataManager &accountSettings, Session &session,
                                  const SymbolMap &symbols, const SpUtils &preferences,
                                  std::shared_ptr<HistoryPresenter> presenter, QWidget *parent,
@@ -51,9 +51,9 @@ HistoryPageView::HistoryPageView(GlobalDataManager &global, BusinessManager *bus
     , m_global(global)
     , m_app(app)
     , m_session(session)
-    , m_manager(std::make_shared<HistoryPageDataManager>(global.pageModels, business, app, http, configs,
-                                                         accountSettings, session, symbols, preferences,
-                                                         std::move(presenter)))
+    , m_manager(std::make_shared<HistoryPageDataManager>(global.pageModels, business, events, app, http,
+                                                         configs, accountSettings, session, symbols,
+                                                         preferences, std::move(presenter)))
     , m_popups(new FilterPopupHost(this))
     , m_tableHolder(new QVBoxLayout)
     , m_search(new QPushButton)

@@ -10,6 +10,7 @@ class AppConfigs;
 class AppUtils;
 class BookExpandClickWidget;
 class BusinessManager;
+class EventBus;
 class BookPanelViewModel;
 class FilterPopupHost;
 class FilterSearchCommon;
@@ -44,15 +45,16 @@ public:
     // each time its tab is chosen (ticket mode).
     // The session's manager says whether the page's manager outlives it; the
     // holder of the trading client (may be null) is the session's too, and so
+    // are the trading server's events `events` (serverEvents), and so
     // is `app`, which tells the time zone of the date ranges, and so are the
     // run's configuration, the account's preferences, the signed-in state
     // (its execution mode), the symbol map and the preferences store; the history reads go
     // through http. The presenter (may be none) is handed to the page's manager.
-    HistoryPageView(GlobalDataManager &global, BusinessManager *business, const AppUtils &app,
-                    HttpUtils &http, const AppConfigs &configs, const SettingsDataManager &accountSettings,
-                    Session &session, const SymbolMap &symbols, const SpUtils &preferences,
-                    std::shared_ptr<HistoryPresenter> presenter, QWidget *parent = nullptr,
-                    BookPanelViewModel *panel = nullptr);
+    HistoryPageView(GlobalDataManager &global, BusinessManager *business, EventBus &events,
+                    const AppUtils &app, HttpUtils &http, const AppConfigs &configs,
+                    const SettingsDataManager &accountSettings, Session &session, const SymbolMap &symbols,
+                    const SpUtils &preferences, std::shared_ptr<HistoryPresenter> presenter,
+                    QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
     ~HistoryPageView() override;
 
     HistoryPageDataManager *manager() const { return m_manager.get(); }

@@ -43,9 +43,10 @@ void HistoryRegistration::install(SessionContext &context, TradeMessageManagerPt
     context.bookPages.setPageMaker(
         BookPanelTitleType::history,
         [&context, presenter](QWidget *parent, BookPanelViewModel *panel) -> QWidget * {
-            return new HistoryPageView(context.globalData, context.business, context.app, *context.http,
-                                       *context.configs, *context.accountSettings, *context.session,
-                                       *context.symbols, *context.preferencesStore, presenter, parent, panel);
+            return new HistoryPageView(context.globalData, context.business, context.serverEvents,
+                                       context.app, *context.http, *context.configs, *context.accountSettings,
+                                       *context.session, *context.symbols, *context.preferencesStore,
+                                       presenter, parent, panel);
         });
     context.bookPages.setPageMaker(BookPanelTitleType::message,
                                    [&context, messages = std::move(messages)](QWidget *parent) -> QWidget * {
@@ -54,9 +55,9 @@ void HistoryRegistration::install(SessionContext &context, TradeMessageManagerPt
                                            *context.accountSettings, *context.session, parent);
                                    });
     context.makeHistoryRequestViewModel = [&context, presenter]() -> std::shared_ptr<QObject> {
-        auto model =
-            std::make_shared<HistoryRequestViewModel>(context.business, *context.http, *context.configs,
-                                                      *context.session, *context.preferencesStore, presenter);
+        auto model = std::make_shared<HistoryRequestViewModel>(
+            context.business, context.serverEvents, *context.http, *context.configs, *context.session,
+            *context.preferencesStore, presenter);
         model->onReady();
         return model;
     };

@@ -552,19 +552,21 @@ OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(const AppConfigs &configs,
         m_column->addWidget(m_slippageRow);
     }
 
-    businessEventBus().on<QString>(m_listenerKey, this, [this](const QString &text) {
-        if (text != BusinessEventText::kPlaceOrderSymbolChange || !m_model) {
-            return;
-        }
-        QTimer::singleShot(500, this, [this] {
-            if (m_args.quantityItem) {
-                m_args.quantityItem->number =
-                    Decimal::fromDouble(m_model->inputRealValue() / lotSizeIntegerMultiple())
-                        .value_or(Decimal());
+    if (m_args.events) {
+        m_args.events->on<QString>(m_listenerKey, this, [this](const QString &text) {
+            if (text != BusinessEventText::kPlaceOrderSymbolChange || !m_model) {
+                return;
             }
-            refreshMarginTip();
+            QTimer::singleShot(500, this, [this] {
+                if (m_args.quantityItem) {
+                    m_args.quantityItem->number =
+                        Decimal::fromDouble(m_model->inputRealValue() / lotSizeIntegerMultiple())
+                            .value_or(Decimal());
+                }
+                refreshMarginTip();
+            });
         });
-    });
+    }
     QTimer::singleShot(0, this, [this] {
         if (m_args.quantityItem && m_args.quantityItem->doubleValue() != 0 && m_args.onLotValid) {
             m_args.onLotValid(true);
@@ -574,7 +576,9 @@ OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(const AppConfigs &configs,
 
 OrderLotAndSlippageWidget::~OrderLotAndSlippageWidget()
 {
-    businessEventBus().off<QString>(m_listenerKey);
+    if (m_args.events) {
+        m_args.events->off<QString>(m_listenerKey);
+    }
     hideOverlay();
 }
 

@@ -13,6 +13,7 @@
 #include "ui_kit/widgets/overlay_layer.h"
 class AppConfigs;
 class BusinessManager;
+class EventBus;
 class QLabel;
 class SettingsDataManager;
 class Session;
@@ -126,6 +127,11 @@ struct OrderLotAndSlippageArgs
     // The session's symbol map, which gives the symbol's lot size and quote;
     // none: none (as for a symbol it does not know).
     const SymbolMap *symbols = nullptr;
+    // The trading server's events (the session's serverEvents), on which an
+    // order panel announces that its symbol changed: the lots are then read
+    // again in the new symbol's lot size. None (the books' modify forms,
+    // whose symbol stays): the widget does not follow such changes.
+    EventBus *events = nullptr;
     std::function<void(bool)> onLotValid;
     PlaceOrdersItemPtr quantityItem;
     PlaceOrdersItemPtr slippageItem;

@@ -208,6 +208,7 @@ void PlaceOrderFormWidget::build()
     lots.symbol = name;
     lots.business = business;
     lots.symbols = symbols();
+    lots.events = m_args.manager ? &m_args.manager->events() : nullptr;
     lots.quantityItem = item(PlaceOrdersItemType::quantity);
     const bool market = m_kind == PlaceOrderFormKind::market;
     if (market) {
@@ -469,9 +470,9 @@ PlaceOrderEntryWidget::PlaceOrderEntryWidget(const QString &symbol, SessionConte
     const QList<OrderType> types = {OrderType::market, OrderType::limit, OrderType::stop,
                                     OrderType::threshold};
     m_manager = std::make_unique<TradeDetailDataManager>(
-        context.orderRequests, context.quotes, *context.configs, *context.accountSettings, *context.session,
-        context.placeOrdersPresenter, *context.preferencesStore, symbol, TradeDetailDataManager::kModule,
-        nullptr, &context.mainChart);
+        context.orderRequests, context.quotes, context.serverEvents, *context.configs,
+        *context.accountSettings, *context.session, context.placeOrdersPresenter, *context.preferencesStore,
+        symbol, TradeDetailDataManager::kModule, nullptr, &context.mainChart);
     m_manager->setTitle(symbol);
     if (m_manager->behaviorTypes().size() > 3) {
         titles.append(QStringLiteral("behavior_type_threshold"));
@@ -572,7 +573,7 @@ void PlaceOrderEntryWidget::onSymbolChanged(const QString &symbol)
         }
     }
     relayout();
-    businessEventBus().fire(BusinessEventText::kPlaceOrderSymbolChange);
+    m_context.serverEvents.fire(BusinessEventText::kPlaceOrderSymbolChange);
 }
 
 double PlaceOrderEntryWidget::contentHeight() const

@@ -44,8 +44,8 @@ void PlaceOrdersRegistration::install(SessionContext &context)
 {
     if (!context.orderMessages) {
         context.orderMessages = std::make_shared<PlaceOrdersMsgManager>(
-            context.orderRequests, context.business, *context.trades, context.app, *context.configs,
-            *context.accountSettings, *context.session, context.tradeMessageSink);
+            context.orderRequests, context.business, context.serverEvents, *context.trades, context.app,
+            *context.configs, *context.accountSettings, *context.session, context.tradeMessageSink);
     }
     // A test's own presenter stays.
     if (!context.placeOrdersPresenter) {
