@@ -20,7 +20,6 @@
 
 namespace {
 
-bool g_installed = false;
 bool g_adapterAdded = false;
 
 // The renewal asked for once the signed-in state is gone: no token.
@@ -61,10 +60,9 @@ void DesktopSignInPresenter::openInBrowser(const QString &url)
 
 void SignInRegistration::install(SessionContext &context, BusinessManager &business, HttpUtils &client)
 {
-    if (g_installed) {
+    if (isInstalled(context)) {
         return;
     }
-    g_installed = true;
     if (!g_adapterAdded) {
         // Registered with the record store right after start-up opens it.
         Global::addRecordAdapter(std::make_shared<PFXModelAdapter>());
@@ -91,14 +89,15 @@ void SignInRegistration::install(SessionContext &context, BusinessManager &busin
                                                                        context.network, &context.chartServer);
 }
 
-void SignInRegistration::uninstall(HttpHooks &http)
+void SignInRegistration::uninstall(SessionContext &context, HttpHooks &http)
 {
     http.signInBO = nullptr;
     http.loginCredentials = nullptr;
-    g_installed = false;
+    context.accessServerSignIn.reset();
+    context.signInPresenter.reset();
 }
 
-bool SignInRegistration::isInstalled()
+bool SignInRegistration::isInstalled(const SessionContext &context)
 {
-    return g_installed;
+    return context.accessServerSignIn != nullptr;
 }
