@@ -273,14 +273,11 @@ const QStringList kState{
     QStringLiteral("zendramobile/business/chart/ui/chart_registration.cpp: relay"),
     // Still to hand in: the session's state reached through a global. The
     // trading server's event bus, the shell's button lock and pending record
-    // adapters, the trade message stack, the double-click guard, the
-    // certificate import under way, and the sign-in's registration.
+    // adapters, the trade message stack, the double-click guard.
     QStringLiteral("zendramobile/bridge/mds/business_event_bus.cpp: bus"),
     QStringLiteral("zendramobile/app/global.cpp: canClick"),
     QStringLiteral("zendramobile/ui_kit/helpers/toast_utils.cpp: toasts"),
     QStringLiteral("zendramobile/ui_kit/widgets/system_utils.cpp: state"),
-    QStringLiteral("zendramobile/business/sign/ui/security/pfx_file_import_dialogs.cpp: s"),
-    QStringLiteral("zendramobile/business/sign/ui/sign_in_registration.cpp: g_installed"),
 };
 
 // What builds the context the terminal uses.

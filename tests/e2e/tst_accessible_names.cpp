@@ -434,9 +434,10 @@ private Q_SLOTS:
              {UserSettings::market, UserSettings::chart, UserSettings::order, UserSettings::language,
               UserSettings::theme, UserSettings::news, UserSettings::security}) {
             QPointer<OverlayLayer> layer = SettingsPage::show(
-                m_context.globalData, m_context.marketWatch, m_context.business, m_context.loadingOverlay,
-                *m_context.http, *m_context.backOffice, *m_context.configs, *m_context.accountSettings,
-                *m_context.session, *m_context.preferencesStore, m_context.certificates, mainPage(), section);
+                m_context.globalData, m_context.marketWatch, m_context.business, m_context.serverEvents,
+                m_context.loadingOverlay, *m_context.http, *m_context.backOffice, *m_context.configs,
+                *m_context.accountSettings, *m_context.session, *m_context.preferencesStore,
+                m_context.certificates, mainPage(), section);
             QVERIFY(layer);
             QTest::qWait(200);
             walk(u"settings section "_s + QString::number(int(section)), layer);

@@ -315,9 +315,9 @@ void AppEntry::start(SessionContext &context, WindowManager &windows, StartupOpt
     // Before the application starts the local chart web server.
     ChartRegistration::install(context, chartServer(appState, context.app, context.serverEvents), appState);
     context.firstPage = SignInPage::firstPageMaker(
-        windows, context.loadingOverlay, business, http, *context.backOffice, context.app, *context.configs,
-        *context.session, *context.preferencesStore, context.certificates, &network, &context.globalData,
-        context.signInPresenter, context.mainPage);
+        windows, context.loadingOverlay, business, context.serverEvents, http, *context.backOffice,
+        context.app, *context.configs, *context.session, *context.preferencesStore, context.certificates,
+        &network, &context.globalData, context.signInPresenter, context.mainPage);
     registerRecordAdapters();
     AppErrorHooks::runGuarded(Global::init(
         windows, *context.configs, *context.session, *context.preferencesStore,

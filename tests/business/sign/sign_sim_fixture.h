@@ -161,7 +161,7 @@ public:
         m_business->clear();
         resetApplicationState();
         m_configs = AppConfigs();
-        SignInRegistration::uninstall(m_http->get().hooks());
+        SignInRegistration::uninstall(*m_context, m_http->get().hooks());
         m_store.reset();
     }
 
@@ -174,6 +174,9 @@ public:
     {
         return m_context->accessServerSignIn;
     }
+    // The trading server's events of the test's context, which the message
+    // handler fires; new for each test.
+    EventBus &events() { return m_context->serverEvents; }
     // The run's certificate memory the registration and the message handlers
     // are handed, for the test's sign-in and pages; new for each test.
     PFXFileViewModel &certificates() { return m_context->certificates; }

@@ -3,7 +3,6 @@
 #include "app/global.h"
 #include "bridge/mds/business_event_bus.h"
 #include "business/sign/sign_in_view_model.h"
-#include "business/sign/ui/security/pfx_file_import_dialogs.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_client.h"
 #include "core/storage/database_manager.h"
@@ -31,7 +30,6 @@ void resetApplicationState()
 
     // Feature state.
     SignInViewModel::resetForTest();
-    PFXFileImportDialogs::resetForTest();
     Global::resetForTest();
 
     // Buses: listeners and events still queued.

@@ -46,14 +46,16 @@ QCoro::Task<> askAccountInfo(ZendraClientBiz *biz, QString login)
 } // namespace
 
 AccountListViewModel::AccountListViewModel(const MarketWatchPort &port, BusinessManager *business,
-                                           Session &session, std::function<void()> callBack, QObject *parent)
+                                           EventBus &events, Session &session, std::function<void()> callBack,
+                                           QObject *parent)
     : QObject(parent)
     , m_port(port)
     , m_business(business)
+    , m_events(events)
     , m_session(session)
     , m_callBack(std::move(callBack))
 {
-    businessEventBus().on<AccountInfoPtr>(listenerKey(), this, [this](const AccountInfoPtr &) {
+    m_events.on<AccountInfoPtr>(listenerKey(), this, [this](const AccountInfoPtr &) {
         prepareDatasourceForDesktop();
         if (m_callBack) {
             m_callBack();
@@ -81,7 +83,7 @@ AccountListViewModel::AccountListViewModel(const MarketWatchPort &port, Business
 
 AccountListViewModel::~AccountListViewModel()
 {
-    businessEventBus().off(listenerKey());
+    m_events.off(listenerKey());
 }
 
 QString AccountListViewModel::listenerKey() const
@@ -204,7 +206,7 @@ QCoro::Task<> AccountListViewModel::subscribe(LinkedAccount row, std::function<v
 void AccountListViewModel::clear()
 {
     m_rows.clear();
-    businessEventBus().off(listenerKey());
+    m_events.off(listenerKey());
     if (m_retryTimer) {
         m_retryTimer->stop();
     }

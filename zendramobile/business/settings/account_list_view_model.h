@@ -12,6 +12,7 @@
 
 class AppTimer;
 class BusinessManager;
+class EventBus;
 class Session;
 struct MarketWatchPort;
 
@@ -34,11 +35,11 @@ public:
     static constexpr int kMaxRetries = 2;
 
     // The port is the session's; it outlives the model. `business` holds the
-    // trading-server client the list asks (none: nothing is asked) and
-    // `session` the signed-in login and account switched to; both outlive the
-    // model too.
-    AccountListViewModel(const MarketWatchPort &port, BusinessManager *business, Session &session,
-                         std::function<void()> callBack = {}, QObject *parent = nullptr);
+    // trading-server client the list asks (none: nothing is asked), `events`
+    // carries that server's account information and `session` holds the
+    // signed-in login and account switched to; all outlive the model too.
+    AccountListViewModel(const MarketWatchPort &port, BusinessManager *business, EventBus &events,
+                         Session &session, std::function<void()> callBack = {}, QObject *parent = nullptr);
     ~AccountListViewModel() override;
 
     const QList<LinkedAccount> &rows() const { return m_rows; }
@@ -68,6 +69,7 @@ private:
     bool m_switching = false;
     const MarketWatchPort &m_port;
     BusinessManager *m_business = nullptr;
+    EventBus &m_events;
     Session &m_session;
     std::function<void()> m_callBack;
     AppTimer *m_retryTimer = nullptr;

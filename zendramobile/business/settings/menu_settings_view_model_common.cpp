@@ -32,7 +32,7 @@ MenuSettingsViewModelCommon::MenuSettingsViewModelCommon(SessionContext &context
 
 MenuSettingsViewModelCommon::~MenuSettingsViewModelCommon()
 {
-    businessEventBus().off(listenerKey());
+    session().serverEvents.off(listenerKey());
 }
 
 QString MenuSettingsViewModelCommon::listenerKey() const
@@ -46,8 +46,8 @@ void MenuSettingsViewModelCommon::onInit()
         m_cancelToken = CancelToken::create();
     }
     m_baseline = getCurrentSettingsPreEntity();
-    businessEventBus().on<AccountInfoPtr>(listenerKey(), this,
-                                          [this](const AccountInfoPtr &info) { onAccountInfo(info); });
+    session().serverEvents.on<AccountInfoPtr>(listenerKey(), this,
+                                              [this](const AccountInfoPtr &info) { onAccountInfo(info); });
 
     if (!signedInState().isNewLoginProcess) {
         getAccountPreference([this] { afterApply(); });
@@ -260,6 +260,6 @@ void MenuSettingsViewModelCommon::notify()
 
 void MenuSettingsViewModelCommon::clear()
 {
-    businessEventBus().off(listenerKey());
+    session().serverEvents.off(listenerKey());
     MenuSettingsViewModel::clear();
 }

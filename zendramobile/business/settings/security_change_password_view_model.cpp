@@ -34,13 +34,14 @@ KorrinClientAPI *tradingApi(const BusinessManager *business)
 
 } // namespace
 
-SecurityChangePasswordViewModel::SecurityChangePasswordViewModel(BusinessManager *business, HttpUtils &http,
-                                                                 SignInHelper &backOffice,
+SecurityChangePasswordViewModel::SecurityChangePasswordViewModel(BusinessManager *business, EventBus &events,
+                                                                 HttpUtils &http, SignInHelper &backOffice,
                                                                  const AppConfigs &configs, Session &session,
                                                                  const PFXFileViewModel &certificates,
                                                                  QObject *parent)
     : QObject(parent)
     , m_business(business)
+    , m_events(events)
     , m_http(http)
     , m_backOffice(backOffice)
     , m_configs(configs)
@@ -50,7 +51,7 @@ SecurityChangePasswordViewModel::SecurityChangePasswordViewModel(BusinessManager
 
 SecurityChangePasswordViewModel::~SecurityChangePasswordViewModel()
 {
-    businessEventBus().off(listenerKey());
+    m_events.off(listenerKey());
 }
 
 QString SecurityChangePasswordViewModel::listenerKey() const
@@ -231,7 +232,7 @@ void SecurityChangePasswordViewModel::changeOnMtGateway(const QString &current, 
 {
     if (!m_subscribed) {
         m_subscribed = true;
-        businessEventBus().on<PasswordChangeAnswer>(
+        m_events.on<PasswordChangeAnswer>(
             listenerKey(), this, [this](const PasswordChangeAnswer &answer) { onMtAnswer(answer.error); });
     }
     stopMtTimer();
@@ -407,7 +408,7 @@ void SecurityChangePasswordViewModel::clear()
     if (m_cancelToken && !m_cancelToken->isCancelled()) {
         m_cancelToken->cancel();
     }
-    businessEventBus().off(listenerKey());
+    m_events.off(listenerKey());
     m_subscribed = false;
     const bool waitingForMt = m_mtTimer != nullptr;
     stopMtTimer();

@@ -16,6 +16,7 @@
 class AppConfigs;
 class AppTimer;
 class BusinessManager;
+class EventBus;
 class HttpUtils;
 class PFXFileViewModel;
 class Session;
@@ -28,10 +29,11 @@ class SignInHelper;
 //
 // Own trading server: PUT "/v1/password" to the back office, then the
 // trading server's login and the back office's sign-in again. MT gateway:
-// "ChgPwd", whose answer comes later on the business event bus (30 s at
-// most), then the trading server's login again. The password changed, and
-// the trading server's login, are the current account's (a linked account
-// switched to); the back office signs in again with the signed-in login.
+// "ChgPwd", whose answer comes later on the trading server's event bus it
+// is handed (30 s at most), then the trading server's login again. The
+// password changed, and the trading server's login, are the current
+// account's (a linked account switched to); the back office signs in again
+// with the signed-in login.
 // Without a trading-server client (none held by the business manager it is
 // handed, or no manager) nothing is sent: the trader is told at once.
 //
@@ -40,8 +42,11 @@ class SignInHelper;
 // shared pointer, it lives on through a re-login under way when the popup
 // closes, so `loading` still ends with it.
 //
-//     auto model = std::make_shared<SecurityChangePasswordViewModel>(context.business, http, configs,
-//     session, context.certificates); model->onInit(); if (model->checkPassword()) {
+//     auto model = std::make_shared<SecurityChangePasswordViewModel>(
+//         context.business, context.serverEvents, http, backOffice, configs, session,
+//         context.certificates);
+//     model->onInit();
+//     if (model->checkPassword()) {
 //         model->changePassword(closePopupWithConfirmation, showTimeoutAlert);
 //     }
 //     ...
@@ -62,15 +67,16 @@ public:
     static constexpr int kMtAnswerTimeoutMs = 30000;
 
     // The manager holds the trading-server client of the sign-in and outlives
-    // the view model; the back-office change and sign-in go through http, the
+    // the view model, as does `events`, that server's events (an MT gateway's
+    // answer); the back-office change and sign-in go through http, the
     // sign-in with the back-office logins `backOffice`; both outlive the view
     // model and the sign-in it may leave running.
     // The run's configuration (the server version: MT gateway or own server)
     // and the signed-in state, whose login and tokens the change renews,
     // outlive it too, as they do the sign-in, and so does the run's
     // certificate memory, whose certificate signs the back-office sign-in.
-    SecurityChangePasswordViewModel(BusinessManager *business, HttpUtils &http, SignInHelper &backOffice,
-                                    const AppConfigs &configs, Session &session,
+    SecurityChangePasswordViewModel(BusinessManager *business, EventBus &events, HttpUtils &http,
+                                    SignInHelper &backOffice, const AppConfigs &configs, Session &session,
                                     const PFXFileViewModel &certificates, QObject *parent = nullptr);
     ~SecurityChangePasswordViewModel() override;
 
@@ -135,6 +141,7 @@ private:
     QString listenerKey() const;
 
     BusinessManager *m_business = nullptr;
+    EventBus &m_events;
     HttpUtils &m_http;
     SignInHelper &m_backOffice;
     const AppConfigs &m_configs;

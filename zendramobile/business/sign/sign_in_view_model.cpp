@@ -41,9 +41,9 @@ QString SignInViewModel::tagFor(const void *page)
     return kTagPrefix + NumberFormat::integer(qint64(reinterpret_cast<quintptr>(page)));
 }
 
-SignInViewModel::SignInViewModel(BusinessManager &business, HttpUtils &http, SignInHelper &backOffice,
-                                 AppConfigs &configs, Session &session, SpUtils &preferences,
-                                 PFXFileViewModel &certificates, NetWorkUtils *network,
+SignInViewModel::SignInViewModel(BusinessManager &business, EventBus &events, HttpUtils &http,
+                                 SignInHelper &backOffice, AppConfigs &configs, Session &session,
+                                 SpUtils &preferences, PFXFileViewModel &certificates, NetWorkUtils *network,
                                  GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter,
                                  QObject *parent)
     : QObject(parent)
@@ -55,6 +55,7 @@ SignInViewModel::SignInViewModel(BusinessManager &business, HttpUtils &http, Sig
     , m_preferences(preferences)
     , m_certificates(certificates)
     , m_business(business)
+    , m_events(events)
     , m_global(global)
     , m_presenter(std::move(presenter))
 {
@@ -553,7 +554,7 @@ void SignInViewModel::switchBizByMtVer()
 
 // ---- failures ---------------------------------------------------------------------------
 
-bool SignInViewModel::accessPointBadResponse(Session &session, const QString &host)
+bool SignInViewModel::accessPointBadResponse(Session &session, EventBus &events, const QString &host)
 {
     const QString selected = selectedHost(session);
     const QString stored = session.lowestHost(selected);
@@ -563,7 +564,7 @@ bool SignInViewModel::accessPointBadResponse(Session &session, const QString &ho
     // The emptied store makes the retry run on the selected host; a second
     // failure is then reported as usual.
     session.saveLowestHost(selected, QString());
-    businessEventBus().fire(BusinessEventText::kToLoginOnLoginPage);
+    events.fire(BusinessEventText::kToLoginOnLoginPage);
     return true;
 }
 
@@ -586,7 +587,7 @@ void SignInViewModel::signInError(const QString &message, bool fixLtr)
     if (failureNamesAccessPoint(message)) {
         // A failed fastest access server: the page retries on the selected
         // host; without a retry the trader still learns why it failed.
-        setErrorShown(!accessPointBadResponse(m_session, formHost()));
+        setErrorShown(!accessPointBadResponse(m_session, m_events, formHost()));
     }
     setErrorMessage(DirectionalMessage{message, fixLtr ? std::optional(Qt::LeftToRight) : std::nullopt});
     cancelTimer();
@@ -611,7 +612,7 @@ void SignInViewModel::signBOFailOf(const AttemptPtr &attempt, const QString &mes
     if (!cancelled(attempt)) {
         setErrorShown(true);
         if (failureNamesAccessPoint(message)) {
-            setErrorShown(!accessPointBadResponse(m_session, formHost()));
+            setErrorShown(!accessPointBadResponse(m_session, m_events, formHost()));
         }
         setErrorMessage(DirectionalMessage{message, fixLtr ? std::optional(Qt::LeftToRight) : std::nullopt});
     }

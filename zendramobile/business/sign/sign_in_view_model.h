@@ -27,6 +27,7 @@ class AboutViewModel;
 class AppConfigs;
 class AppTimer;
 class BusinessManager;
+class EventBus;
 class GlobalDataManager;
 class HttpUtils;
 class SignInHelper;
@@ -104,8 +105,9 @@ public:
     // bus): kTagPrefix and the decimal identity of the page.
     static QString tagFor(const void *page);
 
-    // Signs in through the trading-server client `business` holds; its
-    // back-office calls and the trading client's REST posts go through http,
+    // Signs in through the trading-server client `business` holds, whose
+    // events `events` carries (where a failed sign-in through an access server
+    // asks the page for a retry); its back-office calls and the trading client's REST posts go through http,
     // its back-office logins through `backOffice`.
     // It reads the server kind of the run's configuration `configs`, keeps
     // the login record and the server's answers in the signed-in state
@@ -117,9 +119,9 @@ public:
     // access-server prober `global` holds (none: no prober). All outlive the
     // view model. The loading overlay and the toast switch around its
     // requests go through `presenter` (none: nothing is shown).
-    SignInViewModel(BusinessManager &business, HttpUtils &http, SignInHelper &backOffice, AppConfigs &configs,
-                    Session &session, SpUtils &preferences, PFXFileViewModel &certificates,
-                    NetWorkUtils *network, GlobalDataManager *global,
+    SignInViewModel(BusinessManager &business, EventBus &events, HttpUtils &http, SignInHelper &backOffice,
+                    AppConfigs &configs, Session &session, SpUtils &preferences,
+                    PFXFileViewModel &certificates, NetWorkUtils *network, GlobalDataManager *global,
                     std::shared_ptr<SignInPresenter> presenter, QObject *parent = nullptr);
     ~SignInViewModel() override;
 
@@ -244,7 +246,7 @@ public:
     void signInError(const QString &message, bool fixLtr = false);
     void signBOFail(const QString &message, bool fixLtr = false);
     // Answers whether a retry on the selected host was started.
-    static bool accessPointBadResponse(Session &session, const QString &host);
+    static bool accessPointBadResponse(Session &session, EventBus &events, const QString &host);
 
 Q_SIGNALS:
     // The view model asks its page to redraw from its values.
@@ -362,6 +364,7 @@ private:
     std::optional<BizApiRet3> m_loginReply;
     std::shared_ptr<MsgEncryptor> m_encryptor;
     BusinessManager &m_business;
+    EventBus &m_events;
     GlobalDataManager *m_global;
     std::shared_ptr<SignInPresenter> m_presenter;
     std::optional<LoginUserInfo> m_loginUserInfo;

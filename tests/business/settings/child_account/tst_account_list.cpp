@@ -206,7 +206,7 @@ private Q_SLOTS:
             }
         }
         m_business->clear();
-        businessEventBus().resetForTest();
+        m_context.serverEvents.resetForTest();
         m_context.marketWatch = {};
         m_context.titleBar = {};
         m_context.loadingOverlay.release();
@@ -264,7 +264,8 @@ private Q_SLOTS:
         AppClock::install(&clock);
         m_store->session().setDefaultAccountInfo(nullptr);
         const int before = simLines(u"REST GetAcctInfo login=10001"_s);
-        AccountListViewModel model(m_context.marketWatch, m_context.business, *m_context.session);
+        AccountListViewModel model(m_context.marketWatch, m_context.business, m_context.serverEvents,
+                                   *m_context.session);
         // So one is sent at once. Each answer is let in before the
         // information is taken away again, so a late answer cannot stop the
         // next retry.
@@ -293,7 +294,8 @@ private Q_SLOTS:
         signIn();
         m_business->symbolSubscribe()->addSymName(kEur, EssentialSymbolType::market);
         QVERIFY(bidBecomes(1.0850));
-        AccountListViewModel model(m_context.marketWatch, m_context.business, *m_context.session);
+        AccountListViewModel model(m_context.marketWatch, m_context.business, m_context.serverEvents,
+                                   *m_context.session);
         model.prepareDatasourceForDesktop();
         QVERIFY(model.loaded());
         QSignalSpy switching(&model, &AccountListViewModel::switchingChanged);
@@ -328,7 +330,8 @@ private Q_SLOTS:
     void switchEndsWhenClosingEndsTheModel()
     {
         signIn();
-        auto *model = new AccountListViewModel(m_context.marketWatch, m_context.business, *m_context.session);
+        auto *model = new AccountListViewModel(m_context.marketWatch, m_context.business,
+                                               m_context.serverEvents, *m_context.session);
         model->prepareDatasourceForDesktop();
         QVERIFY(model->loaded());
         const QPointer<AccountListViewModel> alive(model);
@@ -395,7 +398,8 @@ private Q_SLOTS:
     void foreignDomainRefusedWithoutARequest()
     {
         signIn();
-        AccountListViewModel model(m_context.marketWatch, m_context.business, *m_context.session);
+        AccountListViewModel model(m_context.marketWatch, m_context.business, m_context.serverEvents,
+                                   *m_context.session);
         connect(&model, &AccountListViewModel::toast, this,
                 [this](const QString &text) { m_toasts << text; });
         model.subscribeAccount(LinkedAccount{u"10003"_s, u"9"_s}, [this] { ++m_closes; });
@@ -419,7 +423,8 @@ private Q_SLOTS:
                 {u"code"_s, 9}, {u"desc"_s, u"Domain closed"_s}, {u"hint"_s, u"Ask your broker"_s}};
             r.exchange->reply(200, SimJson::text(QJsonObject{{u"MT"_s, r.type}, {u"ErrInfo"_s, errInfo}}));
         });
-        AccountListViewModel model(m_context.marketWatch, m_context.business, *m_context.session);
+        AccountListViewModel model(m_context.marketWatch, m_context.business, m_context.serverEvents,
+                                   *m_context.session);
         model.prepareDatasourceForDesktop();
         connect(&model, &AccountListViewModel::toast, this,
                 [this](const QString &text) { m_toasts << text; });
@@ -437,7 +442,8 @@ private Q_SLOTS:
     {
         user().account = kAccount;
         user().defaultAccount = kAccount;
-        AccountListViewModel model(m_context.marketWatch, m_context.business, *m_context.session);
+        AccountListViewModel model(m_context.marketWatch, m_context.business, m_context.serverEvents,
+                                   *m_context.session);
         connect(&model, &AccountListViewModel::toast, this,
                 [this](const QString &text) { m_toasts << text; });
         model.subscribeAccount(LinkedAccount{kLinked, u"2"_s}, [this] { ++m_closes; });

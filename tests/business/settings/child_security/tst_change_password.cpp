@@ -52,6 +52,10 @@ class TestChangePassword : public QObject
 
     std::unique_ptr<SessionStoreFixture> m_store;
     QuoteHub m_quotes;
+    // The trading server's events: the message handler fires the password
+    // change's answer on it, the view model hears it there; across the test
+    // functions, emptied after each.
+    BusinessEventBus m_events;
     AppUtils m_appUtils;
     ConnectedStatusCode m_connection;
     std::unique_ptr<SimBroker> m_sim;
@@ -134,10 +138,11 @@ private Q_SLOTS:
         m_http = std::make_unique<HttpUtils>(m_store->session());
         m_backOffice = std::make_unique<SignInHelper>();
         Message::instance().setLocale(u"en"_s, u"US"_s);
-        BusinessMsgHandler::install(*m_business, m_quotes, businessEventBus() /* FLIP */, m_configs,
-                                    m_store->session(), m_store->store(), m_appUtils);
-        m_model = std::make_unique<SecurityChangePasswordViewModel>(
-            m_business.get(), *m_http, *m_backOffice, m_configs, m_store->session(), m_certificates);
+        BusinessMsgHandler::install(*m_business, m_quotes, m_events, m_configs, m_store->session(),
+                                    m_store->store(), m_appUtils);
+        m_model = std::make_unique<SecurityChangePasswordViewModel>(m_business.get(), m_events, *m_http,
+                                                                    *m_backOffice, m_configs,
+                                                                    m_store->session(), m_certificates);
         connect(m_model.get(), &SecurityChangePasswordViewModel::alert, this,
                 [this](const QString &text) { m_alerts << text; });
         connect(m_model.get(), &SecurityChangePasswordViewModel::toast, this,
@@ -159,7 +164,7 @@ private Q_SLOTS:
         }
         m_model.reset();
         m_business->clear();
-        businessEventBus().resetForTest();
+        m_events.resetForTest();
         m_configs.serverVersion = 0;
         AppClock::install(nullptr);
         // Requests still out end as cancelled, so no caller waits for them for good.
@@ -374,7 +379,7 @@ private Q_SLOTS:
         KorrinErrInfo right;
         right.code = 0;
         right.subType = KorrinErrSubType::korrinMT;
-        businessEventBus().fire(PasswordChangeAnswer{right});
+        m_events.fire(PasswordChangeAnswer{right});
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(m_successes, 0);
@@ -408,7 +413,7 @@ private Q_SLOTS:
         signIn(kMtAccount);
         start();
         QTRY_COMPARE_WITH_TIMEOUT(simLines(u"REST ChgPwd"_s), 1, 10000); // the request is taken
-        businessEventBus().fire(PasswordChangeAnswer{});
+        m_events.fire(PasswordChangeAnswer{});
         QTRY_COMPARE(m_toasts.size(), 2);
         QCOMPARE(m_toasts.value(1), u"Invalid login or password (case sensitive)."_s);
         QVERIFY(!m_model->loading());

@@ -116,7 +116,7 @@ private Q_SLOTS:
         m_context.globalData.endSession();
         m_context.marketWatch = {};
         m_trades.reset();
-        businessEventBus().resetForTest();
+        m_context.serverEvents.resetForTest();
         m_context.accountSettings = nullptr;
         m_accountSettings.reset();
         AppClock::install(nullptr);

@@ -188,7 +188,7 @@ private Q_SLOTS:
     {
         m_context.globalData.endSession();
         m_context.globalData.pageModels.clear();
-        businessEventBus().resetForTest();
+        m_context.serverEvents.resetForTest();
         m_context.marketWatch = {};
         // Requests still out end as cancelled, so no caller waits for them for good.
         HttpClient::cancelAll();

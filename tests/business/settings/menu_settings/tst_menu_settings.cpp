@@ -265,7 +265,7 @@ private Q_SLOTS:
         m_context.logout = {};
         m_context.certificates.clear();
         m_context.globalData.pageModels.clear();
-        businessEventBus().resetForTest();
+        m_context.serverEvents.resetForTest();
         m_accountSettings->changes().resetForTest();
         m_appState.clear();
         PageNavigator::setAppNavigator(nullptr);
@@ -809,9 +809,9 @@ private Q_SLOTS:
         QCOMPARE(m_accountSettings->marketDepth, std::optional(7));
 
         // Another account's information, then the account's own twice: applied once.
-        businessEventBus().fire(information(u"10002"_s, u"9"_s));
-        businessEventBus().fire(information(kAccount, u"8"_s));
-        businessEventBus().fire(information(kAccount, u"6"_s));
+        m_context.serverEvents.fire(information(u"10002"_s, u"9"_s));
+        m_context.serverEvents.fire(information(kAccount, u"8"_s));
+        m_context.serverEvents.fire(information(kAccount, u"6"_s));
         QTRY_COMPARE_WITH_TIMEOUT(applies, 2, 15000);
         QCOMPARE(m_accountSettings->marketDepth, std::optional(8));
         clock.advance(1000);
@@ -859,7 +859,7 @@ private Q_SLOTS:
         const auto settings = controller();
         QVERIFY(settings);
         if (!informationAtStart) {
-            businessEventBus().fire(info);
+            m_context.serverEvents.fire(info);
         }
         QTRY_COMPARE_WITH_TIMEOUT(simLines(u"BO GET /v1/users/accountPreference"_s), 1, 15000);
         if (fetchRefusedFirst) {
@@ -901,7 +901,7 @@ private Q_SLOTS:
         QVERIFY(controller());
         auto info = std::make_shared<AccountInfo>();
         info->login = u"10002"_s;
-        businessEventBus().fire(info);
+        m_context.serverEvents.fire(info);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(applies, 0);
@@ -1086,7 +1086,7 @@ private Q_SLOTS:
         info->login = kAccount;
         info->profile.personalPreferenceJson = QVariantMap{
             {u"timeZone"_s, u"CET"_s}, {u"market_depth"_s, u"2"_s}, {u"price_alert"_s, u"W10="_s}};
-        businessEventBus().fire(info);
+        m_context.serverEvents.fire(info);
         QTRY_COMPARE_WITH_TIMEOUT(saved, 2, 15000);
         QCOMPARE(settings->heldSaves(), 0);
         QCOMPARE(simLines(u"BO PUT /v1/users/accountPreference -> code 0"_s), 2);

@@ -115,10 +115,10 @@ public:
     // The window as its openers show it: a modal overlay over the page.
     SettingsPage *open(UserSettings at = UserSettings::market)
     {
-        OverlayLayer *layer = SettingsPage::show(context.globalData, context.marketWatch, context.business,
-                                                 context.loadingOverlay, *context.http, backOffice,
-                                                 *context.configs, *context.accountSettings, *context.session,
-                                                 *context.preferencesStore, context.certificates, page, at);
+        OverlayLayer *layer = SettingsPage::show(
+            context.globalData, context.marketWatch, context.business, context.serverEvents,
+            context.loadingOverlay, *context.http, backOffice, *context.configs, *context.accountSettings,
+            *context.session, *context.preferencesStore, context.certificates, page, at);
         if (!layer) {
             return nullptr;
         }

@@ -8,6 +8,7 @@
 // Preferences go to a temporary folder; nothing is sent to a server.
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
+#include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "business/common/back_office/sign_in_helper.h"
@@ -71,6 +72,8 @@ void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabi
                            QStringLiteral("_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) +
                            QStringLiteral(".png");
 
+    BusinessEventBus events;
+
     BusinessManager business;
     WindowManager windows;
     LoadingOverlay overlay;
@@ -79,8 +82,8 @@ void renderAll(AppConfigs &configs, const QString &folder, bool dark, bool arabi
     SignInHelper backOffice;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows, overlay, business, http, backOffice, app, configs, *session, store,
-                                certificates, nullptr, nullptr, nullptr);
+    auto *page = new SignInPage(windows, overlay, business, events, http, backOffice, app, configs, *session,
+                                store, certificates, nullptr, nullptr, nullptr);
     navigator.push(page);
     navigator.resize(1600, 1000);
     navigator.show();
@@ -126,6 +129,8 @@ void renderDefaultSize(AppConfigs &configs, const QString &folder, const MultiLa
     SpUtils store;
     const std::unique_ptr<Session> session = prepare(configs, false, language, app, store);
 
+    BusinessEventBus events;
+
     BusinessManager business;
     WindowManager windows;
     LoadingOverlay overlay;
@@ -134,8 +139,8 @@ void renderDefaultSize(AppConfigs &configs, const QString &folder, const MultiLa
     SignInHelper backOffice;
     PageNavigator navigator;
     PageNavigator::setAppNavigator(&navigator);
-    auto *page = new SignInPage(windows, overlay, business, http, backOffice, app, configs, *session, store,
-                                certificates, nullptr, nullptr, nullptr);
+    auto *page = new SignInPage(windows, overlay, business, events, http, backOffice, app, configs, *session,
+                                store, certificates, nullptr, nullptr, nullptr);
     navigator.push(page);
     navigator.resize(1280, 800);
     navigator.show();

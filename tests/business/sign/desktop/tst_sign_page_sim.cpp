@@ -127,10 +127,11 @@ class TestSignPageSim : public QObject
         args.chooseCertificateFile = [this](QWidget *) {
             return m_certificateFile;
         };
-        m_page = qobject_cast<SignInPage *>(SignInPage::make(
-            m_windows, m_context.loadingOverlay, m_sim.business(), m_sim.http(), m_sim.backOffice(),
-            m_context.app, *m_context.configs, *m_context.session, *m_context.preferencesStore,
-            m_sim.certificates(), &m_sim.network(), &m_context.globalData, m_sim.signInPresenter(), args));
+        m_page = qobject_cast<SignInPage *>(
+            SignInPage::make(m_windows, m_context.loadingOverlay, m_sim.business(), m_sim.events(),
+                             m_sim.http(), m_sim.backOffice(), m_context.app, *m_context.configs,
+                             *m_context.session, *m_context.preferencesStore, m_sim.certificates(),
+                             &m_sim.network(), &m_context.globalData, m_sim.signInPresenter(), args));
         m_page->setMainPageMaker(m_context.mainPage);
         m_navigator->push(m_page);
         m_window->show();
@@ -304,7 +305,7 @@ private Q_SLOTS:
         openPage();
         fill(QStringLiteral("10001"), kPassword);
         QVERIFY(m_sim.session().saveLowestHost(host(), m_sim.fastHost()));
-        businessEventBus().fire(BusinessEventText::kToLoginOnLoginPage);
+        m_sim.events().fire(BusinessEventText::kToLoginOnLoginPage);
         QTRY_VERIFY(vm()->isLoggingIn());
         QTRY_VERIFY_WITH_TIMEOUT(mainPageShown(), 20000);
         QCOMPARE(simLines(QStringLiteral("REST Login login=10001")), 1);

@@ -5,6 +5,7 @@
 #include "app/global/app_configs.h"
 #include "app/global/app_utils.h"
 #include "app/global/messages_controller.h"
+#include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/business_manager.h"
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "business/common/back_office/sign_in_helper.h"
@@ -367,6 +368,7 @@ private Q_SLOTS:
         m_configs.whiteLabelConfigs.initCfg();
         const MultiLanguage chosen = MultiLanguage::fromShortName(language);
         Message::instance().setLocale(chosen.languageCode(), chosen.countryCode());
+        BusinessEventBus events;
         BusinessManager business;
         WindowManager windows;
         LoadingOverlay overlay;
@@ -375,8 +377,8 @@ private Q_SLOTS:
         SignInHelper backOffice;
         AppUtils app;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, business, http, backOffice, app, m_configs, session(),
-                                    store(), certificates, nullptr, nullptr, nullptr);
+        auto *page = new SignInPage(windows, overlay, business, events, http, backOffice, app, m_configs,
+                                    session(), store(), certificates, nullptr, nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();
@@ -437,6 +439,7 @@ private Q_SLOTS:
         user.isSaveUserInfo = true;
         user.defaultAccount = QStringLiteral("10001");
         user.password = QStringLiteral("SimDemo#1");
+        BusinessEventBus events;
         BusinessManager business;
         WindowManager windows;
         LoadingOverlay overlay;
@@ -445,8 +448,8 @@ private Q_SLOTS:
         SignInHelper backOffice;
         AppUtils app;
         PageNavigator navigator;
-        auto *page = new SignInPage(windows, overlay, business, http, backOffice, app, m_configs, session(),
-                                    store(), certificates, nullptr, nullptr, nullptr);
+        auto *page = new SignInPage(windows, overlay, business, events, http, backOffice, app, m_configs,
+                                    session(), store(), certificates, nullptr, nullptr, nullptr);
         navigator.push(page);
         navigator.resize(1280, 800);
         navigator.show();

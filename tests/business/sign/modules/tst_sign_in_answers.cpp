@@ -68,6 +68,9 @@ class TestSignInAnswers : public QObject
     AppConfigs m_configs;
     // The run's certificate memory: none held, so the sign-in signs nothing.
     PFXFileViewModel m_certificates;
+    // The trading server's events the view model is handed, across the test
+    // functions: emptied after each.
+    BusinessEventBus m_events;
 
     std::unique_ptr<SimBroker> m_sim;
     QStringList m_simLog;
@@ -121,8 +124,9 @@ private Q_SLOTS:
         QVERIFY(m_sim->start(TestCa::instance().serverCertificate(), TestCa::instance().serverKey()));
         m_session->userInfo().wlHost = m_sim->host();
         m_backOffice = std::make_unique<SignInHelper>();
-        m_vm = std::make_unique<SignInViewModel>(*m_business, *m_http, *m_backOffice, m_configs, *m_session,
-                                                 *m_store, m_certificates, nullptr, nullptr, nullptr);
+        m_vm = std::make_unique<SignInViewModel>(*m_business, m_events, *m_http, *m_backOffice, m_configs,
+                                                 *m_session, *m_store, m_certificates, nullptr, nullptr,
+                                                 nullptr);
         m_vm->signInForm()->account = QStringLiteral("10001");
         m_vm->signInForm()->password = QStringLiteral("SimDemo#1");
         m_vm->signInForm()->host = m_sim->host();
@@ -136,7 +140,7 @@ private Q_SLOTS:
         m_sim.reset();
         m_business->clear();
         SignInViewModel::resetForTest();
-        businessEventBus().resetForTest();
+        m_events.resetForTest();
         // Requests still out end as cancelled, so no caller waits for them for good.
         HttpClient::cancelAll();
         m_backOffice.reset();

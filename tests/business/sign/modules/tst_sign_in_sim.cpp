@@ -60,18 +60,19 @@ const QString kLessAckAccount = QStringLiteral("10005");
 class FakePage final : public QObject, public SignInPageHost
 {
 public:
-    FakePage(BusinessManager &business, HttpUtils &http, SignInHelper &backOffice, NetWorkUtils &network,
-             AppConfigs &configs, Session &session, PFXFileViewModel &certificates,
+    FakePage(BusinessManager &business, EventBus &events, HttpUtils &http, SignInHelper &backOffice,
+             NetWorkUtils &network, AppConfigs &configs, Session &session, PFXFileViewModel &certificates,
              const std::shared_ptr<SignInPresenter> &presenter)
-        : session(session)
+        : events(events)
+        , session(session)
         , certificates(certificates)
-        , vm(std::make_shared<SignInViewModel>(business, http, backOffice, configs, session,
+        , vm(std::make_shared<SignInViewModel>(business, events, http, backOffice, configs, session,
                                                session.preferencesStore(), certificates, &network, nullptr,
                                                presenter))
     {
         steps = std::make_shared<SignInPageSteps>(vm.get(), this, configs, session, presenter);
         vm->setSignInForm(form);
-        businessEventBus().on<QString>(QStringLiteral("FakePage"), this, [this](const QString &event) {
+        events.on<QString>(QStringLiteral("FakePage"), this, [this](const QString &event) {
             if (event == BusinessEventText::kToLoginOnLoginPage) {
                 ++retries;
                 form->host = this->session.userInfo().wlHost;
@@ -81,7 +82,7 @@ public:
     }
     ~FakePage() override
     {
-        businessEventBus().off(QStringLiteral("FakePage"));
+        events.off(QStringLiteral("FakePage"));
         vm->clearAndClean();
     }
 
@@ -134,6 +135,9 @@ public:
     }
     void replaceWithMainPage() override { ++mainPages; }
 
+    // The trading server's events of the test's context, where the retry
+    // comes; they outlive the page.
+    EventBus &events;
     // The test's signed-in state, which outlives the page.
     Session &session;
     // The run's certificate memory, which outlives the page.
@@ -284,9 +288,9 @@ private Q_SLOTS:
     void init()
     {
         m_sim.beginTest();
-        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.backOffice(),
-                                            m_sim.network(), m_sim.configs(), m_sim.session(),
-                                            m_sim.certificates(), m_sim.signInPresenter());
+        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.events(), m_sim.http(),
+                                            m_sim.backOffice(), m_sim.network(), m_sim.configs(),
+                                            m_sim.session(), m_sim.certificates(), m_sim.signInPresenter());
     }
 
     void cleanup()
@@ -347,9 +351,9 @@ private Q_SLOTS:
 
         // Again: no first login on a host marked old.
         m_sim.clearLog();
-        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.backOffice(),
-                                            m_sim.network(), m_sim.configs(), m_sim.session(),
-                                            m_sim.certificates(), m_sim.signInPresenter());
+        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.events(), m_sim.http(),
+                                            m_sim.backOffice(), m_sim.network(), m_sim.configs(),
+                                            m_sim.session(), m_sim.certificates(), m_sim.signInPresenter());
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
@@ -663,9 +667,9 @@ private Q_SLOTS:
         const QString stored = session().loadWLInfo(host());
         QVERIFY(!stored.isEmpty());
 
-        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.backOffice(),
-                                            m_sim.network(), m_sim.configs(), m_sim.session(),
-                                            m_sim.certificates(), m_sim.signInPresenter());
+        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.events(), m_sim.http(),
+                                            m_sim.backOffice(), m_sim.network(), m_sim.configs(),
+                                            m_sim.session(), m_sim.certificates(), m_sim.signInPresenter());
         m_page->fill(QStringLiteral("10001"), kPassword, host());
         QVERIFY(m_page->login());
         QTRY_COMPARE_WITH_TIMEOUT(m_page->mainPages, 1, 15000);
@@ -781,9 +785,9 @@ private Q_SLOTS:
         const auto recording = std::make_shared<RecordingSignInPresenter>();
         // A page whose sign-in reports to the recording presenter.
         m_page.reset();
-        m_page =
-            std::make_unique<FakePage>(m_sim.business(), m_sim.http(), m_sim.backOffice(), m_sim.network(),
-                                       m_sim.configs(), m_sim.session(), m_sim.certificates(), recording);
+        m_page = std::make_unique<FakePage>(m_sim.business(), m_sim.events(), m_sim.http(),
+                                            m_sim.backOffice(), m_sim.network(), m_sim.configs(),
+                                            m_sim.session(), m_sim.certificates(), recording);
         m_sim->scenario().legacyLoginReply = oldProcess;
         m_page->fill(QStringLiteral("10001"), password, host());
         QVERIFY(m_page->login());

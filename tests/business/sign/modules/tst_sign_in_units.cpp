@@ -67,9 +67,9 @@ class TestSignInUnits : public QObject
     std::unique_ptr<SignInViewModel> viewModel(const QString &account = QStringLiteral("10001"),
                                                const QString &host = QStringLiteral("wl.example"))
     {
-        auto vm =
-            std::make_unique<SignInViewModel>(*m_business, m_http, *m_backOffice, m_configs, *m_session,
-                                              *m_store, m_context.certificates, nullptr, nullptr, nullptr);
+        auto vm = std::make_unique<SignInViewModel>(*m_business, m_context.serverEvents, m_http,
+                                                    *m_backOffice, m_configs, *m_session, *m_store,
+                                                    m_context.certificates, nullptr, nullptr, nullptr);
         vm->signInForm()->account = account;
         vm->signInForm()->password = QStringLiteral("secret");
         vm->signInForm()->host = host;
@@ -99,7 +99,7 @@ private Q_SLOTS:
         AppClock::install(nullptr);
         SignInViewModel::resetForTest();
         m_context.globalData.pageModels.clear();
-        businessEventBus().resetForTest();
+        m_context.serverEvents.resetForTest();
         m_context.backOffice = nullptr;
         m_backOffice.reset();
         m_session.reset();
@@ -332,7 +332,8 @@ private Q_SLOTS:
         QFETCH(bool, retried);
         m_session->saveLowestHost(QStringLiteral("wl.example"), storedLowest);
         QStringList events;
-        businessEventBus().on<QString>(QStringLiteral("test"), this, [&](const QString &e) { events << e; });
+        m_context.serverEvents.on<QString>(QStringLiteral("test"), this,
+                                           [&](const QString &e) { events << e; });
         auto vm = viewModel(QStringLiteral("10001"), QStringLiteral("fast.example"));
         vm->startLoginProcess();
         vm->setErrorShown(true);
@@ -349,7 +350,7 @@ private Q_SLOTS:
             QCOMPARE(events.first(), BusinessEventText::kToLoginOnLoginPage);
         } else {
             // The bus delivers in firing order: a marker fired now comes after anything fired before.
-            businessEventBus().fire(QStringLiteral("marker"));
+            m_context.serverEvents.fire(QStringLiteral("marker"));
             QTRY_COMPARE(events, QStringList{QStringLiteral("marker")});
         }
     }
@@ -616,7 +617,11 @@ private Q_SLOTS:
         JsonConvert::resetForTest();
         m_context.session = m_session.get();
         SignInRegistration::install(m_context, *m_business, m_http);
+        QVERIFY(SignInRegistration::isInstalled(m_context));
+        const std::shared_ptr<SignInPresenter> presenter = m_context.signInPresenter;
+        // Again on the same context: nothing made anew.
         SignInRegistration::install(m_context, *m_business, m_http);
+        QCOMPARE(m_context.signInPresenter, presenter);
         QStringList names;
         for (const JsonConvert::Entry &entry : JsonConvert::instance().convertFuncMap()) {
             names << entry.typeName;
@@ -630,9 +635,27 @@ private Q_SLOTS:
         QVERIFY(http.loginCredentials);
         QVERIFY(m_context.accessServerSignIn);
         QVERIFY(m_context.signInPresenter);
-        SignInRegistration::uninstall(http);
+
+        // A second context (another run's, with its own HTTP client) is
+        // installed on its own and stays so when the first is uninstalled.
+        SessionContext other;
+        other.backOffice = m_backOffice.get();
+        other.session = m_session.get();
+        HttpUtils otherHttp(*m_session);
+        QVERIFY(!SignInRegistration::isInstalled(other));
+        SignInRegistration::install(other, *m_business, otherHttp);
+        QVERIFY(SignInRegistration::isInstalled(other));
+        QVERIFY(other.signInPresenter && other.signInPresenter != presenter);
+        QVERIFY(otherHttp.hooks().signInBO);
+
+        SignInRegistration::uninstall(m_context, http);
         QVERIFY(!http.signInBO);
         QVERIFY(!http.loginCredentials);
+        QVERIFY(!SignInRegistration::isInstalled(m_context));
+        QVERIFY(!m_context.signInPresenter);
+        QVERIFY(SignInRegistration::isInstalled(other));
+        QVERIFY(otherHttp.hooks().signInBO);
+        SignInRegistration::uninstall(other, otherHttp.hooks());
         JsonConvert::resetForTest();
     }
 };

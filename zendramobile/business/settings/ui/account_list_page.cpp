@@ -12,8 +12,8 @@
 #include <QLineEdit>
 
 AccountListPage::AccountListPage(const MarketWatchPort &marketWatch, BusinessManager *business,
-                                 Session &session, LoadingOverlay &overlay, std::function<void()> close,
-                                 QWidget *parent)
+                                 EventBus &events, Session &session, LoadingOverlay &overlay,
+                                 std::function<void()> close, QWidget *parent)
     : QWidget(parent)
     , m_session(session)
     , m_overlay(overlay)
@@ -22,7 +22,7 @@ AccountListPage::AccountListPage(const MarketWatchPort &marketWatch, BusinessMan
     setObjectName(QStringLiteral("accountListPage"));
     setFixedSize(kWidth, kHeight);
     m_model = new AccountListViewModel(
-        marketWatch, business, session, [this] { rebuild(); }, this);
+        marketWatch, business, events, session, [this] { rebuild(); }, this);
     connect(m_model, &AccountListViewModel::switchingChanged, this, [this](bool on) {
         if (on) {
             m_overlay.show();

@@ -9,6 +9,7 @@
 
 class AccountListViewModel;
 class BusinessManager;
+class EventBus;
 class LoadingIndicator;
 class LoadingOverlay;
 class Session;
@@ -26,10 +27,11 @@ public:
     static constexpr int kHeight = 240;
 
     // The market watch's port, the holder of the trading-server client, the
-    // signed-in state and the loading overlay (over a switch) are the
-    // session's; they outlive the page.
-    AccountListPage(const MarketWatchPort &marketWatch, BusinessManager *business, Session &session,
-                    LoadingOverlay &overlay, std::function<void()> close, QWidget *parent = nullptr);
+    // trading server's events, the signed-in state and the loading overlay
+    // (over a switch) are the session's; they outlive the page.
+    AccountListPage(const MarketWatchPort &marketWatch, BusinessManager *business, EventBus &events,
+                    Session &session, LoadingOverlay &overlay, std::function<void()> close,
+                    QWidget *parent = nullptr);
     ~AccountListPage() override;
 
     AccountListViewModel *model() const { return m_model; }

@@ -53,13 +53,14 @@ private:
 } // namespace
 
 SettingsPage::SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch,
-                           BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
-                           SignInHelper &backOffice, AppConfigs &configs,
+                           BusinessManager *business, EventBus &events, LoadingOverlay &overlay,
+                           HttpUtils &http, SignInHelper &backOffice, AppConfigs &configs,
                            SettingsDataManager &accountSettings, Session &session, SpUtils &preferences,
                            PFXFileViewModel &certificates, UserSettings openAt, QWidget *context,
                            QWidget *parent)
     : QWidget(parent)
     , m_context(context)
+    , m_events(events)
     , m_overlay(overlay)
     , m_http(http)
     , m_backOffice(backOffice)
@@ -128,15 +129,15 @@ QList<UserSettings> SettingsPage::menuFor(const AppConfigs &configs, const Sessi
 }
 
 OverlayLayer *SettingsPage::show(GlobalDataManager &global, const MarketWatchPort &marketWatch,
-                                 BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
-                                 SignInHelper &backOffice, AppConfigs &configs,
+                                 BusinessManager *business, EventBus &events, LoadingOverlay &overlay,
+                                 HttpUtils &http, SignInHelper &backOffice, AppConfigs &configs,
                                  SettingsDataManager &accountSettings, Session &session, SpUtils &preferences,
                                  PFXFileViewModel &certificates, QWidget *context, UserSettings openAt)
 {
-    OverlayLayer *layer =
-        OverlayLayer::open(context, new SettingsPage(global, marketWatch, business, overlay, http, backOffice,
-                                                     configs, accountSettings, session, preferences,
-                                                     certificates, openAt, OverlayLayer::hostFor(context)));
+    OverlayLayer *layer = OverlayLayer::open(
+        context, new SettingsPage(global, marketWatch, business, events, overlay, http, backOffice, configs,
+                                  accountSettings, session, preferences, certificates, openAt,
+                                  OverlayLayer::hostFor(context)));
     if (layer) {
         layer->setObjectName(QStringLiteral("settingsPageLayer"));
         // The layer holds the focus between the window's controls: it is the window.
@@ -146,8 +147,9 @@ OverlayLayer *SettingsPage::show(GlobalDataManager &global, const MarketWatchPor
 }
 
 QWidget *SettingsPage::panelFor(UserSettings item, const std::shared_ptr<SettingsViewModel> &model,
-                                LoadingOverlay &overlay, HttpUtils &http, SignInHelper &backOffice,
-                                Session &session, SpUtils &preferences, PFXFileViewModel &certificates)
+                                EventBus &events, LoadingOverlay &overlay, HttpUtils &http,
+                                SignInHelper &backOffice, Session &session, SpUtils &preferences,
+                                PFXFileViewModel &certificates)
 {
     switch (item) {
     case UserSettings::chart:
@@ -163,8 +165,8 @@ QWidget *SettingsPage::panelFor(UserSettings item, const std::shared_ptr<Setting
     case UserSettings::market:
         return new SettingsSymbolEditWidget(model);
     case UserSettings::resetPwd:
-        return new SettingsResetPasswordWidget(model->business(), overlay, http, backOffice, model->configs(),
-                                               session, certificates);
+        return new SettingsResetPasswordWidget(model->business(), events, overlay, http, backOffice,
+                                               model->configs(), session, certificates);
     case UserSettings::security:
         return new SettingsSecurityWidget(model->business(), overlay, session, preferences, certificates);
     }
@@ -242,8 +244,8 @@ void SettingsPage::showCurrentPanel()
         m_panel->deleteLater();
     }
     m_shownItem = m_model->currentItem();
-    m_panel = panelFor(m_shownItem, m_model, m_overlay, m_http, m_backOffice, m_session, m_preferences,
-                       m_certificates);
+    m_panel = panelFor(m_shownItem, m_model, m_events, m_overlay, m_http, m_backOffice, m_session,
+                       m_preferences, m_certificates);
     m_panelArea->layout()->addWidget(m_panel);
     // In reading order, whichever panel came last: the title bar's close, the
     // sections, the panel, the bottom buttons.

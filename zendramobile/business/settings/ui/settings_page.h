@@ -15,6 +15,7 @@ class AppConfigs;
 class HttpUtils;
 class BusinessManager;
 class ClassicStyleShadowBorderWidget;
+class EventBus;
 class GlobalDataManager;
 class LoadingOverlay;
 class OverlayLayer;
@@ -43,7 +44,7 @@ struct MarketWatchPort;
 // Reset Password is left out for an investor login on an MT gateway.
 //
 //     SettingsPage::show(session.globalData, session.marketWatch, session.business,
-//                        session.loadingOverlay, *session.http, *session.configs,
+//                        session.serverEvents, session.loadingOverlay, *session.http, *session.configs,
 //                        *session.accountSettings, *session.session, *session.preferencesStore,
 //                        session.certificates, context, UserSettings::order);
 class SettingsPage : public QWidget
@@ -56,24 +57,26 @@ public:
     static constexpr int kFlashMs = 50;
 
     // The manager, the market watch's port, the holder of the trading client
-    // (may be null), the loading overlay (over the panels' requests), the
+    // (may be null), the trading server's events (the password change's
+    // answer), the loading overlay (over the panels' requests), the
     // HTTP client of the panels' requests, the back-office logins of the
     // password change, the run's configuration, the
     // account's preferences, the signed-in state, the preferences store
     // (which keeps the stored certificates' key) and the run's certificate
     // memory are the session's; they outlive the window.
     SettingsPage(GlobalDataManager &global, const MarketWatchPort &marketWatch, BusinessManager *business,
-                 LoadingOverlay &overlay, HttpUtils &http, SignInHelper &backOffice, AppConfigs &configs,
-                 SettingsDataManager &accountSettings, Session &session, SpUtils &preferences,
-                 PFXFileViewModel &certificates, UserSettings openAt = UserSettings::market,
-                 QWidget *context = nullptr, QWidget *parent = nullptr);
+                 EventBus &events, LoadingOverlay &overlay, HttpUtils &http, SignInHelper &backOffice,
+                 AppConfigs &configs, SettingsDataManager &accountSettings, Session &session,
+                 SpUtils &preferences, PFXFileViewModel &certificates,
+                 UserSettings openAt = UserSettings::market, QWidget *context = nullptr,
+                 QWidget *parent = nullptr);
     ~SettingsPage() override;
 
     // Opens the window at a panel as a modal overlay with a transparent
     // barrier over the context's window.
     static OverlayLayer *show(GlobalDataManager &global, const MarketWatchPort &marketWatch,
-                              BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
-                              SignInHelper &backOffice, AppConfigs &configs,
+                              BusinessManager *business, EventBus &events, LoadingOverlay &overlay,
+                              HttpUtils &http, SignInHelper &backOffice, AppConfigs &configs,
                               SettingsDataManager &accountSettings, Session &session, SpUtils &preferences,
                               PFXFileViewModel &certificates, QWidget *context, UserSettings openAt);
     // The menu list as the window opens it now under this configuration,
@@ -103,8 +106,9 @@ public:
     // certificate panel reads the stored certificate with `preferences` from
     // `certificates`, which the password change signs with too.
     static QWidget *panelFor(UserSettings item, const std::shared_ptr<SettingsViewModel> &model,
-                             LoadingOverlay &overlay, HttpUtils &http, SignInHelper &backOffice,
-                             Session &session, SpUtils &preferences, PFXFileViewModel &certificates);
+                             EventBus &events, LoadingOverlay &overlay, HttpUtils &http,
+                             SignInHelper &backOffice, Session &session, SpUtils &preferences,
+                             PFXFileViewModel &certificates);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -116,6 +120,7 @@ private:
     void showCurrentPanel();
 
     QPointer<QWidget> m_context;
+    EventBus &m_events;
     LoadingOverlay &m_overlay;
     HttpUtils &m_http;
     SignInHelper &m_backOffice;

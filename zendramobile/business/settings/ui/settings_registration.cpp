@@ -84,8 +84,8 @@ void SettingsRegistration::install(SessionContext &context)
         return controller;
     });
     context.titleBar.makeAccountListPage = [&context](std::function<void()> close) -> QWidget * {
-        return new AccountListPage(context.marketWatch, context.business, *context.session,
-                                   context.loadingOverlay, std::move(close));
+        return new AccountListPage(context.marketWatch, context.business, context.serverEvents,
+                                   *context.session, context.loadingOverlay, std::move(close));
     };
     context.turnOffOrderEntryMessages = [&context] {
         context.accountSettings->showOrderEntryMessage = false;
@@ -98,15 +98,16 @@ void SettingsRegistration::install(SessionContext &context)
     };
     context.titleBar.makeSettingsPage = [&context] {
         return new SettingsPage(context.globalData, context.marketWatch, context.business,
-                                context.loadingOverlay, *context.http, *context.backOffice, *context.configs,
-                                *context.accountSettings, *context.session, *context.preferencesStore,
-                                context.certificates, UserSettings::market);
+                                context.serverEvents, context.loadingOverlay, *context.http,
+                                *context.backOffice, *context.configs, *context.accountSettings,
+                                *context.session, *context.preferencesStore, context.certificates,
+                                UserSettings::market);
     };
     context.settingsWindow.showOrderSettings = [&context](QWidget *over) {
-        SettingsPage::show(context.globalData, context.marketWatch, context.business, context.loadingOverlay,
-                           *context.http, *context.backOffice, *context.configs, *context.accountSettings,
-                           *context.session, *context.preferencesStore, context.certificates, over,
-                           UserSettings::order);
+        SettingsPage::show(context.globalData, context.marketWatch, context.business, context.serverEvents,
+                           context.loadingOverlay, *context.http, *context.backOffice, *context.configs,
+                           *context.accountSettings, *context.session, *context.preferencesStore,
+                           context.certificates, over, UserSettings::order);
     };
     context.titleBar.showAbout = [&context](QWidget *over) {
         SettingsAboutWidget::show(over, *context.http, context.network, context.app, *context.configs,

@@ -48,13 +48,15 @@ QString eyeImage(bool shown)
 
 // ---- panel -----------------------------------------------------------------------------
 
-SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *business, LoadingOverlay &overlay,
-                                                         HttpUtils &http, SignInHelper &backOffice,
-                                                         const AppConfigs &configs, Session &session,
+SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *business, EventBus &events,
+                                                         LoadingOverlay &overlay, HttpUtils &http,
+                                                         SignInHelper &backOffice, const AppConfigs &configs,
+                                                         Session &session,
                                                          const PFXFileViewModel &certificates,
                                                          QWidget *parent)
     : QWidget(parent)
     , m_business(business)
+    , m_events(events)
 {
     setObjectName(QStringLiteral("settingsResetPasswordWidget"));
     auto *content = new QWidget;
@@ -76,8 +78,8 @@ SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *busine
     reset.onTap = [self = QPointer<SettingsResetPasswordWidget>(this), &overlay, &http, &backOffice, &configs,
                    &session, &certificates] {
         if (self) {
-            SettingsResetPasswordPopup::open(self, self->m_business, overlay, http, backOffice, configs,
-                                             session, certificates);
+            SettingsResetPasswordPopup::open(self, self->m_business, self->m_events, overlay, http,
+                                             backOffice, configs, session, certificates);
         }
     };
     m_reset = new HoverColorWidget(reset);
@@ -96,15 +98,15 @@ SettingsResetPasswordWidget::SettingsResetPasswordWidget(BusinessManager *busine
 // ---- popup -----------------------------------------------------------------------------
 
 SettingsResetPasswordPopup::SettingsResetPasswordPopup(LoadingOverlay &overlay, QWidget *panelContext,
-                                                       BusinessManager *business, HttpUtils &http,
-                                                       SignInHelper &backOffice, const AppConfigs &configs,
-                                                       Session &session, const PFXFileViewModel &certificates,
-                                                       QWidget *parent)
+                                                       BusinessManager *business, EventBus &events,
+                                                       HttpUtils &http, SignInHelper &backOffice,
+                                                       const AppConfigs &configs, Session &session,
+                                                       const PFXFileViewModel &certificates, QWidget *parent)
     : QWidget(parent)
     , m_overlay(overlay)
     , m_panelContext(panelContext)
-    , m_viewModel(std::make_shared<SecurityChangePasswordViewModel>(business, http, backOffice, configs,
-                                                                    session, certificates))
+    , m_viewModel(std::make_shared<SecurityChangePasswordViewModel>(business, events, http, backOffice,
+                                                                    configs, session, certificates))
 {
     setObjectName(QStringLiteral("settingsResetPasswordPopup"));
     m_viewModel->onInit();
@@ -151,13 +153,13 @@ SettingsResetPasswordPopup::~SettingsResetPasswordPopup()
 }
 
 SettingsResetPasswordPopup *SettingsResetPasswordPopup::open(QWidget *context, BusinessManager *business,
-                                                             LoadingOverlay &overlay, HttpUtils &http,
-                                                             SignInHelper &backOffice,
+                                                             EventBus &events, LoadingOverlay &overlay,
+                                                             HttpUtils &http, SignInHelper &backOffice,
                                                              const AppConfigs &configs, Session &session,
                                                              const PFXFileViewModel &certificates)
 {
-    auto *popup = new SettingsResetPasswordPopup(overlay, context, business, http, backOffice, configs,
-                                                 session, certificates);
+    auto *popup = new SettingsResetPasswordPopup(overlay, context, business, events, http, backOffice,
+                                                 configs, session, certificates);
     OverlayLayer *layer = OverlayLayer::open(context, popup);
     if (!layer) {
         return nullptr;

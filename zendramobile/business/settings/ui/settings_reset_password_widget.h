@@ -7,6 +7,7 @@
 
 class AppConfigs;
 class BusinessManager;
+class EventBus;
 class ClassicStyleShadowBorderWidget;
 class HoverColorWidget;
 class HttpUtils;
@@ -22,7 +23,8 @@ class CommonHoverButton;
 
 // The Reset Password panel of the settings window: a heading and a Reset
 // button that opens the change-password popup. The business manager (the
-// session's, may be null) is handed on to the popup's view model.
+// session's, may be null) and the trading server's events are handed on to
+// the popup's view model.
 class SettingsResetPasswordWidget : public QWidget
 {
     Q_OBJECT
@@ -30,14 +32,17 @@ public:
     // The popup covers its request with the overlay and changes the password
     // through http and the back-office logins `backOffice` as the run's
     // configuration says, for the login of the signed-in state `session`, signing in again with the
-    // certificate held in `certificates`; all five outlive the panel.
-    SettingsResetPasswordWidget(BusinessManager *business, LoadingOverlay &overlay, HttpUtils &http,
-                                SignInHelper &backOffice, const AppConfigs &configs, Session &session,
-                                const PFXFileViewModel &certificates, QWidget *parent = nullptr);
+    // certificate held in `certificates`, hearing an MT gateway's answer on
+    // `events`; all outlive the panel.
+    SettingsResetPasswordWidget(BusinessManager *business, EventBus &events, LoadingOverlay &overlay,
+                                HttpUtils &http, SignInHelper &backOffice, const AppConfigs &configs,
+                                Session &session, const PFXFileViewModel &certificates,
+                                QWidget *parent = nullptr);
     HoverColorWidget *resetButton() const { return m_reset; }
 
 private:
     BusinessManager *m_business = nullptr;
+    EventBus &m_events;
     HoverColorWidget *m_reset = nullptr;
 };
 
@@ -58,16 +63,16 @@ public:
 
     // The change runs under the overlay and goes through http as the run's
     // configuration says, for the login of the signed-in state `session`,
-    // signing in again with the certificate held in `certificates`; all five
-    // outlive the popup.
+    // signing in again with the certificate held in `certificates`, hearing
+    // an MT gateway's answer on `events`; all outlive the popup.
     SettingsResetPasswordPopup(LoadingOverlay &overlay, QWidget *panelContext, BusinessManager *business,
-                               HttpUtils &http, SignInHelper &backOffice, const AppConfigs &configs,
-                               Session &session, const PFXFileViewModel &certificates,
-                               QWidget *parent = nullptr);
+                               EventBus &events, HttpUtils &http, SignInHelper &backOffice,
+                               const AppConfigs &configs, Session &session,
+                               const PFXFileViewModel &certificates, QWidget *parent = nullptr);
     ~SettingsResetPasswordPopup() override;
 
     // Opens the popup over the window of the context.
-    static SettingsResetPasswordPopup *open(QWidget *context, BusinessManager *business,
+    static SettingsResetPasswordPopup *open(QWidget *context, BusinessManager *business, EventBus &events,
                                             LoadingOverlay &overlay, HttpUtils &http,
                                             SignInHelper &backOffice, const AppConfigs &configs,
                                             Session &session, const PFXFileViewModel &certificates);

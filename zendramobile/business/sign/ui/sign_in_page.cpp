@@ -79,9 +79,9 @@ QCoro::Task<> awaitLogin(QCoro::Task<bool> login)
 } // namespace
 
 SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                       HttpUtils &http, SignInHelper &backOffice, const AppUtils &app, AppConfigs &configs,
-                       Session &session, SpUtils &preferences, PFXFileViewModel &certificates,
-                       NetWorkUtils *network, GlobalDataManager *global,
+                       EventBus &events, HttpUtils &http, SignInHelper &backOffice, const AppUtils &app,
+                       AppConfigs &configs, Session &session, SpUtils &preferences,
+                       PFXFileViewModel &certificates, NetWorkUtils *network, GlobalDataManager *global,
                        std::shared_ptr<SignInPresenter> presenter,
                        std::function<QString(QWidget *context)> chooseCertificateFile, bool userPwdChanged,
                        QWidget *parent)
@@ -89,6 +89,7 @@ SignInPage::SignInPage(WindowManager &windows, LoadingOverlay &overlay, Business
     , m_windows(windows)
     , m_overlay(overlay)
     , m_business(business)
+    , m_events(events)
     , m_http(http)
     , m_backOffice(backOffice)
     , m_app(app)
@@ -153,15 +154,16 @@ SignInPage::~SignInPage()
 }
 
 FirstRoutePage::Factory SignInPage::firstPageMaker(
-    WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
-    SignInHelper &backOffice, const AppUtils &app, AppConfigs &configs, Session &session,
+    WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business, EventBus &events,
+    HttpUtils &http, SignInHelper &backOffice, const AppUtils &app, AppConfigs &configs, Session &session,
     SpUtils &preferences, PFXFileViewModel &certificates, NetWorkUtils *network, GlobalDataManager *global,
     std::shared_ptr<SignInPresenter> presenter, const std::function<QWidget *()> &mainPage)
 {
-    return [&windows, &overlay, &business, &http, &backOffice, &app, &configs, &session, &preferences,
-            &certificates, network, global, presenter, &mainPage](const SignInPageArgs &args) -> QWidget * {
-        QWidget *made = make(windows, overlay, business, http, backOffice, app, configs, session, preferences,
-                             certificates, network, global, presenter, args);
+    return [&windows, &overlay, &business, &events, &http, &backOffice, &app, &configs, &session,
+            &preferences, &certificates, network, global, presenter,
+            &mainPage](const SignInPageArgs &args) -> QWidget * {
+        QWidget *made = make(windows, overlay, business, events, http, backOffice, app, configs, session,
+                             preferences, certificates, network, global, presenter, args);
         if (auto *page = qobject_cast<SignInPage *>(made)) {
             page->setMainPageMaker([&mainPage]() -> QWidget * { return mainPage ? mainPage() : nullptr; });
         }
@@ -170,12 +172,12 @@ FirstRoutePage::Factory SignInPage::firstPageMaker(
 }
 
 QWidget *SignInPage::make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                          HttpUtils &http, SignInHelper &backOffice, const AppUtils &app, AppConfigs &configs,
-                          Session &session, SpUtils &preferences, PFXFileViewModel &certificates,
-                          NetWorkUtils *network, GlobalDataManager *global,
+                          EventBus &events, HttpUtils &http, SignInHelper &backOffice, const AppUtils &app,
+                          AppConfigs &configs, Session &session, SpUtils &preferences,
+                          PFXFileViewModel &certificates, NetWorkUtils *network, GlobalDataManager *global,
                           std::shared_ptr<SignInPresenter> presenter, const SignInPageArgs &args)
 {
-    auto *page = new SignInPage(windows, overlay, business, http, backOffice, app, configs, session,
+    auto *page = new SignInPage(windows, overlay, business, events, http, backOffice, app, configs, session,
                                 preferences, certificates, network, global, std::move(presenter),
                                 args.chooseCertificateFile, args.userPwdChanged);
     page->m_rebuild = args.rebuild;

@@ -32,6 +32,7 @@ class SignTextLink;
 class SignTitleInputWidget;
 class SignTopBar;
 class BusinessManager;
+class EventBus;
 class GlobalDataManager;
 class LoadingOverlay;
 class NetWorkUtils;
@@ -70,7 +71,8 @@ public:
     // The window buttons of its bar and of the forgot-password page it opens
     // act on the main window of `windows`, which outlives the page; the
     // overlay, which outlives it too, covers the requests of the pages it opens;
-    // the sign-in goes through the client `business` holds, its back-office
+    // the sign-in goes through the client `business` holds, whose events it
+    // hears on `events` (the trading server's bus), its back-office
     // calls through `http` and its back-office logins through `backOffice`,
     // which outlive it; the version shown is that of the
     // package information in `app` and the sign-in reads the run's
@@ -84,30 +86,30 @@ public:
     // (none: nothing shown) covers its requests, opens the browser and checks
     // the chart server once signed in. A certificate file is picked through
     // `chooseCertificateFile` (none: the system file dialog).
-    SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
-               SignInHelper &backOffice, const AppUtils &app, AppConfigs &configs, Session &session,
-               SpUtils &preferences, PFXFileViewModel &certificates, NetWorkUtils *network,
+    SignInPage(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business, EventBus &events,
+               HttpUtils &http, SignInHelper &backOffice, const AppUtils &app, AppConfigs &configs,
+               Session &session, SpUtils &preferences, PFXFileViewModel &certificates, NetWorkUtils *network,
                GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter,
                std::function<QString(QWidget *context)> chooseCertificateFile = {},
                bool userPwdChanged = false, QWidget *parent = nullptr);
     ~SignInPage() override;
 
     // The maker of the application's first page: this page, made with
-    // `windows`, `overlay`, `business`, `http`, `backOffice`, `app`, `configs`, `session`,
+    // `windows`, `overlay`, `business`, `events`, `http`, `backOffice`, `app`, `configs`, `session`,
     // `preferences`, `certificates`, `network`, `global` and `presenter`,
     // which opens the page `mainPage` makes once a sign-in completed (read
     // when it is opened; it outlives the maker, as the session context that
     // holds it does).
     static FirstRoutePage::Factory
     firstPageMaker(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                   HttpUtils &http, SignInHelper &backOffice, const AppUtils &app, AppConfigs &configs,
-                   Session &session, SpUtils &preferences, PFXFileViewModel &certificates,
-                   NetWorkUtils *network, GlobalDataManager *global,
+                   EventBus &events, HttpUtils &http, SignInHelper &backOffice, const AppUtils &app,
+                   AppConfigs &configs, Session &session, SpUtils &preferences,
+                   PFXFileViewModel &certificates, NetWorkUtils *network, GlobalDataManager *global,
                    std::shared_ptr<SignInPresenter> presenter, const std::function<QWidget *()> &mainPage);
     static QWidget *make(WindowManager &windows, LoadingOverlay &overlay, BusinessManager &business,
-                         HttpUtils &http, SignInHelper &backOffice, const AppUtils &app, AppConfigs &configs,
-                         Session &session, SpUtils &preferences, PFXFileViewModel &certificates,
-                         NetWorkUtils *network, GlobalDataManager *global,
+                         EventBus &events, HttpUtils &http, SignInHelper &backOffice, const AppUtils &app,
+                         AppConfigs &configs, Session &session, SpUtils &preferences,
+                         PFXFileViewModel &certificates, NetWorkUtils *network, GlobalDataManager *global,
                          std::shared_ptr<SignInPresenter> presenter, const SignInPageArgs &args);
 
     bool userPwdChanged() const { return m_userPwdChanged; }
@@ -198,6 +200,7 @@ private:
     WindowManager &m_windows;
     LoadingOverlay &m_overlay;
     BusinessManager &m_business;
+    EventBus &m_events;
     HttpUtils &m_http;
     SignInHelper &m_backOffice;
     const AppUtils &m_app;
@@ -209,8 +212,9 @@ private:
     GlobalDataManager *m_global;
     std::shared_ptr<SignInPresenter> m_presenter;
     std::function<QString(QWidget *context)> m_chooseCertificateFile;
-    SignInPageState m_state{this,      m_overlay,     m_business,     m_http,    m_backOffice, m_configs,
-                            m_session, m_preferences, m_certificates, m_network, m_global,     m_presenter};
+    SignInPageState m_state{this,         m_overlay, m_business, m_events,      m_http,
+                            m_backOffice, m_configs, m_session,  m_preferences, m_certificates,
+                            m_network,    m_global,  m_presenter};
     bool m_userPwdChanged = false;
     std::function<void()> m_rebuild;
     std::function<QWidget *()> m_makeMainPage;

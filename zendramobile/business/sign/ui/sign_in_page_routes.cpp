@@ -44,15 +44,15 @@ void SignInPageRoutes::selectCertificateFile(QWidget *context, SpUtils &store, P
 }
 
 void SignInPageRoutes::listenForCertificates(QWidget *page, LoadingOverlay &overlay,
-                                             BusinessManager &business, SpUtils &store,
+                                             BusinessManager &business, EventBus &events, SpUtils &store,
                                              PFXFileViewModel &certificates, FileChooser chooseFile,
                                              CertificateResult onResult)
 {
-    PFXFileImportDialogs::onReady(page, overlay, business, store, certificates, std::move(chooseFile),
+    PFXFileImportDialogs::onReady(page, overlay, business, events, store, certificates, std::move(chooseFile),
                                   std::move(onResult));
 }
 
-void SignInPageRoutes::stopListeningForCertificates()
+void SignInPageRoutes::stopListeningForCertificates(EventBus &events)
 {
-    PFXFileImportDialogs::dispose();
+    PFXFileImportDialogs::dispose(events);
 }

@@ -9,6 +9,7 @@
 
 class AppConfigs;
 class BusinessManager;
+class EventBus;
 class HttpUtils;
 class LoadingOverlay;
 class PFXFileViewModel;
@@ -61,13 +62,14 @@ public:
     static void selectCertificateFile(QWidget *context, SpUtils &store, PFXFileViewModel &certificates,
                                       const QString &account, std::function<void(bool)> onImported,
                                       const QString &host, const FileChooser &chooseFile);
-    // The certificate events of the sign-in while the page exists; a local
+    // The certificate events of the sign-in, heard on `events`, while the page
+    // exists (until stopListeningForCertificates on the same bus); a local
     // import picks its file through `chooseFile`, an import of the server's
     // copy asks the client `business` holds, and the overlay covers its
     // request. Imported certificates are stored into `store` and held in
     // `certificates`, whose current sign-in names the account and host.
     static void listenForCertificates(QWidget *page, LoadingOverlay &overlay, BusinessManager &business,
-                                      SpUtils &store, PFXFileViewModel &certificates, FileChooser chooseFile,
-                                      CertificateResult onResult);
-    static void stopListeningForCertificates();
+                                      EventBus &events, SpUtils &store, PFXFileViewModel &certificates,
+                                      FileChooser chooseFile, CertificateResult onResult);
+    static void stopListeningForCertificates(EventBus &events);
 };

@@ -58,13 +58,14 @@ QPointer<QWidget> &certificateListenerPage()
 } // namespace
 
 SignInPageState::SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business,
-                                 HttpUtils &http, SignInHelper &backOffice, AppConfigs &configs,
-                                 Session &session, SpUtils &preferences, PFXFileViewModel &certificates,
-                                 NetWorkUtils *network, GlobalDataManager *global,
-                                 std::shared_ptr<SignInPresenter> presenter)
+                                 EventBus &events, HttpUtils &http, SignInHelper &backOffice,
+                                 AppConfigs &configs, Session &session, SpUtils &preferences,
+                                 PFXFileViewModel &certificates, NetWorkUtils *network,
+                                 GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter)
     : m_page(page)
     , m_overlay(overlay)
     , m_business(business)
+    , m_events(events)
     , m_http(http)
     , m_backOffice(backOffice)
     , m_configs(configs)
@@ -91,7 +92,7 @@ void SignInPageState::start(Fields fields, Actions actions)
     QWidget *page = m_page;
     m_signViewModelInstanceTag = SignInViewModel::tagFor(page);
     m_signViewModel =
-        std::make_shared<SignInViewModel>(m_business, m_http, m_backOffice, m_configs, m_session,
+        std::make_shared<SignInViewModel>(m_business, m_events, m_http, m_backOffice, m_configs, m_session,
                                           m_preferences, m_certificates, m_network, m_global, m_presenter);
     UIUtils::showNoticesOf(m_signViewModel.get());
     m_signViewModel->setSignInForm(m_signEntity.signIn);
@@ -125,14 +126,14 @@ void SignInPageState::start(Fields fields, Actions actions)
 
     const QPointer<QWidget> guard(page);
     certificateListenerPage() = page;
-    SignInPageRoutes::listenForCertificates(page, m_overlay, m_business, m_preferences, m_certificates,
-                                            m_actions.chooseCertificateFile,
+    SignInPageRoutes::listenForCertificates(page, m_overlay, m_business, m_events, m_preferences,
+                                            m_certificates, m_actions.chooseCertificateFile,
                                             [this, guard](bool held, bool continueSignIn) {
                                                 if (guard) {
                                                     onCertificateResult(held, continueSignIn);
                                                 }
                                             });
-    businessEventBus().on<QString>(m_signViewModelInstanceTag, page, [this, guard](const QString &event) {
+    m_events.on<QString>(m_signViewModelInstanceTag, page, [this, guard](const QString &event) {
         if (!guard || m_disposed || event != BusinessEventText::kToLoginOnLoginPage) {
             return;
         }
@@ -152,10 +153,10 @@ void SignInPageState::dispose()
         m_signViewModel->clearAndClean();
     }
     if (certificateListenerPage() == m_page) {
-        SignInPageRoutes::stopListeningForCertificates();
+        SignInPageRoutes::stopListeningForCertificates(m_events);
         certificateListenerPage().clear();
     }
-    businessEventBus().off(m_signViewModelInstanceTag);
+    m_events.off(m_signViewModelInstanceTag);
 }
 
 void SignInPageState::refresh()

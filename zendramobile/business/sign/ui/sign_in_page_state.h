@@ -8,6 +8,7 @@
 #include <memory>
 
 class BusinessManager;
+class EventBus;
 class GlobalDataManager;
 class AppConfigs;
 class HttpUtils;
@@ -58,7 +59,9 @@ public:
 
     // The page that holds this state; it names the view model's tag. The
     // overlay covers a certificate import's request; the view model signs in
-    // through the client `business` holds, makes its back-office calls through
+    // through the client `business` holds, hears its events (the retry after a
+    // failed sign-in through an access server, the certificate events) on
+    // `events`, makes its back-office calls through
     // `http` and its back-office logins through `backOffice`, reads the run's configuration `configs`, keeps
     // the login in the signed-in state `session` and the remembered logins and hosts in the preferences store
     // `preferences`, holds the certificates of the run in
@@ -66,10 +69,10 @@ public:
     // alone) and renews the access-server prober `global` holds (none: no prober); all outlive the page. The
     // view model covers its requests through the sign-in's `presenter` (none: nothing shown). The form starts
     // from the login record of `session`; its host falls back to the white label's in `configs`.
-    SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
-                    SignInHelper &backOffice, AppConfigs &configs, Session &session, SpUtils &preferences,
-                    PFXFileViewModel &certificates, NetWorkUtils *network, GlobalDataManager *global,
-                    std::shared_ptr<SignInPresenter> presenter);
+    SignInPageState(QWidget *page, LoadingOverlay &overlay, BusinessManager &business, EventBus &events,
+                    HttpUtils &http, SignInHelper &backOffice, AppConfigs &configs, Session &session,
+                    SpUtils &preferences, PFXFileViewModel &certificates, NetWorkUtils *network,
+                    GlobalDataManager *global, std::shared_ptr<SignInPresenter> presenter);
     ~SignInPageState();
     SignInPageState(const SignInPageState &) = delete;
     SignInPageState &operator=(const SignInPageState &) = delete;
@@ -112,6 +115,7 @@ private:
     QWidget *const m_page;
     LoadingOverlay &m_overlay;
     BusinessManager &m_business;
+    EventBus &m_events;
     HttpUtils &m_http;
     SignInHelper &m_backOffice;
     AppConfigs &m_configs;

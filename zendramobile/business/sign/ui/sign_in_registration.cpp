@@ -18,7 +18,6 @@
 
 namespace {
 
-bool g_installed = false;
 
 // The renewal asked for once the signed-in state is gone: no token.
 QCoro::Task<std::optional<QString>> noToken()
@@ -58,10 +57,9 @@ void DesktopSignInPresenter::openInBrowser(const QString &url)
 
 void SignInRegistration::install(SessionContext &context, BusinessManager &business, HttpUtils &client)
 {
-    if (g_installed) {
+    if (isInstalled(context)) {
         return;
     }
-    g_installed = true;
     SignJsonConverters::registerAll();
     KycJsonConverters::registerAll();
     SettingsPreRecord::registerJsonConverters();
@@ -83,14 +81,15 @@ void SignInRegistration::install(SessionContext &context, BusinessManager &busin
                                                                        context.network, &context.chartServer);
 }
 
-void SignInRegistration::uninstall(HttpHooks &http)
+void SignInRegistration::uninstall(SessionContext &context, HttpHooks &http)
 {
     http.signInBO = nullptr;
     http.loginCredentials = nullptr;
-    g_installed = false;
+    context.accessServerSignIn.reset();
+    context.signInPresenter.reset();
 }
 
-bool SignInRegistration::isInstalled()
+bool SignInRegistration::isInstalled(const SessionContext &context)
 {
-    return g_installed;
+    return context.accessServerSignIn != nullptr;
 }

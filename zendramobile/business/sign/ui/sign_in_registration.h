@@ -46,16 +46,16 @@ private:
     const std::shared_ptr<ChartServerLink> *m_chartServer;
 };
 
-// What the sign-in subsystem hooks into the layers below it, once, before
-// start-up runs (AppEntry::start): the certificate record adapter of the
-// record store, the JSON converters of its records (sign-in, KYC) and of the account
-// preferences, the back-office re-sign-in of the HTTP layer, the masking of
-// the trading session's credentials in HTTP logs, the sign-in steps of the
-// access-server switch and the desktop presenter of the sign-in.
+// What the sign-in subsystem hooks into the layers below it and sets in the
+// session context, once per context, before start-up runs (AppEntry::start): the certificate record adapter
+// of the record store, the JSON converters of its records (sign-in, KYC) and of the account preferences, the
+// back-office re-sign-in of the HTTP layer, the masking of the trading session's credentials in HTTP logs,
+// the sign-in steps of the access-server switch and the desktop presenter of the sign-in.
 class SignInRegistration
 {
 public:
-    // Idempotent. The access-server steps and the HTTP layer's credentials
+    // Once per context: again on the same context it does nothing (another
+    // context is installed on its own). The access-server steps and the HTTP layer's credentials
     // read the client `business` holds; it outlives the install. The
     // presenter, set in the context for the sign-in's pages, covers the
     // sign-in's requests with the context's loading overlay.
@@ -64,9 +64,10 @@ public:
     // steps' back-office sign-in go through it, with the context's back-office
     // logins, which are set before and outlive the install.
     static void install(SessionContext &context, BusinessManager &business, HttpUtils &http);
-    // Tests only: removes the hooks again (the record adapter stays
-    // registered; the presenter and the access-server steps go with the
-    // test's context).
-    static void uninstall(HttpHooks &http);
-    static bool isInstalled();
+    // Tests only: removes the hooks again and the access-server steps and the
+    // presenter from the context (the record adapter stays registered).
+    static void uninstall(SessionContext &context, HttpHooks &http);
+    // Whether install ran on the context (and no uninstall since): it holds
+    // the access-server steps.
+    static bool isInstalled(const SessionContext &context);
 };

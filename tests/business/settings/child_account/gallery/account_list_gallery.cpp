@@ -1,6 +1,7 @@
 // Renders the account switcher onto PNG files:
 //     xvfb-run build/tests/business/settings/child_account/gallery/account_list_gallery /tmp/account_list
 #include "app/global/app_configs.h"
+#include "bridge/mds/business_event_bus.h"
 #include "bridge/mds/session_account_info_adapter.h"
 #include "business/settings/ui/account_list_page.h"
 #include "business/shell/market_watch_port.h"
@@ -44,8 +45,10 @@ void renderAll(AppConfigs &configs, Session &session, const QString &folder, boo
     // The gallery shows no market watch and holds no trading client: the
     // switch reloads and asks nothing.
     const MarketWatchPort noMarketWatch;
+    // Nothing fires on it: the information is set before each page.
+    BusinessEventBus events;
     {
-        AccountListPage page(noMarketWatch, nullptr, session, overlay, [] {});
+        AccountListPage page(noMarketWatch, nullptr, events, session, overlay, [] {});
         save(&page, folder + QStringLiteral("/account_list_waiting_") + look + QStringLiteral(".png"));
     }
     auto info = std::make_shared<AccountInfo>();
@@ -58,7 +61,7 @@ void renderAll(AppConfigs &configs, Session &session, const QString &folder, boo
     }
     session.setDefaultAccountInfo(std::make_shared<SessionAccountInfoAdapter>(info));
     {
-        AccountListPage page(noMarketWatch, nullptr, session, overlay, [] {});
+        AccountListPage page(noMarketWatch, nullptr, events, session, overlay, [] {});
         save(&page, folder + QStringLiteral("/account_list_") + look + QStringLiteral(".png"));
     }
     session.setDefaultAccountInfo(nullptr);

@@ -1,6 +1,7 @@
 // Renders the settings window at each of its panels onto PNG files:
 //     xvfb-run build/tests/business/settings/window/gallery/settings_window_gallery /tmp/settings_window
 #include "app/global/app_configs.h"
+#include "bridge/mds/business_event_bus.h"
 #include "bridge/pfx/pfx_file_view_model.h"
 #include "bridge/pfx/pfx_model_adapter.h"
 #include "bridge/pfx/pfx_model_dao.h"
@@ -53,6 +54,8 @@ void renderAll(AppConfigs &configs, SpUtils &store, Session &session, PFXFileVie
     // The panels only show themselves here: no request of theirs goes out.
     HttpUtils http(session);
     SignInHelper backOffice;
+    // The trading server's events the password change hears; none fired here.
+    BusinessEventBus events;
     // Nothing fetched: every preference reads as unset.
     SettingsDataManager accountSettings(configs, session);
     configs.isDark = dark;
@@ -81,8 +84,9 @@ void renderAll(AppConfigs &configs, SpUtils &store, Session &session, PFXFileVie
     for (const auto &[item, name] : panels) {
         QWidget host;
         host.resize(900, 640);
-        auto *page = new SettingsPage(global, marketWatch, nullptr, overlay, http, backOffice, configs,
-                                      accountSettings, session, store, certificates, item, &host, &host);
+        auto *page =
+            new SettingsPage(global, marketWatch, nullptr, events, overlay, http, backOffice, configs,
+                             accountSettings, session, store, certificates, item, &host, &host);
         page->resize(host.size());
         host.show();
         QCoreApplication::processEvents();
@@ -96,8 +100,8 @@ void renderAll(AppConfigs &configs, SpUtils &store, Session &session, PFXFileVie
     {
         QWidget host;
         host.resize(900, 640);
-        auto *popup = new SettingsResetPasswordPopup(overlay, &host, nullptr, http, backOffice, configs,
-                                                     session, certificates, &host);
+        auto *popup = new SettingsResetPasswordPopup(overlay, &host, nullptr, events, http, backOffice,
+                                                     configs, session, certificates, &host);
         popup->resize(host.size());
         host.show();
         Gallery::save(&host,

@@ -70,6 +70,9 @@ class TestCertDialogs : public QObject
 {
     Q_OBJECT
 
+    // The trading server's events the sign-in's certificate listener hears,
+    // across the test functions: emptied after each.
+    BusinessEventBus m_events;
     BusinessManager m_business;
     std::unique_ptr<Frame> m_frame;
     // The run's certificate memory, a new run for each test function.
@@ -103,7 +106,6 @@ private Q_SLOTS:
         QVERIFY(DatabaseManager::initDatabase(QStringLiteral("Zendra Test")));
         QVERIFY(PFXModelAdapter::registerWithStore());
         m_certificates = std::make_unique<PFXFileViewModel>();
-        PFXFileImportDialogs::resetForTest();
     }
 
     void cleanup()
@@ -111,10 +113,9 @@ private Q_SLOTS:
         if (CertificateCheckDialog *dialog = CertificateCheckDialog::lastShown()) {
             dialog->dismiss();
         }
-        PFXFileImportDialogs::resetForTest();
         m_certificates.reset();
         m_frame->overlay->dismiss();
-        businessEventBus().resetForTest();
+        m_events.resetForTest();
         m_frame.reset();
         DatabaseManager::resetForTest();
     }
@@ -375,17 +376,17 @@ private Q_SLOTS:
         m_certificates->setCurrentSignIn(kAccount, m_host);
         const QString path = writeFile(QStringLiteral("client.pfx"), made().pfx);
         PFXFileImportDialogs::onReady(
-            m_frame->page, *m_frame->overlay, m_business, m_frame->store(), *m_certificates,
+            m_frame->page, *m_frame->overlay, m_business, m_events, m_frame->store(), *m_certificates,
             [path](QWidget *) { return path; },
             [&](bool held, bool goOn) {
                 results << std::pair{held, goOn};
             });
-        QVERIFY(PFXFileImportDialogs::isListening());
-        businessEventBus().fire(BusinessEventText::certificateNoRequired);
+        QVERIFY(PFXFileImportDialogs::isListening(m_events));
+        m_events.fire(BusinessEventText::certificateNoRequired);
         QTRY_COMPARE(results.size(), 1);
         QCOMPARE(results.first(), std::pair(false, false));
 
-        businessEventBus().fire(BusinessEventText::certificateRequiredFromLocal);
+        m_events.fire(BusinessEventText::certificateRequiredFromLocal);
         QTRY_COMPARE(Frame::alertText(), text("certificate_verify_title"));
         Frame::closeAlert();
         CertificateCheckDialog *dialog = CertificateCheckDialog::lastShown();
@@ -394,13 +395,13 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, 10000);
         QCOMPARE(results.last(), std::pair(true, true));
 
-        businessEventBus().fire(BusinessEventText::certificateRequiredFromKorrin);
+        m_events.fire(BusinessEventText::certificateRequiredFromKorrin);
         QTRY_VERIFY(CertificateCheckDialog::lastShown());
         CertificateCheckDialog::lastShown()->dismiss();
 
-        PFXFileImportDialogs::dispose();
-        QVERIFY(!PFXFileImportDialogs::isListening());
-        businessEventBus().fire(BusinessEventText::certificateNoRequired);
+        PFXFileImportDialogs::dispose(m_events);
+        QVERIFY(!PFXFileImportDialogs::isListening(m_events));
+        m_events.fire(BusinessEventText::certificateNoRequired);
         Frame::settle();
         QCOMPARE(results.size(), 2);
     }

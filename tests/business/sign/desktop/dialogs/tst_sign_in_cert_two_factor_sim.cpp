@@ -57,22 +57,23 @@ const PfxFixture::Made &made()
 class Page final : public QObject, public SignInPageHost
 {
 public:
-    Page(PageNavigator *navigator, LoadingOverlay &overlay, BusinessManager &business, HttpUtils &http,
-         SignInHelper &backOffice, NetWorkUtils &network, AppConfigs &configs, Session &session,
-         SpUtils &store, PFXFileViewModel &certificates, const std::shared_ptr<SignInPresenter> &presenter,
-         PFXFileImportDialogs::FileChooser chooseFile)
+    Page(PageNavigator *navigator, LoadingOverlay &overlay, BusinessManager &business, EventBus &events,
+         HttpUtils &http, SignInHelper &backOffice, NetWorkUtils &network, AppConfigs &configs,
+         Session &session, SpUtils &store, PFXFileViewModel &certificates,
+         const std::shared_ptr<SignInPresenter> &presenter, PFXFileImportDialogs::FileChooser chooseFile)
         : navigator(navigator)
         , overlay(overlay)
+        , events(events)
         , http(http)
         , session(session)
-        , vm(std::make_shared<SignInViewModel>(business, http, backOffice, configs, session, store,
+        , vm(std::make_shared<SignInViewModel>(business, events, http, backOffice, configs, session, store,
                                                certificates, &network, nullptr, presenter))
     {
         steps = std::make_shared<SignInPageSteps>(vm.get(), this, configs, session, presenter);
         vm->setSignInForm(form);
         QPointer<Page> guard(this);
-        PFXFileImportDialogs::onReady(navigator->currentPage(), overlay, business, store, certificates,
-                                      std::move(chooseFile), [guard](bool held, bool goOn) {
+        PFXFileImportDialogs::onReady(navigator->currentPage(), overlay, business, events, store,
+                                      certificates, std::move(chooseFile), [guard](bool held, bool goOn) {
                                           if (guard && held && goOn) {
                                               ++guard->imports;
                                               guard->login();
@@ -81,7 +82,7 @@ public:
     }
     ~Page() override
     {
-        PFXFileImportDialogs::dispose();
+        PFXFileImportDialogs::dispose(events);
         vm->clearAndClean();
     }
 
@@ -109,6 +110,9 @@ public:
 
     PageNavigator *navigator;
     LoadingOverlay &overlay;
+    // The trading server's events of the test's context, where the
+    // certificate listener runs; they outlive the page.
+    EventBus &events;
     HttpUtils &http;
     Session &session;
     std::shared_ptr<SignIn> form = std::make_shared<SignIn>();
@@ -202,8 +206,9 @@ private Q_SLOTS:
         m_sim->faults().clear();
         m_sim->scenario().secondFactorConfirmed.clear();
         m_page = std::make_unique<Page>(m_frame->navigator.get(), m_context->loadingOverlay, *m_business,
-                                        *m_http, *m_backOffice, m_network, m_configs, m_frame->session(),
-                                        m_frame->store(), m_context->certificates, m_context->signInPresenter,
+                                        m_context->serverEvents, *m_http, *m_backOffice, m_network, m_configs,
+                                        m_frame->session(), m_frame->store(), m_context->certificates,
+                                        m_context->signInPresenter,
                                         [this](QWidget *) { return certificatePath(); });
     }
 
@@ -218,12 +223,11 @@ private Q_SLOTS:
         // Let stopped clients and cancelled requests finish.
         QTRY_VERIFY(!m_context->loadingOverlay.isShowing());
         Frame::settle();
-        SignInRegistration::uninstall(m_http->hooks());
+        SignInRegistration::uninstall(*m_context, m_http->hooks());
         SharedViews::uninstall(m_http->hooks());
         SignInViewModel::resetForTest();
-        PFXFileImportDialogs::resetForTest();
         m_context->globalData.pageModels.clear();
-        businessEventBus().resetForTest();
+        m_context->serverEvents.resetForTest();
         m_configs = AppConfigs();
         // Requests still out end as cancelled, so no caller waits for them for good.
         HttpClient::cancelAll();

@@ -22,18 +22,6 @@
 
 namespace {
 
-struct ImportState
-{
-    QPointer<QWidget> listenerPage;
-    bool listening = false;
-};
-
-ImportState &state()
-{
-    static ImportState s;
-    return s;
-}
-
 QString systemFileChooser(QWidget *context)
 {
     return QFileDialog::getOpenFileName(context ? context->window() : nullptr);
@@ -60,13 +48,10 @@ void PFXFileImportDialogs::showImportCertFromLocalDialog(QWidget *context, SpUti
 }
 
 void PFXFileImportDialogs::onReady(QWidget *page, LoadingOverlay &overlay, BusinessManager &business,
-                                   SpUtils &store, PFXFileViewModel &certificates, FileChooser chooseFile,
-                                   CertificateResult onCertificateResult)
+                                   EventBus &events, SpUtils &store, PFXFileViewModel &certificates,
+                                   FileChooser chooseFile, CertificateResult onCertificateResult)
 {
-    ImportState &s = state();
-    s.listenerPage = page;
-    s.listening = true;
-    businessEventBus().on<QString>(
+    events.on<QString>(
         kListenerKey, page,
         [page = QPointer<QWidget>(page), &overlay, &business, store = QPointer<SpUtils>(&store),
          &certificates, chooseFile, onCertificateResult](const QString &event) {
@@ -99,16 +84,14 @@ void PFXFileImportDialogs::onReady(QWidget *page, LoadingOverlay &overlay, Busin
         });
 }
 
-void PFXFileImportDialogs::dispose()
+void PFXFileImportDialogs::dispose(EventBus &events)
 {
-    businessEventBus().off(kListenerKey);
-    state().listening = false;
-    state().listenerPage = nullptr;
+    events.off(kListenerKey);
 }
 
-bool PFXFileImportDialogs::isListening()
+bool PFXFileImportDialogs::isListening(EventBus &events)
 {
-    return state().listening && businessEventBus().hasListener(kListenerKey);
+    return events.hasListener(kListenerKey);
 }
 
 void PFXFileImportDialogs::showImportCertFromLocalDialog(QWidget *context, SpUtils &store,
@@ -322,10 +305,4 @@ QCoro::Task<> PFXFileImportDialogs::importFromServer(
     showCertPwdInputDialog(context, *store, *certificates,
                            Certificate{account + QStringLiteral(".pfx"), *bytes}, account,
                            std::move(onImported), host);
-}
-
-void PFXFileImportDialogs::resetForTest()
-{
-    dispose();
-    state() = ImportState();
 }

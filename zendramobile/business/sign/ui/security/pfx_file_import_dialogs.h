@@ -13,6 +13,7 @@
 
 class BusinessManager;
 class CertificateCheckDialog;
+class EventBus;
 class LoadingOverlay;
 class PFXFileViewModel;
 class QWidget;
@@ -20,9 +21,11 @@ class SpUtils;
 
 // The import flows of client certificates, from a local PFX file or from the
 // copy the trading server keeps, and the handling of the certificate events
-// that the trading-server bridge fires during sign-in. All static, UI thread
-// only; an instance, over the run's certificate memory, is what start-up
-// hands the business message handler (certificate demanded after sign-in). A local file is picked through the
+// that the trading-server bridge fires during sign-in. All static and
+// keeping nothing of its own (the certificate events' listener is held by
+// the bus it is handed), UI thread only; an instance, over the run's
+// certificate memory, is what start-up hands the business message handler
+// (certificate demanded after sign-in). A local file is picked through the
 // chooser each caller hands in: none is the system file dialog, tests hand
 // one that answers a path.
 //
@@ -62,17 +65,20 @@ public:
     void showImportCertFromLocalDialog(QWidget *context, SpUtils &store, const QString &account,
                                        std::function<void()> done, const QString &host) override;
 
-    // Listens to the text events of the business event bus while the
-    // sign-in page exists; dispose() stops it. A local import picks its file
-    // through `chooseFile`; an import of the server's copy asks the client
-    // `business` holds and covers its request with the overlay; both outlive
-    // the page.
+    // Listens to the text events of the trading server's bus `events` while
+    // the sign-in page exists (the bus holds the listener, under
+    // kListenerKey: a later call replaces it); dispose() on the same bus
+    // stops it. A local
+    // import picks its file through `chooseFile`; an import of the server's
+    // copy asks the client `business` holds and covers its request with the
+    // overlay; all outlive the page.
     // The account and host asked for are the current sign-in's in `certificates`.
-    static void onReady(QWidget *page, LoadingOverlay &overlay, BusinessManager &business, SpUtils &store,
-                        PFXFileViewModel &certificates, FileChooser chooseFile,
+    static void onReady(QWidget *page, LoadingOverlay &overlay, BusinessManager &business, EventBus &events,
+                        SpUtils &store, PFXFileViewModel &certificates, FileChooser chooseFile,
                         CertificateResult onCertificateResult);
-    static void dispose();
-    static bool isListening();
+    static void dispose(EventBus &events);
+    // Whether the listener of onReady runs on `events`.
+    static bool isListening(EventBus &events);
 
     // The question "certificate_verify_title"; yes runs selectFile with `chooseFile`.
     static void showImportCertFromLocalDialog(QWidget *context, SpUtils &store,
@@ -92,9 +98,6 @@ public:
                                                PFXFileViewModel &certificates, const QString &account,
                                                Imported onImported, const QString &host,
                                                ServerImport serverImport = {});
-
-    // Tests only: forgets the listener.
-    static void resetForTest();
 
 private:
     PFXFileViewModel &m_certificates;
