@@ -233,6 +233,12 @@ const QStringList kState{
     QStringLiteral("zendramobile/ui_kit/widgets/custom_scroll_bar_theme.cpp: shared"),
     QStringLiteral("zendramobile/startup/startup_timing.cpp: g_figures"),
     QStringLiteral("zendramobile/res/asset_image.cpp: reported"),
+    // The hand on the program's one window: the two-second lock after an
+    // order, sign-in or code press and the double-click guard count every
+    // press of the program alike, wherever it lands, as Qt's own double-click
+    // interval is the application's.
+    QStringLiteral("zendramobile/app/global.cpp: canClick"),
+    QStringLiteral("zendramobile/ui_kit/widgets/system_utils.cpp: state"),
     // Tables built at first use that never change after (the arrows' image
     // paths: once per theme).
     QStringLiteral("zendramobile/business/asset/asset_account_info.cpp: list"),
@@ -258,11 +264,12 @@ const QStringList kState{
     QStringLiteral("zendramobile/business/trade/trade_list_view_model.cpp: g_stepTurns"),
     QStringLiteral("zendramobile/business/books/ui/book_developer_menu.cpp: allowed"),
     // The one open view of its kind in the program's window: the window's
-    // navigator and toast layer, the alert box shown last, the bottom sheet,
+    // navigator and toast layer, the trade-message stack over it, the alert box shown last, the bottom sheet,
     // the sign-in's settings and page, the certificate check, the price
     // alert's dialog, the position's operation panel, the charts' Escape relay.
     QStringLiteral("zendramobile/ui_kit/helpers/page_navigator.cpp: navigator"),
     QStringLiteral("zendramobile/ui_kit/helpers/toast_host.cpp: host"),
+    QStringLiteral("zendramobile/ui_kit/helpers/toast_utils.cpp: toasts"),
     QStringLiteral("zendramobile/ui_kit/widgets/dialog_util.cpp: box"),
     QStringLiteral("zendramobile/ui_kit/widgets/custom_bottom_dialog.cpp: sheet"),
     QStringLiteral("zendramobile/business/sign/ui/sign_setting_widget.cpp: dialog"),
@@ -271,13 +278,6 @@ const QStringList kState{
     QStringLiteral("zendramobile/business/alerts/ui/price_alert_add_widget.cpp: dialog"),
     QStringLiteral("zendramobile/business/books/ui/position_rows.cpp: open"),
     QStringLiteral("zendramobile/business/chart/ui/chart_registration.cpp: relay"),
-    // Still to hand in: the session's state reached through a global. The
-    // trading server's event bus, the shell's button lock and pending record
-    // adapters, the trade message stack, the double-click guard.
-    QStringLiteral("zendramobile/bridge/mds/business_event_bus.cpp: bus"),
-    QStringLiteral("zendramobile/app/global.cpp: canClick"),
-    QStringLiteral("zendramobile/ui_kit/helpers/toast_utils.cpp: toasts"),
-    QStringLiteral("zendramobile/ui_kit/widgets/system_utils.cpp: state"),
 };
 
 // What builds the context the terminal uses.

@@ -1,7 +1,6 @@
 #include "support/app/app_state_reset.h"
 
 #include "app/global.h"
-#include "bridge/mds/business_event_bus.h"
 #include "business/sign/sign_in_view_model.h"
 #include "core/languages/message_utils.h"
 #include "core/network/http_client.h"
@@ -31,9 +30,6 @@ void resetApplicationState()
     // Feature state.
     SignInViewModel::resetForTest();
     Global::resetForTest();
-
-    // Buses: listeners and events still queued.
-    businessEventBus().resetForTest();
 
     // Application-wide values.
     JsonConvert::resetForTest();

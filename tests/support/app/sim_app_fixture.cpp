@@ -41,7 +41,7 @@ std::function<bool()> serverKindKnown(const AppConfigs &configs)
 // Not delegating: a delegating constructor would name the own hub before
 // the fixture exists.
 SimAppFixture::SimAppFixture(AppConfigs &configs)
-    : m_events(businessEventBus()) // FLIP
+    : m_events(m_ownEvents)
     , m_quotes(m_ownQuotes)
     , m_connection(m_ownConnection)
     , m_appUtils(m_ownAppUtils)
@@ -55,7 +55,7 @@ SimAppFixture::SimAppFixture(AppConfigs &configs)
 }
 
 SimAppFixture::SimAppFixture(QuoteHub &quotes, AppConfigs &configs)
-    : m_events(businessEventBus()) // FLIP
+    : m_events(m_ownEvents)
     , m_quotes(quotes)
     , m_connection(m_ownConnection)
     , m_appUtils(m_ownAppUtils)

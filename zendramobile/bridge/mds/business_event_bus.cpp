@@ -33,9 +33,3 @@ BusinessEventBus::BusinessEventBus()
 {
     registerBusinessEventTypes();
 }
-
-EventBus &businessEventBus()
-{
-    static BusinessEventBus *bus = new BusinessEventBus;
-    return *bus;
-}

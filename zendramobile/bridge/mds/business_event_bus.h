@@ -146,8 +146,6 @@ public:
     BusinessEventBus();
 };
 
-EventBus &businessEventBus();
-
 // Registers the payload types with Qt's type system (names in log lines,
 // queued delivery across threads). Each BusinessEventBus does it as it is made.
 void registerBusinessEventTypes();

@@ -67,9 +67,11 @@ struct SessionContext
     SessionContext &operator=(const SessionContext &) = delete;
 
     // Everything the trading server tells the application but its quotes
-    // (see business_event_bus.h): first, as every view model and view below
-    // listens to it until it ends.
-    EventBus &serverEvents = businessEventBus(); // FLIP
+    // (see business_event_bus.h): the message handlers the main window's
+    // registration installs fire on it, the features' registrations hand it
+    // to their view models and views, and a test's context has its own.
+    // First, as every view model and view below listens to it until it ends.
+    BusinessEventBus serverEvents;
     // The trading connection's quotes, coalesced for their listeners: first,
     // as the gate and the view models below listen to it until they end.
     QuoteHub quotes;

@@ -13,8 +13,8 @@
 #include <type_traits>
 #include <utility>
 
-// A broadcast bus: the trading server's events (businessEventBus()), and the
-// buses their owners hold for the session: the account preferences' changes
+// A broadcast bus, held by its owner for the session: the trading server's
+// events (SessionContext::serverEvents), the account preferences' changes
 // (SettingsDataManager::changes()), the switch to another account
 // (Session::accountChanges()) and the chart's line actions
 // (SessionContext::chartPanelLines). fire() returns at once; every listener

@@ -18,7 +18,6 @@
 
 namespace {
 
-
 // The renewal asked for once the signed-in state is gone: no token.
 QCoro::Task<std::optional<QString>> noToken()
 {
