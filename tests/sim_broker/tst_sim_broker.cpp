@@ -788,6 +788,71 @@ private Q_SLOTS:
         QTRY_VERIFY(open()->isEncrypted());
     }
 
+    // A terminal that reconnects again and again must not lock its own address
+    // out: a WebSocket that ends gives its place back, as a REST connection does.
+    void webSocketsThatEndedLeaveTheirPlaceToTheNext()
+    {
+        const int perAddress = SimHttpLimits{}.maxConnectionsPerAddress;
+        const QUrl address(QStringLiteral("wss://") + m_sim->tradingAddress() + QStringLiteral("/ws"));
+        // Well past the number one address may hold at once.
+        for (int i = 0; i < perAddress + 36; ++i) {
+            QWebSocket socket;
+            QSignalSpy connected(&socket, &QWebSocket::connected);
+            socket.open(address);
+            QVERIFY2(connected.wait(10000), qPrintable(QStringLiteral("WebSocket %1 refused").arg(i + 1)));
+            QTRY_COMPARE(m_sim->webSocketCount(), 1);
+            socket.close();
+            QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+            QTRY_COMPARE(m_sim->webSocketCount(), 0);
+        }
+        ProtocolClient trader(*m_sim);
+        QVERIFY(trader.login(QStringLiteral("10001"), QStringLiteral("SimDemo#1"), false));
+    }
+
+    // Many addresses together may not hold more connections than the server
+    // allows in all (loopback has a whole /8 of addresses to come from).
+    void connectionsInAllAreCapped_data()
+    {
+        QTest::addColumn<QStringList>("from");
+        QTest::addRow("one address") << QStringList{QStringLiteral("127.0.0.1")};
+        QTest::addRow("three addresses") << QStringList{
+            QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")};
+    }
+
+    void connectionsInAllAreCapped()
+    {
+        QFETCH(QStringList, from);
+        SimHttpLimits limits;
+        limits.maxConnections = 6;
+        m_sim->setHttpLimits(limits);
+        int next = 0;
+        const auto open = [this, &from, &next]() {
+            auto socket = std::make_unique<QSslSocket>();
+            socket->bind(QHostAddress(from[next++ % from.size()]));
+            socket->connectToHostEncrypted(QStringLiteral("localhost"), m_sim->port());
+            (void)QTest::qWaitFor(
+                [&socket] {
+                    return socket->isEncrypted() || socket->state() == QAbstractSocket::UnconnectedState;
+                },
+                10000);
+            return socket;
+        };
+        std::vector<std::unique_ptr<QSslSocket>> held;
+        for (int i = 0; i < limits.maxConnections; ++i) {
+            held.push_back(open());
+            QVERIFY(held.back()->isEncrypted());
+        }
+        for (int i = 0; i < from.size(); ++i) {
+            const std::unique_ptr<QSslSocket> refused = open();
+            QVERIFY(!refused->isEncrypted());
+            QCOMPARE(refused->state(), QAbstractSocket::UnconnectedState);
+        }
+
+        held.back()->abort();
+        held.pop_back();
+        QTRY_VERIFY(open()->isEncrypted());
+    }
+
     void webSocketMessageAboveTheLimitEndsTheSession()
     {
         SimHttpLimits limits;

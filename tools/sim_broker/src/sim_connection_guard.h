@@ -29,6 +29,10 @@ struct SimHttpLimits
     qint64 maxOutboundBytes = 8 * 1024 * 1024;
     // Open connections (REST and WebSocket) from one address.
     int maxConnectionsPerAddress = 64;
+    // Open connections from all addresses together: well below the 1,024
+    // descriptors a process gets by default, so that many addresses together
+    // cannot use them all up.
+    int maxConnections = 512;
 };
 
 // Watches the bytes of one HTTPS connection before the HTTP server parses

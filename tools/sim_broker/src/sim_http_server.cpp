@@ -8,6 +8,7 @@
 #include <QSslServer>
 #include <QWebSocket>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -56,6 +57,30 @@ QByteArray reason(int status)
         return "Status";
     }
 }
+
+// The place one connection takes in the counts, a child of its socket: it is
+// given back when the connection ends (on whichever of the socket or the
+// WebSocket that took it over says so first) and at the latest when the
+// socket goes, whoever still listens to it then.
+class CountedPlace : public QObject
+{
+public:
+    CountedPlace(QObject *socket, std::function<void()> release)
+        : QObject(socket)
+        , m_release(std::move(release))
+    {}
+    ~CountedPlace() override { release(); }
+
+    void release()
+    {
+        if (const std::function<void()> giveBack = std::exchange(m_release, nullptr)) {
+            giveBack();
+        }
+    }
+
+private:
+    std::function<void()> m_release;
+};
 
 } // namespace
 
@@ -182,6 +207,18 @@ void SimHttpServer::watchUpgraded(QWebSocket *webSocket)
             socket->peerAddress() == webSocket->peerAddress() &&
             socket->localPort() == webSocket->localPort()) {
             guard->watchUpgradedSocket();
+            // The upgrade cut every listener of the socket, its end among
+            // them: the WebSocket tells it now.
+            for (QObject *child : socket->children()) {
+                if (auto *place = dynamic_cast<CountedPlace *>(child)) {
+                    const QPointer<CountedPlace> held(place);
+                    connect(webSocket, &QWebSocket::disconnected, this, [held] {
+                        if (held) {
+                            held->release();
+                        }
+                    });
+                }
+            }
             return;
         }
     }
@@ -190,31 +227,37 @@ void SimHttpServer::watchUpgraded(QWebSocket *webSocket)
 bool SimHttpServer::admit(QSslSocket *socket)
 {
     const QHostAddress peer = socket->peerAddress();
-    int &open = m_openByAddress[peer];
-    if (open >= m_limits.maxConnectionsPerAddress) {
-        Q_EMIT logLine(QStringLiteral("HTTP connection refused: %1 connections open from %2")
-                           .arg(open)
-                           .arg(peer.toString()));
-        if (open == 0) {
-            m_openByAddress.remove(peer);
-        }
+    const int fromPeer = m_openByAddress.value(peer);
+    if (fromPeer >= m_limits.maxConnectionsPerAddress || m_openInAll >= m_limits.maxConnections) {
+        Q_EMIT logLine(fromPeer >= m_limits.maxConnectionsPerAddress
+                           ? QStringLiteral("HTTP connection refused: %1 connections open from %2")
+                                 .arg(fromPeer)
+                                 .arg(peer.toString())
+                           : QStringLiteral("HTTP connection refused: %1 connections open").arg(m_openInAll));
         socket->abort();
         socket->deleteLater();
         return false;
     }
-    ++open;
-    auto counted = std::make_shared<bool>(true);
-    const auto release = [this, peer, counted] {
-        if (!std::exchange(*counted, false)) {
+    ++m_openByAddress[peer];
+    ++m_openInAll;
+    // The server may be going while its sockets do: then nothing is counted any more.
+    const QPointer<SimHttpServer> self(this);
+    auto *place = new CountedPlace(socket, [self, peer] {
+        if (!self) {
             return;
         }
-        auto it = m_openByAddress.find(peer);
-        if (it != m_openByAddress.end() && --*it <= 0) {
-            m_openByAddress.erase(it);
+        --self->m_openInAll;
+        auto it = self->m_openByAddress.find(peer);
+        if (it != self->m_openByAddress.end() && --*it <= 0) {
+            self->m_openByAddress.erase(it);
         }
-    };
-    connect(socket, &QAbstractSocket::disconnected, this, release);
-    connect(socket, &QObject::destroyed, this, release);
+    });
+    const QPointer<CountedPlace> held(place);
+    connect(socket, &QAbstractSocket::disconnected, this, [held] {
+        if (held) {
+            held->release();
+        }
+    });
     // Until its handshake ends the socket is the TLS server's child, and no
     // one else deletes it when it goes.
     connect(socket, &QAbstractSocket::disconnected, socket, [socket] {

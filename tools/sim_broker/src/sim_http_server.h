@@ -91,14 +91,16 @@ private:
         Handler handler;
     };
     void dispatch(const QHttpServerRequest &request, QHttpServerResponder &&responder);
-    // Counts the connection against its address; false (and the connection
-    // dropped) when that address already holds the most it may.
+    // Counts the connection against its address and against all; false (and
+    // the connection dropped) when that address, or the server, already holds
+    // the most it may.
     bool admit(QSslSocket *socket);
     // Its guard watches what is written to it again.
     void watchUpgraded(QWebSocket *webSocket);
 
     // Before the server: its sockets still leave the count while it goes.
     QHash<QHostAddress, int> m_openByAddress;
+    int m_openInAll = 0;
     QHttpServer m_server;
     QList<Route> m_routes;
     QList<QPointer<SimConnectionGuard>> m_guards;

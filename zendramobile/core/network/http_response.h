@@ -16,6 +16,8 @@ enum class HttpExceptionType {
     sendTimeout,
     receiveTimeout,
     badCertificate,
+    // The server offers no protocol version or cipher suite the TLS policy allows.
+    protocolRefused,
     badResponse,
     cancel,
     connectionError,
@@ -33,6 +35,8 @@ inline QString httpExceptionTypeName(HttpExceptionType type)
         return QStringLiteral("receiveTimeout");
     case HttpExceptionType::badCertificate:
         return QStringLiteral("badCertificate");
+    case HttpExceptionType::protocolRefused:
+        return QStringLiteral("protocolRefused");
     case HttpExceptionType::badResponse:
         return QStringLiteral("badResponse");
     case HttpExceptionType::cancel:
