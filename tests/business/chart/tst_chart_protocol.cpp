@@ -67,6 +67,7 @@ private Q_SLOTS:
     void pageUrlCarriesEverySetting_data();
     void pageUrlCarriesEverySetting();
     void pageUrlValuesStayData();
+    void pageUrlKeepsTheServersTokenPath();
     void pageUrlPassesOnlyHttpsStorage_data();
     void pageUrlPassesOnlyHttpsStorage();
     void scriptLiteralsCannotEndTheCall_data();
@@ -163,6 +164,21 @@ void TestChartProtocol::pageUrlValuesStayData()
              QStringLiteral("host?x=1"));
     // What the page reads from location.search: "+" must not turn into a blank there.
     QVERIFY(encoded.contains(QStringLiteral("user_id=a%2Bb%20c%23d%25e%3Df")));
+}
+
+// The chart server serves its files only under its token: the page's address
+// keeps the path the server gave, or the page would load nothing.
+void TestChartProtocol::pageUrlKeepsTheServersTokenPath()
+{
+    ChartPageUrl page;
+    page.serverUrl = QStringLiteral("http://127.0.0.1:40123/0f1e2d3c4b5a69788796a5b4c3d2e1f0/");
+    page.config.interval = QStringLiteral("5");
+    const QUrl url = page.build();
+    QCOMPARE(url.path(), QStringLiteral("/0f1e2d3c4b5a69788796a5b4c3d2e1f0/"));
+    QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("interval")), QStringLiteral("5"));
+    // The page's own files resolve under the token.
+    QCOMPARE(url.resolved(QUrl(QStringLiteral("chart_page.js"))).path(),
+             QStringLiteral("/0f1e2d3c4b5a69788796a5b4c3d2e1f0/chart_page.js"));
 }
 
 void TestChartProtocol::pageUrlPassesOnlyHttpsStorage_data()

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -121,6 +122,19 @@ private:
     QByteArray m_buffer;
 };
 
+// The token of the server under test, which the page's own requests carry.
+QByteArray &pageToken()
+{
+    static QByteArray token;
+    return token;
+}
+
+// A target as the page asks for it: the server's token first.
+QByteArray page(const QByteArray &target)
+{
+    return '/' + pageToken() + target;
+}
+
 // The Host line the page's own requests carry.
 QByteArray hostLine(quint16 port)
 {
@@ -129,7 +143,7 @@ QByteArray hostLine(quint16 port)
 
 QByteArray get(quint16 port, const QByteArray &target)
 {
-    return "GET " + target + " HTTP/1.1\r\n" + hostLine(port) + "\r\n";
+    return "GET " + page(target) + " HTTP/1.1\r\n" + hostLine(port) + "\r\n";
 }
 
 std::optional<HttpReply> request(quint16 port, const QByteArray &method, const QByteArray &target)
@@ -139,7 +153,7 @@ std::optional<HttpReply> request(quint16 port, const QByteArray &method, const Q
         return std::nullopt;
     }
     client.m_expectBodyless = method == "HEAD";
-    client.send(method + ' ' + target + " HTTP/1.1\r\n" + hostLine(port) + "Connection: close\r\n\r\n");
+    client.send(method + ' ' + page(target) + " HTTP/1.1\r\n" + hostLine(port) + "Connection: close\r\n\r\n");
     return client.next();
 }
 
@@ -239,6 +253,7 @@ private Q_SLOTS:
         m_events.on<WSMsgType>(QStringLiteral("test"), this, [this](WSMsgType type) { m_fired << type; });
         m_app.chartServerUrl = manager().start(false).value_or(QString());
         QVERIFY(!m_app.chartServerUrl.isEmpty());
+        pageToken() = manager().server()->token();
     }
     void cleanup()
     {
@@ -264,6 +279,12 @@ private Q_SLOTS:
     void requestsMustNameTheServersOwnHost_data();
     void requestsMustNameTheServersOwnHost();
     void idleConnectionFloodIsCapped();
+    void pageGetsThroughConnectionsHeldByAnotherProcess_data();
+    void pageGetsThroughConnectionsHeldByAnotherProcess();
+    void requestsWithoutThePageTokenAreRefused_data();
+    void requestsWithoutThePageTokenAreRefused();
+    void unfinishedHeadIsDroppedAtItsDeadline_data();
+    void unfinishedHeadIsDroppedAtItsDeadline();
     void runningOutOfDescriptorsRefusesAndRecovers_data();
     void runningOutOfDescriptorsRefusesAndRecovers();
     void pipelinedRequestsWaitForTheClientToRead();
@@ -367,7 +388,8 @@ void TestLocalWebServer::keepsTheConnectionForTheNextRequest()
     QCOMPARE(second->body, QByteArray("var ab = 3;"));
     QCOMPARE(second->headers.value("connection"), QByteArray("keep-alive"));
     // A request with a body is not read as the next request: refused, connection closed.
-    client.send("GET /app.js HTTP/1.1\r\n" + hostLine(port()) + "Content-Length: 5\r\n\r\nGET /");
+    client.send("GET " + page("/app.js") + " HTTP/1.1\r\n" + hostLine(port()) +
+                "Content-Length: 5\r\n\r\nGET /");
     const std::optional<HttpReply> smuggled = client.next();
     QVERIFY(smuggled);
     QCOMPARE(smuggled->status, 400);
@@ -387,7 +409,8 @@ void TestLocalWebServer::refusesAnOversizedHead()
 
 void TestLocalWebServer::listensOnLoopbackAddressOnly()
 {
-    QCOMPARE(m_app.chartServerUrl, QStringLiteral("http://127.0.0.1:") + QString::number(port()));
+    QCOMPARE(m_app.chartServerUrl,
+             QStringLiteral("http://127.0.0.1:") + QString::number(port()) + QString::fromLatin1(page("/")));
     // Another loopback address reaches the same interface but not a socket bound to 127.0.0.1.
     QTcpSocket other;
     other.connectToHost(QStringLiteral("127.0.0.2"), port());
@@ -443,7 +466,8 @@ void TestLocalWebServer::portTakenByAnotherSocketGivesANewOneAndResetsThePage()
     QVERIFY(manager().check(QStringLiteral("network back")));
     QTRY_COMPARE(m_fired, QList<WSMsgType>{WSMsgType::resetWebServer});
     QVERIFY(port() != old);
-    QCOMPARE(m_app.chartServerUrl, QStringLiteral("http://127.0.0.1:") + QString::number(port()));
+    QCOMPARE(m_app.chartServerUrl,
+             QStringLiteral("http://127.0.0.1:") + QString::number(port()) + QString::fromLatin1(page("/")));
     QCOMPARE(request(port(), "GET", "/app.js")->status, 200);
     // The old page's messages no longer count.
     QVERIFY(!manager().isPageOrigin(oldOrigin));
@@ -511,7 +535,8 @@ void TestLocalWebServer::requestsMustNameTheServersOwnHost()
     QFETCH(int, status);
     RawClient client(port());
     QVERIFY(client.connected());
-    client.send("GET /app.js HTTP/1.1\r\n" + hostLines.replace("%P", QByteArray::number(port())) + "\r\n");
+    client.send("GET " + page("/app.js") + " HTTP/1.1\r\n" +
+                hostLines.replace("%P", QByteArray::number(port())) + "\r\n");
     const std::optional<HttpReply> reply = client.next();
     QVERIFY(reply);
     QCOMPARE(reply->status, status);
@@ -523,6 +548,10 @@ void TestLocalWebServer::requestsMustNameTheServersOwnHost()
 
 void TestLocalWebServer::idleConnectionFloodIsCapped()
 {
+    // The idle connections stay until the test says otherwise, however slow the machine.
+    ManualClock clock;
+    AppClock::install(&clock);
+    const auto restoreClock = qScopeGuard([] { AppClock::install(nullptr); });
     const LogReader log;
     const int flood = LocalWebServer::kMaxConnections + 40;
     std::vector<std::unique_ptr<RawClient>> clients;
@@ -551,6 +580,152 @@ void TestLocalWebServer::idleConnectionFloodIsCapped()
     clients.erase(kept);
     QTRY_COMPARE(manager().server()->openConnections(), LocalWebServer::kMaxConnections - 1);
     QCOMPARE(request(port(), "GET", "/app.js")->status, 200);
+}
+
+void TestLocalWebServer::pageGetsThroughConnectionsHeldByAnotherProcess_data()
+{
+    QTest::addColumn<int>("held");
+    QTest::addRow("one place left") << LocalWebServer::kMaxConnections - 1;
+    QTest::addRow("every place taken") << LocalWebServer::kMaxConnections;
+    QTest::addRow("more than the cap") << LocalWebServer::kMaxConnections + 8;
+}
+
+// Another process holds idle connections; the page's engine then opens the
+// six it keeps per host, and each of its requests is served: the oldest
+// connections that never sent a valid request make room, while one that did
+// keeps its place.
+void TestLocalWebServer::pageGetsThroughConnectionsHeldByAnotherProcess()
+{
+    QFETCH(int, held);
+    ManualClock clock;
+    AppClock::install(&clock);
+    const auto restoreClock = qScopeGuard([] { AppClock::install(nullptr); });
+    LocalWebServer *server = manager().server();
+
+    // A page connection from before, which stays open between its requests.
+    RawClient earlier(port());
+    QVERIFY(earlier.connected());
+    earlier.send(get(port(), "/app.js"));
+    const std::optional<HttpReply> first = earlier.next();
+    QVERIFY(first);
+    QCOMPARE(first->status, 200);
+
+    std::vector<std::unique_ptr<RawClient>> squatters;
+    for (int i = 0; i < held; ++i) {
+        squatters.push_back(std::make_unique<RawClient>(port()));
+        QVERIFY(squatters.back()->connected());
+        QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE(server->openConnections(), std::min(held + 1, LocalWebServer::kMaxConnections));
+
+    constexpr int kPageConnections = 6;
+    std::vector<std::unique_ptr<RawClient>> pageClients;
+    for (int i = 0; i < kPageConnections; ++i) {
+        pageClients.push_back(std::make_unique<RawClient>(port()));
+        QVERIFY(pageClients.back()->connected());
+        QCoreApplication::processEvents();
+    }
+    for (const std::unique_ptr<RawClient> &client : pageClients) {
+        client->send(get(port(), "/app.js"));
+        const std::optional<HttpReply> reply = client->next();
+        QVERIFY(reply);
+        QCOMPARE(reply->status, 200);
+        QCOMPARE(reply->body, QByteArray("var app = 1;"));
+    }
+    earlier.send(get(port(), "/a/b.js"));
+    const std::optional<HttpReply> again = earlier.next();
+    QVERIFY(again);
+    QCOMPARE(again->status, 200);
+    QVERIFY(server->openConnections() <= LocalWebServer::kMaxConnections);
+}
+
+void TestLocalWebServer::requestsWithoutThePageTokenAreRefused_data()
+{
+    // "%T" stands for the server's token.
+    QTest::addColumn<QByteArray>("target");
+    QTest::addRow("no token") << QByteArray("/app.js");
+    QTest::addRow("the root") << QByteArray("/");
+    QTest::addRow("another token") << QByteArray("/0123456789abcdef0123456789abcdef/app.js");
+    QTest::addRow("the token cut short") << QByteArray("/%t/app.js");
+    QTest::addRow("the token as a later segment") << QByteArray("/static/%T/app.js");
+    QTest::addRow("the token without its slash") << QByteArray("/%Tapp.js");
+    QTest::addRow("the token upper-cased") << QByteArray("/%U/app.js");
+    QTest::addRow("the token percent-encoded") << QByteArray("/%E/app.js");
+}
+
+void TestLocalWebServer::requestsWithoutThePageTokenAreRefused()
+{
+    QFETCH(QByteArray, target);
+    const QByteArray token = manager().server()->token();
+    QByteArray encoded;
+    for (const char c : token) {
+        encoded += '%' + QByteArray(1, c).toHex();
+    }
+    target.replace("%T", token)
+        .replace("%t", token.left(token.size() - 1))
+        .replace("%U", token.toUpper())
+        .replace("%E", encoded);
+    const LogReader log;
+    RawClient client(port());
+    QVERIFY(client.connected());
+    client.send("GET " + target + " HTTP/1.1\r\n" + hostLine(port()) + "\r\n");
+    const std::optional<HttpReply> reply = client.next();
+    QVERIFY(reply);
+    QCOMPARE(reply->status, 403);
+    QCOMPARE(reply->body, QByteArray());
+    QVERIFY(client.waitClosed());
+    QVERIFY(log.contains(QStringLiteral(", request refused")));
+    QVERIFY2(!log.lines().join(u'\n').contains(QString::fromLatin1(token)), "the token went into the log");
+    // The page's own requests are served as before.
+    QCOMPARE(request(port(), "GET", "/app.js")->status, 200);
+}
+
+void TestLocalWebServer::unfinishedHeadIsDroppedAtItsDeadline_data()
+{
+    // What the client sends first, whole requests included; then one byte of
+    // a head at every step of the clock, never its end.
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<int>("answers");
+    QTest::addRow("nothing at all") << QByteArray() << 0;
+    QTest::addRow("a head a byte at a time") << QByteArray("G") << 0;
+    QTest::addRow("the next head after a request") << QByteArray("GET %P HTTP/1.1\r\nHost: %H\r\n\r\nG") << 1;
+}
+
+void TestLocalWebServer::unfinishedHeadIsDroppedAtItsDeadline()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(int, answers);
+    ManualClock clock;
+    AppClock::install(&clock);
+    const auto restoreClock = qScopeGuard([] { AppClock::install(nullptr); });
+    LocalWebServer *server = manager().server();
+    RawClient client(port());
+    QVERIFY(client.connected());
+    QTRY_COMPARE(server->openConnections(), 1);
+    if (!first.isEmpty()) {
+        client.send(
+            first.replace("%P", page("/app.js")).replace("%H", "127.0.0.1:" + QByteArray::number(port())));
+        QVERIFY(client.flush());
+    }
+    for (int i = 0; i < answers; ++i) {
+        const std::optional<HttpReply> reply = client.next();
+        QVERIFY(reply);
+        QCOMPARE(reply->status, 200);
+    }
+    // The bytes come well inside the deadline each time; their head never ends.
+    constexpr int kSteps = 5;
+    for (int step = 0; step < kSteps; ++step) {
+        client.send("E");
+        QVERIFY(client.flush());
+        QCoreApplication::processEvents();
+        clock.advance(step < kSteps - 1 ? LocalWebServer::kHeadDeadlineMs / kSteps
+                                        : LocalWebServer::kHeadDeadlineMs / kSteps - 1);
+        QCoreApplication::processEvents();
+        QVERIFY(!client.isClosed());
+    }
+    clock.advance(1);
+    QVERIFY(client.waitClosed());
+    QTRY_COMPARE(server->openConnections(), 0);
 }
 
 void TestLocalWebServer::runningOutOfDescriptorsRefusesAndRecovers_data()

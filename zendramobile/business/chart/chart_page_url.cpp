@@ -49,8 +49,8 @@ QUrl ChartPageUrl::build() const
         // QUrlQuery keeps percent-encoded input as it is.
         query.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
     }
+    // The server's address carries the page's token in its path: kept as it is.
     QUrl url(serverUrl);
-    url.setPath(QString());
     url.setQuery(query);
     return url;
 }

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QMimeDatabase>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -48,6 +49,8 @@ QByteArray statusText(int status)
         return "OK";
     case 400:
         return "Bad Request";
+    case 403:
+        return "Forbidden";
     case 404:
         return "Not Found";
     case 405:
@@ -140,12 +143,16 @@ public:
         , m_server(server)
         , m_socket(socket)
         , m_idle(new AppTimer(this))
+        , m_headDeadline(new AppTimer(this))
     {
         socket->setParent(this);
         // What is not read stays with the system, which then holds the client back.
         socket->setReadBufferSize(kMaxHeadBytes);
         m_idle->setSingleShot(true);
         connect(m_idle, &AppTimer::timeout, this, [this]() { m_socket->abort(); });
+        m_headDeadline->setSingleShot(true);
+        connect(m_headDeadline, &AppTimer::timeout, this, [this]() { m_socket->abort(); });
+        m_headDeadline->start(kHeadDeadlineMs);
         connect(socket, &QTcpSocket::readyRead, this, [this]() { onProgress(); });
         connect(socket, &QTcpSocket::bytesWritten, this, [this]() { onProgress(); });
         connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
@@ -159,12 +166,23 @@ public:
     }
 
     qint64 queuedReplyBytes() const { return m_socket->bytesToWrite(); }
+    // It has sent a request with the page's token and the server's Host.
+    bool proven() const { return m_proven; }
+    void drop() { m_socket->abort(); }
 
 private:
     void onProgress()
     {
         readRequests();
         m_idle->start(kIdleConnectionMs);
+        if (m_socket->bytesToWrite() > kMaxQueuedReplyBytes) {
+            // This side has stopped reading until the client takes its
+            // answers; the idle time-out watches that.
+            m_headDeadline->stop();
+        } else if (!m_buffer.isEmpty() && !m_headDeadline->isActive()) {
+            // A head has begun: it must end in time, however its bytes come.
+            m_headDeadline->start(kHeadDeadlineMs);
+        }
     }
 
     void readRequests()
@@ -188,6 +206,7 @@ private:
             }
             const QByteArray head = m_buffer.left(end);
             m_buffer.remove(0, end + 4);
+            m_headDeadline->stop();
             if (!answer(head)) {
                 break;
             }
@@ -233,7 +252,17 @@ private:
             return false;
         }
         const QByteArray method = requestLine.at(0);
-        const QByteArray target = requestLine.at(1);
+        QByteArray target = requestLine.at(1);
+        // Only the page knows the token: anyone else gets nothing, not even a 404.
+        if (!target.startsWith(m_server->m_tokenPrefix)) {
+            reply(403, {}, {}, false, true);
+            m_server->logRationed(QStringLiteral("=====listenChartJsServer===== url=") +
+                                      urlFor(m_server->m_port) + QStringLiteral(", request refused"),
+                                  QStringLiteral("no page token"));
+            return false;
+        }
+        target.remove(0, m_server->m_tokenPrefix.size() - 1);
+        m_proven = true;
         if (method != "GET" && method != "HEAD") {
             reply(405, {}, {}, false, true);
             return false;
@@ -278,7 +307,9 @@ private:
     LocalWebServer *m_server;
     QTcpSocket *m_socket;
     AppTimer *m_idle;
+    AppTimer *m_headDeadline;
     QByteArray m_buffer;
+    bool m_proven = false;
 };
 
 LocalWebServer::LocalWebServer(QString assetRoot, bool silent, QObject *parent)
@@ -287,6 +318,12 @@ LocalWebServer::LocalWebServer(QString assetRoot, bool silent, QObject *parent)
     , m_silent(silent)
     , m_acceptRetry(new AppTimer(this))
 {
+    // 128 bits from the system's generator: a local client can neither guess nor try it out.
+    QByteArray random(16, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(random.data()),
+                                         reinterpret_cast<quint32 *>(random.data() + random.size()));
+    m_token = random.toHex();
+    m_tokenPrefix = '/' + m_token + '/';
     m_acceptRetry->setSingleShot(true);
     connect(m_acceptRetry, &AppTimer::timeout, this, [this]() {
         if (m_listener) {
@@ -303,6 +340,11 @@ LocalWebServer::~LocalWebServer()
 QString LocalWebServer::urlFor(quint16 port)
 {
     return QStringLiteral("http://127.0.0.1:") + QString::number(port);
+}
+
+QString LocalWebServer::pageUrl(quint16 port) const
+{
+    return urlFor(port) + QString::fromLatin1(m_tokenPrefix);
 }
 
 LocalWebServer::Started LocalWebServer::start(quint16 port)
@@ -324,7 +366,7 @@ LocalWebServer::Started LocalWebServer::start(quint16 port)
     if (!m_silent) {
         Log::d(QStringLiteral("=====startChartJsServer===== url=") + urlFor(m_port));
     }
-    return Started{urlFor(m_port), QString()};
+    return Started{pageUrl(m_port), QString()};
 }
 
 void LocalWebServer::stop(bool force)
@@ -358,7 +400,7 @@ std::optional<QString> LocalWebServer::initialUrl() const
     if (!isListening()) {
         return std::nullopt;
     }
-    return urlFor(m_listener->serverPort());
+    return pageUrl(m_listener->serverPort());
 }
 
 std::optional<quint16> LocalWebServer::boundPort() const
@@ -393,7 +435,7 @@ void LocalWebServer::onNewConnection()
         QTcpSocket *socket = m_listener->nextPendingConnection();
         m_connections.removeAll(nullptr);
         QString refusal;
-        if (m_connections.size() >= kMaxConnections) {
+        if (m_connections.size() >= kMaxConnections && !dropOldestUnproven()) {
             refusal = QString::number(m_connections.size()) + QStringLiteral(" connections open");
         } else if (!leavesDescriptorReserve(socket->socketDescriptor())) {
             refusal = QStringLiteral("file descriptors running out");
@@ -409,6 +451,27 @@ void LocalWebServer::onNewConnection()
         }
         m_connections.append(new Connection(this, socket));
     }
+}
+
+bool LocalWebServer::dropOldestUnproven()
+{
+    // Oldest first: the list is in the order of acceptance.
+    for (qsizetype i = 0; i < m_connections.size(); ++i) {
+        Connection *connection = m_connections.at(i).data();
+        if (!connection || connection->proven()) {
+            continue;
+        }
+        ++m_refusals;
+        logRationed(QStringLiteral("=====listenChartJsServer===== url=") + urlFor(m_port) +
+                        QStringLiteral(", connection refused"),
+                    QString::number(m_connections.size()) +
+                        QStringLiteral(" connections open; the oldest without a valid request goes"));
+        m_connections.removeAt(i);
+        connection->drop();
+        connection->deleteLater();
+        return true;
+    }
+    return false;
 }
 
 void LocalWebServer::onAcceptError()

@@ -39,25 +39,35 @@ struct AssetPath
 
 // The small HTTP server that serves the chart page's files to the embedded
 // web view. It listens on 127.0.0.1 only, answers GET and HEAD only, and
-// serves only files below its asset root:
+// serves only files below its asset root, under a path that starts with a
+// random token of the server's (the page's own address):
 //
 //     LocalWebServer server(QStringLiteral(":/assets/chart"));
 //     const LocalWebServer::Started started = server.start(0);   // any free port
-//     if (started.ok()) { use(started.url); }                    // "http://127.0.0.1:40123"
+//     if (started.ok()) { use(started.url); }    // "http://127.0.0.1:40123/<token>/"
 //     server.stop(true);                                         // closes open connections too
 //
 // Any local user can connect to it, so nothing a client does may cost the
-// program more than a bounded share: requests must name "127.0.0.1:<port>"
-// as their Host (a rebound DNS name reaches the port but not the files),
-// connections are capped well below the process's descriptor limit and
-// never take the last descriptors, a client that does not read its answers
-// stops being read, and its log lines are escaped and rationed.
+// program more than a bounded share, nor keep the page from its files:
+// requests must name "127.0.0.1:<port>" as their Host (a rebound DNS name
+// reaches the port but not the files) and carry the token (only the page
+// knows it; a request without it is refused and its connection closed), a
+// request head must end within a short deadline that its bytes do not move,
+// connections are capped well below the process's descriptor limit and never
+// take the last descriptors (at the cap the oldest connection that has not
+// yet sent a valid request makes room for the new one), a client that does
+// not read its answers stops being read, and its log lines are escaped and
+// rationed.
 class LocalWebServer : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int kMaxHeadBytes = 16 * 1024;
+    // Between requests of a connection that has sent a valid one.
     static constexpr int kIdleConnectionMs = 60'000;
+    // From the connection, or the first byte of a later request, to the end
+    // of the request's head, however its bytes trickle in.
+    static constexpr int kHeadDeadlineMs = 5'000;
     // The page's engine keeps at most six connections per host.
     static constexpr int kMaxConnections = 32;
     // Descriptors a new connection must leave free for the trading
@@ -91,8 +101,11 @@ public:
     void stop(bool force);
 
     bool isListening() const;
-    // "http://127.0.0.1:" + the bound port while listening, else none.
+    // The page's address, "http://127.0.0.1:<port>/<token>/", while listening, else none.
     std::optional<QString> initialUrl() const;
+    // The random path segment every request must start with; the same for
+    // the server's whole life, restarts included.
+    const QByteArray &token() const { return m_token; }
     // The port of the last bind; none before the first one.
     std::optional<quint16> boundPort() const;
     // The port the next start asks for: 0 before the first bind.
@@ -104,6 +117,7 @@ public:
     // Connections refused and accepts the system could not serve, since construction.
     int refusals() const { return m_refusals; }
 
+    // "http://127.0.0.1:<port>", the server without its token (for the log).
     static QString urlFor(quint16 port);
     // A request target as it may go into the log: bytes outside printable
     // ASCII percent-encoded, cut after kMaxLoggedTargetBytes.
@@ -114,6 +128,11 @@ private:
     friend class Connection;
 
     void onNewConnection();
+    // At the cap: closes the oldest connection that has not sent a valid
+    // request yet; false when every open connection has.
+    bool dropOldestUnproven();
+    // The page's address on `port`.
+    QString pageUrl(quint16 port) const;
     void onAcceptError();
     // The file's bytes from the cache, else from the asset root (then cached).
     std::optional<QByteArray> loadAsset(const QString &path) const;
@@ -128,6 +147,9 @@ private:
     bool m_everBound = false;
     // The Host every request must name: "127.0.0.1:<port>".
     QByteArray m_host;
+    QByteArray m_token;
+    // "/<token>/", the start of every request target.
+    QByteArray m_tokenPrefix;
     QPointer<QTcpServer> m_listener;
     QList<QPointer<Connection>> m_connections;
     AppTimer *m_acceptRetry;
