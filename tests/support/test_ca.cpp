@@ -29,10 +29,11 @@ void check(bool ok, const char *what)
     }
 }
 
-PKeyPtr makeKey()
+PKeyPtr makeKey(TestCa::KeyKind kind = TestCa::KeyKind::ec)
 {
-    PKeyPtr key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
-    check(key != nullptr, "EC key generation failed");
+    PKeyPtr key(kind == TestCa::KeyKind::rsa ? EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(2048))
+                                             : EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
+    check(key != nullptr, "key generation failed");
     return key;
 }
 
@@ -81,7 +82,10 @@ X509Ptr makeCertificate(EVP_PKEY *key, const QString &commonName, X509 *issuer, 
     } else {
         addExtension(cert.get(), signer, NID_authority_key_identifier, "keyid:always");
         addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
-        addExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature,keyAgreement");
+        // An RSA key may also carry the key exchange itself (the static RSA suites).
+        addExtension(cert.get(), signer, NID_key_usage,
+                     EVP_PKEY_get_base_id(key) == EVP_PKEY_RSA ? "critical,digitalSignature,keyEncipherment"
+                                                               : "critical,digitalSignature,keyAgreement");
     }
     check(X509_sign(cert.get(), issuerKey ? issuerKey : key, EVP_sha256()) > 0, "X509_sign failed");
     return cert;
@@ -141,16 +145,18 @@ const TestCa &TestCa::instance()
     return ca;
 }
 
-TestCa::Issued TestCa::issue(const QString &commonName, bool serverAuth) const
+TestCa::Issued TestCa::issue(const QString &commonName, bool serverAuth, Names names, KeyKind keyKind) const
 {
     PKeyPtr caKey = readKey(m_caKeyPem);
     X509Ptr ca = readCertificate(m_caCertificate.toPem());
-    PKeyPtr key = makeKey();
+    PKeyPtr key = makeKey(keyKind);
     X509Ptr cert = makeCertificate(key.get(), commonName, ca.get(), caKey.get());
     if (serverAuth) {
         addExtension(cert.get(), ca.get(), NID_ext_key_usage, "serverAuth");
-        const QByteArray san = "DNS:" + commonName.toUtf8() + ",DNS:localhost,IP:127.0.0.1,IP:::1";
-        addExtension(cert.get(), ca.get(), NID_subject_alt_name, san.constData());
+        if (names == Names::alternative) {
+            const QByteArray san = "DNS:" + commonName.toUtf8() + ",DNS:localhost,IP:127.0.0.1,IP:::1";
+            addExtension(cert.get(), ca.get(), NID_subject_alt_name, san.constData());
+        }
     } else {
         addExtension(cert.get(), ca.get(), NID_ext_key_usage, "clientAuth");
     }
@@ -160,7 +166,7 @@ TestCa::Issued TestCa::issue(const QString &commonName, bool serverAuth) const
     Issued issued;
     issued.certificate = QSslCertificate(certificatePem(cert.get()), QSsl::Pem);
     issued.keyPem = keyPem(key.get());
-    issued.key = QSslKey(issued.keyPem, QSsl::Ec, QSsl::Pem);
+    issued.key = QSslKey(issued.keyPem, keyKind == KeyKind::rsa ? QSsl::Rsa : QSsl::Ec, QSsl::Pem);
     return issued;
 }
 

@@ -19,6 +19,12 @@ public:
     QSslCertificate serverCertificate() const { return m_serverCertificate; }
     QSslKey serverKey() const { return m_serverKey; }
 
+    // Where a server certificate names its hosts: in its subject alternative
+    // names (the common name and localhost, 127.0.0.1, ::1), or in its common
+    // name only.
+    enum class Names { alternative, commonNameOnly };
+    enum class KeyKind { ec, rsa };
+
     // Issues another leaf certificate with its own key; `serverAuth` selects
     // the server or the client extended key usage.
     struct Issued
@@ -27,7 +33,8 @@ public:
         QSslKey key;
         QByteArray keyPem;
     };
-    Issued issue(const QString &commonName, bool serverAuth) const;
+    Issued issue(const QString &commonName, bool serverAuth, Names names = Names::alternative,
+                 KeyKind keyKind = KeyKind::ec) const;
 
     // Adds the CA to the default QSslConfiguration's CA list (once); every
     // QNetworkAccessManager and QWebSocket made afterwards trusts it.

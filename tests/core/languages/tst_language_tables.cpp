@@ -32,7 +32,7 @@ const QStringList &documentedKeys()
     return keys;
 }
 
-constexpr qsizetype kKeyCount = 924;
+constexpr qsizetype kKeyCount = 925;
 
 const QSet<QString> kNamedPlaceholders{
     QStringLiteral("type"),     QStringLiteral("lots"),      QStringLiteral("symbol"),

@@ -36,12 +36,20 @@ HttpsTestServer::HttpsTestServer(QObject *parent)
 {}
 
 HttpsTestServer::HttpsTestServer(const QSslCertificate &certificate, const QSslKey &key, QObject *parent)
+    : HttpsTestServer(certificate, key, TlsSettings(), parent)
+{}
+
+HttpsTestServer::HttpsTestServer(const QSslCertificate &certificate, const QSslKey &key,
+                                 const TlsSettings &tls, QObject *parent)
     : QObject(parent)
 {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setLocalCertificate(certificate);
     config.setPrivateKey(key);
     config.setPeerVerifyMode(QSslSocket::VerifyNone);
+    if (tls) {
+        tls(config);
+    }
     m_server.setSslConfiguration(config);
     connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this]() {
         while (m_server.hasPendingConnections()) {
@@ -62,8 +70,11 @@ void HttpsTestServer::serve(QSslSocket *socket)
 {
     auto buffer = std::make_shared<QByteArray>();
     connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QSslSocket::encrypted, this, [this]() { ++m_handshakes; });
     connect(socket, &QSslSocket::readyRead, this, [this, socket, buffer]() {
-        buffer->append(socket->readAll());
+        const QByteArray bytes = socket->readAll();
+        m_received += bytes;
+        buffer->append(bytes);
         const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
         if (headerEnd < 0) {
             return;
@@ -112,6 +123,25 @@ void HttpsTestServer::answer(QSslSocket *socket, const Request &request)
         head += name + ": " + value + "\r\n";
     }
     head += "Connection: close\r\n";
+    if (reply.trickleMs > 0) {
+        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+        socket->write(head);
+        socket->flush();
+        auto *timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(timer, &QTimer::timeout, socket, [this, socket, timer, sent, body = reply.body]() {
+            if (*sent >= body.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(body.mid((*sent)++, 1));
+            socket->flush();
+            ++m_trickled;
+        });
+        timer->start(reply.trickleMs);
+        return;
+    }
     if (reply.chunks.isEmpty()) {
         head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
         socket->write(head + reply.body);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
 #include <QTcpServer>
@@ -40,6 +41,9 @@ public:
         bool hold = false;
         // Reads the request and closes the connection without an answer.
         bool drop = false;
+        // Sends the head at once, then the body one byte at a time, each
+        // after this many milliseconds of real time (0: all at once).
+        int trickleMs = 0;
 
         static Reply json(const QByteArray &body, int status = 200)
         {
@@ -52,14 +56,25 @@ public:
     };
     using Handler = std::function<Reply(const Request &)>;
 
+    // Changes the server's TLS settings (versions, suites) before it listens.
+    using TlsSettings = std::function<void(QSslConfiguration &)>;
+
     // Serves with the test CA's certificate for localhost unless given another.
     explicit HttpsTestServer(QObject *parent = nullptr);
     HttpsTestServer(const QSslCertificate &certificate, const QSslKey &key, QObject *parent = nullptr);
+    HttpsTestServer(const QSslCertificate &certificate, const QSslKey &key, const TlsSettings &tls,
+                    QObject *parent = nullptr);
 
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     quint16 port() const { return m_server.serverPort(); }
     QString url(const QString &path, const QString &host = QStringLiteral("localhost")) const;
     QList<Request> requests() const { return m_requests; }
+    // Every byte any client sent after the handshake, whole requests or not.
+    QByteArray received() const { return m_received; }
+    // Connections whose TLS handshake completed.
+    int handshakes() const { return m_handshakes; }
+    // Body bytes sent so far by trickled answers.
+    qint64 trickled() const { return m_trickled; }
 
 private:
     void serve(QSslSocket *socket);
@@ -68,6 +83,9 @@ private:
     QSslServer m_server;
     Handler m_handler;
     QList<Request> m_requests;
+    QByteArray m_received;
+    int m_handshakes = 0;
+    qint64 m_trickled = 0;
 };
 
 // Accepts TCP connections and never says a word: a TLS handshake against it

@@ -16,9 +16,12 @@
 #include "https_test_server.h"
 
 #include <QFile>
+#include <QSslCipher>
 #include <QtTest>
 
 #include <memory>
+
+Q_DECLARE_METATYPE(HttpsTestServer::TlsSettings)
 
 using Reply = HttpsTestServer::Reply;
 using Request = HttpsTestServer::Request;
@@ -493,6 +496,139 @@ private Q_SLOTS:
                  std::optional<HttpExceptionType>(HttpExceptionType::badCertificate));
         QCOMPARE(response.statusMessage, QStringLiteral("Certificate error."));
         QVERIFY(server.requests().isEmpty());
+    }
+
+    // Servers outside the TLS policy the trading WebSocket holds to are refused
+    // by every REST route too, before the request (and the password in it)
+    // goes out, and the trader is told why.
+    void tlsPolicyRefusesTheServerBeforeTheRequest_data()
+    {
+        using Names = TestCa::Names;
+        using KeyKind = TestCa::KeyKind;
+        using Tls = HttpsTestServer::TlsSettings;
+        QTest::addColumn<int>("names");
+        QTest::addColumn<int>("keyKind");
+        QTest::addColumn<Tls>("tls");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        const Tls asIs;
+        const Tls staticRsaOnly = [](QSslConfiguration &config) {
+            config.setProtocol(QSsl::TlsV1_2);
+            config.setCiphers({QSslCipher(QStringLiteral("AES128-SHA"))});
+        };
+        const Tls ecdheCbcOnly = [](QSslConfiguration &config) {
+            config.setProtocol(QSsl::TlsV1_2);
+            config.setCiphers({QSslCipher(QStringLiteral("ECDHE-ECDSA-AES128-SHA"))});
+        };
+        const Tls tls11Only = [](QSslConfiguration &config) {
+            QT_WARNING_PUSH
+            QT_WARNING_DISABLE_DEPRECATED
+            config.setProtocol(QSsl::TlsV1_1);
+            QT_WARNING_POP
+            // TLS 1.1 needs SHA-1 and MD5, which level 0 alone still allows.
+            config.setBackendConfigurationOption("CipherString", QByteArray("DEFAULT:@SECLEVEL=0"));
+            config.setBackendConfigurationOption("MinProtocol", QByteArray("TLSv1.1"));
+            config.setBackendConfigurationOption("MaxProtocol", QByteArray("TLSv1.1"));
+        };
+        const QString refused =
+            QStringLiteral("The server offers no protocol or cipher this terminal accepts.");
+        for (const bool login : {false, true}) {
+            const char *route = login ? "trading-server login" : "back office";
+            QTest::addRow("%s: host in the common name only", route)
+                << int(Names::commonNameOnly) << int(KeyKind::ec) << asIs
+                << int(HttpExceptionType::badCertificate) << QStringLiteral("Certificate error.");
+            QTest::addRow("%s: only AES128-SHA (static RSA, CBC, SHA-1)", route)
+                << int(Names::alternative) << int(KeyKind::rsa) << staticRsaOnly
+                << int(HttpExceptionType::protocolRefused) << refused;
+            QTest::addRow("%s: ECDHE with CBC only", route)
+                << int(Names::alternative) << int(KeyKind::ec) << ecdheCbcOnly
+                << int(HttpExceptionType::protocolRefused) << refused;
+            QTest::addRow("%s: TLS 1.1 only", route)
+                << int(Names::alternative) << int(KeyKind::ec) << tls11Only
+                << int(HttpExceptionType::protocolRefused) << refused;
+        }
+    }
+
+    void tlsPolicyRefusesTheServerBeforeTheRequest()
+    {
+        QFETCH(int, names);
+        QFETCH(int, keyKind);
+        QFETCH(HttpsTestServer::TlsSettings, tls);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        const bool login = QByteArray(QTest::currentDataTag()).startsWith("trading-server login");
+        const TestCa::Issued issued = TestCa::instance().issue(
+            QStringLiteral("localhost"), true, TestCa::Names(names), TestCa::KeyKind(keyKind));
+        HttpsTestServer server(issued.certificate, issued.key, tls);
+        const QString password = QStringLiteral("SimDemo#1");
+
+        HttpResponse response;
+        if (login) {
+            HttpUtilsMds poster(http());
+            response = finish(poster.post(server.url(QStringLiteral("/WEBTRADER/rest")), nullptr, {},
+                                          QStringLiteral("{\"MT\":\"Login\",\"password\":\"") + password +
+                                              QStringLiteral("\"}"),
+                                          HttpResponseType::stream));
+            QCOMPARE(response.statusCode, std::nullopt);
+        } else {
+            response = finish(AF::post(http(), server.url(QStringLiteral("/BOAPI/login")),
+                                       {.params = QVariantMap{{QStringLiteral("password"), password}}}));
+            QCOMPARE(response.statusCode, std::optional<int>(-10001));
+        }
+        QCOMPARE(response.exceptionType(), std::optional<HttpExceptionType>(HttpExceptionType(kind)));
+        QCOMPARE(response.statusMessage, text);
+        // Nothing of the request reached the server.
+        QVERIFY2(server.received().isEmpty(), server.received().constData());
+        QVERIFY(server.requests().isEmpty());
+
+        // The same client still talks to a server within the policy.
+        const HttpResponse served = finish(AF::get(http(), m_server->url(QStringLiteral("/BOAPI/v1/x"))));
+        QCOMPARE(served.statusCode, std::optional<int>(200));
+    }
+
+    // An answer trickled a byte at a time ends at its one deadline, with the
+    // translated time-out line, however the bytes keep coming.
+    void trickledAnswerEndsAtItsDeadline_data()
+    {
+        QTest::addColumn<bool>("login");
+        QTest::addRow("back office") << false;
+        QTest::addRow("trading-server login") << true;
+    }
+
+    void trickledAnswerEndsAtItsDeadline()
+    {
+        QFETCH(bool, login);
+        ManualClock clock;
+        AppClock::install(&clock);
+        m_server->setHandler([](const Request &) {
+            Reply reply = Reply::json(QByteArray(1'000'000, ' '));
+            reply.trickleMs = 2;
+            return reply;
+        });
+        const QString address =
+            m_server->url(login ? QStringLiteral("/WEBTRADER/rest") : QStringLiteral("/BOAPI/x"));
+        HttpUtilsMds poster(http());
+        auto task = login ? poster.post(address, nullptr, {}, QStringLiteral("{\"MT\":\"Login\"}"),
+                                        HttpResponseType::stream)
+                          : AF::post(http(), address, {.isBO = true});
+        QTRY_COMPARE(m_server->requests().size(), 1);
+        // Bytes keep arriving all along the deadline.
+        for (int step = 0; step < 3; ++step) {
+            const qint64 before = m_server->trickled();
+            QTRY_VERIFY(m_server->trickled() >= before + 3);
+            QCoreApplication::processEvents();
+            clock.advance(step < 2 ? 10'000 : 9'999);
+            QCoreApplication::processEvents();
+            QVERIFY(!task.isReady());
+        }
+        const qint64 before = m_server->trickled();
+        QTRY_VERIFY(m_server->trickled() >= before + 3);
+        clock.advance(1);
+        QTRY_VERIFY(task.isReady());
+        const HttpResponse response = finish(std::move(task));
+        QCOMPARE(response.exceptionType(),
+                 std::optional<HttpExceptionType>(HttpExceptionType::receiveTimeout));
+        QCOMPARE(response.statusMessage, QStringLiteral("Receive timeout."));
     }
 
     void transportToasts_data()

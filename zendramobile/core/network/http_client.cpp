@@ -136,16 +136,15 @@ private:
 
     void dataArrived()
     {
+        // The deadline stays where it is: a byte now and then must not keep the caller waiting.
         connected();
-        if (m_receiveTimer.isActive()) {
-            m_receiveTimer.start(m_receiveTimeoutMs);
-        }
         collect();
     }
 
     void collect()
     {
-        if (!m_reply || m_reason != AbortReason::none) {
+        // A reply ended before its request went out (a refused peer) was never opened.
+        if (!m_reply || m_reason != AbortReason::none || !m_reply->isOpen()) {
             return;
         }
         m_body += m_reply->readAll();
@@ -372,12 +371,20 @@ QCoro::Task<HttpOutcome> HttpClient::send(QNetworkAccessManager *manager, HttpRe
         break;
     }
 
+    const QVariant refusedPeer = reply->property(ZendraHttpOverrides::kPeerRefusedProperty);
+    if (refusedPeer.isValid()) {
+        co_return failure(request, HttpExceptionType::badCertificate, refusedPeer.toString());
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
-        const HttpExceptionType kind = kindOf(reply->error());
+        HttpExceptionType kind = kindOf(reply->error());
         QString message = reply->errorString();
         if (kind == HttpExceptionType::badCertificate && !watch.sslErrors().isEmpty()) {
             message = watch.sslErrors().join(QStringLiteral("; "));
+        } else if (kind == HttpExceptionType::badCertificate) {
+            // The handshake broke with the certificate unquestioned: the two
+            // sides have no version or suite in common.
+            kind = HttpExceptionType::protocolRefused;
         } else if (reply->error() == QNetworkReply::ContentReSendError) {
             message =
                 QStringLiteral("The connection dropped before the answer; the request may have been carried "

@@ -14,9 +14,14 @@ using HttpOutcome = std::variant<HttpResponse, HttpException>;
 
 // Sends one request on a network manager and reads the whole reply. The
 // connect time-out runs until the request has gone out on an established
-// connection; the receive time-out runs from then on and starts again with
-// every piece of the reply. Both run on AppClock, so tests drive them. Bodies
-// (and their inflated form) above GzipDecoder::kDefaultLimit fail the call.
+// connection; the receive time-out is one deadline from then on for the
+// whole answer, which a server trickling its bytes does not move. Both run on
+// AppClock, so tests drive them. Bodies (and their inflated form) above
+// GzipDecoder::kDefaultLimit fail the call. A server refused by the TLS
+// policy fails it before the request goes out: a certificate that fails
+// verification or does not name the host in its alternative names as
+// badCertificate, a server that offers no protocol version or suite of the
+// policy as protocolRefused.
 class HttpClient
 {
 public:

@@ -200,6 +200,8 @@ QString HttpInterceptor::getHttpExceptionMessage(HttpExceptionType type, const Q
         return Message::text(QStringLiteral("request_receive_timeout"));
     case HttpExceptionType::badCertificate:
         return Message::text(QStringLiteral("request_certificate_error"));
+    case HttpExceptionType::protocolRefused:
+        return Message::text(QStringLiteral("request_protocol_refused"));
     case HttpExceptionType::badResponse:
         return Message::text(QStringLiteral("request_response_error_new"), {host});
     case HttpExceptionType::cancel:
