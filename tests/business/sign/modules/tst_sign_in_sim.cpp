@@ -39,6 +39,7 @@
 
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -224,6 +225,92 @@ protected:
                 }
             });
             connect(broker, &QSslSocket::disconnected, client, [client] { client->disconnectFromHost(); });
+            connect(client, &QSslSocket::disconnected, client, &QObject::deleteLater);
+            broker->connectToHostEncrypted(QStringLiteral("localhost"), m_target);
+        });
+        client->startServerEncryption();
+    }
+
+private:
+    quint16 m_target;
+};
+
+// A TLS proxy in front of the broker that passes everything on, but hands
+// the answer to the REST login to the client one byte at a time, a byte every
+// few milliseconds of real time: the answer keeps coming and never ends in time.
+class LoginTricklingProxy : public QTcpServer
+{
+public:
+    explicit LoginTricklingProxy(quint16 target)
+        : m_target(target)
+    {
+        listen(QHostAddress::LocalHost);
+    }
+    QString host() const { return QStringLiteral("localhost:%1").arg(serverPort()); }
+    int trickledBytes = 0;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *client = new QSslSocket(this);
+        client->setSocketDescriptor(descriptor);
+        client->setLocalCertificate(TestCa::instance().serverCertificate());
+        client->setPrivateKey(TestCa::instance().serverKey());
+        auto request = std::make_shared<QByteArray>();
+        connect(client, &QSslSocket::readyRead, this, [this, client, request] {
+            if (client->property("decided").toBool()) {
+                return;
+            }
+            *request += client->readAll();
+            const qsizetype headEnd = request->indexOf("\r\n\r\n");
+            if (headEnd < 0) {
+                return;
+            }
+            const QByteArray head = request->left(headEnd).toLower();
+            const qsizetype at = head.indexOf("content-length:");
+            const qsizetype length =
+                at < 0 ? 0 : head.mid(at + 15, head.indexOf('\n', at) - at - 15).trimmed().toLongLong();
+            if (request->size() < headEnd + 4 + length) {
+                return;
+            }
+            client->setProperty("decided", true);
+            const bool login = request->mid(headEnd + 4).contains("\"Login\"");
+            auto *broker = new QSslSocket(client);
+            connect(broker, &QSslSocket::encrypted, client,
+                    [broker, request] { broker->write(std::exchange(*request, {})); });
+            if (login) {
+                auto pending = std::make_shared<QByteArray>();
+                auto headSent = std::make_shared<bool>(false);
+                auto *timer = new QTimer(client);
+                connect(timer, &QTimer::timeout, client, [this, client, pending, headSent] {
+                    // The head at once, so that the client reads the body as it comes.
+                    const qsizetype headEnd = pending->indexOf("\r\n\r\n");
+                    if (!*headSent && headEnd >= 0) {
+                        client->write(pending->left(headEnd + 4));
+                        pending->remove(0, headEnd + 4);
+                        *headSent = true;
+                    } else if (*headSent && !pending->isEmpty()) {
+                        client->write(pending->left(1));
+                        pending->remove(0, 1);
+                        ++trickledBytes;
+                    }
+                });
+                timer->start(20);
+                connect(broker, &QSslSocket::readyRead, client,
+                        [broker, pending] { *pending += broker->readAll(); });
+            } else {
+                connect(broker, &QSslSocket::readyRead, client,
+                        [broker, client] { client->write(broker->readAll()); });
+                connect(broker, &QSslSocket::disconnected, client,
+                        [client] { client->disconnectFromHost(); });
+            }
+            connect(client, &QSslSocket::readyRead, broker, [broker, client, request] {
+                if (broker->isEncrypted()) {
+                    broker->write(client->readAll());
+                } else {
+                    *request += client->readAll();
+                }
+            });
             connect(client, &QSslSocket::disconnected, client, &QObject::deleteLater);
             broker->connectToHostEncrypted(QStringLiteral("localhost"), m_target);
         });
@@ -530,6 +617,38 @@ private Q_SLOTS:
         QCOMPARE(m_page->mainPages, 0);
         QVERIFY(!session().signInCompleted);
         QCOMPARE(proxy.stalledOpenings, 1);
+    }
+
+    // The REST login's answer comes a byte at a time: the request ends at its
+    // one deadline, long before the watchdog, and the sign-in ends with the
+    // translated time-out line instead of coming back without a word.
+    void trickledLoginAnswerEndsWithTheTimeOutLine()
+    {
+        m_clock = std::make_unique<ManualClock>();
+        AppClock::install(m_clock.get());
+        LoginTricklingProxy proxy(m_sim->port());
+        m_page->fill(QStringLiteral("10001"), kPassword, proxy.host());
+        QVERIFY(m_page->login());
+        QTRY_VERIFY_WITH_TIMEOUT(proxy.trickledBytes > 0, 15000);
+        QVERIFY(m_page->vm->isLoggingIn());
+        // The bytes keep coming all along.
+        for (int step = 0; step < 3; ++step) {
+            const int before = proxy.trickledBytes;
+            QTRY_VERIFY(proxy.trickledBytes >= before + 3);
+            m_clock->advance(step < 2 ? 10000 : 9999);
+            QCoreApplication::processEvents();
+            QVERIFY(!m_page->vm->errorShown());
+        }
+        const int before = proxy.trickledBytes;
+        QTRY_VERIFY(proxy.trickledBytes >= before + 3);
+        m_clock->advance(1);
+        QTRY_VERIFY(m_page->vm->errorShown());
+        QCOMPARE(m_page->vm->errorMessage().message,
+                 Message::text(QStringLiteral("request_receive_timeout")));
+        QVERIFY(!m_page->vm->interrupted());
+        QTRY_VERIFY(!m_page->vm->isLoggingIn());
+        QCOMPARE(m_page->mainPages, 0);
+        QVERIFY(!session().signInCompleted);
     }
 
     // Cancel during the first login, then a new attempt at once: whatever the
