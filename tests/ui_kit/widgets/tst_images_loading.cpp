@@ -25,6 +25,7 @@
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSslCipher>
 #include <QStyle>
 #include <QTest>
 
@@ -308,6 +309,48 @@ private Q_SLOTS:
         QVERIFY(spy.wait(10000));
         QCOMPARE(spy.first().first().toBool(), false);
         QCOMPARE(image.shown(), CustomNetworkImage::Shown::placeholder);
+    }
+
+    // Images go through the same TLS policy as every other connection: a
+    // server outside it is refused before the request goes out.
+    void serversOutsideTheTlsPolicyAreRefused_data()
+    {
+        QTest::addColumn<int>("names");
+        QTest::addColumn<int>("keyKind");
+        QTest::addColumn<QString>("cipher");
+        QTest::addRow("host in the common name only")
+            << int(TestCa::Names::commonNameOnly) << int(TestCa::KeyKind::ec) << QString();
+        QTest::addRow("only AES128-SHA")
+            << int(TestCa::Names::alternative) << int(TestCa::KeyKind::rsa) << QStringLiteral("AES128-SHA");
+        QTest::addRow("ECDHE with CBC only") << int(TestCa::Names::alternative) << int(TestCa::KeyKind::ec)
+                                             << QStringLiteral("ECDHE-ECDSA-AES128-SHA");
+    }
+
+    void serversOutsideTheTlsPolicyAreRefused()
+    {
+        QFETCH(int, names);
+        QFETCH(int, keyKind);
+        QFETCH(QString, cipher);
+        const TestCa::Issued issued = TestCa::instance().issue(
+            QStringLiteral("localhost"), true, TestCa::Names(names), TestCa::KeyKind(keyKind));
+        HttpsTestServer server(issued.certificate, issued.key, [cipher](QSslConfiguration &config) {
+            if (!cipher.isEmpty()) {
+                config.setProtocol(QSsl::TlsV1_2);
+                config.setCiphers({QSslCipher(cipher)});
+            }
+        });
+        server.setHandler([](const HttpsTestServer::Request &) {
+            HttpsTestServer::Reply reply;
+            reply.body = pngBytes();
+            return reply;
+        });
+        CustomNetworkImage image(args(server.url(QStringLiteral("/policy-") + QString::number(names) +
+                                                 QString::number(keyKind) + QStringLiteral(".png"))));
+        QSignalSpy spy(&image, &CustomNetworkImage::loadFinished);
+        QVERIFY(spy.wait(10000));
+        QCOMPARE(spy.first().first().toBool(), false);
+        QCOMPARE(image.shown(), CustomNetworkImage::Shown::placeholder);
+        QVERIFY(server.received().isEmpty());
     }
 
     void wlImageDrawsAVectorInOneColour()
