@@ -3,6 +3,7 @@
 #include "core/network/http_hooks.h"
 #include "core/network/https_test_server.h"
 #include "core/network/zendra_http_overrides.h"
+#include "core/utils/app_clock.h"
 #include "core/utils/log_utils.h"
 #include "res/desktop_images.h"
 #include "support/test_ca.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSslCipher>
 #include <QStyle>
@@ -351,6 +353,40 @@ private Q_SLOTS:
         QCOMPARE(spy.first().first().toBool(), false);
         QCOMPARE(image.shown(), CustomNetworkImage::Shown::placeholder);
         QVERIFY(server.received().isEmpty());
+    }
+
+    // An image trickled a byte at a time is given up at its one deadline,
+    // however the bytes keep coming.
+    void trickledImageEndsAtItsDeadline()
+    {
+        ManualClock clock;
+        AppClock::install(&clock);
+        const auto restoreClock = qScopeGuard([] { AppClock::install(nullptr); });
+        HttpsTestServer server;
+        server.setHandler([](const HttpsTestServer::Request &) {
+            HttpsTestServer::Reply reply;
+            reply.headers = {{"Content-Type", "image/png"}};
+            reply.body = QByteArray(1'000'000, 'x');
+            reply.trickleMs = 2;
+            return reply;
+        });
+        CustomNetworkImage image(args(server.url(QStringLiteral("/trickled.png"))));
+        QSignalSpy spy(&image, &CustomNetworkImage::loadFinished);
+        QTRY_COMPARE(server.requests().size(), 1);
+        for (int step = 0; step < 3; ++step) {
+            const qint64 before = server.trickled();
+            QTRY_VERIFY(server.trickled() >= before + 3);
+            QCoreApplication::processEvents();
+            clock.advance(step < 2 ? 10'000 : NetworkImageCache::kReceiveTimeoutMs - 20'001);
+            QCoreApplication::processEvents();
+            QVERIFY(spy.isEmpty());
+        }
+        const qint64 before = server.trickled();
+        QTRY_VERIFY(server.trickled() >= before + 3);
+        clock.advance(1);
+        QTRY_COMPARE(spy.size(), 1);
+        QCOMPARE(spy.first().first().toBool(), false);
+        QCOMPARE(image.shown(), CustomNetworkImage::Shown::placeholder);
     }
 
     void wlImageDrawsAVectorInOneColour()

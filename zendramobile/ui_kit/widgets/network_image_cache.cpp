@@ -278,9 +278,9 @@ QCoro::Task<std::optional<QByteArray>> NetworkImageCache::download(QUrl url)
         timedOut = true;
         raw->abort();
     });
+    // One deadline for the whole image: a server trickling its bytes does not move it.
     QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
-                     [raw, watchdog, &tooLarge](qint64 received, qint64 total) {
-                         watchdog->start(kReceiveTimeoutMs);
+                     [raw, &tooLarge](qint64 received, qint64 total) {
                          if (received > kMaxBytes || total > kMaxBytes) {
                              tooLarge = true;
                              raw->abort();
@@ -298,7 +298,7 @@ QCoro::Task<std::optional<QByteArray>> NetworkImageCache::download(QUrl url)
     const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (tooLarge || timedOut || raw->error() != QNetworkReply::NoError || status < 200 || status > 299) {
         const QString reason = tooLarge   ? QStringLiteral("the image is too large")
-                               : timedOut ? QStringLiteral("no data for 30 s")
+                               : timedOut ? QStringLiteral("not complete within 30 s")
                                           : raw->errorString();
         Log::e(QStringLiteral("Network image failed: ") + loggable(url) + QStringLiteral(": ") + reason);
         co_return std::nullopt;

@@ -29,7 +29,7 @@ class NetworkImageCache : public QObject
 public:
     // Larger bodies are refused (a logo is a few kilobytes).
     static constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
-    // A download that receives nothing for this long is given up.
+    // A download not complete this long after it started is given up.
     static constexpr int kReceiveTimeoutMs = 30000;
     // The disk cache's budget: past it the entries used longest ago go.
     static constexpr qint64 kDiskBudgetBytes = 64 * 1024 * 1024;
