@@ -562,24 +562,27 @@ private Q_SLOTS:
         HttpsTestServer server(issued.certificate, issued.key, tls);
         const QString password = QStringLiteral("SimDemo#1");
 
-        HttpResponse response;
-        if (login) {
-            HttpUtilsMds poster(http());
-            response = finish(poster.post(server.url(QStringLiteral("/WEBTRADER/rest")), nullptr, {},
-                                          QStringLiteral("{\"MT\":\"Login\",\"password\":\"") + password +
-                                              QStringLiteral("\"}"),
-                                          HttpResponseType::stream));
-            QCOMPARE(response.statusCode, std::nullopt);
-        } else {
-            response = finish(AF::post(http(), server.url(QStringLiteral("/BOAPI/login")),
-                                       {.params = QVariantMap{{QStringLiteral("password"), password}}}));
-            QCOMPARE(response.statusCode, std::optional<int>(-10001));
+        // Twice: the second attempt finds no connection left over from the first.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            HttpResponse response;
+            if (login) {
+                HttpUtilsMds poster(http());
+                response = finish(poster.post(server.url(QStringLiteral("/WEBTRADER/rest")), nullptr, {},
+                                              QStringLiteral("{\"MT\":\"Login\",\"password\":\"") + password +
+                                                  QStringLiteral("\"}"),
+                                              HttpResponseType::stream));
+                QCOMPARE(response.statusCode, std::nullopt);
+            } else {
+                response = finish(AF::post(http(), server.url(QStringLiteral("/BOAPI/login")),
+                                           {.params = QVariantMap{{QStringLiteral("password"), password}}}));
+                QCOMPARE(response.statusCode, std::optional<int>(-10001));
+            }
+            QCOMPARE(response.exceptionType(), std::optional<HttpExceptionType>(HttpExceptionType(kind)));
+            QCOMPARE(response.statusMessage, text);
+            // Nothing of the request reached the server.
+            QVERIFY2(server.received().isEmpty(), server.received().constData());
+            QVERIFY(server.requests().isEmpty());
         }
-        QCOMPARE(response.exceptionType(), std::optional<HttpExceptionType>(HttpExceptionType(kind)));
-        QCOMPARE(response.statusMessage, text);
-        // Nothing of the request reached the server.
-        QVERIFY2(server.received().isEmpty(), server.received().constData());
-        QVERIFY(server.requests().isEmpty());
 
         // The same client still talks to a server within the policy.
         const HttpResponse served = finish(AF::get(http(), m_server->url(QStringLiteral("/BOAPI/v1/x"))));
