@@ -20,6 +20,7 @@
 #include "res/current_theme.h"
 #include "res/text_style.h"
 #include "support/test_env.h"
+#include "ui_kit/helpers/connected_status_code.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -114,6 +115,8 @@ class TestChartBuySellStrip : public QObject
     // What the strips send through; no case here sends.
     BusinessManager m_business;
     OrderRequestSlot m_requests{&m_business};
+    // The trading connection the strips' prices follow: connected throughout.
+    ConnectedStatusCode m_connection;
 
 private Q_SLOTS:
     void init()
@@ -152,8 +155,9 @@ private Q_SLOTS:
         QFETCH(Qt::LayoutDirection, direction);
         QWidget window;
         window.setLayoutDirection(direction);
-        auto *strip = new ChartPlaceOrderWidget(symbolOf(*m_symbols, m_configs, m_session, first), m_requests,
-                                                *m_accountSettings, m_session, nullptr, &window);
+        auto *strip =
+            new ChartPlaceOrderWidget(symbolOf(*m_symbols, m_configs, m_session, first), m_requests,
+                                      *m_accountSettings, m_session, m_connection, nullptr, &window);
         window.resize(600, 200);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -201,7 +205,7 @@ private Q_SLOTS:
         const auto addStrip = [&] {
             strip = new ChartPlaceOrderWidget(
                 symbolOf(*m_symbols, m_configs, m_session, {QStringLiteral("EUR/USD"), 5, 1.08471, 1.08483}),
-                m_requests, *m_accountSettings, m_session, nullptr, &window);
+                m_requests, *m_accountSettings, m_session, m_connection, nullptr, &window);
             column->addWidget(strip);
             strip->show();
         };

@@ -12,6 +12,8 @@
 #include "app/global/app_configs.h"
 #include "app/global/messages_controller.h"
 #include "bridge/mds/business_manager.h"
+#include "business/chart/ui/chart_place_order_widget.h"
+#include "business/chart/ui/symbols_editor_widget.h"
 #include "business/common/back_office/af_url.h"
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/market_watch/market_watch_rows_model.h"
@@ -27,6 +29,8 @@
 #include "business/place_orders/ui/place_order_entry_widget.h"
 #include "business/place_orders/ui/place_orders_registration.h"
 #include "business/place_orders/ui/place_orders_view_widget.h"
+#include "business/shell/data/main_chart_hooks.h"
+#include "business/shell/data/main_data_model.h"
 #include "business/shell/global_data_manager.h"
 #include "business/shell/session_context.h"
 #include "business/trade/symbol_map.h"
@@ -118,6 +122,20 @@ struct DepthRequests
         ++(request->value(QLatin1String("sub_type")).toInt() == 1 ? subscribed : unsubscribed);
     }
 };
+
+// The pixels of exactly `color` the widget paints now: in its lower half (the
+// price row of a tile, below its title), or all of it.
+int inkOf(QWidget *widget, const QColor &color, bool lowerHalf = true)
+{
+    const QImage image = widget->grab().toImage();
+    int count = 0;
+    for (int y = lowerHalf ? image.height() / 2 : 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixelColor(x, y).rgb() == color.rgb() ? 1 : 0;
+        }
+    }
+    return count;
+}
 
 void clickAt(MarketWatchListView *list, const QPoint &at)
 {
@@ -332,6 +350,108 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(code.value(), int(ConnectedStatusCode::connected), 30000);
         QVERIFY(!rows.pricesStale());
         QCOMPARE(rows.priceColor(), live);
+    }
+
+    // The broker drops the connection while quotes flow: every price on
+    // screen turns stale together with the collapsed rows (the opened row's
+    // SELL/BUY tiles and their arrows, its depth book, the order entry's
+    // tiles, the chart's buy/sell strip and its tab), and all of them are live
+    // again once the quotes flow again. Only the collapsed rows used to grey.
+    void everyPriceReadsStaleThroughAnOutage()
+    {
+        QVERIFY(openPanel());
+        ConnectedStatusCode &code = m_context.connectionStatus;
+        const MarketWatchRowDelegate &rows = *m_page->listPage()->list()->rowDelegate();
+        MarketWatchListView *list = m_page->listPage()->list();
+        QTRY_VERIFY(list->detailCell() && list->detailCell()->isVisible());
+        MarketWatchSymbolDetailCell *cell = list->detailCell();
+        MarketWatchDepthWidget *depth = cell->depthView();
+        QVERIFY(depth);
+        QTRY_VERIFY_WITH_TIMEOUT(depth->showsBook(), 10000);
+        const SymbolModelPtr eur = m_trades->symbols().value(kEurUsd);
+
+        // The order entry and the chart's strip and tab of the same symbol, beside the list.
+        QWidget entryWindow;
+        auto *entry = new PlaceOrderEntryWidget(kEurUsd, m_context, &entryWindow);
+        entryWindow.resize(420, 700);
+        entryWindow.show();
+        PlaceOrdersViewWidget *entryTiles = nullptr;
+        QTRY_VERIFY(
+            (entryTiles = entry->findChild<PlaceOrdersViewWidget *>(QStringLiteral("tradingButtons"))));
+        QWidget chart;
+        auto *strip =
+            new ChartPlaceOrderWidget(eur, m_context.orderRequests, *m_context.accountSettings,
+                                      *m_context.session, code, m_context.placeOrdersPresenter, &chart);
+        MainChartHooks hooks;
+        hooks.findSymByName = [this](const QString &name) {
+            return m_app->business().findSymByName(name);
+        };
+        hooks.makeSymbolModel = [this](const SymbolPtr &symbol) -> std::shared_ptr<SymbolModelApi> {
+            return symbol ? m_trades->symbols().value(symbol->sym) : nullptr;
+        };
+        const auto chartModel = std::make_shared<MainDataModel>(hooks, m_configs, *m_context.accountSettings,
+                                                                *m_context.session, m_app->store(), kEurUsd);
+        auto *tab = new SymbolsEditorWidget(chartModel, &m_app->business(), code, &chart);
+        strip->setGeometry(0, 40, 400, ChartPlaceOrderWidget::kBoxHeight);
+        tab->setGeometry(0, 0, 800, 30);
+        chart.resize(800, 120);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+
+        const QList<PlaceOrdersButtonWidget *> tiles{
+            cell->priceButtons()->leftTile(), cell->priceButtons()->rightTile(),
+            entryTiles->leftTile(),           entryTiles->rightTile(),
+            strip->buttons()->leftTile(),     strip->buttons()->rightTile()};
+        const QColor grey = CurrentTheme::data().disabledColor;
+        // Every surface at once: stale (true) or live (false), as read and as painted.
+        const auto allRead = [&](bool stale) {
+            bool same = rows.pricesStale() == stale && depth->pricesStale() == stale &&
+                        (depth->textColor() == grey) == stale && tab->pricesStale() == stale &&
+                        (tab->priceColor() == grey) == stale &&
+                        cell->priceButtons()->pricesStale() == stale && entryTiles->pricesStale() == stale &&
+                        strip->buttons()->pricesStale() == stale;
+            for (PlaceOrdersButtonWidget *tile : tiles) {
+                same = same && tile->pricesStale() == stale && (tile->priceColor() == grey) == stale &&
+                       (!stale || tile->arrowIcon().isEmpty());
+            }
+            return same;
+        };
+
+        // Quotes flow: the prices move, the arrows show, nothing is grey.
+        m_app->sim().setPrice(kEurUsd, 1.10001, 1.10021);
+        QTRY_COMPARE_WITH_TIMEOUT(eur->bidPrice().priceText(), QStringLiteral("1.10001"), 10000);
+        m_app->sim().setPrice(kEurUsd, 1.10011, 1.10031);
+        QTRY_COMPARE_WITH_TIMEOUT(eur->bidPrice().priceText(), QStringLiteral("1.10011"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(code.value(), int(ConnectedStatusCode::connected), 10000);
+        QVERIFY(allRead(false));
+        for (PlaceOrdersButtonWidget *tile : tiles) {
+            QVERIFY2(!tile->arrowIcon().isEmpty(), qPrintable(tile->objectName()));
+        }
+        const PlaceOrdersButtonWidget *sell = cell->priceButtons()->leftTile();
+        const QColor livePrice = sell->priceColor();
+        QVERIFY(inkOf(cell->priceButtons()->leftTile(), livePrice) > 0);
+        QCOMPARE(inkOf(cell->priceButtons()->leftTile(), grey), 0);
+
+        // The outage: every price reads stale at once, the frozen texts kept.
+        m_app->sim().closeWebSockets();
+        QTRY_COMPARE_WITH_TIMEOUT(code.value(), int(ConnectedStatusCode::lost), 10000);
+        QVERIFY(allRead(true));
+        QCOMPARE(tab->bidText(), sell->priceText());
+        QVERIFY(inkOf(cell->priceButtons()->leftTile(), grey) > 0);
+        QCOMPARE(inkOf(cell->priceButtons()->leftTile(), livePrice), 0);
+        QVERIFY(inkOf(entryTiles->rightTile(), grey) > 0);
+        QVERIFY(inkOf(strip->buttons()->rightTile(), grey) > 0);
+        QVERIFY(inkOf(depth, grey, false) > 0);
+
+        // The client comes back and the quotes flow: all live again.
+        QTRY_COMPARE_WITH_TIMEOUT(code.value(), int(ConnectedStatusCode::connected), 30000);
+        m_app->sim().setPrice(kEurUsd, 1.10041, 1.10061);
+        QTRY_COMPARE_WITH_TIMEOUT(eur->bidPrice().priceText(), QStringLiteral("1.10041"), 10000);
+        QVERIFY(allRead(false));
+        QVERIFY(inkOf(cell->priceButtons()->leftTile(), livePrice) > 0);
+        QCOMPARE(inkOf(cell->priceButtons()->leftTile(), grey), 0);
+        QCOMPARE(tab->bidText(), sell->priceText());
+        QCOMPARE(inkOf(depth, grey, false), 0);
     }
 
     void rowsQuotesSearchAndEdits()

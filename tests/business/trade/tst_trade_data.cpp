@@ -115,8 +115,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("digits");
         QTest::addColumn<double>("price");
         QTest::addColumn<QString>("text");
-        QTest::addRow("0 digits show two decimals") << 0 << 1234.5 << QStringLiteral("1,234.50");
-        QTest::addRow("1 digit shows two decimals") << 1 << 1.25 << QStringLiteral("1.25");
+        // A symbol's own digits, fewer than two too (US30 showed "42,348.60").
+        QTest::addRow("0 digits show whole points") << 0 << 1234.5 << QStringLiteral("1,235");
+        QTest::addRow("1 digit shows one decimal") << 1 << 1.25 << QStringLiteral("1.3");
+        QTest::addRow("US30, 1 digit, grouped") << 1 << 42348.6 << QStringLiteral("42,348.6");
         QTest::addRow("2 digits") << 2 << 0.5 << QStringLiteral("0.50");
         QTest::addRow("5 digits, rounded") << 5 << 1.234567 << QStringLiteral("1.23457");
         QTest::addRow("5 digits, grouped") << 5 << 12345.6 << QStringLiteral("12,345.60000");

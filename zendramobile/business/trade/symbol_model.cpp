@@ -150,7 +150,10 @@ SymbolModel::~SymbolModel() = default;
 
 QString SymbolModel::getPrice(int digits, double price)
 {
-    return NumberFormat::groupIntegerPart(NumberFormat::fixed(price, std::max(digits, 2)));
+    // Exactly the symbol's digits: an index quoted in tenths shows one
+    // decimal, a whole-number quote none.
+    return NumberFormat::groupIntegerPart(
+        NumberFormat::fixed(price, std::clamp(digits, 0, NumberFormat::kMaxDecimals)));
 }
 
 double SymbolModel::pow10(int n)

@@ -115,7 +115,8 @@ public:
                                                 const Session &session, SymbolModelChanges *changes = nullptr,
                                                 TradeManager *trades = nullptr);
 
-    // "#,##0." followed by max(digits, 2) zeros, grouping "," and point ".".
+    // The price at exactly `digits` decimals (none for 0), the integer part
+    // grouped with "," and the point ".".
     static QString getPrice(int digits, double price);
     // 10^n: an exact power for n >= 0, a floating one below.
     static double pow10(int n);

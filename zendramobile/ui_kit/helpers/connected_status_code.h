@@ -24,6 +24,10 @@ public:
 
     int value() const { return m_value; }
     void setValue(int value);
+    // The prices on screen are frozen: the connection is lost (from its first
+    // sign until it is back). Every view that shows a quote reads this one
+    // state, so they all turn stale and live again together.
+    bool pricesStale() const { return m_value == lost; }
 
 Q_SIGNALS:
     void valueChanged(int value);

@@ -42,7 +42,8 @@ ChartPanelWidget::ChartPanelWidget(GlobalDataManager &global, std::shared_ptr<Ma
                                    ChartPageGate &gate, EventBus &events, OrderRequestSlot &requests,
                                    SettingsDataManager &accountSettings, Session &session,
                                    std::shared_ptr<PlaceOrdersPresenter> orderEntry,
-                                   BusinessManager *business, AppStateUtils &appState, QWidget *parent)
+                                   BusinessManager *business, AppStateUtils &appState,
+                                   const ConnectedStatusCode &connection, QWidget *parent)
     : QWidget(parent)
     , m_global(global)
     , m_model(std::move(model))
@@ -53,9 +54,10 @@ ChartPanelWidget::ChartPanelWidget(GlobalDataManager &global, std::shared_ptr<Ma
     , m_session(session)
     , m_orderEntry(std::move(orderEntry))
     , m_appState(appState)
+    , m_connection(connection)
 {
     setObjectName(QStringLiteral("chartPanel"));
-    m_strip = new SymbolsEditorWidget(m_model, business, this);
+    m_strip = new SymbolsEditorWidget(m_model, business, connection, this);
     m_placeholder = new QLabel(this);
     m_placeholder->setObjectName(QStringLiteral("chartPlaceholderText"));
     m_placeholder->setAlignment(Qt::AlignCenter);
@@ -170,7 +172,7 @@ void ChartPanelWidget::refreshPlaceOrder()
     auto symbolModel = m_model ? std::dynamic_pointer_cast<SymbolModel>(m_model->symModel()) : nullptr;
     if (!m_placeOrder) {
         m_placeOrder = new ChartPlaceOrderWidget(symbolModel, m_requests, m_accountSettings, m_session,
-                                                 m_orderEntry, this);
+                                                 m_connection, m_orderEntry, this);
         m_placeOrder->move(kPlaceOrderAt);
         m_placeOrder->show();
     } else if (symbolModel) {

@@ -10,6 +10,7 @@
 
 class AppStateUtils;
 class BusinessManager;
+class ConnectedStatusCode;
 class ChartDataModel;
 class EventBus;
 class GlobalDataManager;
@@ -43,11 +44,13 @@ public:
     // account's preferences, which outlive the panel) say, through `orderEntry`
     // (the session's order-entry presenter); its prices show the digits of the symbols' records
     // the session's business manager (may be null) finds. The chart listens to `appState` (start-up's) for a
-    // return from the background.
+    // return from the background. The tab's and the strip's prices show stale
+    // while `connection`, the session's trading connection, is lost.
     ChartPanelWidget(GlobalDataManager &global, std::shared_ptr<MainDataModel> model, ChartPageGate &gate,
                      EventBus &events, OrderRequestSlot &requests, SettingsDataManager &accountSettings,
                      Session &session, std::shared_ptr<PlaceOrdersPresenter> orderEntry,
-                     BusinessManager *business, AppStateUtils &appState, QWidget *parent = nullptr);
+                     BusinessManager *business, AppStateUtils &appState,
+                     const ConnectedStatusCode &connection, QWidget *parent = nullptr);
     ~ChartPanelWidget() override;
 
     SymbolsEditorWidget *strip() const { return m_strip; }
@@ -80,6 +83,7 @@ private:
     Session &m_session;
     std::shared_ptr<PlaceOrdersPresenter> m_orderEntry;
     AppStateUtils &m_appState;
+    const ConnectedStatusCode &m_connection;
     SymbolsEditorWidget *m_strip = nullptr;
     QPointer<ChartWidgetWrapper> m_chartView;
     QLabel *m_placeholder = nullptr;

@@ -17,7 +17,7 @@
 
 ChartPlaceOrderWidget::ChartPlaceOrderWidget(std::shared_ptr<SymbolModel> symbolModel,
                                              OrderRequestSlot &requests, SettingsDataManager &accountSettings,
-                                             Session &session,
+                                             Session &session, const ConnectedStatusCode &connection,
                                              std::shared_ptr<PlaceOrdersPresenter> presenter, QWidget *parent)
     : QWidget(parent)
     , m_requests(requests)
@@ -35,6 +35,7 @@ ChartPlaceOrderWidget::ChartPlaceOrderWidget(std::shared_ptr<SymbolModel> symbol
     args.showDivider = false;
     args.buySellTitles = true;
     args.bottomPadding = 10;
+    args.connection = &connection;
     args.onTap = [this](TradingType side) {
         onTap(side);
     };

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class ConnectedStatusCode;
 class LotsQtyEditorDataModel;
 class OrderRequestSlot;
 class PlaceOrdersPresenter;
@@ -32,9 +33,12 @@ public:
     // ask for a confirmation as `accountSettings` (the signed-in account's
     // preferences) say; both outlive the strip. The confirmation and the
     // trading guard's refusal go through `presenter`, the session's order-entry
-    // presenter (none: nothing is asked, see PlaceOrdersPresenter).
+    // presenter (none: nothing is asked, see PlaceOrdersPresenter). Its prices
+    // show stale while `connection`, the session's trading connection (which
+    // outlives the strip), is lost.
     ChartPlaceOrderWidget(std::shared_ptr<SymbolModel> symbolModel, OrderRequestSlot &requests,
                           SettingsDataManager &accountSettings, Session &session,
+                          const ConnectedStatusCode &connection,
                           std::shared_ptr<PlaceOrdersPresenter> presenter, QWidget *parent = nullptr);
     ~ChartPlaceOrderWidget() override;
 

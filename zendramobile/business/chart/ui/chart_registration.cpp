@@ -98,7 +98,7 @@ void ChartRegistration::install(SessionContext &context, LocalWebServerManagerPt
         return new ChartPanelWidget(context.globalData, std::move(model), context.chartPageGate,
                                     context.serverEvents, context.orderRequests, *context.accountSettings,
                                     *context.session, context.placeOrdersPresenter, context.business,
-                                    appState, parent);
+                                    appState, context.connectionStatus, parent);
     };
     context.chartServer = server;
     context.logout.stopLocalWebServer = [server] {

@@ -4,10 +4,12 @@
 #include "business/chart/ui/chart_panel_layout.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/data/main_data_model.h"
+#include "business/trade/symbol_model.h"
 #include "core/languages/message_utils.h"
 #include "res/asset_image.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "ui_kit/helpers/connected_status_code.h"
 #include "ui_kit/widgets/list_search_widget.h"
 #include "ui_kit/widgets/rtl_geometry.h"
 #include "ui_kit/widgets/system_utils.h"
@@ -65,10 +67,11 @@ struct SymbolsEditorWidget::Geometry
 };
 
 SymbolsEditorWidget::SymbolsEditorWidget(std::shared_ptr<MainDataModel> model, BusinessManager *business,
-                                         QWidget *parent)
+                                         const ConnectedStatusCode &connection, QWidget *parent)
     : QWidget(parent)
     , m_model(std::move(model))
     , m_business(business)
+    , m_connection(connection)
 {
     setObjectName(QStringLiteral("chartSymbolsEditor"));
     setMouseTracking(true);
@@ -82,6 +85,33 @@ SymbolsEditorWidget::SymbolsEditorWidget(std::shared_ptr<MainDataModel> model, B
         });
     }
     connect(&CurrentTheme::instance(), &CurrentTheme::themeChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_connection, &ConnectedStatusCode::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+bool SymbolsEditorWidget::pricesStale() const
+{
+    return m_connection.pricesStale();
+}
+
+QColor SymbolsEditorWidget::priceColor() const
+{
+    const ThemeData &theme = CurrentTheme::data();
+    if (pricesStale()) {
+        return theme.disabledColor;
+    }
+    return theme.textTheme.bodyMedium.value_or(TextStyle{}).colorOr(theme.colorScheme.onSurface);
+}
+
+QString SymbolsEditorWidget::bidText() const
+{
+    const std::shared_ptr<SymbolModelApi> sym = m_model ? m_model->symModel() : nullptr;
+    return priceText(sym ? sym->bid() : 0);
+}
+
+QString SymbolsEditorWidget::askText() const
+{
+    const std::shared_ptr<SymbolModelApi> sym = m_model ? m_model->symModel() : nullptr;
+    return priceText(sym ? sym->ask() : 0);
 }
 
 SymbolsEditorWidget::~SymbolsEditorWidget()
@@ -161,7 +191,8 @@ QString SymbolsEditorWidget::priceText(double price) const
         return QStringLiteral("--");
     }
     const SymbolPtr symbol = m_business ? m_business->findSymByName(m_model->title()) : nullptr;
-    return QString::number(price, 'f', symbol ? symbol->dec : 5);
+    // The same text as the market watch and the order entry show.
+    return SymbolModel::getPrice(symbol ? symbol->dec : 5, price);
 }
 
 void SymbolsEditorWidget::paintEvent(QPaintEvent *event)
@@ -206,14 +237,17 @@ void SymbolsEditorWidget::paintEvent(QPaintEvent *event)
         font.setBold(false);
         painter.setFont(font);
         if (selected) {
-            const std::shared_ptr<SymbolModelApi> sym = m_model->symModel();
             const SymbolPtr record = m_business ? m_business->findSymByName(m_model->title()) : nullptr;
-            const auto arrow = [](SymbolQuoteChangeType change) {
+            // Frozen prices show level arrows: the last move is no news.
+            const bool stale = pricesStale();
+            const auto arrow = [stale](SymbolQuoteChangeType change) {
                 return DesktopImages::themedPath(
-                    change == SymbolQuoteChangeType::up     ? QStringLiteral("symbol_price_up_")
+                    stale                                   ? QStringLiteral("symbol_price_none_")
+                    : change == SymbolQuoteChangeType::up   ? QStringLiteral("symbol_price_up_")
                     : change == SymbolQuoteChangeType::down ? QStringLiteral("symbol_price_down_")
                                                             : QStringLiteral("symbol_price_none_"));
             };
+            painter.setPen(priceColor());
             // Logical positions inside the tab, after the name area.
             const double tabStart = areas[i].box.left();
             const bool rtl = RtlGeometry::isRtl(this);
@@ -224,7 +258,7 @@ void SymbolsEditorWidget::paintEvent(QPaintEvent *event)
                            : QRectF(tabStart + x, 0, width, kStripHeight);
             };
             painter.drawText(physical(priceStart, kPriceMinWidth), Qt::AlignVCenter | Qt::AlignLeading,
-                             priceText(sym ? sym->bid() : 0));
+                             bidText());
             const QRectF bidArrow = physical(priceStart + kPriceMinWidth, kIcon);
             AssetImage::paint(painter, QRectF(bidArrow.left(), 7, kIcon, kIcon),
                               arrow(record ? record->bidChange : SymbolQuoteChangeType::none));
@@ -232,7 +266,7 @@ void SymbolsEditorWidget::paintEvent(QPaintEvent *event)
             AssetImage::paint(painter, QRectF(askArrow.left(), 7, kIcon, kIcon),
                               arrow(record ? record->askChange : SymbolQuoteChangeType::none));
             painter.drawText(physical(priceStart + kPriceMinWidth + 2 * kIcon + 8, kPriceMinWidth),
-                             Qt::AlignVCenter | Qt::AlignTrailing, priceText(sym ? sym->ask() : 0));
+                             Qt::AlignVCenter | Qt::AlignTrailing, askText());
         }
         const bool hover = area.remove.contains(m_hover);
         AssetImage::paint(painter, QRectF(area.remove.center().x() - kIcon / 2, 4 + 4, kIcon, kIcon),

@@ -8,6 +8,7 @@
 #include <memory>
 
 class BusinessManager;
+class ConnectedStatusCode;
 class MainDataModel;
 
 // The first row of the chart panel: one tab per chart symbol (the selected one
@@ -20,9 +21,11 @@ class SymbolsEditorWidget : public QWidget
     Q_OBJECT
 public:
     // The business manager (the session's, may be null) finds the symbols'
-    // records for the prices' digits; it outlives the strip.
+    // records for the prices' digits; the selected tab's prices show stale
+    // while `connection` (the session's trading connection) is lost; both
+    // outlive the strip.
     SymbolsEditorWidget(std::shared_ptr<MainDataModel> model, BusinessManager *business,
-                        QWidget *parent = nullptr);
+                        const ConnectedStatusCode &connection, QWidget *parent = nullptr);
     ~SymbolsEditorWidget() override;
 
     // The areas of one build, in widget coordinates (physical, after mirroring).
@@ -41,6 +44,14 @@ public:
     // The names the picker offers: every symbol of the market-watch tabs in
     // use, once, sorted by character code.
     QStringList allSymbolNameList() const;
+    // The selected tab's prices are frozen: painted in the theme's disabled
+    // colour with level arrows, until the quotes flow again.
+    bool pricesStale() const;
+    // The colour of the selected tab's prices.
+    QColor priceColor() const;
+    // The price texts of the selected tab, bid and ask, as painted.
+    QString bidText() const;
+    QString askText() const;
 
     // Opens the symbol picker for tab position `index` under `anchor`; nothing while one is open.
     void openPicker(int index, const QString &current, const QRectF &anchor);
@@ -63,6 +74,7 @@ private:
 
     std::shared_ptr<MainDataModel> m_model;
     BusinessManager *m_business = nullptr;
+    const ConnectedStatusCode &m_connection;
     double m_offset = 0;
     QPointF m_hover{-1, -1};
     QPointer<QWidget> m_picker;

@@ -8,6 +8,7 @@
 #include "res/colors/market_watch_colors.h"
 #include "res/current_theme.h"
 #include "ui_kit/helpers/app_state_utils.h"
+#include "ui_kit/helpers/connected_status_code.h"
 
 #include <QHash>
 #include <QPainter>
@@ -20,11 +21,12 @@ quint64 g_depthViews = 0;
 
 MarketWatchDepthWidget::MarketWatchDepthWidget(std::shared_ptr<SymbolModel> symbol, TradeManager &trades,
                                                AppStateUtils &appState, const Session &session,
-                                               QWidget *parent)
+                                               const ConnectedStatusCode &connection, QWidget *parent)
     : QWidget(parent)
     , m_trades(trades)
     , m_appState(appState)
     , m_session(session)
+    , m_connection(connection)
     , m_symbol(std::move(symbol))
     , m_timeStamp(m_symbol ? qint64(m_symbol->serial()) : 0)
     , m_listenerKey(QStringLiteral("MarketWatchDepthWidget#") + NumberFormat::integer(qint64(++g_depthViews)))
@@ -33,6 +35,7 @@ MarketWatchDepthWidget::MarketWatchDepthWidget(std::shared_ptr<SymbolModel> symb
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(&m_trades, &TradeManager::marketControllerChanged, this, &MarketWatchDepthWidget::bindController);
     bindController();
+    connect(&m_connection, &ConnectedStatusCode::valueChanged, this, qOverload<>(&QWidget::update));
     m_trades.subscribeMarketDataForDesktop(name(), m_timeStamp, false);
     const QPointer<MarketWatchDepthWidget> self(this);
     m_appState.addOnActiveListener(
@@ -70,6 +73,20 @@ void MarketWatchDepthWidget::bindController()
                 &MarketWatchDepthWidget::onMarketChanged);
     }
     onMarketChanged();
+}
+
+bool MarketWatchDepthWidget::pricesStale() const
+{
+    return m_connection.pricesStale();
+}
+
+QColor MarketWatchDepthWidget::textColor() const
+{
+    const ThemeData &theme = CurrentTheme::data();
+    if (pricesStale()) {
+        return theme.disabledColor;
+    }
+    return theme.primaryTextTheme.displaySmall.value_or(TextStyle{}).colorOr(theme.iconColor);
 }
 
 bool MarketWatchDepthWidget::showsBook() const
@@ -154,13 +171,14 @@ void MarketWatchDepthWidget::paintEvent(QPaintEvent *)
     TextStyle style = theme.primaryTextTheme.displaySmall.value_or(TextStyle{});
     style.fontFamily = AppFonts::robotoMedium;
     painter.setFont(style.font(font()));
-    painter.setPen(style.colorOr(theme.iconColor));
+    painter.setPen(textColor());
+    const bool stale = pricesStale();
     constexpr double kPad = 8;
     const auto paintSide = [&](const QList<DepthModel> &side, double left, bool bids) {
         const QList<QColor> colors = levelColors(side, dark);
         for (int i = 0; i < side.size(); ++i) {
             const QRectF row(left, i * kRowHeight, half, kRowHeight);
-            if (colors.at(i).alpha() > 0) {
+            if (!stale && colors.at(i).alpha() > 0) {
                 painter.fillRect(row, colors.at(i));
             }
             const QRectF text = row.adjusted(kPad, 0, -kPad, 0);

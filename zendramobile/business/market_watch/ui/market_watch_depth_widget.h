@@ -11,6 +11,7 @@
 #include <memory>
 
 class AppStateUtils;
+class ConnectedStatusCode;
 class Session;
 class TradeManager;
 
@@ -34,9 +35,11 @@ public:
 
     // `trades` (the session's) holds the one depth subscription; `appState`
     // tells of the returns from the background, `session` whether an account
-    // is signed in; all outlive the view.
+    // is signed in, `connection` (the session's trading connection) whether
+    // the book is frozen; all outlive the view.
     MarketWatchDepthWidget(std::shared_ptr<SymbolModel> symbol, TradeManager &trades, AppStateUtils &appState,
-                           const Session &session, QWidget *parent = nullptr);
+                           const Session &session, const ConnectedStatusCode &connection,
+                           QWidget *parent = nullptr);
     ~MarketWatchDepthWidget() override;
 
     // The subscription time stamp: fixed at creation, the symbol object's serial.
@@ -48,6 +51,13 @@ public:
     // The tint of each row of a side: level colours for the first five
     // distinct price texts in list order, equal prices sharing one.
     static QList<QColor> levelColors(const QList<DepthModel> &side, bool dark);
+
+    // The book is frozen (the connection is lost): its prices and sizes show
+    // in the theme's disabled colour, without the level tints, until the
+    // quotes flow again.
+    bool pricesStale() const;
+    // The colour of the book's prices and sizes.
+    QColor textColor() const;
 
     // The listener of a return from the background (public for tests).
     void onReturnFromBackground(int minutes);
@@ -70,6 +80,7 @@ private:
     TradeManager &m_trades;
     AppStateUtils &m_appState;
     const Session &m_session;
+    const ConnectedStatusCode &m_connection;
     std::shared_ptr<SymbolModel> m_symbol;
     qint64 m_timeStamp;
     QString m_listenerKey;

@@ -213,7 +213,7 @@ void MarketWatchRowDelegate::paintTab(QPainter &painter, const QRectF &rect,
 
 bool MarketWatchRowDelegate::pricesStale() const
 {
-    return m_connection.value() == ConnectedStatusCode::lost;
+    return m_connection.pricesStale();
 }
 
 QColor MarketWatchRowDelegate::priceColor() const

@@ -280,14 +280,15 @@ MarketWatchSymbolDetailCell::MarketWatchSymbolDetailCell(std::shared_ptr<SymbolM
     args.showDivider = false;
     args.buySellTitles = true;
     args.bottomPadding = 10;
+    args.connection = &context.connectionStatus;
     args.onTap = [this](TradingType side) {
         onPriceTap(side);
     };
     m_prices = new PlaceOrdersViewWidget(m_symbol, std::move(args), this);
 
     if (context.configs->enableL2) {
-        m_depth =
-            new MarketWatchDepthWidget(m_symbol, *context.trades, *context.appState, *context.session, this);
+        m_depth = new MarketWatchDepthWidget(m_symbol, *context.trades, *context.appState, *context.session,
+                                             context.connectionStatus, this);
         m_depthArea = m_depth;
         connect(m_depth, &MarketWatchDepthWidget::heightChanged, this, [this] {
             relayout();

@@ -187,6 +187,7 @@ void PlaceOrderFormWidget::build()
         quote.showSpread = true;
         quote.buySellTitles = false;
         quote.bottomPadding = 10;
+        quote.connection = m_args.connection;
         m_quote = new PlaceOrdersViewWidget(model, quote, this);
         m_quote->setObjectName(QStringLiteral("quoteDisplay"));
         outer->addWidget(m_quote);
@@ -364,6 +365,7 @@ void PlaceOrderFormWidget::build()
         buttons.showDivider = true;
         buttons.buySellTitles = true;
         buttons.bottomPadding = 25;
+        buttons.connection = m_args.connection;
         buttons.onTap = [this](TradingType side) {
             place(side == TradingType::buy ? OrderSide::buy : OrderSide::sell);
         };
@@ -550,6 +552,7 @@ void PlaceOrderEntryWidget::selectTab(int index)
             QTimer::singleShot(0, this, [this, symbol] { onSymbolChanged(symbol); });
         };
         args.settingsWindow = &m_context.settingsWindow;
+        args.connection = &m_context.connectionStatus;
         args.marginRate = kinds.at(index) == PlaceOrderFormKind::threshold ? 0 : m_settings->initialMargin();
         auto *form = new PlaceOrderFormWidget(kinds.at(index), args);
         form->setObjectName(QStringLiteral("placeOrderForm%1").arg(index));

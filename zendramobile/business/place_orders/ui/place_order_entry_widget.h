@@ -16,6 +16,7 @@
 #include <optional>
 
 struct SessionContext;
+class ConnectedStatusCode;
 struct SettingsWindowHooks;
 class OrderLotAndSlippageWidget;
 class OrderMarginValueTip;
@@ -41,6 +42,8 @@ struct PlaceOrderFormArgs
     double marginRate = 0;
     // The session's; the symbol selector's settings image opens through them.
     const SettingsWindowHooks *settingsWindow = nullptr;
+    // The session's trading connection, for the stale look of the prices.
+    const ConnectedStatusCode *connection = nullptr;
 };
 
 // One page of the order-entry panel: the symbol selector, the live quote or

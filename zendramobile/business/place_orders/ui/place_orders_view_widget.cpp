@@ -8,6 +8,7 @@
 #include "res/colors/place_order_colors.h"
 #include "res/current_theme.h"
 #include "res/window_text_styles.h"
+#include "ui_kit/helpers/connected_status_code.h"
 #include "ui_kit/widgets/common_hover_button.h"
 
 #include <QEvent>
@@ -136,6 +137,36 @@ QString PlaceOrdersButtonWidget::priceText() const
     return price.priceText();
 }
 
+void PlaceOrdersButtonWidget::setPricesStale(bool stale)
+{
+    if (m_stale != stale) {
+        m_stale = stale;
+        update();
+    }
+}
+
+QColor PlaceOrdersButtonWidget::priceColor() const
+{
+    if (m_stale) {
+        return CurrentTheme::data().disabledColor;
+    }
+    if (m_mode == MarketCustomPathMode::chart) {
+        return palette().color(QPalette::WindowText);
+    }
+    const TextStyle style = CurrentTheme::data().textTheme.titleLarge.value_or(TextStyle{});
+    return style.colorOr(palette().color(QPalette::WindowText));
+}
+
+QString PlaceOrdersButtonWidget::arrowIcon() const
+{
+    if (m_stale || !m_model) {
+        return {};
+    }
+    const SymbolPrice &price =
+        m_position == PlaceOrdersButtonPosition::left ? m_model->bidPrice() : m_model->askPrice();
+    return price.iconName();
+}
+
 void PlaceOrdersButtonWidget::enterEvent(QEnterEvent *event)
 {
     // A tile that may not hover keeps its look under the pointer.
@@ -150,6 +181,9 @@ void PlaceOrdersButtonWidget::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    // A price reads left to right in every language; a painter laid out right
+    // to left would move the point of "2,348." to the front of the digits.
+    painter.setLayoutDirection(Qt::LeftToRight);
     const double w = width();
     const double h = height();
     if (m_setting.isDisabled) {
@@ -182,7 +216,7 @@ void PlaceOrdersButtonWidget::paintEvent(QPaintEvent *)
     bigStyle.fontSize = 30;
     const QFont smallFont = smallStyle.font(font());
     const QFont bigFont = bigStyle.font(font());
-    const QColor textColor = smallStyle.colorOr(palette().color(QPalette::WindowText));
+    const QColor textColor = priceColor();
     const QFontMetricsF smallMetrics(smallFont);
     const QFontMetricsF bigMetrics(bigFont);
     const QString small = parts.first.value_or(QString()) + parts.second.value_or(QString());
@@ -204,13 +238,9 @@ void PlaceOrdersButtonWidget::paintEvent(QPaintEvent *)
     painter.setFont(smallFont);
     painter.drawText(QPointF(x, bigTop + smallMetrics.ascent()), pip);
 
-    if (m_model) {
-        const SymbolPrice &price = left ? m_model->bidPrice() : m_model->askPrice();
-        if (!price.iconName().isEmpty()) {
-            const double arrowX = left ? inner.right() - arrowSize : inner.left();
-            AssetImage::paint(painter, QRectF(arrowX, baseline - arrowSize, arrowSize, arrowSize),
-                              price.iconName());
-        }
+    if (const QString arrow = arrowIcon(); !arrow.isEmpty()) {
+        const double arrowX = left ? inner.right() - arrowSize : inner.left();
+        AssetImage::paint(painter, QRectF(arrowX, baseline - arrowSize, arrowSize, arrowSize), arrow);
     }
 }
 
@@ -259,6 +289,9 @@ void PlaceOrdersButtonWidgetForChart::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    // A price reads left to right in every language; a painter laid out right
+    // to left would move the point of "2,348." to the front of the digits.
+    painter.setLayoutDirection(Qt::LeftToRight);
     const ThemeData &theme = CurrentTheme::data();
     const double w = width();
     const double h = height();
@@ -303,6 +336,7 @@ void PlaceOrdersButtonWidgetForChart::paintEvent(QPaintEvent *)
                                (small.pixelSize() - smallMetrics.ascent() - smallMetrics.descent()) / 2 +
                                smallMetrics.ascent();
     double x = left ? inner.left() : inner.right() - rowWidth;
+    painter.setPen(priceColor());
     painter.setFont(small);
     painter.drawText(QPointF(x, baseline), smallText);
     x += smallMetrics.horizontalAdvance(smallText);
@@ -312,14 +346,10 @@ void PlaceOrdersButtonWidgetForChart::paintEvent(QPaintEvent *)
     painter.setFont(small);
     painter.drawText(QPointF(x, pipBaseline), pip);
 
-    if (m_model) {
-        const SymbolPrice &price = left ? m_model->bidPrice() : m_model->askPrice();
-        if (!price.iconName().isEmpty()) {
-            constexpr double arrowSize = 14;
-            const double arrowX = left ? inner.right() - arrowSize : inner.left();
-            AssetImage::paint(painter, QRectF(arrowX, baseline - arrowSize, arrowSize, arrowSize),
-                              price.iconName());
-        }
+    if (const QString arrow = arrowIcon(); !arrow.isEmpty()) {
+        constexpr double arrowSize = 14;
+        const double arrowX = left ? inner.right() - arrowSize : inner.left();
+        AssetImage::paint(painter, QRectF(arrowX, baseline - arrowSize, arrowSize, arrowSize), arrow);
     }
 }
 
@@ -380,7 +410,24 @@ PlaceOrdersViewWidget::PlaceOrdersViewWidget(std::shared_ptr<SymbolModel> model,
     }
     applySettings(true);
     applyThemeColors();
+    if (m_args.connection) {
+        connect(m_args.connection, &ConnectedStatusCode::valueChanged, this,
+                &PlaceOrdersViewWidget::applyStale);
+    }
+    applyStale();
     setSymbolModel(std::move(model));
+}
+
+bool PlaceOrdersViewWidget::pricesStale() const
+{
+    return m_args.connection && m_args.connection->pricesStale();
+}
+
+void PlaceOrdersViewWidget::applyStale()
+{
+    const bool stale = pricesStale();
+    m_left->setPricesStale(stale);
+    m_right->setPricesStale(stale);
 }
 
 PlaceOrdersViewWidget::~PlaceOrdersViewWidget()

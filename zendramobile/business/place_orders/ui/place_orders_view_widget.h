@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class ConnectedStatusCode;
 class SymbolModel;
 
 enum class PlaceOrdersButtonPosition { left, right };
@@ -58,6 +59,14 @@ public:
     const QString &title() const { return m_title; }
     void setTitle(const QString &title);
     bool canPress() const { return m_setting.canClick && !m_setting.isDisabled; }
+    // Frozen prices (the connection is lost): the price in the theme's
+    // disabled colour and no arrow, until the quotes flow again.
+    void setPricesStale(bool stale);
+    bool pricesStale() const { return m_stale; }
+    // The colour the price is painted in.
+    QColor priceColor() const;
+    // The arrow image painted beside the price; empty when none is.
+    QString arrowIcon() const;
 
 protected:
     bool tapEnabled() const override { return canPress(); }
@@ -70,6 +79,7 @@ protected:
     MarketCustomPathMode m_mode;
     std::shared_ptr<SymbolModel> m_model;
     PlaceOrderButtonSettingModel m_setting;
+    bool m_stale = false;
 };
 
 // One price tile of the compact look of the chart's buy and sell strip:
@@ -106,6 +116,9 @@ struct PlaceOrdersViewArgs
     double bottomPadding = 10;
     std::function<void(TradingType)> onTap;
     std::optional<QColor> backgroundColor;
+    // The session's trading connection: while it is lost the prices show
+    // stale. None: always live (a pair that shows no live quote).
+    const ConnectedStatusCode *connection = nullptr;
 };
 
 // The SELL/BUY pair of price tiles of one symbol, SELL always on the left.
@@ -124,6 +137,8 @@ public:
     PlaceOrdersButtonWidget *leftTile() const { return m_left; }
     PlaceOrdersButtonWidget *rightTile() const { return m_right; }
     QString spreadText() const;
+    // Whether the two prices show stale (the connection is lost).
+    bool pricesStale() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -136,6 +151,7 @@ private:
     void retitle();
     void refreshSpread();
     void applyThemeColors();
+    void applyStale();
 
     std::shared_ptr<SymbolModel> m_model;
     PlaceOrdersViewArgs m_args;

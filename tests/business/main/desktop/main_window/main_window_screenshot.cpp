@@ -4,10 +4,12 @@
 //
 //   xvfb-run -a -s "-screen 0 1600x1000x24" \
 //       build/tests/business/main/desktop/main_window/main_window_screenshot out.png [account] [--rtl]
-//       [--light] [--switch]
+//       [--light] [--switch] [--outage]
 //
 // With --switch the program starts in the other theme and the look is
-// switched at run time, as the title bar's theme menu does.
+// switched at run time, as the title bar's theme menu does. With --outage the
+// broker drops the connection just before the picture, to look at the
+// prices frozen by it.
 // Preferences, records and logs go to a temporary folder.
 #include "support/screen_session.h"
 
@@ -17,6 +19,7 @@
 #include "core/storage/sp_utils.h"
 #include "startup/app_entry.h"
 #include "support/test_env.h"
+#include "ui_kit/helpers/connected_status_code.h"
 #include "ui_kit/helpers/window_manager.h"
 
 #include <QTimer>
@@ -62,10 +65,21 @@ int main(int argc, char *argv[])
             interest(QStringLiteral("EUR/USD"));
         }
     });
-    QTimer::singleShot(9000, &app, [&] {
+    const auto shoot = [&] {
         exitCode = ScreenSession::shoot(output) ? 0 : 1;
         windows.close();
-    });
+    };
+    if (arguments.contains(QStringLiteral("--outage"))) {
+        // The picture once the terminal shows the connection lost.
+        QObject::connect(&context.connectionStatus, &ConnectedStatusCode::valueChanged, &app, [&](int value) {
+            if (value == ConnectedStatusCode::lost) {
+                QTimer::singleShot(300, &app, shoot);
+            }
+        });
+        QTimer::singleShot(8000, &app, [&] { sim.closeWebSockets(); });
+    } else {
+        QTimer::singleShot(9000, &app, shoot);
+    }
     const int loopCode = app.exec();
     AppEntry::shutDown(windows);
     return exitCode != 0 ? exitCode : loopCode;
