@@ -51,6 +51,9 @@ public:
         rename();
         connect(&Message::instance(), &Message::languageChanged, this, rename);
         setFixedHeight(BookPanelTabBar::kHeight);
+        // A page tab to assistive tools, the chosen one selected.
+        setAccessibleRole(QAccessible::PageTab);
+        setAccessibleSelected([this] { return m_selected; });
     }
 
     void setSelected(bool selected)
