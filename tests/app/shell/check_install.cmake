@@ -34,7 +34,7 @@ string(SUBSTRING "${header}" 32 16 dimensions)
 if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT dimensions STREQUAL "0000003000000030")
     message(FATAL_ERROR "install: 48x48/apps/zendra.png is no 48x48 PNG (${header})")
 endif()
-file(STRINGS "${PREFIX}/share/applications/zendra.desktop" entry)
+file(STRINGS "${PREFIX}/share/applications/zendra.desktop" entry ENCODING UTF-8)
 # The launcher shows the window's name: the shipped white-label record's,
 # with its names in other languages.
 file(READ "${SOURCE}/assets/json/white_label.json" white_label)
