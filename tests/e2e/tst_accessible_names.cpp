@@ -9,6 +9,7 @@
 // the password's eye read their Arabic texts.
 #include "support/accessible_walk.h"
 #include "support/fake_key_backend.h"
+#include "support/tab_walk.h"
 
 #include "app/global.h"
 #include "app/global/app_configs.h"
@@ -346,6 +347,64 @@ private Q_SLOTS:
                 QTRY_VERIFY(!open || !open->isVisible());
             }
         }
+    }
+
+    // A report to read, not a check: with ZENDRA_TAB_REPORT set, the Tab
+    // order of the sign-in page and of the main window (position mode) in
+    // English and in Arabic, one line each: the stops' names and views.
+    // Run under a real display (xvfb-run, QT_QPA_PLATFORM=xcb) to see the
+    // order a trader gets.
+    void tabOrderReport()
+    {
+        if (qEnvironmentVariableIsEmpty("ZENDRA_TAB_REPORT")) {
+            QSKIP("ZENDRA_TAB_REPORT is not set");
+        }
+        const auto order = [](const QList<QWidget *> &walked) {
+            QStringList stops;
+            for (QWidget *stop : walked) {
+                stops << AccessibleWalk::nameOf(stop) + u" ["_s +
+                             QString::fromLatin1(stop->metaObject()->className()) +
+                             (stop->objectName().isEmpty() ? QString() : u'#' + stop->objectName()) + u']';
+            }
+            return QString::number(walked.size()) + u" stops: "_s + stops.join(u" > "_s);
+        };
+        const auto language = [this](bool arabic) {
+            MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
+                                                    int(arabic ? MultiLanguage::arAE : MultiLanguage::enUS),
+                                                    MainDataManager::languageListener(m_context.globalData));
+            QTest::qWait(500);
+        };
+        auto *signIn = qobject_cast<SignInPage *>(navigator()->currentPage());
+        QVERIFY(signIn);
+        window()->resize(1280, 800);
+        window()->show();
+        QApplication::setActiveWindow(window());
+        for (const bool arabic : {false, true}) {
+            language(arabic);
+            signIn = qobject_cast<SignInPage *>(navigator()->currentPage());
+            QVERIFY(signIn);
+            qInfo().noquote() << (arabic ? "ar" : "en") << "sign-in page, from the first focus:"
+                              << order(TabWalk::walk(signIn->firstFocus(), window()));
+        }
+        language(false);
+        signIn = qobject_cast<SignInPage *>(navigator()->currentPage());
+        type(signIn->nameField(), u"10001"_s);
+        type(signIn->pwdField(), kPassword);
+        type(signIn->hostField(), m_sim->host());
+        QTRY_VERIFY_WITH_TIMEOUT(signIn->signInButton()->isEnabled(), 5000);
+        QTest::mouseClick(signIn->signInButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(mainPage() && m_context.session->mainPageReady &&
+                                     m_context.business->canExecuteCommands(),
+                                 20000);
+        QTest::qWait(1000);
+        for (const bool arabic : {false, true}) {
+            language(arabic);
+            QApplication::setActiveWindow(window());
+            QWidget *first = mainPage()->titleBar()->accountNameButton();
+            qInfo().noquote() << (arabic ? "ar" : "en") << "main window, from the account name:"
+                              << order(TabWalk::walk(first, window(), 400));
+        }
+        language(false);
     }
 
     void everyControlIsNamed_data()

@@ -529,6 +529,14 @@ private Q_SLOTS:
                 [other] { other->lineEdit()->setFocus(Qt::TabFocusReason); });
             QVERIFY2(differing > field->height(), qPrintable(QString::number(differing)));
         }
+        // A language switched under the open page renames the password's eye too.
+        const MultiLanguage other =
+            language == QStringLiteral("ar_AE") ? MultiLanguage::enUS : MultiLanguage::arAE;
+        Message::instance().setLocale(other.languageCode(), other.countryCode());
+        QCOMPARE(AccessibleWalk::nameOf(page->eyeButton()), Message::text(QStringLiteral("show_password")));
+        Message::instance().setLocale(chosen.languageCode(), chosen.countryCode());
+        QCOMPARE(AccessibleWalk::nameOf(page->eyeButton()), Message::text(QStringLiteral("show_password")));
+
         SignTextLink *forgot = page->forgotPasswordLink();
         QVERIFY(edgeDiffers(
                     forgot, [forgot] { forgot->setFocus(Qt::TabFocusReason); },

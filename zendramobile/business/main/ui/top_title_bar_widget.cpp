@@ -314,11 +314,6 @@ void TopTitleBarWidget::buildContent(WindowManager &windows)
     };
     m_settingsButton = new TitleBarButton(settings);
     m_settingsButton->setObjectName(QStringLiteral("titleBarSettings"));
-    // The bar is built again on every language and flag change: the names follow.
-    m_placeOrderButton->setAccessibleName(Message::text(QStringLiteral("new_order")));
-    m_lockButton->setAccessibleName(Message::text(
-        m_viewModel->tradingLocked() ? QStringLiteral("trading_unlock") : QStringLiteral("trading_lock")));
-    m_settingsButton->setAccessibleName(Message::text(QStringLiteral("menu_settings")));
     m_contentRow->addSpacing(int(kGap));
     m_contentRow->addWidget(m_settingsButton);
 
@@ -338,6 +333,11 @@ void TopTitleBarWidget::rebuild()
     const QFontMetricsF metrics(AccountNameButton::style().font(font()));
     m_accountsTextWidth = metrics.horizontalAdvance(accountName()) + kAccountsTextExtra;
     static_cast<AccountNameButton *>(m_accountNameButton)->refresh();
+    // Rebuilt on every language and flag change: the buttons' names follow.
+    m_placeOrderButton->setAccessibleName(Message::text(QStringLiteral("new_order")));
+    m_lockButton->setAccessibleName(Message::text(
+        m_viewModel->tradingLocked() ? QStringLiteral("trading_unlock") : QStringLiteral("trading_lock")));
+    m_settingsButton->setAccessibleName(Message::text(QStringLiteral("menu_settings")));
     rebuildAccountStrip();
     for (QWidget *button : {m_placeOrderButton, m_lockButton, m_settingsButton}) {
         button->update();

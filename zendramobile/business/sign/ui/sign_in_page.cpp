@@ -652,6 +652,12 @@ void SignInPage::placeLists()
 
 void SignInPage::retranslate()
 {
+    // A language switched from elsewhere (the settings) reaches the eye here too.
+    if (m_eye && signViewModel()) {
+        m_eye->setAccessibleName(Message::text(signViewModel()->showPassword()
+                                                   ? QStringLiteral("hide_password")
+                                                   : QStringLiteral("show_password")));
+    }
     const WhiteLabelConfigs &configs = m_configs.whiteLabelConfigs;
     m_title->setText(Message::text(QStringLiteral("sign_into_wl"),
                                    {configs.getStringCfgBy(QStringLiteral("wl_company_name"))}));

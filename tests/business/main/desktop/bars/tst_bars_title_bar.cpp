@@ -373,11 +373,21 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         const MultiLanguage shown = language == u"ar"_s ? MultiLanguage::arAE : MultiLanguage::enUS;
+        // The bar is made first and the language switched under it, as the
+        // trader does from its own menu.
+        makeBar();
         Message::instance().setLocale(shown.languageCode(), shown.countryCode());
         const auto restore = qScopeGuard([] { Message::instance().setLocale(u"en"_s, u"US"_s); });
-        makeBar();
+        Frame::settle();
         const bool rtl = m_bar->isRightToLeft();
         QCOMPARE(rtl, language == u"ar"_s);
+        // The buttons are named in the language on show, also after the switch.
+        for (const auto &[button, key] : {std::pair{m_bar->placeOrderButton(), u"new_order"_s},
+                                          std::pair{m_bar->settingsButton(), u"menu_settings"_s},
+                                          std::pair{m_bar->lockButton(), u"trading_lock"_s}}) {
+            QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name),
+                     Message::text(key));
+        }
         const Qt::Key forward = rtl ? Qt::Key_Left : Qt::Key_Right;
         const Qt::Key back = rtl ? Qt::Key_Right : Qt::Key_Left;
         QApplication::setActiveWindow(m_bar->window());
