@@ -456,6 +456,9 @@ private Q_SLOTS:
                     scrollAreas << AccessibleWalk::pathOf(stop, window());
                 }
                 inChart += insideChart(stop) ? 1 : 0;
+                // Every stop has a name in the language on show, the chart page's too.
+                QVERIFY2(!AccessibleWalk::nameOf(stop).isEmpty(),
+                         qPrintable(AccessibleWalk::pathOf(stop, window())));
             }
             // The chart page is left by Tab: the walk does not end in it.
             QVERIFY2(!insideChart(walked.last()), qPrintable(stops.join(u" > "_s)));

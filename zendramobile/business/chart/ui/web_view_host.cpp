@@ -3,6 +3,7 @@
 #include "business/chart/ui/chart_web_module.h"
 #include "business/chart/ui/chart_web_view.h"
 #include "business/chart/ui/web_engine_start.h"
+#include "core/languages/message_utils.h"
 #include "core/utils/log_utils.h"
 
 #include "res/colors/common_widgets_colors.h"
@@ -153,6 +154,7 @@ void WebViewHost::start()
     m_view->setGeometry(rect());
     m_view->show();
     watchKeys(m_view);
+    connect(&Message::instance(), &Message::languageChanged, this, &WebViewHost::renameChart);
     view->load(m_chartUrl);
 }
 
@@ -188,12 +190,28 @@ protected:
 
 void WebViewHost::watchKeys(QObject *object)
 {
-    // The page's widgets come and go with the renderer: each new one is watched too.
+    // The page's widgets come and go with the renderer: each new one is watched
+    // too, and is called "Chart" for assistive tools (the stop has no name of its own).
     object->installEventFilter(this);
+    if (auto *widget = qobject_cast<QWidget *>(object)) {
+        widget->setAccessibleName(Message::text(QStringLiteral("chart")));
+    }
     for (QObject *child : object->children()) {
         if (child->isWidgetType()) {
             watchKeys(child);
         }
+    }
+}
+
+void WebViewHost::renameChart()
+{
+    if (!m_view) {
+        return;
+    }
+    const QString name = Message::text(QStringLiteral("chart"));
+    m_view->setAccessibleName(name);
+    for (QWidget *widget : m_view->findChildren<QWidget *>()) {
+        widget->setAccessibleName(name);
     }
 }
 

@@ -79,6 +79,7 @@ protected:
 private:
     QString describe() const;
     void watchKeys(QObject *object);
+    void renameChart();
     void showFocusRing(bool shown);
     QWidget *m_focusRing = nullptr;
 
