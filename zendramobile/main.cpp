@@ -1,4 +1,7 @@
+#include "app/global/white_label_configs.h"
 #include "app/zendra_application.h"
+#include "core/storage/database_manager.h"
+#include "core/utils/owner_only_files.h"
 #include "startup/app_entry.h"
 #include "startup/command_line.h"
 #include "startup/single_instance.h"
@@ -46,6 +49,17 @@ int main(int argc, char *argv[])
     if (options.exitCode) {
         return *options.exitCode;
     }
+    // Without a display the toolkit would abort; one line says why instead.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    if (const QString missing = CommandLine::missingDisplay(
+            arguments, CommandLine::processDisplayEnvironment(), &CommandLine::localSocketListens);
+        !missing.isEmpty()) {
+        QTextStream(stderr) << missing << "\n";
+        return 1;
+    }
     AppEntry::prepareProcess();
     ZendraApplication app(argc, argv);
     StartupTiming::markApplicationMade();
@@ -55,7 +69,16 @@ int main(int argc, char *argv[])
     if (!trustExtraCa(options.trustCaFile)) {
         return 2;
     }
-    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    // The preferences live in the data folder; the record store and the logs
+    // in the program's folder among the documents, which another data folder
+    // (another HOME or XDG_DATA_HOME) may share: both are guarded.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    WhiteLabelConfigs whiteLabel;
+    whiteLabel.initCfg();
+    const QString records = DatabaseManager::folderOf(whiteLabel.getAppNameEnUs());
+    OwnerOnlyFiles::makeFolder(records, documents);
+    SingleInstance instance(
+        QStringList{QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), records});
     switch (instance.claim()) {
     case SingleInstance::Claim::First:
         QObject::connect(&instance, &SingleInstance::activationRequested, &SingleInstance::raiseWindows);

@@ -9,6 +9,7 @@
 // the password's eye read their Arabic texts.
 #include "support/accessible_walk.h"
 #include "support/fake_key_backend.h"
+#include "support/tab_walk.h"
 
 #include "app/global.h"
 #include "app/global/app_configs.h"
@@ -66,6 +67,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QtTest>
 
 #include <memory>
@@ -345,6 +347,131 @@ private Q_SLOTS:
                                 Qt::Key_Escape);
                 QTRY_VERIFY(!open || !open->isVisible());
             }
+        }
+    }
+
+    // A report to read, not a check: with ZENDRA_TAB_REPORT set, the Tab
+    // order of the sign-in page and of the main window (position mode) in
+    // English and in Arabic, one line each: the stops' names and views.
+    // Run under a real display (xvfb-run, QT_QPA_PLATFORM=xcb) to see the
+    // order a trader gets.
+    void tabOrderReport()
+    {
+        if (qEnvironmentVariableIsEmpty("ZENDRA_TAB_REPORT")) {
+            QSKIP("ZENDRA_TAB_REPORT is not set");
+        }
+        const auto order = [this](const QList<QWidget *> &walked) {
+            QStringList stops;
+            for (QWidget *stop : walked) {
+                if (AccessibleWalk::nameOf(stop).isEmpty()) {
+                    qInfo().noquote() << "  unnamed stop:" << AccessibleWalk::pathOf(stop, window());
+                }
+                stops << AccessibleWalk::nameOf(stop) + u" ["_s +
+                             QString::fromLatin1(stop->metaObject()->className()) +
+                             (stop->objectName().isEmpty() ? QString() : u'#' + stop->objectName()) + u']';
+            }
+            return QString::number(walked.size()) + u" stops: "_s + stops.join(u" > "_s);
+        };
+        const auto language = [this](bool arabic) {
+            MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
+                                                    int(arabic ? MultiLanguage::arAE : MultiLanguage::enUS),
+                                                    MainDataManager::languageListener(m_context.globalData));
+            QTest::qWait(500);
+        };
+        auto *signIn = qobject_cast<SignInPage *>(navigator()->currentPage());
+        QVERIFY(signIn);
+        window()->resize(1280, 800);
+        window()->show();
+        QApplication::setActiveWindow(window());
+        for (const bool arabic : {false, true}) {
+            language(arabic);
+            signIn = qobject_cast<SignInPage *>(navigator()->currentPage());
+            QVERIFY(signIn);
+            qInfo().noquote() << (arabic ? "ar" : "en") << "sign-in page, from the first focus:"
+                              << order(TabWalk::walk(signIn->firstFocus(), window()));
+        }
+        language(false);
+        signIn = qobject_cast<SignInPage *>(navigator()->currentPage());
+        type(signIn->nameField(), u"10001"_s);
+        type(signIn->pwdField(), kPassword);
+        type(signIn->hostField(), m_sim->host());
+        QTRY_VERIFY_WITH_TIMEOUT(signIn->signInButton()->isEnabled(), 5000);
+        QTest::mouseClick(signIn->signInButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(mainPage() && m_context.session->mainPageReady &&
+                                     m_context.business->canExecuteCommands(),
+                                 20000);
+        QTest::qWait(1000);
+        for (const bool arabic : {false, true}) {
+            language(arabic);
+            QApplication::setActiveWindow(window());
+            QWidget *first = mainPage()->titleBar()->accountNameButton();
+            qInfo().noquote() << (arabic ? "ar" : "en") << "main window, from the account name:"
+                              << order(TabWalk::walk(first, window(), 400));
+        }
+        language(false);
+    }
+
+    // One Tab cycle of the main window, in English and in Arabic: no scroll
+    // area that shows nothing of its own is a stop, the chart page is one
+    // stop that Tab enters and leaves (it used to keep the focus for good),
+    // and the cycle comes back round to where it started.
+    void mainWindowTabCycle()
+    {
+        auto *signIn = qobject_cast<SignInPage *>(navigator()->currentPage());
+        QVERIFY(signIn);
+        window()->resize(1280, 800);
+        window()->show();
+        QApplication::setActiveWindow(window());
+        type(signIn->nameField(), u"10001"_s);
+        type(signIn->pwdField(), kPassword);
+        type(signIn->hostField(), m_sim->host());
+        QTRY_VERIFY_WITH_TIMEOUT(signIn->signInButton()->isEnabled(), 5000);
+        QTest::mouseClick(signIn->signInButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(mainPage() && m_context.session->mainPageReady &&
+                                     m_context.business->canExecuteCommands(),
+                                 20000);
+        for (const bool arabic : {false, true}) {
+            MessagesController::changeLanguageToUse(*m_context.configs, *m_context.preferencesStore,
+                                                    int(arabic ? MultiLanguage::arAE : MultiLanguage::enUS),
+                                                    MainDataManager::languageListener(m_context.globalData));
+            QTest::qWait(300);
+            QApplication::setActiveWindow(window());
+            QWidget *first = mainPage()->titleBar()->accountNameButton();
+            const QList<QWidget *> walked = TabWalk::walk(first, window(), 400);
+            QVERIFY(!walked.isEmpty());
+            const auto insideChart = [](const QWidget *stop) {
+                for (const QWidget *up = stop; up; up = up->parentWidget()) {
+                    if (up->inherits("QWebEngineView")) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            QStringList stops;
+            QStringList scrollAreas;
+            int inChart = 0;
+            for (QWidget *stop : walked) {
+                stops << TabWalk::describe(stop);
+                if (stop->metaObject() == &QScrollArea::staticMetaObject) {
+                    scrollAreas << AccessibleWalk::pathOf(stop, window());
+                }
+                inChart += insideChart(stop) ? 1 : 0;
+                // Every stop has a name in the language on show, the chart page's too.
+                QVERIFY2(!AccessibleWalk::nameOf(stop).isEmpty(),
+                         qPrintable(AccessibleWalk::pathOf(stop, window())));
+            }
+            // The chart page is left by Tab: the walk does not end in it.
+            QVERIFY2(!insideChart(walked.last()), qPrintable(stops.join(u" > "_s)));
+            // Tab from the last stop comes back to one already passed: the
+            // walk ended because the cycle closed, not in a trap.
+            QTest::keyClick(walked.last(), Qt::Key_Tab);
+            QVERIFY2(walked.contains(QApplication::focusWidget()),
+                     qPrintable(stops.join(u" > "_s) + u" then "_s +
+                                (QApplication::focusWidget()
+                                     ? AccessibleWalk::pathOf(QApplication::focusWidget(), window())
+                                     : u"nothing"_s)));
+            QVERIFY2(scrollAreas.isEmpty(), qPrintable(scrollAreas.join(u'\n')));
+            QVERIFY2(inChart <= 1, qPrintable(QString::number(inChart)));
         }
     }
 

@@ -5,6 +5,7 @@
 #include "core/utils/aes_utils.h"
 #include "res/app_fonts.h"
 #include "res/button_styles.h"
+#include "res/colors/settings_colors.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
 #include "res/dimens.h"
@@ -24,6 +25,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -501,6 +503,49 @@ private Q_SLOTS:
         QCOMPARE(DoubleExt::isWideScreen(), width >= 800);
         QCOMPARE(Dimens::kTitleBarHeight(), Dimens::kTitleBarHeight(width));
         QCOMPARE(DoubleExt::fw(22), DoubleExt::fw(22, width));
+    }
+
+    // Texts drawn on a filled button read in both themes: the contrast of the
+    // text with its ground is at least 4.5 to 1. The light theme's enabled
+    // APPLY of the settings window was dark text on dark teal.
+    void buttonTextsReadOnTheirGrounds()
+    {
+        const auto luminance = [](const QColor &colour) {
+            const auto channel = [](double c) {
+                return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+                   0.0722 * channel(colour.blueF());
+        };
+        const auto contrast = [&luminance](const QColor &a, const QColor &b) {
+            const double la = luminance(a);
+            const double lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        struct Pair
+        {
+            const char *name;
+            std::function<QColor()> text;
+            std::function<QColor()> ground;
+        };
+        const Pair pairs[] = {
+            {"settings APPLY while a change waits", &SettingsColors::buttonText,
+             &SettingsColors::applyActive},
+        };
+        const bool wasDark = CurrentTheme::isDark();
+        for (const bool dark : {true, false}) {
+            CurrentTheme::instance().show(dark);
+            for (const Pair &pair : pairs) {
+                const double ratio = contrast(pair.text(), pair.ground());
+                QVERIFY2(ratio >= 4.5,
+                         qPrintable(QStringLiteral("%1, %2 theme: %3 on %4 is %5:1")
+                                        .arg(QString::fromLatin1(pair.name),
+                                             dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                             pair.text().name(), pair.ground().name())
+                                        .arg(ratio, 0, 'f', 2)));
+            }
+        }
+        CurrentTheme::instance().show(wasDark);
     }
 
     void switchingTheme()

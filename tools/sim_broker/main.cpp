@@ -56,7 +56,23 @@ int main(int argc, char *argv[])
         QStringLiteral("file"));
     parser.addOptions(
         {certOption, keyOption, portOption, scenarioOption, symbolsOption, quietOption, preferencesOption});
-    parser.process(app);
+    // Help and version answer with 0; an unknown option or a stray argument
+    // is a usage fault (2) in one line, as the terminal's own are.
+    if (!parser.parse(QCoreApplication::arguments())) {
+        err << "sim_broker_server: " << parser.errorText() << "; see --help\n";
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+        parser.showHelp(0);
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        parser.showVersion();
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        err << "sim_broker_server: unexpected argument '" << parser.positionalArguments().constFirst()
+            << "'; see --help\n";
+        return 2;
+    }
 
     if (!parser.isSet(quietOption)) {
         QLoggingCategory::setFilterRules(QStringLiteral("zendra.sim.info=true"));

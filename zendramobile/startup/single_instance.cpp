@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
@@ -19,14 +20,21 @@ const QByteArray kAnswer = QByteArrayLiteral("ok\n");
 } // namespace
 
 SingleInstance::SingleInstance(QString folder, QObject *parent)
-    : QObject(parent)
-    , m_folder(std::move(folder))
+    : SingleInstance(QStringList{std::move(folder)}, parent)
 {}
+
+SingleInstance::SingleInstance(QStringList folders, QObject *parent)
+    : QObject(parent)
+    , m_folders(std::move(folders))
+{
+    m_folders.removeAll(QString());
+    m_folders.removeDuplicates();
+}
 
 SingleInstance::~SingleInstance()
 {
-    if (m_server) {
-        m_server->close();
+    for (QLocalServer *server : m_servers) {
+        server->close();
     }
 }
 
@@ -46,47 +54,64 @@ QString SingleInstance::lockFilePath(const QString &folder)
 
 SingleInstance::Claim SingleInstance::claim(int waitMs)
 {
-    if (!QDir().mkpath(m_folder)) {
-        m_error = QStringLiteral("cannot create the data folder ") + m_folder;
+    for (const QString &folder : std::as_const(m_folders)) {
+        if (!QDir().mkpath(folder)) {
+            m_error = QStringLiteral("cannot create the folder ") + folder;
+            m_locks.clear();
+            return Claim::Failed;
+        }
+        auto lock = std::make_unique<QLockFile>(lockFilePath(folder));
+        // Only a lock whose process is gone is stale; a running copy keeps its lock
+        // however long it runs.
+        lock->setStaleLockTime(0);
+        if (lock->tryLock(0)) {
+            // It names the process only, but is kept to its owner as every
+            // other file of the program.
+            QFile::setPermissions(lock->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            m_locks.push_back(std::move(lock));
+            continue;
+        }
+        // The locks taken so far go: this copy will not run.
+        m_locks.clear();
+        if (lock->error() != QLockFile::LockFailedError) {
+            m_error = QStringLiteral("cannot write the lock file ") + lock->fileName();
+            return Claim::Failed;
+        }
+        if (tellRunningCopy(folder, waitMs)) {
+            return Claim::Second;
+        }
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        lock->getLockInfo(&pid, &host, &application);
+        m_error = QStringLiteral("another copy (process %1) holds %2 and does not answer")
+                      .arg(pid)
+                      .arg(lock->fileName());
         return Claim::Failed;
     }
-    m_lock = std::make_unique<QLockFile>(lockFilePath(m_folder));
-    // Only a lock whose process is gone is stale; a running copy keeps its lock
-    // however long it runs.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
-        return listen() ? Claim::First : Claim::Failed;
+    for (const QString &folder : std::as_const(m_folders)) {
+        if (!listen(folder)) {
+            m_locks.clear();
+            return Claim::Failed;
+        }
     }
-    if (m_lock->error() != QLockFile::LockFailedError) {
-        m_error = QStringLiteral("cannot write the lock file ") + m_lock->fileName();
-        return Claim::Failed;
-    }
-    if (tellRunningCopy(waitMs)) {
-        return Claim::Second;
-    }
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    m_lock->getLockInfo(&pid, &host, &application);
-    m_error = QStringLiteral("another copy (process %1) holds %2 and does not answer")
-                  .arg(pid)
-                  .arg(m_lock->fileName());
-    return Claim::Failed;
+    return Claim::First;
 }
 
-bool SingleInstance::listen()
+bool SingleInstance::listen(const QString &folder)
 {
-    const QString name = serverName(m_folder);
+    const QString name = serverName(folder);
     // A socket file left by a copy that crashed; the lock says no copy runs.
     QLocalServer::removeServer(name);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(name)) {
-        m_error = QStringLiteral("cannot listen on ") + name + QStringLiteral(": ") + m_server->errorString();
+    auto *server = new QLocalServer(this);
+    m_servers.push_back(server);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(name)) {
+        m_error = QStringLiteral("cannot listen on ") + name + QStringLiteral(": ") + server->errorString();
         return false;
     }
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+    connect(server, &QLocalServer::newConnection, this, [this, server] {
+        while (QLocalSocket *socket = server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 // Anything else on the socket is not ours to act on.
@@ -109,10 +134,10 @@ bool SingleInstance::listen()
     return true;
 }
 
-bool SingleInstance::tellRunningCopy(int waitMs)
+bool SingleInstance::tellRunningCopy(const QString &folder, int waitMs)
 {
     const QDeadlineTimer deadline(waitMs);
-    const QString name = serverName(m_folder);
+    const QString name = serverName(folder);
     do {
         QLocalSocket socket;
         socket.connectToServer(name);

@@ -3,17 +3,20 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QLocalServer;
 
-// One running terminal per user and data folder: the preferences, the record
-// store and the day's log are not made to be shared. The first copy holds a
-// lock file in the data folder and listens on a local socket named after the
-// user and the folder; a later copy finds the lock taken, asks the running one
-// to come to the front and ends. A lock left by a copy that crashed is taken
-// over (its process is gone).
+// One running terminal per user and per folder it writes: the preferences (in
+// the data folder), the record store and the logs (in the documents folder)
+// are not made to be shared. The first copy holds a lock file in each guarded
+// folder and listens on a local socket named after the user and each folder; a
+// later copy that finds any of the locks taken asks the copy holding it to come
+// to the front and ends. A lock left by a copy that crashed is taken over (its
+// process is gone).
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -29,6 +32,8 @@ public:
     };
 
     explicit SingleInstance(QString folder, QObject *parent = nullptr);
+    // Guards every folder given; the first is the one named in messages.
+    explicit SingleInstance(QStringList folders, QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // How long a second copy waits for the running one's socket, which may
@@ -46,11 +51,11 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
-    bool listen();
-    bool tellRunningCopy(int waitMs);
+    bool listen(const QString &folder);
+    bool tellRunningCopy(const QString &folder, int waitMs);
 
-    QString m_folder;
+    QStringList m_folders;
     QString m_error;
-    std::unique_ptr<QLockFile> m_lock;
-    QLocalServer *m_server = nullptr;
+    std::vector<std::unique_ptr<QLockFile>> m_locks;
+    std::vector<QLocalServer *> m_servers;
 };

@@ -1,5 +1,5 @@
 cmake_minimum_required(VERSION 3.25)
-# cmake -DBUILD=<build tree> -DPREFIX=<empty folder> -P check_install.cmake
+# cmake -DBUILD=<build tree> -DPREFIX=<empty folder> -DSOURCE=<source tree> -P check_install.cmake
 # Installs into PREFIX and checks that the files a desktop needs are where
 # Debian's desktops look for them.
 file(REMOVE_RECURSE "${PREFIX}")
@@ -16,6 +16,12 @@ set(expected
 foreach(size 16 24 32 48 64 128 256 512)
     list(APPEND expected "share/icons/hicolor/${size}x${size}/apps/zendra.png")
 endforeach()
+# The software centre's record, named after its reverse-domain id.
+file(GLOB metainfo RELATIVE "${PREFIX}" "${PREFIX}/share/metainfo/*.metainfo.xml")
+if(NOT metainfo MATCHES "^share/metainfo/[a-z0-9_]+\\.[a-z0-9_.]+\\.metainfo\\.xml$")
+    message(FATAL_ERROR "install: no share/metainfo/<id>.metainfo.xml (${metainfo}); installed:\n${out}")
+endif()
+list(APPEND expected "${metainfo}")
 foreach(path IN LISTS expected)
     if(NOT EXISTS "${PREFIX}/${path}")
         message(FATAL_ERROR "install: ${path} is missing; installed:\n${out}")
@@ -28,8 +34,22 @@ string(SUBSTRING "${header}" 32 16 dimensions)
 if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT dimensions STREQUAL "0000003000000030")
     message(FATAL_ERROR "install: 48x48/apps/zendra.png is no 48x48 PNG (${header})")
 endif()
-file(STRINGS "${PREFIX}/share/applications/zendra.desktop" entry)
-foreach(line "Exec=zendra" "Icon=zendra" "Type=Application")
+file(STRINGS "${PREFIX}/share/applications/zendra.desktop" entry ENCODING UTF-8)
+# The launcher shows the window's name: the shipped white-label record's,
+# with its names in other languages.
+file(READ "${SOURCE}/assets/json/white_label.json" white_label)
+string(JSON record GET "${white_label}" RECORDS 0)
+string(JSON app_name GET "${record}" wl_app_name)
+string(JSON chinese_name GET "${record}" zh_CN wl_app_name)
+file(READ "${PREFIX}/${metainfo}" metainfo_text)
+foreach(part "<name>${app_name}</name>" "<name xml:lang=\"zh-CN\">${chinese_name}</name>"
+        "<launchable type=\"desktop-id\">zendra.desktop</launchable>" "<release version=\"")
+    string(FIND "${metainfo_text}" "${part}" at)
+    if(at LESS 0)
+        message(FATAL_ERROR "install: ${metainfo} has no ${part}")
+    endif()
+endforeach()
+foreach(line "Exec=zendra" "Icon=zendra" "Type=Application" "Name=${app_name}" "Name[zh_CN]=${chinese_name}")
     if(NOT line IN_LIST entry)
         message(FATAL_ERROR "install: zendra.desktop has no ${line}")
     endif()

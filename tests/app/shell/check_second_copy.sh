@@ -34,3 +34,14 @@ echo "second copy: exit $status: $out"
 case "$out" in *"already running"*) ;; *) exit 1 ;; esac
 kill -0 "$first" 2>/dev/null || { echo "the first copy did not keep running"; exit 1; }
 echo "second copy handed over to the first"
+
+# Another data folder, the same documents folder: the record store and the
+# logs there are the first copy's, so this copy hands over too.
+status=0
+out=$(XDG_DATA_HOME="$home/other-data" XDG_CONFIG_HOME="$home/other-config" timeout 60 "$zendra" 2>&1) || status=$?
+echo "copy with another data folder: exit $status: $out"
+[ "$status" -eq 0 ] || exit 1
+case "$out" in *"already running"*) ;; *) exit 1 ;; esac
+[ -n "$(find "$home" -path "$home/other-data/*" -name zendra.lock)" ] && { echo "the copy left its lock"; exit 1; }
+kill -0 "$first" 2>/dev/null || { echo "the first copy did not keep running"; exit 1; }
+echo "copy with another data folder handed over to the first"

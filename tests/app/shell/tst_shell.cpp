@@ -19,11 +19,11 @@ namespace {
 
 // Claims the folder from another thread, as a second process would: the
 // running copy's event loop stays free to answer.
-SingleInstance::Claim claimElsewhere(const QString &folder)
+SingleInstance::Claim claimElsewhere(const QStringList &folders)
 {
     SingleInstance::Claim claim = SingleInstance::Claim::Failed;
     std::unique_ptr<QThread> thread(QThread::create([&] {
-        SingleInstance second(folder);
+        SingleInstance second(folders);
         claim = second.claim(5000);
     }));
     thread->start();
@@ -31,6 +31,11 @@ SingleInstance::Claim claimElsewhere(const QString &folder)
         QCoreApplication::processEvents();
     }
     return claim;
+}
+
+SingleInstance::Claim claimElsewhere(const QString &folder)
+{
+    return claimElsewhere(QStringList{folder});
 }
 
 } // namespace
@@ -43,6 +48,15 @@ private:
     IsolatedTestEnvironment m_env;
 
 private Q_SLOTS:
+    // The options name files relative to the working folder: "ca.pem" is
+    // there, "missing.pem" is not.
+    void initTestCase()
+    {
+        QVERIFY(QDir::setCurrent(m_env.root()));
+        QFile ca(QStringLiteral("ca.pem"));
+        QVERIFY(ca.open(QIODevice::WriteOnly));
+    }
+
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -81,6 +95,132 @@ private Q_SLOTS:
         QTest::addRow("trust-ca without its file") << QStringList{"--trust-ca"} << 2 << ""
                                                    << "trust-ca"
                                                    << "";
+        QTest::addRow("trust-ca file that is not there")
+            << QStringList{"--trust-ca", "missing.pem"} << 2 << ""
+            << "--trust-ca: cannot read missing.pem: no such file"
+            << "";
+        QTest::addRow("help-all answers without a window")
+            << QStringList{"--help-all"} << 0 << "-platform <name>"
+            << ""
+            << "";
+        QTest::addRow("help lists help-all") << QStringList{"--help"} << 0 << "--help-all"
+                                             << ""
+                                             << "";
+        QTest::addRow("unknown short option") << QStringList{"-x"} << 2 << ""
+                                              << "unknown option -x; see --help"
+                                              << "";
+        QTest::addRow("unknown short option with a value") << QStringList{"-x=1"} << 2 << ""
+                                                           << "unknown option -x;"
+                                                           << "";
+        QTest::addRow("stray argument") << QStringList{"stray"} << 2 << ""
+                                        << "unexpected argument 'stray'"
+                                        << "";
+        QTest::addRow("stray argument after a toolkit option") << QStringList{"-reverse", "stray"} << 2 << ""
+                                                               << "unexpected argument 'stray'"
+                                                               << "";
+        QTest::addRow("stray argument after --") << QStringList{"--", "file"} << 2 << ""
+                                                 << "unexpected argument 'file'"
+                                                 << "";
+        QTest::addRow("lone dash") << QStringList{"-"} << 2 << ""
+                                   << "unexpected argument '-'"
+                                   << "";
+        QTest::addRow("toolkit flags and values pass")
+            << QStringList{"-reverse", "-display", ":7", "-qwindowtitle=T", "--trust-ca=ca.pem"} << -1 << ""
+            << ""
+            << "ca.pem";
+        QTest::addRow("toolkit option's value is not stray") << QStringList{"-style", "fusion"} << -1 << ""
+                                                             << ""
+                                                             << "";
+    }
+
+    // Where the toolkit would find no display to open it aborts; the program
+    // says so in one line first. Sockets listed in "listening" answer.
+    void missingDisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("wayland");
+        QTest::addColumn<QStringList>("listening");
+        QTest::addColumn<QString>("said"); // empty: there is a display
+        const QStringList x99{"/tmp/.X11-unix/X99"};
+        const QStringList abstractX99{"@/tmp/.X11-unix/X99"};
+        QTest::addRow("nothing set") << QStringList{} << ""
+                                     << ""
+                                     << "" << QStringList{}
+                                     << "no display: DISPLAY and WAYLAND_DISPLAY are not set";
+        QTest::addRow("X server answers") << QStringList{} << ""
+                                          << ":99"
+                                          << "" << x99 << "";
+        QTest::addRow("X server on its abstract socket") << QStringList{} << ""
+                                                         << ":99.0"
+                                                         << "" << abstractX99 << "";
+        QTest::addRow("X display nobody serves") << QStringList{} << ""
+                                                 << ":42"
+                                                 << "" << x99 << "no X server answers on display :42";
+        QTest::addRow("remote X display is left to the toolkit") << QStringList{} << ""
+                                                                 << "otherhost:0"
+                                                                 << "" << QStringList{} << "";
+        QTest::addRow("offscreen by variable") << QStringList{} << "offscreen"
+                                               << ""
+                                               << "" << QStringList{} << "";
+        QTest::addRow("offscreen by option") << QStringList{"-platform", "offscreen"} << "xcb"
+                                             << ""
+                                             << "" << QStringList{} << "";
+        QTest::addRow("vnc with its settings") << QStringList{} << "vnc:size=800x600"
+                                               << ""
+                                               << "" << QStringList{} << "";
+        QTest::addRow("xcb chosen without DISPLAY")
+            << QStringList{} << "xcb"
+            << ""
+            << "wayland-0" << QStringList{"/run/user/1/wayland-0"} << "no display: DISPLAY is not set";
+        QTest::addRow("-display names the served one") << QStringList{"-display", ":99"} << ""
+                                                       << ":3"
+                                                       << "" << x99 << "";
+        QTest::addRow("Wayland compositor answers")
+            << QStringList{} << ""
+            << ""
+            << "wayland-1" << QStringList{"/run/user/1/wayland-1"} << "";
+        QTest::addRow("Wayland display nobody serves")
+            << QStringList{} << "wayland"
+            << ""
+            << "wayland-1" << QStringList{} << "no Wayland compositor answers on wayland-1";
+        QTest::addRow("first of a list that answers") << QStringList{} << "wayland;xcb"
+                                                      << ":99"
+                                                      << "" << x99 << "";
+    }
+
+    void missingDisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, platform);
+        QFETCH(QString, display);
+        QFETCH(QString, wayland);
+        QFETCH(QStringList, listening);
+        QFETCH(QString, said);
+        const CommandLine::DisplayEnvironment environment{platform, display, wayland,
+                                                          QStringLiteral("/run/user/1")};
+        const QString missing =
+            CommandLine::missingDisplay(QStringList{QStringLiteral("zendra")} + arguments, environment,
+                                        [&](const QString &path) { return listening.contains(path); });
+        if (said.isEmpty()) {
+            QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        } else {
+            QVERIFY2(missing.contains(said), qPrintable(missing));
+            QVERIFY(!missing.contains(QLatin1Char('\n')));
+        }
+    }
+
+    // The probe itself against a socket this test listens on.
+    void localSocketProbe()
+    {
+        QLocalServer server;
+        const QString path = QDir(m_env.root()).filePath(QStringLiteral("probe.socket"));
+        QVERIFY(server.listen(path));
+        QVERIFY(CommandLine::localSocketListens(path));
+        server.close();
+        QVERIFY(!CommandLine::localSocketListens(path));
+        QVERIFY(!CommandLine::localSocketListens(QStringLiteral("@zendra-no-such-abstract-socket")));
     }
 
     void commandLine()
@@ -146,6 +286,47 @@ private Q_SLOTS:
 
         first.reset();
         SingleInstance next(folder);
+        QCOMPARE(next.claim(), SingleInstance::Claim::First);
+    }
+
+    // Two copies with different data folders still share the record store and
+    // the logs in the documents folder: the guard covers that folder too, and
+    // the copy holding it is the one brought to the front.
+    void copiesSharingTheRecordFolderAreOne()
+    {
+        QTemporaryDir dir;
+        const QString dataA = dir.filePath(QStringLiteral("a/data"));
+        const QString dataB = dir.filePath(QStringLiteral("b/data"));
+        const QString records = dir.filePath(QStringLiteral("Documents/Belmor Trader"));
+        auto first = std::make_unique<SingleInstance>(QStringList{dataA, records});
+        QCOMPARE(first->claim(), SingleInstance::Claim::First);
+        QVERIFY(QFile::exists(SingleInstance::lockFilePath(records)));
+        QCOMPARE(QFile::permissions(SingleInstance::lockFilePath(records)) & 0x0077,
+                 QFileDevice::Permissions());
+        QSignalSpy asked(first.get(), &SingleInstance::activationRequested);
+
+        struct Case
+        {
+            const char *name;
+            QStringList folders;
+        };
+        const Case cases[] = {
+            {"other data folder, same records", {dataB, records}},
+            {"records named first", {records, dataB}},
+            {"same data folder, other records", {dataA, dir.filePath(QStringLiteral("elsewhere"))}},
+        };
+        for (const Case &c : cases) {
+            const qsizetype before = asked.size();
+            QVERIFY2(claimElsewhere(c.folders) == SingleInstance::Claim::Second, c.name);
+            QTRY_VERIFY2(asked.size() == before + 1, c.name);
+        }
+        // The copy that did not run left no lock behind in its own data folder.
+        {
+            SingleInstance alone(dataB);
+            QCOMPARE(alone.claim(), SingleInstance::Claim::First);
+        }
+        first.reset();
+        SingleInstance next(QStringList{dataB, records});
         QCOMPARE(next.claim(), SingleInstance::Claim::First);
     }
 

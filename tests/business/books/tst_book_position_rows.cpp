@@ -31,6 +31,7 @@
 #include "core/storage/sp_utils.h"
 #include "res/current_theme.h"
 #include "support/session_store_fixture.h"
+#include "ui_kit/widgets/rtl_geometry.h"
 
 #include <QApplication>
 #include <QImage>
@@ -511,6 +512,15 @@ private Q_SLOTS:
         QVERIFY(list);
         QCOMPARE(list->shownItems(), PositionActionWidget::closeListEntries(QStringLiteral("EUR/USD")));
         QCOMPARE(list->shownItems().first(), QStringLiteral("Close EUR/USD Profitable Tickets"));
+        // The list has its own ground over the table's figures: every pixel
+        // at its end edge, beside the entries' texts, is the card colour.
+        {
+            const QImage drawn = list->grab().toImage();
+            const int x = RtlGeometry::isRtl(list) ? 1 : drawn.width() - 2;
+            for (int y = 1; y < drawn.height() - 1; ++y) {
+                QCOMPARE(QColor(drawn.pixel(x, y)).rgb(), CurrentTheme::data().cardColor.rgb());
+            }
+        }
         // A second tap while the list is open opens no second list.
         Global::resetForTest(); // past the application's click gate
         close->tap();

@@ -22,6 +22,7 @@
 #include "res/current_theme.h"
 #include "ui_kit/widgets/hover_widget.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QEnterEvent>
@@ -359,6 +360,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
         QVERIFY(!bar.arrowsShown());
         QCOMPARE(bar.tabText(7), QStringLiteral("News"));
+        // Assistive tools see page tabs named by their titles, the chosen one selected.
+        for (int i = 0; i < bar.count(); ++i) {
+            QAccessibleInterface *tab = QAccessible::queryAccessibleInterface(bar.tabView(i));
+            QVERIFY(tab);
+            QCOMPARE(tab->role(), QAccessible::PageTab);
+            QCOMPARE(tab->text(QAccessible::Name), bar.tabText(i));
+            QCOMPARE(tab->state().selected, i == 1);
+        }
         double sum = 0;
         for (const QString &key : main) {
             sum += bar.titleWidth(key);

@@ -29,6 +29,7 @@
 #include "ui_kit/widgets/focus_order.h"
 #include "ui_kit/widgets/system_utils.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -562,7 +563,15 @@ private Q_SLOTS:
         QCOMPARE(row.stepper()->field()->text(), QString());
         QVERIFY(!item->number.has_value());
 
+        // The mark is a check box named by the row's title, its mark read as it is.
+        QWidget *mark = row.findChild<QWidget *>(QStringLiteral("stepperRadio"));
+        QVERIFY(mark);
+        QAccessibleInterface *box = QAccessible::queryAccessibleInterface(mark);
+        QCOMPARE(box->role(), QAccessible::CheckBox);
+        QCOMPARE(box->text(QAccessible::Name), QStringLiteral("SL"));
+        QVERIFY(box->state().checkable && !box->state().checked);
         row.toggleRadio();
+        QVERIFY(box->state().checked);
         QCOMPARE(row.stepper()->styleType(), StepperOperateStyleType::enable);
         clickGuard.pass();
         row.stepper()->onStepperTap(true);

@@ -4,6 +4,7 @@
 #include "res/desktop_images.h"
 #include "res/zd_color.h"
 #include "support/test_env.h"
+#include "ui_kit/helpers/frameless_window.h"
 #include "ui_kit/widgets/common_hover_button.h"
 #include "ui_kit/widgets/common_line.h"
 #include "ui_kit/widgets/common_radio_widget.h"
@@ -39,6 +40,71 @@ private:
     ManualClock m_clock;
 
 private Q_SLOTS:
+    // What assistive tools read of a view: its role is asked each time, so a
+    // view seen before it got its tap action or its role (the interface is
+    // kept for the view's life) is no "filler"; a check box tells its mark,
+    // a page tab its choice; the frameless window is a window named by its
+    // title.
+    void accessibleRolesFollowTheView()
+    {
+        struct Case
+        {
+            const char *name;
+            std::optional<QAccessible::Role> role;
+            bool tap;
+            QAccessible::Role seen;
+        };
+        const Case cases[] = {
+            {"plain view", std::nullopt, false, QAccessible::Client},
+            {"tap action after the first look", std::nullopt, true, QAccessible::Button},
+            {"page tab", QAccessible::PageTab, true, QAccessible::PageTab},
+            {"check box", QAccessible::CheckBox, true, QAccessible::CheckBox},
+            {"menu item without a tap", QAccessible::MenuItem, false, QAccessible::MenuItem},
+        };
+        for (const Case &c : cases) {
+            HoverWidget view;
+            view.setAccessibleName(QString::fromLatin1(c.name));
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&view);
+            QVERIFY2(face, c.name);
+            if (c.tap) {
+                view.setOnTap([] {});
+            }
+            if (c.role) {
+                view.setAccessibleRole(*c.role);
+            }
+            QCOMPARE(QAccessible::queryAccessibleInterface(&view), face);
+            QVERIFY2(face->role() == c.seen, c.name);
+            QCOMPARE(face->text(QAccessible::Name), QString::fromLatin1(c.name));
+            QCOMPARE(face->state().focusable, c.tap);
+        }
+
+        bool on = false;
+        HoverWidget mark;
+        mark.setOnTap([&on] { on = !on; });
+        mark.setAccessibleRole(QAccessible::CheckBox);
+        mark.setAccessibleChecked([&on] { return on; });
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&mark);
+        QVERIFY(face->state().checkable);
+        QVERIFY(!face->state().checked);
+        mark.press();
+        QVERIFY(face->state().checked);
+
+        bool chosen = true;
+        HoverWidget tab;
+        tab.setAccessibleRole(QAccessible::PageTab);
+        tab.setAccessibleSelected([&chosen] { return chosen; });
+        QVERIFY(QAccessible::queryAccessibleInterface(&tab)->state().selected);
+        chosen = false;
+        QVERIFY(!QAccessible::queryAccessibleInterface(&tab)->state().selected);
+
+        FramelessWindow window;
+        window.setWindowTitle(QStringLiteral("Belmor Trader"));
+        QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(&window);
+        QVERIFY(frame);
+        QCOMPARE(frame->role(), QAccessible::Window);
+        QCOMPARE(frame->text(QAccessible::Name), QStringLiteral("Belmor Trader"));
+    }
+
     void initTestCase()
     {
         AppClock::install(&m_clock);

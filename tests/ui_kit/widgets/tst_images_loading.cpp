@@ -224,9 +224,12 @@ private Q_SLOTS:
             QFile file(dir.filePath(names.at(i)));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(100, 'x'));
-            // Written out first: a later flush would renew the time.
+            // Written out first: a later flush would renew the times. The
+            // access time is the last use; the modification time, when it
+            // was fetched, runs the other way and must not decide.
             QVERIFY(file.flush());
-            QVERIFY(file.setFileTime(base.addSecs(60 * i), QFileDevice::FileModificationTime));
+            QVERIFY(file.setFileTime(base.addSecs(60 * i), QFileDevice::FileAccessTime));
+            QVERIFY(file.setFileTime(base.addSecs(-60 * i), QFileDevice::FileModificationTime));
         }
         const qint64 total = NetworkImageCache::trimFolder(dir.path(), budget, keep);
         QStringList found = QDir(dir.path()).entryList(QDir::Files);
@@ -245,15 +248,97 @@ private Q_SLOTS:
         }
         const QString path = NetworkImageCache::instance().cacheFileOf(QUrl(url));
         const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-10);
+        const QDateTime fetched = QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
         {
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+            QVERIFY(file.setFileTime(old, QFileDevice::FileAccessTime));
         }
         NetworkImageCache::resetForTest();
         CustomNetworkImage again(args(url));
         QCOMPARE(again.shown(), CustomNetworkImage::Shown::raster);
-        QVERIFY(QFileInfo(path).lastModified().toUTC() > old.addDays(9));
+        QVERIFY(QFileInfo(path).fileTime(QFileDevice::FileAccessTime).toUTC() > old.addDays(9));
+        // A use is no new fetch: the entry's age stays.
+        QCOMPARE(QFileInfo(path).fileTime(QFileDevice::FileModificationTime), fetched);
+    }
+
+    // An entry fetched longer ago than the stated age is fetched again, however
+    // often it was used; a younger one comes from disk.
+    void oldEntryIsFetchedAgain_data()
+    {
+        QTest::addColumn<int>("ageHours");
+        QTest::addColumn<bool>("fetchedAgain");
+        QTest::addRow("fetched an hour ago") << 1 << false;
+        QTest::addRow("a day short of the age") << (NetworkImageCache::kMaxAgeDays - 1) * 24 << false;
+        QTest::addRow("a day past the age") << (NetworkImageCache::kMaxAgeDays + 1) * 24 << true;
+        QTest::addRow("a month old") << 30 * 24 << true;
+    }
+
+    void oldEntryIsFetchedAgain()
+    {
+        QFETCH(int, ageHours);
+        QFETCH(bool, fetchedAgain);
+        const QString url = m_server->url(
+            QStringLiteral("/aged/%1/logo.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+        {
+            CustomNetworkImage first(args(url));
+            QVERIFY(finished(first));
+        }
+        const QString path = NetworkImageCache::instance().cacheFileOf(QUrl(url));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(now.addSecs(-3600LL * ageHours), QFileDevice::FileModificationTime));
+            // Used just now: use does not make an entry young.
+            QVERIFY(file.setFileTime(now, QFileDevice::FileAccessTime));
+        }
+        NetworkImageCache::resetForTest();
+        const qsizetype before = m_server->requests().size();
+        CustomNetworkImage again(args(url));
+        QVERIFY(finished(again));
+        QCOMPARE(again.shown(), CustomNetworkImage::Shown::raster);
+        QCOMPARE(m_server->requests().size(), before + (fetchedAgain ? 1 : 0));
+        // A fresh fetch starts the entry's age again.
+        const QDateTime written = QFileInfo(path).fileTime(QFileDevice::FileModificationTime).toUTC();
+        QCOMPARE(written > now.addSecs(-60), fetchedAgain);
+    }
+
+    // What a run left over the budget (an earlier, larger budget; a crash
+    // before the trim) is trimmed as soon as the cache is made, not only
+    // when the next image is written.
+    void cacheOverItsBudgetIsTrimmedAtStart()
+    {
+        const QString folder = NetworkImageCache::instance().cacheFolder();
+        NetworkImageCache::resetForTest();
+        QVERIFY(QDir().mkpath(folder));
+        const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-1);
+        // Sparse files: their sizes count, their blocks are never written.
+        // Five of them are over the budget, four leave room for the small
+        // entries the other cases wrote.
+        const qint64 part = NetworkImageCache::kDiskBudgetBytes / 4 - 64 * 1024;
+        const QStringList names = {QStringLiteral("left-1"), QStringLiteral("left-2"),
+                                   QStringLiteral("left-3"), QStringLiteral("left-4"),
+                                   QStringLiteral("left-5")};
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QFile file(QDir(folder).filePath(names.at(i)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(part));
+            QVERIFY(file.setFileTime(base.addSecs(60 * i), QFileDevice::FileAccessTime));
+        }
+        NetworkImageCache::instance();
+        qint64 total = 0;
+        const QFileInfoList left = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+        for (const QFileInfo &entry : left) {
+            total += entry.size();
+        }
+        QVERIFY2(total <= NetworkImageCache::kDiskBudgetBytes, qPrintable(QString::number(total)));
+        // The entry used longest ago went; the four used last fit.
+        QVERIFY(!QFile::exists(QDir(folder).filePath(names.at(0))));
+        for (qsizetype i = 1; i < names.size(); ++i) {
+            QVERIFY(QFile::exists(QDir(folder).filePath(names.at(i))));
+            QFile::remove(QDir(folder).filePath(names.at(i)));
+        }
     }
 
     void oneDownloadForViewsWaitingTogether()

@@ -163,9 +163,15 @@ std::optional<QByteArray> decodeBoxKey(const QString &text)
 QString DatabaseManager::databaseDir()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString parent = documents + QLatin1Char('/') + store().appNameEnUs;
+    const QString parent = folderOf(store().appNameEnUs);
     OwnerOnlyFiles::makeFolder(parent, documents);
     return parent;
+}
+
+QString DatabaseManager::folderOf(const QString &appNameEnUs)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') +
+           appNameEnUs;
 }
 
 QString DatabaseManager::fileName(const QString &suffix, const Session &session)

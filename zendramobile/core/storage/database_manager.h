@@ -49,6 +49,9 @@ public:
 
     static bool boxExists(const QString &name);
     static QString databaseDir();
+    // The program's folder in the documents folder, which holds the record
+    // store (db/) and the logs (logs/), for the given English app name.
+    static QString folderOf(const QString &appNameEnUs);
     // The box name of the signed-in login of `session` at its white-label host.
     static QString fileName(const QString &suffix, const Session &session);
     static QString lastError();

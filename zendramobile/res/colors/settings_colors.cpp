@@ -12,7 +12,8 @@ QColor SettingsColors::applyActive()
 
 QColor SettingsColors::buttonText()
 {
-    return argbColor(CurrentTheme::isDark(), 0xFFFFFFFF, 0xFF3C3C42);
+    // On the dark teal of the active APPLY in both themes: white reads there.
+    return argbColor(0xFFFFFFFF);
 }
 
 QColor SettingsColors::greyText()

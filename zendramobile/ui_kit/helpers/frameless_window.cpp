@@ -1,11 +1,47 @@
 #include "ui_kit/helpers/frameless_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QVBoxLayout>
 #include <QWindow>
+
+namespace {
+
+// Assistive tools see the terminal's window as a window (a frame) called by
+// its title, not as a filler: it draws its own title bar.
+class FramelessWindowAccessible final : public QAccessibleWidget
+{
+public:
+    explicit FramelessWindowAccessible(QWidget *window)
+        : QAccessibleWidget(window, QAccessible::Window)
+    {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const QString own = QAccessibleWidget::text(kind);
+        if (kind == QAccessible::Name && own.isEmpty()) {
+            return widget()->windowTitle();
+        }
+        return own;
+    }
+};
+
+QAccessibleInterface *framelessWindowAccessible(const QString &, QObject *object)
+{
+    auto *window = qobject_cast<FramelessWindow *>(object);
+    return window ? new FramelessWindowAccessible(window) : nullptr;
+}
+
+} // namespace
 
 FramelessWindow::FramelessWindow(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(framelessWindowAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled)
     setAttribute(Qt::WA_TranslucentBackground);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);

@@ -78,6 +78,33 @@ public:
         : QAccessibleWidget(view, QAccessible::Button)
     {}
 
+    // Asked each time: the interface is kept for the view's life, and a view
+    // may get its tap action or its role after assistive tools first saw it
+    // (they then reported a "filler").
+    QAccessible::Role role() const override
+    {
+        const auto *view = static_cast<const HoverWidget *>(widget());
+        if (view->accessibleRole()) {
+            return *view->accessibleRole();
+        }
+        return view->hasTapAction() ? QAccessible::Button : QAccessible::Client;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        const auto *view = static_cast<const HoverWidget *>(widget());
+        if (const std::optional<bool> checked = view->accessibleChecked()) {
+            state.checkable = true;
+            state.checked = *checked;
+        }
+        if (const std::optional<bool> selected = view->accessibleSelected()) {
+            state.selectable = true;
+            state.selected = *selected;
+        }
+        return state;
+    }
+
     // A button made of labels (a tab, a section header, a menu entry) is
     // called what its labels read, in the language on show, unless it was
     // given a name.
@@ -98,6 +125,9 @@ public:
 
     QStringList actionNames() const override
     {
+        if (!static_cast<const HoverWidget *>(widget())->hasTapAction()) {
+            return QAccessibleWidget::actionNames();
+        }
         return QStringList{pressAction()} + QAccessibleWidget::actionNames();
     }
 
@@ -155,7 +185,7 @@ protected:
 QAccessibleInterface *hoverButtonAccessible(const QString &, QObject *object)
 {
     auto *view = qobject_cast<HoverWidget *>(object);
-    return view && view->hasTapAction() ? new HoverButtonAccessible(view) : nullptr;
+    return view ? new HoverButtonAccessible(view) : nullptr;
 }
 
 } // namespace

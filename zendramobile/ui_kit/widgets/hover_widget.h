@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QAccessible>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class AppTimer;
 class HoverExitWatch;
@@ -21,7 +23,8 @@ class HoverExitWatch;
 // (a click does not take the focus, so an edit beside it keeps its text
 // cursor), Space, Enter and Return run the tap action, a focus ring in the
 // theme's colour is drawn over whatever the view paints, and assistive tools
-// see a button with the accessible name the view was given.
+// see a button with the accessible name the view was given (or another role
+// the view was given: a menu item, a page tab, a check box).
 class HoverWidget : public QWidget
 {
     Q_OBJECT
@@ -33,6 +36,23 @@ public:
 
     void setOnTap(std::function<void()> onTap);
     bool hasTapAction() const { return bool(m_onTap); }
+    // What assistive tools call the view (a menu entry, a page tab, a check
+    // box); a button by default. A view given a role is seen by them even
+    // without a tap action.
+    void setAccessibleRole(QAccessible::Role role) { m_accessibleRole = role; }
+    std::optional<QAccessible::Role> accessibleRole() const { return m_accessibleRole; }
+    // A check box's mark and a page tab's choice, as assistive tools read
+    // them: the view's owner answers for its current value.
+    void setAccessibleChecked(std::function<bool()> checked) { m_accessibleChecked = std::move(checked); }
+    void setAccessibleSelected(std::function<bool()> selected) { m_accessibleSelected = std::move(selected); }
+    std::optional<bool> accessibleChecked() const
+    {
+        return m_accessibleChecked ? std::optional<bool>(m_accessibleChecked()) : std::nullopt;
+    }
+    std::optional<bool> accessibleSelected() const
+    {
+        return m_accessibleSelected ? std::optional<bool>(m_accessibleSelected()) : std::nullopt;
+    }
     // Runs the tap action as a click would, when taps are enabled now.
     void press();
     void setOnDoubleTap(std::function<void()> onDoubleTap) { m_onDoubleTap = std::move(onDoubleTap); }
@@ -69,4 +89,7 @@ private:
     std::function<void()> m_onDoubleTap;
     AppTimer *m_singleTapDelay = nullptr;
     QWidget *m_focusRing = nullptr;
+    std::optional<QAccessible::Role> m_accessibleRole;
+    std::function<bool()> m_accessibleChecked;
+    std::function<bool()> m_accessibleSelected;
 };

@@ -20,6 +20,7 @@
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -89,6 +90,9 @@ NetworkImageCache::NetworkImageCache()
     : m_client(ZendraHttpOverrides::createHttpClient(this))
 {
     m_memory.setMaxCost(kMemoryBudgetKb);
+    // What an earlier run (or an earlier, larger budget) left is trimmed now,
+    // not only when the next image is written.
+    trimFolder(cacheFolder(), kDiskBudgetBytes);
 }
 
 NetworkImageCache::~NetworkImageCache() = default;
@@ -130,9 +134,17 @@ std::optional<QImage> NetworkImageCache::readDisk(const QUrl &url)
         file.remove();
         return std::nullopt;
     }
+    const QDateTime now = AppClock::current().currentDateTimeUtc();
+    const QDateTime fetched = file.fileTime(QFileDevice::FileModificationTime);
+    if (!fetched.isValid() || fetched.addDays(kMaxAgeDays) < now) {
+        // Too old to trust: fetched again.
+        file.close();
+        file.remove();
+        return std::nullopt;
+    }
     const QImage image = decode(file.readAll());
     // Renewed on use, so the budget removes the entries used longest ago.
-    file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+    file.setFileTime(now, QFileDevice::FileAccessTime);
     file.close();
     if (image.isNull()) {
         // A damaged entry is fetched again.
@@ -160,13 +172,25 @@ void NetworkImageCache::remember(const QUrl &url, const QImage &image, const QBy
         Log::e(QStringLiteral("Network image cache: cannot write ") + file.fileName());
         return;
     }
+    {
+        // Fetched and used now, on the program's clock.
+        const QDateTime now = AppClock::current().currentDateTimeUtc();
+        QFile written(cacheFileOf(url));
+        if (written.open(QIODevice::ReadWrite)) {
+            written.setFileTime(now, QFileDevice::FileModificationTime);
+            written.setFileTime(now, QFileDevice::FileAccessTime);
+        }
+    }
     trimFolder(cacheFolder(), kDiskBudgetBytes, keyOf(url));
 }
 
 qint64 NetworkImageCache::trimFolder(const QString &folder, qint64 maxBytes, const QString &keep)
 {
-    QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
+    QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+    // Used longest ago first.
+    std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        return a.fileTime(QFileDevice::FileAccessTime) < b.fileTime(QFileDevice::FileAccessTime);
+    });
     qint64 total = 0;
     for (const QFileInfo &entry : entries) {
         total += entry.size();

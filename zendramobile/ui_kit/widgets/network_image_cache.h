@@ -22,7 +22,10 @@ class QNetworkAccessManager;
 // (TLS verified), checked by decoding it, and kept in memory and in the disk
 // cache under the SHA-256 of its address; later requests, also after a
 // restart, read it from there. Requests for an address already on the way
-// share one download.
+// share one download. A file's modification time is when it was fetched (an
+// entry older than kMaxAgeDays is fetched again); its access time is when it
+// was last used (the budget removes the entries used longest ago). The disk
+// cache is trimmed to its budget when the cache is made and after each write.
 class NetworkImageCache : public QObject
 {
     Q_OBJECT
@@ -33,10 +36,13 @@ public:
     static constexpr int kReceiveTimeoutMs = 30000;
     // The disk cache's budget: past it the entries used longest ago go.
     static constexpr qint64 kDiskBudgetBytes = 64 * 1024 * 1024;
+    // An image fetched longer ago than this is fetched again (a broker may
+    // change its logo under the same address).
+    static constexpr int kMaxAgeDays = 7;
 
-    // Removes the files of the folder used longest ago (oldest modification
-    // time; a read renews it) until the rest fit in maxBytes. The file named
-    // keep stays. Answers the bytes left.
+    // Removes the files of the folder used longest ago (oldest access time;
+    // a read renews it) until the rest fit in maxBytes. The file named keep
+    // stays. Answers the bytes left.
     static qint64 trimFolder(const QString &folder, qint64 maxBytes, const QString &keep = {});
 
     // Made on first use; it goes while the application object is still

@@ -34,7 +34,9 @@
 #include "core/utils/log_utils.h"
 #include "res/app_fonts.h"
 #include "res/current_theme.h"
+#include "support/accessible_walk.h"
 #include "support/fake_key_backend.h"
+#include "support/tab_walk.h"
 #include "support/test_env.h"
 #include "ui_kit/helpers/page_navigator.h"
 #include "ui_kit/helpers/window_manager.h"
@@ -47,9 +49,11 @@
 #include "ui_kit/widgets/hover_icon_widget.h"
 #include "ui_kit/widgets/loading_overlay.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -72,6 +76,8 @@ void pasteWithMouse(QLineEdit *edit, const QString &text)
 }
 
 } // namespace
+
+using namespace Qt::StringLiterals;
 
 class TestSignPageViews : public QObject
 {
@@ -411,6 +417,130 @@ private Q_SLOTS:
         QVERIFY(scroll->verticalScrollBar()->isVisible());
         QVERIFY(!scroll->horizontalScrollBar()->isVisible());
         QCOMPARE(scroll->verticalScrollBar()->style(), CustomScrollBarTheme::style());
+    }
+
+    // The sign-in page from the keyboard: it opens with the focus in the first
+    // empty field (not on the page's scroll area), Tab reaches every link
+    // ("Forgot Password?" among them) and every stop has a name, and a
+    // focused text field looks different from an unfocused one, in both
+    // themes and both reading directions.
+    void signInPageFromTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::addRow("English, dark") << QStringLiteral("en_US") << true;
+        QTest::addRow("English, light") << QStringLiteral("en_US") << false;
+        QTest::addRow("Arabic, dark") << QStringLiteral("ar_AE") << true;
+        QTest::addRow("Arabic, light") << QStringLiteral("ar_AE") << false;
+    }
+
+    void signInPageFromTheKeyboard()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        using Status = MasterKeyBackend::Status;
+        MasterKeyStore::resetForTest();
+        MasterKeyStore::setBackends(std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'm')),
+                                    std::make_unique<FakeKeyBackend>(Status::found, QByteArray(32, 'f')));
+        QVERIFY(QCoro::waitFor(MasterKeyStore::load()));
+        AppFonts::registerApplicationFonts();
+        m_configs.whiteLabelConfigs.initCfg();
+        const MultiLanguage chosen = MultiLanguage::fromShortName(language);
+        Message::instance().setLocale(chosen.languageCode(), chosen.countryCode());
+        CurrentTheme::instance().show(dark);
+        const auto restoreTheme = qScopeGuard([] { CurrentTheme::instance().show(true); });
+        BusinessEventBus events;
+        BusinessManager business;
+        WindowManager windows;
+        LoadingOverlay overlay;
+        PFXFileViewModel certificates;
+        HttpUtils http(session());
+        SignInHelper backOffice;
+        AppUtils app;
+        PageNavigator navigator;
+        auto *page = new SignInPage(windows, overlay, business, events, http, backOffice, app, m_configs,
+                                    session(), store(), certificates, nullptr, nullptr, nullptr);
+        navigator.push(page);
+        navigator.resize(1280, 800);
+        navigator.show();
+        QApplication::setActiveWindow(&navigator);
+        QVERIFY(QTest::qWaitForWindowActive(&navigator));
+        QCoreApplication::processEvents();
+
+        // Nothing filled in: the login.
+        QCOMPARE(QApplication::focusWidget(), page->nameField()->lineEdit());
+        QCOMPARE(page->formView()->focusPolicy(), Qt::NoFocus);
+        // The first empty one once the login is there.
+        page->nameField()->setText(QStringLiteral("10001"));
+        QCOMPARE(page->firstFocus(), page->pwdField()->lineEdit());
+
+        const QList<QWidget *> walked = TabWalk::walk(page->nameField()->lineEdit(), &navigator);
+        QStringList order;
+        for (QWidget *stop : walked) {
+            order << AccessibleWalk::nameOf(stop) + u" ("_s + TabWalk::describe(stop) + u')';
+            QVERIFY2(!AccessibleWalk::nameOf(stop).isEmpty(), qPrintable(TabWalk::describe(stop)));
+            QVERIFY2(qobject_cast<QScrollArea *>(stop) == nullptr, qPrintable(TabWalk::describe(stop)));
+        }
+        qInfo().noquote() << language << (dark ? "dark" : "light") << "Tab order:" << order.join(u" > "_s);
+        QVERIFY(walked.contains(page->forgotPasswordLink()));
+        QVERIFY(walked.indexOf(page->forgotPasswordLink()) > walked.indexOf(page->signInButton()));
+        QCOMPARE(QAccessible::queryAccessibleInterface(page->forgotPasswordLink())->role(),
+                 QAccessible::Link);
+        QCOMPARE(AccessibleWalk::nameOf(page->forgotPasswordLink()),
+                 Message::text(QStringLiteral("sign_forgot_password")));
+        // Each link shown on the page is a stop.
+        for (SignTextLink *link : page->findChildren<SignTextLink *>()) {
+            if (link->isVisible()) {
+                QVERIFY2(walked.contains(link), qPrintable(link->text()));
+            }
+        }
+
+        // A link runs from the keyboard as from a click.
+        int taps = 0;
+        SignTextLink probe(QStringLiteral("probe"), TextStyle(), [&taps] { ++taps; });
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            QTest::keyClick(&probe, key);
+        }
+        QCOMPARE(taps, 3);
+        QCOMPARE(probe.focusPolicy(), Qt::TabFocus);
+
+        // The focused field shows it: its edge differs from the same field
+        // without the focus; the link shows a ring too.
+        const auto edgeDiffers = [](QWidget *view, const std::function<void()> &focusIt,
+                                    const std::function<void()> &focusElsewhere) {
+            focusElsewhere();
+            QCoreApplication::processEvents();
+            const QImage before = view->grab().toImage();
+            focusIt();
+            QCoreApplication::processEvents();
+            const QImage after = view->grab().toImage();
+            int differing = 0;
+            for (int y = 0; y < before.height(); ++y) {
+                for (const int x : {0, 1, before.width() - 2, before.width() - 1}) {
+                    differing += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+                }
+            }
+            return differing;
+        };
+        for (SignCommonInputField *field : {page->nameField(), page->pwdField(), page->hostField()}) {
+            SignCommonInputField *other = field == page->nameField() ? page->pwdField() : page->nameField();
+            const int differing = edgeDiffers(
+                field, [field] { field->lineEdit()->setFocus(Qt::TabFocusReason); },
+                [other] { other->lineEdit()->setFocus(Qt::TabFocusReason); });
+            QVERIFY2(differing > field->height(), qPrintable(QString::number(differing)));
+        }
+        // A language switched under the open page renames the password's eye too.
+        const MultiLanguage other =
+            language == QStringLiteral("ar_AE") ? MultiLanguage::enUS : MultiLanguage::arAE;
+        Message::instance().setLocale(other.languageCode(), other.countryCode());
+        QCOMPARE(AccessibleWalk::nameOf(page->eyeButton()), Message::text(QStringLiteral("show_password")));
+        Message::instance().setLocale(chosen.languageCode(), chosen.countryCode());
+        QCOMPARE(AccessibleWalk::nameOf(page->eyeButton()), Message::text(QStringLiteral("show_password")));
+
+        SignTextLink *forgot = page->forgotPasswordLink();
+        QVERIFY(edgeDiffers(
+                    forgot, [forgot] { forgot->setFocus(Qt::TabFocusReason); },
+                    [page] { page->nameField()->lineEdit()->setFocus(Qt::TabFocusReason); }) > 0);
     }
 
     // Where no credential store can keep a password, the switch beside the

@@ -53,6 +53,8 @@ AccountStripRow::AccountStripRow(int groupGap, QWidget *parent)
     m_endRoom = new QSpacerItem(kEndRoom, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     m_groupRow->addItem(m_endRoom);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // Figures to read, not a Tab stop (the arrows scroll it).
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidget(m_groups);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -240,7 +240,9 @@ BookExpandListWidget::BookExpandListWidget(BookExpandListWidgetArgs args, QWidge
     m_scroll->setWidget(m_rows);
     column->addWidget(m_scroll, 1);
     setStyleSheet(
-        QStringLiteral("QWidget#bookExpandList { background: %1; } QScrollArea, QScrollArea > QWidget > "
+        // By class, not by name: an owner may name the list (the close list
+        // does), and the ground must stay under it.
+        QStringLiteral("BookExpandListWidget { background: %1; } QScrollArea, QScrollArea > QWidget > "
                        "QWidget { background: transparent; }")
             .arg(cssColor(theme.cardColor)));
     setFixedWidth(qRound(m_args.width));

@@ -370,6 +370,9 @@ PositionPageView::PositionPageView(GlobalDataManager &global, QWidget *parent)
     column->setSpacing(0);
     column->addWidget(m_summary);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The rows are the book's stop (one, with its current row); the area
+    // that scrolls them is none.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(false);
     m_scroll->setWidget(m_content);
     column->addWidget(m_scroll, 1);

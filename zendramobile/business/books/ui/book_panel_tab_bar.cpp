@@ -51,6 +51,9 @@ public:
         rename();
         connect(&Message::instance(), &Message::languageChanged, this, rename);
         setFixedHeight(BookPanelTabBar::kHeight);
+        // A page tab to assistive tools, the chosen one selected.
+        setAccessibleRole(QAccessible::PageTab);
+        setAccessibleSelected([this] { return m_selected; });
     }
 
     void setSelected(bool selected)
@@ -88,6 +91,8 @@ QScrollArea *bareScrollArea(QWidget *parent)
 {
     auto *area = new QScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
+    // The tabs are the stops; the strip that scrolls them is none.
+    area->setFocusPolicy(Qt::NoFocus);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setWidgetResizable(false);

@@ -62,6 +62,8 @@ PositionSummaryWidget::PositionSummaryWidget(const BusinessManager *business, Ev
     outer->setContentsMargins(0, 0, 0, 1);
     outer->setSpacing(0);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // Figures to read, not a Tab stop.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

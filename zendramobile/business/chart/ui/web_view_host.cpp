@@ -3,8 +3,14 @@
 #include "business/chart/ui/chart_web_module.h"
 #include "business/chart/ui/chart_web_view.h"
 #include "business/chart/ui/web_engine_start.h"
+#include "core/languages/message_utils.h"
 #include "core/utils/log_utils.h"
 
+#include "res/colors/common_widgets_colors.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QResizeEvent>
 
 namespace {
@@ -147,7 +153,140 @@ void WebViewHost::start()
     }
     m_view->setGeometry(rect());
     m_view->show();
+    watchKeys(m_view);
+    connect(&Message::instance(), &Message::languageChanged, this, &WebViewHost::renameChart);
     view->load(m_chartUrl);
+}
+
+namespace {
+
+// The ring over the page while it has the focus: blind to the pointer.
+class PageFocusRing final : public QWidget
+{
+public:
+    explicit PageFocusRing(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("chartFocusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        constexpr qreal width = 2;
+        QPainter painter(this);
+        QPen pen(CommonWidgetsColors::focusRing());
+        pen.setWidthF(width);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2));
+    }
+};
+
+} // namespace
+
+void WebViewHost::watchKeys(QObject *object)
+{
+    // The page's widgets come and go with the renderer: each new one is watched
+    // too, and is called "Chart" for assistive tools (the stop has no name of its own).
+    object->installEventFilter(this);
+    if (auto *widget = qobject_cast<QWidget *>(object)) {
+        widget->setAccessibleName(Message::text(QStringLiteral("chart")));
+    }
+    for (QObject *child : object->children()) {
+        if (child->isWidgetType()) {
+            watchKeys(child);
+        }
+    }
+}
+
+void WebViewHost::renameChart()
+{
+    if (!m_view) {
+        return;
+    }
+    const QString name = Message::text(QStringLiteral("chart"));
+    m_view->setAccessibleName(name);
+    for (QWidget *widget : m_view->findChildren<QWidget *>()) {
+        widget->setAccessibleName(name);
+    }
+}
+
+void WebViewHost::showFocusRing(bool shown)
+{
+    if (!m_focusRing) {
+        m_focusRing = new PageFocusRing(this);
+    }
+    m_focusRing->setGeometry(rect());
+    m_focusRing->setVisible(shown);
+    if (shown) {
+        m_focusRing->raise();
+    }
+}
+
+bool WebViewHost::leavePage(bool backward)
+{
+    QWidget *page = m_view;
+    if (!page) {
+        return false;
+    }
+    QWidget *next = page;
+    for (int guard = 0; guard < 10000; ++guard) {
+        next = backward ? next->previousInFocusChain() : next->nextInFocusChain();
+        if (!next || next == page) {
+            return false;
+        }
+        const bool inside = next == this || isAncestorOf(next);
+        if (!inside && next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus) &&
+            next->window() == window()) {
+            next->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool WebViewHost::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (auto *added = static_cast<QChildEvent *>(event)->child(); added && added->isWidgetType()) {
+            watchKeys(added);
+        }
+        break;
+    case QEvent::FocusIn:
+        showFocusRing(true);
+        break;
+    case QEvent::FocusOut: {
+        QWidget *focus = QApplication::focusWidget();
+        showFocusRing(focus && m_view && (focus == m_view || m_view->isAncestorOf(focus)));
+        break;
+    }
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (!tab || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            break;
+        }
+        if (event->type() == QEvent::ShortcutOverride) {
+            // Claimed, so the key comes here as a press and not to the page.
+            event->accept();
+            return true;
+        }
+        const bool backward = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+        if (leavePage(backward)) {
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WebViewHost::resizeEvent(QResizeEvent *event)
@@ -155,5 +294,8 @@ void WebViewHost::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_view) {
         m_view->setGeometry(rect());
+    }
+    if (m_focusRing) {
+        m_focusRing->setGeometry(rect());
     }
 }

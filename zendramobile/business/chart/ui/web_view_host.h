@@ -64,11 +64,24 @@ public:
     // The browser view's widget (none before start()).
     QWidget *view() const { return m_view; }
 
+    // The keyboard's way through the chart: the page is one Tab stop. Tab
+    // (Shift+Tab) inside it goes on to the next (previous) stop of the window
+    // instead of through the page's own elements, and the page shows the
+    // focus ring while it has the focus.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Moves the focus out of the page, forwards or back; answers whether a
+    // stop took it.
+    bool leavePage(bool backward);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     QString describe() const;
+    void watchKeys(QObject *object);
+    void renameChart();
+    void showFocusRing(bool shown);
+    QWidget *m_focusRing = nullptr;
 
     QUrl m_chartUrl;
     QPointer<QWidget> m_view;

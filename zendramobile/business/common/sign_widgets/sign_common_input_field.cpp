@@ -3,6 +3,7 @@
 #include "business/common/sign_widgets/sign_keyboard_input_model.h"
 #include "business/common/sign_widgets/sign_views.h"
 #include "res/app_fonts.h"
+#include "res/colors/common_widgets_colors.h"
 #include "res/colors/sign_colors.h"
 #include "res/current_theme.h"
 
@@ -184,11 +185,21 @@ bool SignCommonInputField::eventFilter(QObject *watched, QEvent *event)
 
 void SignCommonInputField::paintEvent(QPaintEvent *)
 {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_edit->hasFocus()) {
+        // The field with the keyboard shows the focus ring's colour, two wide,
+        // in both themes and also in error.
+        constexpr qreal ring = 2;
+        painter.setPen(QPen(CommonWidgetsColors::focusRing(), ring));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2), kRadius,
+                                kRadius);
+        return;
+    }
     if (!outlineShown()) {
         return;
     }
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(SignColors::inputOutline(), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);

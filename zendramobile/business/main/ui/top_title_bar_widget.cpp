@@ -259,7 +259,11 @@ void TopTitleBarWidget::buildContent(WindowManager &windows)
         }
     };
     placeOrder.onTap = [this] {
+        // From the keyboard: the menu opens with its first entry focused.
         togglePlaceOrder();
+        if (m_placeOrderMenu) {
+            m_placeOrderMenu->focusRow(0);
+        }
     };
     m_placeOrderButton = new TitleBarButton(placeOrder);
     m_placeOrderButton->setObjectName(QStringLiteral("titleBarPlaceOrder"));
@@ -304,14 +308,12 @@ void TopTitleBarWidget::buildContent(WindowManager &windows)
     };
     settings.onTap = [this] {
         openSettings();
+        if (m_settingsMenu) {
+            m_settingsMenu->focusRow(0);
+        }
     };
     m_settingsButton = new TitleBarButton(settings);
     m_settingsButton->setObjectName(QStringLiteral("titleBarSettings"));
-    // The bar is built again on every language and flag change: the names follow.
-    m_placeOrderButton->setAccessibleName(Message::text(QStringLiteral("new_order")));
-    m_lockButton->setAccessibleName(Message::text(
-        m_viewModel->tradingLocked() ? QStringLiteral("trading_unlock") : QStringLiteral("trading_lock")));
-    m_settingsButton->setAccessibleName(Message::text(QStringLiteral("menu_settings")));
     m_contentRow->addSpacing(int(kGap));
     m_contentRow->addWidget(m_settingsButton);
 
@@ -331,6 +333,11 @@ void TopTitleBarWidget::rebuild()
     const QFontMetricsF metrics(AccountNameButton::style().font(font()));
     m_accountsTextWidth = metrics.horizontalAdvance(accountName()) + kAccountsTextExtra;
     static_cast<AccountNameButton *>(m_accountNameButton)->refresh();
+    // Rebuilt on every language and flag change: the buttons' names follow.
+    m_placeOrderButton->setAccessibleName(Message::text(QStringLiteral("new_order")));
+    m_lockButton->setAccessibleName(Message::text(
+        m_viewModel->tradingLocked() ? QStringLiteral("trading_unlock") : QStringLiteral("trading_lock")));
+    m_settingsButton->setAccessibleName(Message::text(QStringLiteral("menu_settings")));
     rebuildAccountStrip();
     for (QWidget *button : {m_placeOrderButton, m_lockButton, m_settingsButton}) {
         button->update();
@@ -502,15 +509,37 @@ void TopTitleBarWidget::openSettings()
     }
     const QPointer<TopTitleBarWidget> self(this);
     QList<SettingWidgetData> rows;
-    rows.append({kLanguageRow, false, false, {}, [self] {
+    rows.append({kLanguageRow,
+                 false,
+                 false,
+                 {},
+                 [self] {
                      if (self) {
                          self->hideSubHovers(true, false);
                      }
+                 },
+                 [self]() -> UserSettingWidget * {
+                     if (!self) {
+                         return nullptr;
+                     }
+                     self->hideSubHovers(true, false);
+                     return self->m_languageMenu;
                  }});
-    rows.append({kThemeRow, false, false, {}, [self] {
+    rows.append({kThemeRow,
+                 false,
+                 false,
+                 {},
+                 [self] {
                      if (self) {
                          self->hideSubHovers(false, true);
                      }
+                 },
+                 [self]() -> UserSettingWidget * {
+                     if (!self) {
+                         return nullptr;
+                     }
+                     self->hideSubHovers(false, true);
+                     return self->m_themeMenu;
                  }});
     const auto hideSubMenus = [self] {
         if (self) {
@@ -561,6 +590,14 @@ void TopTitleBarWidget::openSettings()
         },
         menuZones(self), m_accountsTextWidth);
     m_settingsMenu = new UserSettingWidget(rows);
+    m_settingsMenu->setAccessibleName(Message::text(QStringLiteral("menu_settings")));
+    m_settingsMenu->setOnEscape([self] {
+        if (self) {
+            self->hideSettings();
+            self->m_settingsButton->setFocus(Qt::OtherFocusReason);
+        }
+    });
+    m_settingsMenu->setCloseSubMenus(hideSubMenus);
     layer->addMenu(m_settingsMenu, kMenuTop, kSettingsMenuEnd);
     m_settingsLayer = layer;
     m_settingsOverlay = OverlayLayer::open(this, layer);
@@ -707,6 +744,13 @@ void TopTitleBarWidget::togglePlaceOrder()
         menuZones(self), m_accountsTextWidth);
     m_placeOrderMenu = new UserSettingWidget(rows);
     m_placeOrderMenu->setObjectName(QStringLiteral("placeOrderMenu"));
+    m_placeOrderMenu->setAccessibleName(Message::text(QStringLiteral("new_order")));
+    m_placeOrderMenu->setOnEscape([self] {
+        if (self) {
+            self->hidePlaceOrder();
+            self->m_placeOrderButton->setFocus(Qt::OtherFocusReason);
+        }
+    });
     layer->addMenu(m_placeOrderMenu, kMenuTop, kPlaceOrderMenuEnd);
     m_placeOrderLayer = layer;
     m_placeOrderOverlay = OverlayLayer::open(this, layer);

@@ -9,7 +9,9 @@
 #include "res/zd_color.h"
 #include "ui_kit/widgets/rtl_geometry.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QtMath>
 
@@ -22,12 +24,24 @@ TextStyle rowTextStyle()
         .withFontFamily(AppFonts::robotoRegular);
 }
 
+// Assistive tools see the menu as a menu (its rows are menu items).
+QAccessibleInterface *menuAccessible(const QString &, QObject *object)
+{
+    auto *menu = qobject_cast<UserSettingWidget *>(object);
+    return menu ? new QAccessibleWidget(menu, QAccessible::PopupMenu) : nullptr;
+}
+
 } // namespace
 
 UserSettingWidget::UserSettingWidget(QList<SettingWidgetData> rows, QWidget *parent)
     : QWidget(parent)
     , m_rows(std::move(rows))
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(menuAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled)
     setObjectName(QStringLiteral("userSettingMenu"));
     m_viewState.build();
     for (int i = 0; i < m_rows.size(); ++i) {
@@ -95,6 +109,124 @@ void UserSettingWidget::onRowEntered(int index)
     }
 }
 
+void UserSettingWidget::highlight(int index)
+{
+    if (index < 0 || index >= m_rows.size() || m_hoveredTitle == m_rows[index].title) {
+        return;
+    }
+    m_hoveredTitle = m_rows[index].title;
+    for (UserSettingRowView *row : std::as_const(m_rowViews)) {
+        row->update();
+    }
+}
+
+int UserSettingWidget::highlightedIndex() const
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].title == m_hoveredTitle) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void UserSettingWidget::focusRow(int index)
+{
+    if (index < 0 || index >= m_rowViews.size()) {
+        return;
+    }
+    highlight(index);
+    m_rowViews[index]->setFocus(Qt::OtherFocusReason);
+}
+
+bool UserSettingWidget::enterSubMenu(int index)
+{
+    const std::function<UserSettingWidget *()> open = m_rows[index].openSubMenu;
+    if (!open) {
+        return false;
+    }
+    const QPointer<UserSettingWidget> self(this);
+    UserSettingWidget *sub = open();
+    if (!self || !sub) {
+        return true;
+    }
+    highlight(index);
+    sub->m_parentMenu = this;
+    // The chosen value when there is one, else the first row.
+    int start = 0;
+    for (int i = 0; i < sub->m_rows.size(); ++i) {
+        if (sub->m_rows[i].singleChoice && sub->m_rows[i].selected) {
+            start = i;
+        }
+    }
+    sub->focusRow(start);
+    return true;
+}
+
+void UserSettingWidget::backToParent()
+{
+    const QPointer<UserSettingWidget> parent = m_parentMenu;
+    if (!parent) {
+        return;
+    }
+    // The focus goes back first: closing deletes this menu.
+    parent->focusRow(std::max(0, parent->highlightedIndex()));
+    if (parent->m_closeSubMenus) {
+        parent->m_closeSubMenus();
+    }
+}
+
+bool UserSettingWidget::rowKey(int index, QKeyEvent *event)
+{
+    if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) {
+        return false;
+    }
+    const int count = int(m_rows.size());
+    const Qt::Key forward = isRightToLeft() ? Qt::Key_Left : Qt::Key_Right;
+    const Qt::Key back = isRightToLeft() ? Qt::Key_Right : Qt::Key_Left;
+    const int key = event->key();
+    const auto moveTo = [this](int to) {
+        // A sub-menu the pointer opened closes as the highlight moves on.
+        if (m_closeSubMenus) {
+            m_closeSubMenus();
+        }
+        focusRow(to);
+    };
+    if (key == Qt::Key_Down) {
+        moveTo((index + 1) % count);
+    } else if (key == Qt::Key_Up) {
+        moveTo((index + count - 1) % count);
+    } else if (key == Qt::Key_Home || key == Qt::Key_PageUp) {
+        moveTo(0);
+    } else if (key == Qt::Key_End || key == Qt::Key_PageDown) {
+        moveTo(count - 1);
+    } else if (key == forward) {
+        enterSubMenu(index);
+    } else if (key == back) {
+        backToParent();
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        if (event->isAutoRepeat()) {
+            return true;
+        }
+        if (!enterSubMenu(index)) {
+            const std::function<void()> onTap = m_rows[index].onTap;
+            if (onTap) {
+                onTap();
+            }
+        }
+    } else if (key == Qt::Key_Escape || key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        if (m_parentMenu) {
+            backToParent();
+        } else if (m_onEscape) {
+            const std::function<void()> onEscape = m_onEscape;
+            onEscape();
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void UserSettingWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -115,6 +247,35 @@ UserSettingRowView::UserSettingRowView(UserSettingWidget *menu, int index)
             onTap();
         }
     });
+    // Every row takes the keyboard, also one that only leads to a sub-menu;
+    // the menu moves the focus between its rows.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleRole(QAccessible::MenuItem);
+    const auto name = [this] {
+        setAccessibleName(text());
+    };
+    name();
+    connect(&Message::instance(), &Message::languageChanged, this, name);
+}
+
+void UserSettingRowView::keyPressEvent(QKeyEvent *event)
+{
+    if (m_menu->rowKey(m_index, event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void UserSettingRowView::focusInEvent(QFocusEvent *event)
+{
+    HoverWidget::focusInEvent(event);
+    m_menu->highlight(m_index);
+}
+
+bool UserSettingRowView::focusNextPrevChild(bool)
+{
+    return false;
 }
 
 const SettingWidgetData &UserSettingRowView::data() const

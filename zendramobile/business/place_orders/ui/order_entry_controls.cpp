@@ -403,6 +403,9 @@ StepperOperateRowWidget::StepperOperateRowWidget(const SettingsDataManager &acco
         radio->setObjectName(QStringLiteral("stepperRadio"));
         radio->setAccessibleName(m_args.title);
         radio->setOnTap([this] { toggleRadio(); });
+        // A check box to assistive tools: the mark turns the row's price on and off.
+        radio->setAccessibleRole(QAccessible::CheckBox);
+        radio->setAccessibleChecked([this] { return m_selected; });
         m_radio = radio;
         row->addWidget(radio);
         row->addSpacing(6);

@@ -206,6 +206,8 @@ void SignInPage::build()
     // A window narrower than the header and the form scrolls sideways rather than cutting them.
     m_formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_formScroll->viewport()->setAutoFillBackground(false);
+    // A container, not a stop: the keyboard goes to the form's controls.
+    m_formScroll->setFocusPolicy(Qt::NoFocus);
     CustomScrollBarTheme::apply(m_formScroll);
     m_formContent = new QWidget;
     m_formContent->setObjectName(QStringLiteral("signInFormContent"));
@@ -650,6 +652,12 @@ void SignInPage::placeLists()
 
 void SignInPage::retranslate()
 {
+    // A language switched from elsewhere (the settings) reaches the eye here too.
+    if (m_eye && signViewModel()) {
+        m_eye->setAccessibleName(Message::text(signViewModel()->showPassword()
+                                                   ? QStringLiteral("hide_password")
+                                                   : QStringLiteral("show_password")));
+    }
     const WhiteLabelConfigs &configs = m_configs.whiteLabelConfigs;
     m_title->setText(Message::text(QStringLiteral("sign_into_wl"),
                                    {configs.getStringCfgBy(QStringLiteral("wl_company_name"))}));
@@ -873,6 +881,34 @@ void SignInPage::handleKeyboardEvent(QObject *watched, QEvent *event)
     const auto *key = static_cast<QKeyEvent *>(event);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && signViewModel()->loginEnabled()) {
         toBeContinued();
+    }
+}
+
+QWidget *SignInPage::firstFocus() const
+{
+    for (SignCommonInputField *field : {m_nameField, m_pwdField, m_hostField}) {
+        if (field && field->isVisibleTo(this) && field->text().isEmpty()) {
+            return field->lineEdit();
+        }
+    }
+    return m_signInButton;
+}
+
+void SignInPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_focusPlaced) {
+        return;
+    }
+    // Once, as the page opens: the trader types at once where something is
+    // missing, unless the focus is already on something of this page.
+    m_focusPlaced = true;
+    QWidget *focus = window()->focusWidget();
+    if (focus && isAncestorOf(focus) && focus->focusPolicy() != Qt::NoFocus) {
+        return;
+    }
+    if (QWidget *first = firstFocus()) {
+        first->setFocus(Qt::OtherFocusReason);
     }
 }
 

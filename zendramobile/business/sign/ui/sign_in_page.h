@@ -173,10 +173,15 @@ public:
     // the loading background while loading, the scaffold colour otherwise.
     QColor bodyColor() const;
 
+    // The first of login, password and host that is empty (the Sign In
+    // button when none is): where the focus goes as the page opens.
+    QWidget *firstFocus() const;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // Runs login as a task of its own.
@@ -196,6 +201,7 @@ private:
     void restyle();
     void handleKeyboardEvent(QObject *watched, QEvent *event);
     bool anyFieldFocused() const;
+    bool m_focusPlaced = false;
 
     WindowManager &m_windows;
     LoadingOverlay &m_overlay;

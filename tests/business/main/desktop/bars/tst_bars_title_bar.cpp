@@ -20,6 +20,7 @@
 #include "ui_kit/widgets/overlay_layer.h"
 #include "zendra_mds/business/account_info.h"
 
+#include <QAccessible>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
@@ -353,6 +354,153 @@ private Q_SLOTS:
         // "Language" and "Theme" have no click action.
         click(row(menu, TopTitleBarWidget::kThemeRow));
         QVERIFY(m_bar->settingsOverlay());
+    }
+
+    // The menus from the keyboard alone, as the platform's menus work: the
+    // button's Enter opens its menu with the first entry focused and
+    // highlighted, Up and Down move (wrapping), the key towards the reading
+    // direction's end opens a sub-menu and the other closes it, Enter runs an
+    // entry, Escape closes and the focus is back on the button. Every entry is
+    // a named menu item.
+    void menusFromTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addRow("english") << u"en"_s;
+        QTest::addRow("arabic") << u"ar"_s;
+    }
+
+    void menusFromTheKeyboard()
+    {
+        QFETCH(QString, language);
+        const MultiLanguage shown = language == u"ar"_s ? MultiLanguage::arAE : MultiLanguage::enUS;
+        // The bar is made first and the language switched under it, as the
+        // trader does from its own menu.
+        makeBar();
+        Message::instance().setLocale(shown.languageCode(), shown.countryCode());
+        const auto restore = qScopeGuard([] { Message::instance().setLocale(u"en"_s, u"US"_s); });
+        Frame::settle();
+        const bool rtl = m_bar->isRightToLeft();
+        QCOMPARE(rtl, language == u"ar"_s);
+        // The buttons are named in the language on show, also after the switch.
+        for (const auto &[button, key] : {std::pair{m_bar->placeOrderButton(), u"new_order"_s},
+                                          std::pair{m_bar->settingsButton(), u"menu_settings"_s},
+                                          std::pair{m_bar->lockButton(), u"trading_lock"_s}}) {
+            QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name),
+                     Message::text(key));
+        }
+        const Qt::Key forward = rtl ? Qt::Key_Left : Qt::Key_Right;
+        const Qt::Key back = rtl ? Qt::Key_Right : Qt::Key_Left;
+        QApplication::setActiveWindow(m_bar->window());
+        const auto press = [](Qt::Key key) {
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY2(focus, "nothing has the focus");
+            QTest::keyClick(focus, key);
+            Frame::settle();
+        };
+        const auto focusedRow = [] {
+            return qobject_cast<UserSettingRowView *>(QApplication::focusWidget());
+        };
+        const auto focusedTitle = [&focusedRow] {
+            UserSettingRowView *row = focusedRow();
+            return row ? row->data().title : QString();
+        };
+
+        m_bar->settingsButton()->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        UserSettingWidget *menu = m_bar->settingsMenu();
+        QVERIFY(menu);
+        QCOMPARE(focusedTitle(), TopTitleBarWidget::kLanguageRow);
+        QVERIFY(row(menu, TopTitleBarWidget::kLanguageRow)->isHighlighted());
+        // The menu and each of its entries, as assistive tools see them.
+        QAccessibleInterface *menuAccessible = QAccessible::queryAccessibleInterface(menu);
+        QVERIFY(menuAccessible);
+        QCOMPARE(menuAccessible->role(), QAccessible::PopupMenu);
+        for (UserSettingRowView *entry : menu->rowViews()) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(entry);
+            QVERIFY(accessible);
+            QCOMPARE(accessible->role(), QAccessible::MenuItem);
+            QCOMPARE(accessible->text(QAccessible::Name), entry->text());
+            QVERIFY(!entry->text().isEmpty());
+            QVERIFY(accessible->state().focusable);
+        }
+
+        // Down and Up move the highlight with the focus, round the ends.
+        const struct
+        {
+            Qt::Key key;
+            QString title;
+        } moves[] = {
+            {Qt::Key_Down, TopTitleBarWidget::kThemeRow}, {Qt::Key_Down, TopTitleBarWidget::kSettingsRow},
+            {Qt::Key_Up, TopTitleBarWidget::kThemeRow},   {Qt::Key_Up, TopTitleBarWidget::kLanguageRow},
+            {Qt::Key_Up, TopTitleBarWidget::kLogoutRow},  {Qt::Key_Down, TopTitleBarWidget::kLanguageRow},
+            {Qt::Key_End, TopTitleBarWidget::kLogoutRow}, {Qt::Key_Home, TopTitleBarWidget::kLanguageRow},
+        };
+        for (const auto &move : moves) {
+            press(move.key);
+            QCOMPARE(focusedTitle(), move.title);
+            QCOMPARE(menu->hoveredTitle(), move.title);
+            QVERIFY(row(menu, move.title)->isHighlighted());
+        }
+
+        // The other direction's key does not open the sub-menu.
+        press(back);
+        QVERIFY(!m_bar->languageMenu());
+        QCOMPARE(focusedTitle(), TopTitleBarWidget::kLanguageRow);
+        press(forward);
+        QVERIFY(m_bar->languageMenu());
+        QVERIFY(m_bar->languageMenu()->isAncestorOf(QApplication::focusWidget()));
+        const int first = m_bar->languageMenu()->highlightedIndex();
+        QVERIFY(first >= 0);
+        press(Qt::Key_Down);
+        QCOMPARE(m_bar->languageMenu()->highlightedIndex(), (first + 1) % 9);
+        for (UserSettingRowView *entry : m_bar->languageMenu()->rowViews()) {
+            QCOMPARE(QAccessible::queryAccessibleInterface(entry)->role(), QAccessible::MenuItem);
+            QCOMPARE(QAccessible::queryAccessibleInterface(entry)->text(QAccessible::Name), entry->text());
+        }
+        press(back);
+        QVERIFY(!m_bar->languageMenu());
+        QVERIFY(m_bar->settingsOverlay());
+        QCOMPARE(focusedTitle(), TopTitleBarWidget::kLanguageRow);
+        // Enter opens it too; Escape in a sub-menu goes back to its row only.
+        press(Qt::Key_Return);
+        QVERIFY(m_bar->languageMenu());
+        press(Qt::Key_Escape);
+        QVERIFY(!m_bar->languageMenu());
+        QVERIFY(m_bar->settingsOverlay());
+        QCOMPARE(focusedTitle(), TopTitleBarWidget::kLanguageRow);
+        // Escape closes the menu and gives the focus back to its button.
+        press(Qt::Key_Escape);
+        QVERIFY(!m_bar->settingsOverlay());
+        QCOMPARE(QApplication::focusWidget(), m_bar->settingsButton());
+
+        // A theme chosen with the keyboard alone: Down to Theme, Space opens
+        // its menu on the theme on show (dark), Down to light, Enter.
+        press(Qt::Key_Space);
+        QVERIFY(m_bar->settingsOverlay());
+        press(Qt::Key_Down);
+        press(Qt::Key_Space);
+        QVERIFY(m_bar->themeMenu());
+        QCOMPARE(focusedTitle(), TopTitleBarWidget::kDarkRow);
+        press(Qt::Key_Down);
+        QCOMPARE(focusedTitle(), TopTitleBarWidget::kLightRow);
+        press(Qt::Key_Return);
+        QVERIFY(!m_bar->settingsOverlay());
+        QCOMPARE(m_env->settings->themes, QList<bool>{false});
+
+        // The place-order menu: its one entry focused, Escape back to the
+        // button, Enter runs "Advance Order".
+        m_bar->placeOrderButton()->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        QVERIFY(m_bar->placeOrderMenu());
+        QCOMPARE(focusedTitle(), TopTitleBarWidget::kAdvanceOrderRow);
+        QCOMPARE(QAccessible::queryAccessibleInterface(focusedRow())->role(), QAccessible::MenuItem);
+        press(Qt::Key_Escape);
+        QVERIFY(!m_bar->placeOrderOverlay());
+        QCOMPARE(QApplication::focusWidget(), m_bar->placeOrderButton());
+        press(Qt::Key_Return);
+        press(Qt::Key_Return);
+        QVERIFY(!m_bar->placeOrderOverlay());
+        QCOMPARE(m_frame->toastTexts().size(), 1);
     }
 
     void languageChoice()
