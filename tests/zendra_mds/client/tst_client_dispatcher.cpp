@@ -17,9 +17,11 @@
 #include "zendra_mds/business/market_data_service.h"
 #include "zendra_mds/communication/korrin_client_comm.h"
 #include "zendra_mds/communication/statistics.h"
+#include "zendra_mds/util/util.h"
 
 #include <QWebSocket>
 #include <QWebSocketServer>
+
 #include <QtTest>
 
 #include <zlib.h>
@@ -160,6 +162,8 @@ private Q_SLOTS:
     void oneAcknowledgementTimer();
     void binaryFrames();
     void failuresAreLoggedAndAcknowledged();
+    void failingMessageIsLoggedShort_data();
+    void failingMessageIsLoggedShort();
     void nestingIsBoundedAndKeepsFrameOrder();
     void inflationIsBoundedPerFrame();
     void nothingAfterStop();
@@ -486,6 +490,55 @@ void TestClientDispatcher::failuresAreLoggedAndAcknowledged()
     offline.biz()->loginStatus = ConnectionStatus::loginDone;
     offline.feed("{\"MT\":\"Echo\",\"ErrInfo\":{\"code\":13}}");
     QCOMPARE(offline.handler->count("forceLogout"), 0);
+}
+
+void TestClientDispatcher::failingMessageIsLoggedShort_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("kept");
+    QTest::addColumn<QByteArray>("notLogged");
+    const QByteArray head = "{\"MT\":\"News\",\"x\":\"";
+    // Broken JSON of 4 MiB: no closing quote or brace.
+    QTest::newRow("a huge message that does not parse")
+        << head + QByteArray(4 * 1024 * 1024, 'a') << head << QByteArray(400, 'a');
+    // A compressed member that inflates to a huge text that does not parse.
+    QTest::newRow("a huge compressed message that does not parse")
+        << "{\"MT\":\"GZip\",\"GZip\":\"" + gzip(head + QByteArray(8 * 1024 * 1024, 'b')).toBase64() + "\"}"
+        << head << QByteArray(400, 'b');
+    // The session token straddles the end of what is kept: it is masked whole.
+    const QByteArray token = "SESSION-TOKEN-0123456789";
+    QByteArray straddling = head + QByteArray(Util::kLogExcerpt - head.size() - 10, 'c') + token;
+    straddling += QByteArray(100000, 'd');
+    QTest::newRow("a secret where the excerpt ends") << straddling << head << token.left(10);
+    // Two-byte characters: the cut falls between characters.
+    QTest::newRow("characters of two bytes")
+        << head + QString(100000, QChar(0x00E9)).toUtf8() << head << QByteArray();
+}
+
+void TestClientDispatcher::failingMessageIsLoggedShort()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, kept);
+    QFETCH(QByteArray, notLogged);
+    Offline offline(0);
+    QVERIFY(offline.openChannel());
+    offline.loadSymbols();
+    offline.client->api()->loginInfo.tok = QStringLiteral("SESSION-TOKEN-0123456789");
+    const qint64 before = offline.acks();
+    offline.feed(message);
+    QCOMPARE(offline.acks() - before, 1);
+    QCOMPARE(offline.handler->debugLines.size(), 1);
+    const QString line = offline.handler->debugLines.first();
+    const QByteArray bytes = line.toUtf8();
+    // The start of the message, its length, and the error: a few hundred bytes, whatever the message's size.
+    QVERIFY2(bytes.size() <= Util::kLogExcerpt + 400, qPrintable(QString::number(bytes.size())));
+    QVERIFY2(line.contains(QString::fromUtf8(kept)), qPrintable(line));
+    QVERIFY2(line.contains(QStringLiteral(" bytes)")), qPrintable(line));
+    if (!notLogged.isEmpty()) {
+        QVERIFY2(!bytes.contains(notLogged), qPrintable(line));
+    }
+    QVERIFY(!line.contains(QChar::ReplacementCharacter));
+    offline.client->api()->loginInfo.tok.clear();
 }
 
 void TestClientDispatcher::nestingIsBoundedAndKeepsFrameOrder()
