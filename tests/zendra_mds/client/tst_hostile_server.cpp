@@ -248,9 +248,20 @@ class TextCollector : public SilentListener
 {
 public:
     QList<qsizetype> sizes;
+    // The read pass of the channel each text was handed on in.
+    QList<quint64> passes;
+    std::function<quint64()> pass;
     int undecodable = 0;
-    void onDecodedFrame(QByteArray text, qint64) override { sizes << text.size(); }
-    void onFrameText(QByteArrayView text, qint64) override { sizes << text.size(); }
+    void onDecodedFrame(QByteArray text, qint64) override
+    {
+        sizes << text.size();
+        passes << (pass ? pass() : 0);
+    }
+    void onFrameText(QByteArrayView text, qint64) override
+    {
+        sizes << text.size();
+        passes << (pass ? pass() : 0);
+    }
     void onUndecodableFrame() override { ++undecodable; }
 };
 
@@ -776,7 +787,6 @@ void TestHostileServer::floodIsHeldBackThenLeft()
     client.channel.setMessageSink([&handed](QByteArrayView, bool) { ++handed; });
     client.channel.openOn(peer.clientFd, QUrl(QStringLiteral("ws://peer/ws")));
     QTRY_COMPARE(client.connected.size(), 1);
-    QCOMPARE(client.channel.socketReadBufferSize(), WsChannel::kSocketReadBuffer);
 
     const QByteArray burst = unit.repeated(64 * 1024 / unit.size());
     constexpr int kStepMs = 250;
@@ -804,6 +814,7 @@ void TestHostileServer::floodIsHeldBackThenLeft()
              qPrintable(QString::number(mostBuffered)));
     QVERIFY2(client.channel.mostPassMessages() <= WsChannel::kMaxMessagesPerPass,
              qPrintable(QString::number(client.channel.mostPassMessages())));
+    QCOMPARE(client.channel.socketReadBufferSize(), WsChannel::kSocketReadBuffer);
     if (unit.startsWith(char(0x81))) {
         QVERIFY(handed > 0);
     }
@@ -914,6 +925,9 @@ void TestHostileServer::inflationIsSpreadOverTurns()
     QTRY_VERIFY(opened.has_value());
     QVERIFY(opened->success);
     comm.supportsGZip = true;
+    listener.pass = [&comm] {
+        return comm.channel()->passCount();
+    };
 
     const QByteArray full = gzip(QByteArray(KorrinClientComm::kMaxInflatedFrame, ' '));
     QVERIFY(full.size() < 64 * 1024);
@@ -934,6 +948,13 @@ void TestHostileServer::inflationIsSpreadOverTurns()
     }
     QCOMPARE(listener.sizes.last(), qsizetype(11));
     QCOMPARE(listener.undecodable, 0);
+    // Each frame took a pass for every share of its inflation.
+    const quint64 sharesPerFrame =
+        quint64(KorrinClientComm::kMaxInflatedFrame / KorrinClientComm::kInflatePerPass);
+    for (int i = 1; i < kFrames; ++i) {
+        QVERIFY2(listener.passes[i] - listener.passes[i - 1] >= sharesPerFrame,
+                 qPrintable(QString::number(listener.passes[i] - listener.passes[i - 1])));
+    }
     QVERIFY2(comm.mostInflatedInPass() <= KorrinClientComm::kInflatePerPass,
              qPrintable(QString::number(comm.mostInflatedInPass())));
     QVERIFY2(comm.mostInflatedInSecond() <= KorrinClientComm::kInflatePerSecond,
