@@ -218,6 +218,9 @@ struct Outcome
     double rssPeakMb = 0;
     double longestTaskMs = 0;
     QString longestTask;
+    qint64 tasks = 0;
+    qint64 longTasks = 0;
+    double lateP99Ms = 0;
     QString ended;
     qint64 logLines = 0;
     qint64 longestLogLine = 0;
@@ -242,6 +245,9 @@ void watch(int seconds, Outcome &outcome, Ended ended)
     outcome.rssPeakMb = qMax(peak, UiProbeClock::statusMegabytes("VmRSS"));
     outcome.longestTaskMs = UiProbe::instance().longestTaskMs();
     outcome.longestTask = UiProbe::instance().longestTask();
+    outcome.tasks = UiProbe::instance().tasks();
+    outcome.longTasks = UiProbe::instance().longTasks();
+    outcome.lateP99Ms = UiProbe::instance().lateMs(0.99);
 }
 
 // A flood through the whole client (transport and dispatcher), plain ws.
@@ -343,10 +349,14 @@ int main(int argc, char **argv)
                                          QByteArray(KorrinClientComm::kMaxInflatedFrame - 32, ' ') + "\"}"));
             outcome = throughClient(seconds, repeating(frame));
         } else if (name == QLatin1String("nested")) {
-            // Compressed twice: a few hundred bytes that inflate to the frame's budget.
-            QByteArray inner = "{\"MT\":\"News\",\"x\":\"" +
-                               QByteArray(BasicBizHandler::kMaxFrameInflation - 64, ' ') + "\"}";
-            QByteArray message = "{\"MT\":\"GZip\",\"GZip\":\"" + gzip(gzip(inner)).toBase64() + "\"}";
+            // A compressed message inside a compressed message: a few hundred
+            // bytes that inflate to the frame's budget.
+            const auto wrap = [](const QByteArray &message) {
+                return "{\"MT\":\"GZip\",\"GZip\":\"" + gzip(message).toBase64() + "\"}";
+            };
+            const QByteArray message =
+                wrap(wrap("{\"MT\":\"News\",\"x\":\"" +
+                          QByteArray(BasicBizHandler::kMaxFrameInflation - 64, ' ') + "\"}"));
             std::printf("nested frame: %lld bytes\n", qlonglong(message.size()));
             outcome = throughClient(seconds, repeating(WsWire::text(message)));
         } else if (name == QLatin1String("malformed")) {
@@ -372,10 +382,12 @@ int main(int argc, char **argv)
             std::printf("unknown flood %s\n", qPrintable(name));
             continue;
         }
-        std::printf("%-10s RSS %.0f -> peak %.0f MB (+%.0f); longest UI task %.1f ms (%s); ended: %s",
+        std::printf("%-10s RSS %.0f -> peak %.0f MB (+%.0f); longest UI task %.1f ms (%s), %lld of %lld "
+                    "tasks over 8 ms, timer late %.1f ms at p99 (load %.1f); ended: %s",
                     qPrintable(name), outcome.rssStartMb, outcome.rssPeakMb,
                     outcome.rssPeakMb - outcome.rssStartMb, outcome.longestTaskMs,
-                    qPrintable(outcome.longestTask), qPrintable(outcome.ended));
+                    qPrintable(outcome.longestTask), qlonglong(outcome.longTasks), qlonglong(outcome.tasks),
+                    outcome.lateP99Ms, UiProbeClock::loadAverage(), qPrintable(outcome.ended));
         if (outcome.logLines > 0) {
             std::printf("; %lld failure lines, the longest %lld bytes", qlonglong(outcome.logLines),
                         qlonglong(outcome.longestLogLine));

@@ -62,7 +62,7 @@ public:
     // not done by then is inflated on in a later turn of the event loop, and
     // the frames after it wait (in the socket's bounded buffer) meanwhile.
     static constexpr qsizetype kInflatePerPass = 1024 * 1024;
-    static constexpr qsizetype kInflatePerSecond = 32 * 1024 * 1024;
+    static constexpr qsizetype kInflatePerSecond = 64 * 1024 * 1024;
     // The WebSocket refuses (closes with "too much data") a message larger than this.
     static constexpr qint64 kMaxIncomingMessage = 16 * 1024 * 1024;
 

@@ -938,9 +938,10 @@ void TestHostileServer::inflationIsSpreadOverTurns()
     }
     wire += WsWire::text("{\"after\":1}");
     peer.socket->write(wire);
-    for (int round = 0; round < 2000 && listener.sizes.size() < kFrames + 1; ++round) {
+    // Many passes to a second of the clock: the second's share is what ends them.
+    for (int round = 0; round < 20000 && listener.sizes.size() < kFrames + 1; ++round) {
         QCoreApplication::processEvents();
-        clock.advance(50);
+        clock.advance(5);
     }
     QCOMPARE(listener.sizes.size(), kFrames + 1);
     for (int i = 0; i < kFrames; ++i) {
@@ -957,7 +958,9 @@ void TestHostileServer::inflationIsSpreadOverTurns()
     }
     QVERIFY2(comm.mostInflatedInPass() <= KorrinClientComm::kInflatePerPass,
              qPrintable(QString::number(comm.mostInflatedInPass())));
-    QVERIFY2(comm.mostInflatedInSecond() <= KorrinClientComm::kInflatePerSecond,
+    QVERIFY2(comm.mostInflatedInSecond() <= KorrinClientComm::kInflatePerSecond &&
+                 comm.mostInflatedInSecond() >
+                     KorrinClientComm::kInflatePerSecond - KorrinClientComm::kInflatePerPass,
              qPrintable(QString::number(comm.mostInflatedInSecond())));
     // Spread over turns, not left for being behind.
     QCOMPARE(comm.channel()->state(), QAbstractSocket::ConnectedState);
