@@ -266,6 +266,10 @@ qint64 WsChannel::readSome(char *into, qint64 max)
     if (m_tls) {
         return m_tls->read(into, max);
     }
+    // A socket closed meanwhile has nothing more (and would warn of the read).
+    if (!m_socket->isOpen()) {
+        return -1;
+    }
     return m_socket->read(into, max);
 }
 

@@ -79,14 +79,24 @@ public:
         QObject::connect(&m_server, &QWebSocketServer::newConnection, &m_server, [this] {
             while (QWebSocket *socket = m_server.nextPendingConnection()) {
                 socket->setParent(&m_server);
+                m_sockets << socket;
             }
         });
         m_server.listen(QHostAddress::LocalHost);
     }
     QString url() const { return QStringLiteral("ws://127.0.0.1:%1").arg(m_server.serverPort()); }
+    // Sends a text message on every connection it holds.
+    void send(const QByteArray &text)
+    {
+        for (QWebSocket *socket : std::as_const(m_sockets)) {
+            socket->sendTextMessage(QString::fromUtf8(text));
+            socket->flush();
+        }
+    }
 
 private:
     QWebSocketServer m_server{QStringLiteral("silent"), QWebSocketServer::NonSecureMode};
+    QList<QWebSocket *> m_sockets;
 };
 
 // A client that talks to nobody: its REST posts fail fast and its WebSocket
@@ -166,6 +176,7 @@ private Q_SLOTS:
     void failingMessageIsLoggedShort();
     void nestingIsBoundedAndKeepsFrameOrder();
     void inflationIsBoundedPerFrame();
+    void compressedMessagesShareTheConnectionsBudget();
     void nothingAfterStop();
     void longSymbolListIsReadOffTheUiThread_data();
     void longSymbolListIsReadOffTheUiThread();
@@ -660,6 +671,37 @@ void TestClientDispatcher::inflationIsBoundedPerFrame()
     offline.handler->calls.clear();
     offline.feed(compressed(mebibyte));
     QCOMPARE(offline.handler->count("onServerStatus"), 1);
+}
+
+// What compressed messages inside a frame inflate counts towards the
+// connection's budget of a read pass: once a frame has used it, the frames
+// after it wait for the next pass, and all of them still arrive in order.
+void TestClientDispatcher::compressedMessagesShareTheConnectionsBudget()
+{
+    Offline offline(0);
+    QVERIFY(offline.openChannel());
+    offline.loadSymbols();
+    KorrinClientComm *comm = offline.client->comm();
+    constexpr qsizetype kInner = 2 * 1024 * 1024;
+    QVERIFY(kInner > KorrinClientComm::kInflatePerPass);
+    const QByteArray inner = "{\"MT\":\"ServerStatus\",\"pad\":\"" + QByteArray(kInner, ' ') + "\"}";
+    const QByteArray frame = "{\"MT\":\"GZip\",\"GZip\":\"" + gzip(inner).toBase64() + "\"}";
+    QVERIFY(frame.size() < 64 * 1024);
+    constexpr int kFrames = 4;
+    for (int i = 0; i < kFrames; ++i) {
+        offline.peer->send(frame);
+    }
+    offline.peer->send("{\"MT\":\"News\",\"after\":1}");
+    for (int round = 0; round < 2000 && offline.handler->count("onNews") == 0; ++round) {
+        QCoreApplication::processEvents();
+        m_clock.advance(5);
+    }
+    QCOMPARE(offline.handler->count("onServerStatus"), kFrames);
+    QCOMPARE(offline.handler->count("onNews"), 1);
+    QCOMPARE(offline.handler->calls.indexOf(QStringLiteral("onNews")), offline.handler->calls.size() - 1);
+    // Counted, and never more than one frame's worth in a pass.
+    QVERIFY2(comm->mostInflatedInPass() >= inner.size() && comm->mostInflatedInPass() < 2 * inner.size(),
+             qPrintable(QString::number(comm->mostInflatedInPass())));
 }
 
 void TestClientDispatcher::nothingAfterStop()
