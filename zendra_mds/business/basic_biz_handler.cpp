@@ -474,7 +474,13 @@ void BasicBizHandler::route(std::string_view type, const JsonObject &message,
             m_inflater = std::make_unique<GzipInflater>();
         }
         // What inflating cost counts also when it fails.
-        const auto spent = qScopeGuard([this] { m_frameInflated += m_inflater->lastProduced(); });
+        const auto spent = qScopeGuard([this] {
+            m_frameInflated += m_inflater->lastProduced();
+            // The connection's budgets count it too: the frames after this one wait when it used them up.
+            if (KorrinClientComm *comm = m_api ? m_api->clientComm() : nullptr) {
+                comm->spendInflation(m_inflater->lastProduced());
+            }
+        });
         const JsonValue packed = message.value("GZip").value_or(JsonValue());
         m_followUps.push_back({KorrinClientAPI::gzipBase64Decode(packed.toUtf8("GZip"), m_inflater.get(),
                                                                  kMaxFrameInflation - m_frameInflated),
@@ -612,11 +618,16 @@ void BasicBizHandler::reportFailure(const QString &error, QByteArrayView text)
     if (!m_bizMsgHandler) {
         return;
     }
+    // Only the start of the message goes into the line, however large the
+    // message is; the error text is held to the same length.
+    const LoginInfo *login = loginInfo();
+    const QString excerpt = Util::logExcerpt(
+        text, [login](const QString &shown) { return login ? login->getProtectedLog(shown) : shown; });
+    const QString reason = Util::logExcerpt(error.toUtf8());
     m_bizMsgHandler->onPrintDbgMsg(QStringLiteral("exception occurred in ") + description() +
-                                       QStringLiteral(".onWebsocketData() ") + error +
-                                       QStringLiteral(" when processing \"") +
-                                       QString::fromUtf8(text.data(), text.size()) + QLatin1Char('"'),
-                                   true, loginInfo());
+                                       QStringLiteral(".onWebsocketData() ") + reason +
+                                       QStringLiteral(" when processing \"") + excerpt + QLatin1Char('"'),
+                                   true, login);
 }
 
 void BasicBizHandler::acknowledge(int delay)

@@ -7,6 +7,7 @@
 #include "zendra_mds/communication/statistics.h"
 #include "zendra_mds/communication/ws_channel.h"
 #include "zendra_mds/util/gzip_inflater.h"
+#include "zendra_mds/util/util.h"
 
 #include <qcoro/qcorosignal.h>
 
@@ -321,6 +322,10 @@ QCoro::Task<bool> KorrinClientComm::disconnect(bool isLogOut, bool removeListen)
 
 void KorrinClientComm::listen(WsChannel *socket, const QString &listenerId)
 {
+    // A frame left half inflated belonged to the channel before.
+    if (m_inflater) {
+        m_inflater->cancel();
+    }
     m_listenerId = listenerId;
     m_listened = socket;
     socket->setMessageSink([this, listenerId, socket](QByteArrayView message, bool binary) {
@@ -381,6 +386,15 @@ void KorrinClientComm::onFrame(const QString &listenerId, QByteArrayView frame, 
     if (listenerId != connectionId || !target) {
         return;
     }
+    // Compressed messages inside the frames before used up this pass's or
+    // this second's inflation: this frame waits for the next.
+    if (WsChannel *channel = m_listened; channel && (m_passInflated > 0 || m_secondInflated > 0)) {
+        const qint64 now = AppClock::current().monotonicMSecs();
+        if (inflationAllowance(channel, now) <= 0) {
+            waitForBudget(channel, now);
+            return;
+        }
+    }
     reconnectCount = 0;
     QString error;
     try {
@@ -396,7 +410,17 @@ void KorrinClientComm::onFrame(const QString &listenerId, QByteArrayView frame, 
         if (supportsGZip && !m_inflater) {
             m_inflater = std::make_unique<GzipInflater>();
         }
-        std::optional<QByteArray> text = decodeFrame(frame, binary, supportsGZip, &error, m_inflater.get());
+        std::optional<QByteArray> text;
+        WsChannel *channel = m_listened;
+        if (supportsGZip && channel && GzipInflater::isGzip(frame)) {
+            bool later = false;
+            text = inflateInTurns(channel, frame, &error, &later);
+            if (later) {
+                return;
+            }
+        } else {
+            text = decodeFrame(frame, binary, supportsGZip, &error, m_inflater.get());
+        }
         if (!text) {
             printDbg(QStringLiteral("WebSkt ") + description() +
                      QStringLiteral(" exception for processing \"") +
@@ -412,8 +436,73 @@ void KorrinClientComm::onFrame(const QString &listenerId, QByteArrayView frame, 
         target->onDecodedFrame(std::move(*text), receivedMs);
     } catch (const std::exception &failure) {
         printDbg(QStringLiteral("WebSkt ") + description() + QStringLiteral(" exception for processing \"") +
-                 QString::fromUtf8(frame) + QStringLiteral("\" \r\n") + QString::fromUtf8(failure.what()));
+                 Util::logExcerpt(frame) + QStringLiteral("\" \r\n") +
+                 Util::logExcerpt(QByteArrayView(failure.what())));
     }
+}
+
+qsizetype KorrinClientComm::inflationAllowance(WsChannel *channel, qint64 now)
+{
+    if (channel && channel->passCount() != m_inflatePass) {
+        m_inflatePass = channel->passCount();
+        m_passInflated = 0;
+    }
+    if (m_secondStartMs < 0 || now - m_secondStartMs >= 1000) {
+        m_secondStartMs = now;
+        m_secondInflated = 0;
+    }
+    return qMin(kInflatePerPass - m_passInflated, kInflatePerSecond - m_secondInflated);
+}
+
+void KorrinClientComm::waitForBudget(WsChannel *channel, qint64 now)
+{
+    // This pass has had its share: the next one goes on; the second's share
+    // is spent: the next second does.
+    channel->deferMessage(m_secondInflated >= kInflatePerSecond ? int(m_secondStartMs + 1000 - now) : 0);
+}
+
+void KorrinClientComm::spendInflation(qsizetype bytes)
+{
+    inflationAllowance(m_listened, AppClock::current().monotonicMSecs());
+    m_passInflated += bytes;
+    m_secondInflated += bytes;
+    m_mostInflatedInPass = qMax(m_mostInflatedInPass, m_passInflated);
+    m_mostInflatedInSecond = qMax(m_mostInflatedInSecond, m_secondInflated);
+}
+
+std::optional<QByteArray> KorrinClientComm::inflateInTurns(WsChannel *channel, QByteArrayView frame,
+                                                           QString *error, bool *later)
+{
+    const qint64 now = AppClock::current().monotonicMSecs();
+    const qsizetype allowance = inflationAllowance(channel, now);
+    if (allowance <= 0) {
+        waitForBudget(channel, now);
+        *later = true;
+        return std::nullopt;
+    }
+    if (!m_inflater->inProgress()) {
+        m_inflater->start(kMaxInflatedFrame);
+    }
+    const qsizetype before = m_inflater->lastProduced();
+    const GzipInflater::Progress progress = m_inflater->resume(frame, allowance, error);
+    const qsizetype spent = m_inflater->lastProduced() - before;
+    m_passInflated += spent;
+    m_secondInflated += spent;
+    m_mostInflatedInPass = qMax(m_mostInflatedInPass, m_passInflated);
+    m_mostInflatedInSecond = qMax(m_mostInflatedInSecond, m_secondInflated);
+    if (progress == GzipInflater::Progress::More) {
+        waitForBudget(channel, now);
+        *later = true;
+        return std::nullopt;
+    }
+    if (progress == GzipInflater::Progress::Failed) {
+        return std::nullopt;
+    }
+    QByteArray bytes = m_inflater->take();
+    if (!simdjson::validate_utf8(bytes.constData(), size_t(bytes.size()))) {
+        bytes = QString::fromUtf8(bytes).toUtf8();
+    }
+    return bytes;
 }
 
 void KorrinClientComm::markPongReceived()

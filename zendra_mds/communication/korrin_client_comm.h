@@ -57,6 +57,12 @@ public:
     static constexpr std::array<int, 4> kRecoveryDelaysMs{5000, 10000, 20000, 30000};
     // A compressed frame may not inflate beyond this.
     static constexpr qsizetype kMaxInflatedFrame = 32 * 1024 * 1024;
+    // Compressed frames are inflated a slice at a time: at most this much in
+    // one read pass of the WebSocket, and this much in one second; a frame
+    // not done by then is inflated on in a later turn of the event loop, and
+    // the frames after it wait (in the socket's bounded buffer) meanwhile.
+    static constexpr qsizetype kInflatePerPass = 1024 * 1024;
+    static constexpr qsizetype kInflatePerSecond = 64 * 1024 * 1024;
     // The WebSocket refuses (closes with "too much data") a message larger than this.
     static constexpr qint64 kMaxIncomingMessage = 16 * 1024 * 1024;
 
@@ -103,6 +109,14 @@ public:
 
     // Any inbound message counts as the answer to the last ping.
     void markPongReceived();
+
+    // Inflation done for the frame being handed on by its reader (compressed
+    // messages inside it): it counts towards the budgets, so the frames after
+    // it wait for the next pass or second when it used them up.
+    void spendInflation(qsizetype bytes);
+    // The most bytes inflated in one read pass, and in one second, so far (tests).
+    qsizetype mostInflatedInPass() const { return m_mostInflatedInPass; }
+    qsizetype mostInflatedInSecond() const { return m_mostInflatedInSecond; }
 
     QString description() const;
 
@@ -154,6 +168,15 @@ private:
     void scheduleRecovery();
     void onRecoveryTimer();
     void stopRecovery();
+    // Inflates a gzip frame of the listened channel within the budgets; none
+    // while it is not done yet (the channel hands it on again later).
+    std::optional<QByteArray> inflateInTurns(WsChannel *channel, QByteArrayView frame, QString *error,
+                                             bool *later);
+    // What may still be inflated in this pass and this second (starting a
+    // new pass's or second's budget when one began).
+    qsizetype inflationAllowance(WsChannel *channel, qint64 now);
+    // Has the channel hand the frame on again once there is budget for it.
+    void waitForBudget(WsChannel *channel, qint64 now);
 
     std::shared_ptr<HttpUtilsMds> m_httpPoster;
     CommListener *m_listener = nullptr;
@@ -179,4 +202,11 @@ private:
     bool m_openTimedOut = false;
     CancelTokenPtr m_cancelToken;
     std::unique_ptr<GzipInflater> m_inflater;
+    // The inflation budgets: the pass they were last spent in, and the second.
+    quint64 m_inflatePass = 0;
+    qsizetype m_passInflated = 0;
+    qint64 m_secondStartMs = -1;
+    qsizetype m_secondInflated = 0;
+    qsizetype m_mostInflatedInPass = 0;
+    qsizetype m_mostInflatedInSecond = 0;
 };

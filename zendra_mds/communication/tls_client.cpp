@@ -31,8 +31,11 @@ struct TlsSocketBio
     {
         BIO_clear_retry_flags(bio);
         auto *tls = static_cast<TlsClient *>(BIO_get_data(bio));
-        const qint64 got = size > 0 ? tls->m_socket->read(into, size) : 0;
+        // A flooded session reads nothing more; one read takes only its allowance.
+        const qint64 wanted = tls->m_flooded ? 0 : qMin<qint64>(size, tls->m_readAllowance);
+        const qint64 got = wanted > 0 ? tls->m_socket->read(into, wanted) : 0;
         if (got > 0) {
+            tls->m_readAllowance -= got;
             return int(got);
         }
         if (got < 0) {
@@ -46,6 +49,13 @@ struct TlsSocketBio
     {
         BIO_clear_retry_flags(bio);
         auto *tls = static_cast<TlsClient *>(BIO_get_data(bio));
+        // A flooded session answers nothing more while it reads (OpenSSL may
+        // still hold records it read ahead): the write waits, and with it the
+        // rest of the read.
+        if (tls->m_flooded && tls->m_inRead) {
+            BIO_set_retry_write(bio);
+            return -1;
+        }
         if (tls->m_gathering) {
             tls->m_records.append(bytes, size);
             return size;
@@ -80,6 +90,31 @@ struct TlsSocketBio
             return m;
         }();
         return made;
+    }
+};
+
+// Counts the renegotiation requests and key updates the peer sends.
+struct TlsMessageWatch
+{
+    static void seen(int written, int, int contentType, const void *bytes, size_t length, SSL *, void *arg)
+    {
+        if (written || contentType != SSL3_RT_HANDSHAKE || length < 1) {
+            return;
+        }
+        auto *tls = static_cast<TlsClient *>(arg);
+        const int type = *static_cast<const unsigned char *>(bytes);
+        if (tls->m_state != TlsClient::State::Open ||
+            (type != SSL3_MT_HELLO_REQUEST && type != SSL3_MT_KEY_UPDATE)) {
+            return;
+        }
+        if (++tls->m_controlWithoutData > TlsClient::kMaxControlWithoutData && !tls->m_flooded) {
+            tls->m_flooded = true;
+            tls->m_errorString = QStringLiteral("the server sent more than ") +
+                                 QString::number(TlsClient::kMaxControlWithoutData) +
+                                 (type == SSL3_MT_HELLO_REQUEST ? QStringLiteral(" renegotiation requests")
+                                                                : QStringLiteral(" key updates")) +
+                                 QStringLiteral(" with no data between");
+        }
     }
 };
 
@@ -481,6 +516,8 @@ bool TlsClient::begin(const QString &host, const QSslConfiguration &config)
     }
     BIO_set_data(bio, this);
     SSL_set_bio(m_ssl, bio, bio);
+    SSL_set_msg_callback(m_ssl, &TlsMessageWatch::seen);
+    SSL_set_msg_callback_arg(m_ssl, this);
     // Whole records, and whatever follows them, are read in one call.
     SSL_set_read_ahead(m_ssl, 1);
 
@@ -534,11 +571,22 @@ qint64 TlsClient::read(char *into, qint64 max)
     if (m_state != State::Open) {
         return -1;
     }
+    if (m_flooded) {
+        return 0;
+    }
     ERR_clear_error();
     size_t got = 0;
+    m_readAllowance = kReadAllowance;
+    m_inRead = true;
     const int done = SSL_read_ex(m_ssl, into, size_t(max), &got);
+    m_inRead = false;
+    m_readAllowance = std::numeric_limits<qint64>::max();
     if (done == 1) {
+        m_controlWithoutData = 0;
         return qint64(got);
+    }
+    if (m_flooded) {
+        return 0;
     }
     switch (SSL_get_error(m_ssl, done)) {
     case SSL_ERROR_WANT_READ:

@@ -5,6 +5,8 @@
 #include <QSslConfiguration>
 #include <QString>
 
+#include <limits>
+
 class QTcpSocket;
 struct ssl_st;
 struct ssl_ctx_st;
@@ -50,8 +52,19 @@ public:
 
     // Decrypted bytes into `into`: their count, 0 when nothing more can be read
     // now, -1 when the peer ended the session or the connection failed
-    // (state() tells which).
+    // (state() tells which). One read takes at most kReadAllowance bytes of
+    // records from the socket: 0 with bytes left in the socket means records
+    // without data (alerts, handshake messages) used it up.
     qint64 read(char *into, qint64 max);
+    // The peer sent more than kMaxControlWithoutData renegotiation requests
+    // (TLS 1.2) or key updates (TLS 1.3) with no data between: nothing more is
+    // read, and errorString() says why. Each of them makes OpenSSL answer on
+    // its own (an alert, new keys), which a server could use to fill the
+    // socket's write buffer.
+    bool flooded() const { return m_flooded; }
+
+    static constexpr qint64 kReadAllowance = 64 * 1024;
+    static constexpr int kMaxControlWithoutData = 8;
     // Encrypts all of `bytes` onto the socket; false when the session failed
     // or has ended (nothing is written then).
     bool write(const char *bytes, qint64 size);
@@ -79,10 +92,16 @@ private:
     QString m_errorString;
     bool m_socketClosed = false;
     bool m_shutdownSent = false;
+    // What the socket may still give OpenSSL during this read.
+    qint64 m_readAllowance = std::numeric_limits<qint64>::max();
+    int m_controlWithoutData = 0;
+    bool m_flooded = false;
+    bool m_inRead = false;
     // While write() runs, the records OpenSSL makes are gathered here and
     // handed to the socket in one piece: one system call for all of them.
     bool m_gathering = false;
     QByteArray m_records;
 
     friend struct TlsSocketBio;
+    friend struct TlsMessageWatch;
 };

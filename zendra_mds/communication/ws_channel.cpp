@@ -27,9 +27,10 @@ constexpr qint64 kFlushEvery = 256 * 1024;
 // How long one pass reads and hands messages on before the event loop gets
 // its turn: a burst (a backlog after a busy moment) would otherwise hold the
 // UI thread for as long as it takes to hand all of it on. The rest stays in
-// the socket and the next turn reads on from there. The quotes of one pass
-// reach the views merged per symbol, so a pass is bounded by time, not bytes:
-// as long as it may be, it keeps most of that merging.
+// the socket (or the frame buffer) and the next turn reads on from there. The
+// quotes of one pass reach the views merged per symbol, so a pass is bounded
+// by time (checked after every frame) and a count of frames, not bytes: as
+// long as it may be, it keeps most of that merging.
 constexpr std::chrono::microseconds kReadPerTurn{4000};
 
 // Whether a text message is UTF-8. Quotes are plain ASCII, which a scan of
@@ -65,6 +66,8 @@ WsChannel::WsChannel(QObject *parent)
     std::seed_seq sequence(seed.begin(), seed.end());
     m_masks.seed(sequence);
 
+    // What the socket may take from the connection before the channel reads it.
+    m_socket->setReadBufferSize(kSocketReadBuffer);
     connect(m_socket, &QTcpSocket::connected, this, &WsChannel::onSocketConnected);
     connect(m_socket, &QTcpSocket::readyRead, this, &WsChannel::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &WsChannel::onSocketDisconnected);
@@ -98,6 +101,16 @@ qint64 WsChannel::outgoingBacklog() const
 qsizetype WsChannel::readCapacity() const
 {
     return m_in.capacity() + m_reader.heldCapacity();
+}
+
+qint64 WsChannel::bufferedIncoming() const
+{
+    return m_socket->bytesAvailable() + (m_in.size() - m_inPos) + m_held.size() + m_reader.heldCapacity();
+}
+
+qint64 WsChannel::socketReadBufferSize() const
+{
+    return m_socket->readBufferSize();
 }
 
 void WsChannel::open(const QUrl &url)
@@ -142,6 +155,12 @@ bool WsChannel::prepare(const QUrl &url)
     m_closeCode = 0;
     m_closeReason.clear();
     m_error.clear();
+    m_failedOnPurpose = false;
+    m_framesPending = false;
+    m_holding = false;
+    m_held = QByteArray();
+    m_behindSinceMs = -1;
+    m_passStopped = false;
     m_tls.reset();
     std::array<quint32, 4> key{};
     QRandomGenerator::system()->fillRange(key.data(), qsizetype(key.size()));
@@ -221,6 +240,11 @@ bool WsChannel::advanceTls()
 
 void WsChannel::failTls()
 {
+    // The connection is already ending for a reason of this side's own, which stays its reason.
+    if (m_failedOnPurpose) {
+        abort();
+        return;
+    }
     QPointer<WsChannel> self(this);
     m_error = m_tls->errorString();
     Q_EMIT errorOccurred(m_tls->error());
@@ -241,6 +265,10 @@ qint64 WsChannel::readSome(char *into, qint64 max)
 {
     if (m_tls) {
         return m_tls->read(into, max);
+    }
+    // A socket closed meanwhile has nothing more (and would warn of the read).
+    if (!m_socket->isOpen()) {
+        return -1;
     }
     return m_socket->read(into, max);
 }
@@ -303,13 +331,51 @@ void WsChannel::failBacklog()
     // A close frame would only wait behind what the server does not read.
     m_error = QStringLiteral("the server does not read what is sent: more than ") +
               NumberFormat::integer(m_maxBacklog) + QStringLiteral(" bytes wait");
+    m_failedOnPurpose = true;
     m_closeCode = kClosePolicyViolation;
     m_closeReason = m_error;
     m_closeSent = true;
     m_state = QAbstractSocket::ClosingState;
     m_out.resize(0);
     m_pongDue = false;
+    m_holding = false;
+    m_held = QByteArray();
     // Ended from the event loop: this may run inside a read pass or a caller's send.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_state != QAbstractSocket::UnconnectedState) {
+                abort();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void WsChannel::failFlood(const QString &reason)
+{
+    if (m_state != QAbstractSocket::ConnectedState) {
+        return;
+    }
+    m_error = reason;
+    m_failedOnPurpose = true;
+    m_closeCode = kClosePolicyViolation;
+    m_closeReason = reason;
+    m_pongDue = false;
+    m_holding = false;
+    m_held = QByteArray();
+    // The close frame goes out now, as far as the server takes it: nothing
+    // waits for a server that does not keep up.
+    m_out.resize(0);
+    appendFrame(m_out, kClose, closePayload(kClosePolicyViolation, reason), nextMask());
+    writeToSocket(m_out);
+    m_out.resize(0);
+    m_closeSent = true;
+    m_state = QAbstractSocket::ClosingState;
+    if (m_tls) {
+        m_tls->shutdown();
+    }
+    m_socket->flush();
+    // Ended from the event loop: this may run inside a read pass.
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -342,14 +408,27 @@ void WsChannel::onReadyRead()
     if (m_secure && (!m_tls || m_tls->state() == TlsClient::State::Handshaking)) {
         return;
     }
+    // A deferred message that is not due yet: nothing is read meanwhile (the
+    // socket's bounded buffer holds the server back); its timer reads on.
+    if (m_holding && !m_readToEnd && AppClock::current().monotonicMSecs() < m_heldDueMs) {
+        return;
+    }
     m_reading = true;
+    ++m_passes;
+    m_passMessages = 0;
+    m_passStopped = false;
+    m_passEnds = std::chrono::steady_clock::now() + kReadPerTurn;
     qint64 readSinceFlush = 0;
-    const auto passEnds = std::chrono::steady_clock::now() + kReadPerTurn;
-    bool bounded = false;
     do {
         m_readAgain = false;
+        // What a stopped pass left comes first: the deferred message, then the whole frames in the buffer.
+        if (m_holding || m_framesPending) {
+            if (!process()) {
+                return;
+            }
+        }
         // A piece at a time, each read straight into the frame buffer and its messages handed on at once.
-        for (;;) {
+        while (!m_passStopped && m_state != QAbstractSocket::UnconnectedState) {
             const qsizetype used = m_in.size();
             if (m_in.capacity() < used + kReadPiece) {
                 m_in.reserve(qMax(used + kReadPiece, 2 * m_in.capacity()));
@@ -358,6 +437,15 @@ void WsChannel::onReadyRead()
             const qint64 got = readSome(m_in.data() + used, kReadPiece);
             m_in.resize(used + qsizetype(qMax<qint64>(0, got)));
             if (got <= 0) {
+                // Records without data (alerts, handshake messages) used up
+                // what one read of the session may take: more waits in the socket.
+                if (got == 0 && m_tls && m_tls->state() == TlsClient::State::Open && !m_tls->flooded() &&
+                    m_socket->bytesAvailable() > 0) {
+                    if (!m_readToEnd && std::chrono::steady_clock::now() >= m_passEnds) {
+                        m_passStopped = true;
+                    }
+                    continue;
+                }
                 break;
             }
             m_received += got;
@@ -381,23 +469,102 @@ void WsChannel::onReadyRead()
                 }
                 readSinceFlush = 0;
             }
-            if (!m_readToEnd && std::chrono::steady_clock::now() >= passEnds) {
-                bounded = true;
-                readLater();
-                break;
+            if (!m_readToEnd && std::chrono::steady_clock::now() >= m_passEnds) {
+                m_passStopped = true;
             }
         }
-    } while (!bounded && m_readAgain && m_state != QAbstractSocket::UnconnectedState);
+    } while (!m_passStopped && m_readAgain && m_state != QAbstractSocket::UnconnectedState);
     m_reading = false;
+    m_mostPassMessages = qMax(m_mostPassMessages, m_passMessages);
     flush();
-    if (!self || !m_tls || m_state == QAbstractSocket::UnconnectedState) {
+    if (!self || m_state == QAbstractSocket::UnconnectedState) {
         return;
     }
-    if (m_tls->state() == TlsClient::State::Failed) {
-        failTls();
-    } else if (m_tls->peerClosed()) {
-        onSessionEnded();
+    // What the TLS session answered by itself while reading (alerts, key
+    // updates) went straight to the socket: the backlog is looked at after
+    // every pass, not only when something is sent.
+    if (m_state == QAbstractSocket::ConnectedState && outgoingBacklog() > m_maxBacklog) {
+        failBacklog();
+        return;
     }
+    if (m_tls) {
+        if (m_tls->flooded() && m_state == QAbstractSocket::ConnectedState) {
+            failFlood(m_tls->errorString());
+            return;
+        }
+        if (m_tls->state() == TlsClient::State::Failed) {
+            failTls();
+            return;
+        }
+        if (m_tls->peerClosed()) {
+            onSessionEnded();
+            return;
+        }
+    }
+    if (m_passStopped) {
+        behind();
+    } else {
+        m_behindSinceMs = -1;
+    }
+}
+
+void WsChannel::behind()
+{
+    const qint64 now = AppClock::current().monotonicMSecs();
+    if (m_behindSinceMs < 0) {
+        m_behindSinceMs = now;
+    } else if (now - m_behindSinceMs >= kMaxBehindMs) {
+        failFlood(QStringLiteral("the server sends more than is read: behind for more than ") +
+                  NumberFormat::integer(kMaxBehindMs / 1000) + QStringLiteral(" s"));
+        return;
+    }
+    // A message deferred for later is read on by its own timer.
+    if (!m_holding || m_heldDueMs <= now) {
+        readLater();
+    }
+}
+
+bool WsChannel::passSpent()
+{
+    ++m_passMessages;
+    if (m_readToEnd) {
+        return false;
+    }
+    return m_passMessages >= kMaxMessagesPerPass || std::chrono::steady_clock::now() >= m_passEnds;
+}
+
+void WsChannel::deferMessage(int delayMs)
+{
+    m_deferDelayMs = qMax(0, delayMs);
+}
+
+bool WsChannel::handOn(QByteArrayView payload, bool binary, bool held)
+{
+    QPointer<WsChannel> self(this);
+    // Held while it runs: the sink may replace itself.
+    const std::shared_ptr<const MessageSink> sink = m_sink;
+    m_deferDelayMs = -1;
+    (*sink)(payload, binary);
+    if (!self) {
+        return false;
+    }
+    const int delay = std::exchange(m_deferDelayMs, -1);
+    if (delay >= 0 && m_state == QAbstractSocket::ConnectedState) {
+        if (!held) {
+            m_held = payload.toByteArray();
+            m_heldBinary = binary;
+        }
+        m_holding = true;
+        m_heldDueMs = AppClock::current().monotonicMSecs() + delay;
+        m_passStopped = true;
+        if (delay > 0) {
+            AppClock::singleShot(delay, this, [this] { readLater(); });
+        }
+    } else if (held) {
+        m_holding = false;
+        m_held = QByteArray();
+    }
+    return true;
 }
 
 bool WsChannel::process()
@@ -425,9 +592,29 @@ bool WsChannel::process()
             return false;
         }
     }
-    // The sink of this pass, held while it runs.
-    std::shared_ptr<const MessageSink> sink;
+    if (m_holding) {
+        if (m_sink && m_state == QAbstractSocket::ConnectedState) {
+            if (!handOn(m_held, m_heldBinary, true)) {
+                return false;
+            }
+            if (m_holding) {
+                return true;
+            }
+        } else {
+            m_holding = false;
+            m_held = QByteArray();
+        }
+        if (passSpent()) {
+            m_passStopped = true;
+        }
+    }
+    m_framesPending = false;
     while (m_state == QAbstractSocket::ConnectedState || m_state == QAbstractSocket::ClosingState) {
+        if (m_passStopped) {
+            // The pass used its share: whole frames may wait in the buffer for the next one.
+            m_framesPending = true;
+            break;
+        }
         FrameReader::Step step = m_reader.next(QByteArrayView(m_in).sliced(m_inPos));
         if (step.kind == FrameReader::Step::NeedMore) {
             break;
@@ -441,11 +628,7 @@ bool WsChannel::process()
             }
             // Once closing, what still arrives is read but not handed on.
             if (m_sink && m_state == QAbstractSocket::ConnectedState) {
-                if (sink != m_sink) {
-                    sink = m_sink;
-                }
-                (*sink)(step.payload, step.binary);
-                if (!self) {
+                if (!handOn(step.payload, step.binary, false)) {
                     return false;
                 }
             }
@@ -487,8 +670,13 @@ bool WsChannel::process()
         if (m_reader.failed()) {
             break;
         }
+        // The time is looked at after every frame: one message may take long to hand on.
+        if (passSpent()) {
+            m_passStopped = true;
+        }
     }
-    // Keep only the start of an incomplete frame.
+    // Keep only what was not read yet: the start of an incomplete frame, or
+    // the whole frames a stopped pass left.
     if (m_inPos >= m_in.size()) {
         m_in.resize(0);
     } else if (m_inPos > 0) {

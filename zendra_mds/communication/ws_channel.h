@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -38,6 +39,15 @@ class TlsClient;
 // beyond a limit (a server that does not read is left with close code 1008,
 // policy violation), and the read buffer gives back what a large message
 // made it take. The end of the TLS session (close_notify) ends the connection.
+//
+// Inbound, the socket keeps at most kSocketReadBuffer bytes, so a server that
+// sends faster than the channel reads is held back by TCP itself instead of
+// filling this process. One pass hands on at most kMaxMessagesPerPass frames
+// and stops at its share of time, checked after every frame; what is left
+// (in the socket, the TLS session or the frame buffer) is read on in the
+// next turn of the event loop. A server that keeps the channel behind like
+// that for kMaxBehindMs is left with close code 1008; so is a TLS session
+// flooded with renegotiation requests or key updates.
 class WsChannel : public QObject
 {
     Q_OBJECT
@@ -51,6 +61,14 @@ public:
     static constexpr qint64 kMaxOutgoingBacklog = 4 * 1024 * 1024;
     // The read buffer keeps at most this much between messages.
     static constexpr qsizetype kKeptReadCapacity = 1024 * 1024;
+    // What the socket may hold read from the connection before the channel
+    // takes it: beyond it the kernel's window closes and the server waits.
+    static constexpr qint64 kSocketReadBuffer = 256 * 1024;
+    // Frames (messages and control frames) one pass hands on at most.
+    static constexpr int kMaxMessagesPerPass = 2048;
+    // A server may keep the channel behind (every pass ending at its share
+    // with more to read) this long; then the connection ends with 1008.
+    static constexpr int kMaxBehindMs = 20000;
 
     explicit WsChannel(QObject *parent = nullptr);
     ~WsChannel() override;
@@ -99,6 +117,23 @@ public:
     qint64 outgoingBacklog() const;
     // Memory the read side holds between messages (tests).
     qsizetype readCapacity() const;
+    // Bytes read from the connection and not handed on yet: in the socket's
+    // buffer, the frame buffer and a message held back (tests).
+    qint64 bufferedIncoming() const;
+    // The socket's read buffer limit (tests).
+    qint64 socketReadBufferSize() const;
+    // Read passes begun so far: a sink tells one pass from the next by it.
+    quint64 passCount() const { return m_passes; }
+    // Frames the current (or the last) pass handed on.
+    int passMessages() const { return m_passMessages; }
+    // The most frames one pass handed on so far (tests).
+    int mostPassMessages() const { return m_mostPassMessages; }
+
+    // Called by the sink, inside it: the message it was given is not taken
+    // now. The pass ends, and the same message is handed on again first,
+    // after `delayMs` on the application's clock (0: the next turn of the
+    // event loop). Nothing after it is handed on meanwhile.
+    void deferMessage(int delayMs = 0);
 
 Q_SIGNALS:
     void connected();
@@ -122,7 +157,18 @@ private:
     void readLater();
     void onSocketDisconnected();
     // Reads what the buffer holds; false when this object was destroyed meanwhile.
+    // Stops early (m_passStopped) once the pass has used its share.
     bool process();
+    // Hands one message to the sink; false when this object was destroyed meanwhile.
+    bool handOn(QByteArrayView payload, bool binary, bool held);
+    // Counts a frame of the pass; true when the pass has used its share.
+    bool passSpent();
+    // The pass ended at its share with more to read: read on, and end a
+    // connection that has been behind for too long.
+    void behind();
+    // Ends the connection for a server that sends more than is read (1008),
+    // without waiting for it to read the close frame.
+    void failFlood(const QString &reason);
     void failConnection(int code, const QString &reason);
     void appendControl(WsProtocol::Opcode opcode, QByteArrayView payload);
     qint64 queue(WsProtocol::Opcode opcode, QByteArrayView payload);
@@ -157,6 +203,25 @@ private:
     WsProtocol::FrameReader m_reader{m_maxMessage};
     QByteArray m_in;
     qsizetype m_inPos = 0;
+    // m_in may hold whole frames a stopped pass did not hand on.
+    bool m_framesPending = false;
+    // A message the sink deferred, handed on again first; due on the monotonic clock.
+    QByteArray m_held;
+    bool m_heldBinary = false;
+    bool m_holding = false;
+    qint64 m_heldDueMs = 0;
+    // Set by deferMessage() while the sink runs: the delay asked for.
+    int m_deferDelayMs = -1;
+    // The current pass: when its share of time ends, frames handed on, whether it stopped at its share.
+    std::chrono::steady_clock::time_point m_passEnds;
+    int m_passMessages = 0;
+    int m_mostPassMessages = 0;
+    bool m_passStopped = false;
+    quint64 m_passes = 0;
+    // Since when (monotonic ms) every pass has ended behind; -1 when caught up.
+    qint64 m_behindSinceMs = -1;
+    // This side ended the connection for a reason of its own (1008): nothing overwrites it.
+    bool m_failedOnPurpose = false;
     QByteArray m_out;
     // The pong owed for the last ping, sent with the next write.
     QByteArray m_pong;

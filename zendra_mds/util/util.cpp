@@ -140,6 +140,31 @@ bool Util::isYearZero(const QDateTime &time)
     return time.isValid() && time.date().year() == -1;
 }
 
+QString Util::logExcerpt(QByteArrayView text, const std::function<QString(const QString &)> &mask)
+{
+    constexpr qsizetype kMaskSlack = 4096;
+    const QByteArrayView window = text.first(qMin(text.size(), kLogExcerpt + kMaskSlack));
+    QString shown = QString::fromUtf8(window);
+    if (mask) {
+        shown = mask(shown);
+    }
+    QByteArray bytes = shown.toUtf8();
+    const bool cut = bytes.size() > kLogExcerpt || window.size() < text.size();
+    if (bytes.size() > kLogExcerpt) {
+        qsizetype end = kLogExcerpt;
+        // Not inside a character: back over its continuation bytes.
+        while (end > 0 && (uchar(bytes[end]) & 0xC0) == 0x80) {
+            --end;
+        }
+        bytes.truncate(end);
+    }
+    if (!cut) {
+        return shown;
+    }
+    return QString::fromUtf8(bytes) + QStringLiteral(" ... (") + NumberFormat::integer(text.size()) +
+           QStringLiteral(" bytes)");
+}
+
 QDateTime Util::parseTime(const QString &text, bool isUtc)
 {
     if (text.size() < 17) {

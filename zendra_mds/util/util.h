@@ -1,14 +1,25 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <string_view>
 
 // Forgiving value conversions shared by the trading-server record parsers.
 class Util
 {
 public:
+    // What a log line shows of a message from outside: at most this many
+    // bytes of its start.
+    static constexpr qsizetype kLogExcerpt = 300;
+    // The start of `text` for a log line: at most kLogExcerpt bytes (cut at a
+    // character's boundary), then " ... (N bytes)" when the text is longer.
+    // `mask` (the log's masking of secrets) runs over a stretch a few KiB
+    // longer than what is kept, so a secret the cut would split is masked whole.
+    static QString logExcerpt(QByteArrayView text, const std::function<QString(const QString &)> &mask = {});
+
     // FIX timestamp "yyyyMMdd-HH:mm:ss[.fff]". The separators are not looked
     // at; out-of-range parts roll over as calendar arithmetic does. The
     // fraction after the point is a fraction of a second (".5" is 500 ms,

@@ -85,6 +85,58 @@ private Q_SLOTS:
         QVERIFY(QFile::permissions(documents) & QFileDevice::ReadOther);
     }
 
+    // A file stops at its limit with one line that says so, also when it
+    // starts full from an earlier run of the same day; lines that fit before
+    // it are all there.
+    void fileStopsAtItsLimit_data()
+    {
+        QTest::addColumn<qint64>("earlierBytes");
+        QTest::addRow("a new file") << qint64(0);
+        QTest::addRow("a file an earlier run of the day filled") << qint64(6000);
+    }
+
+    void fileStopsAtItsLimit()
+    {
+        QFETCH(qint64, earlierBytes);
+        IsolatedTestEnvironment env;
+        constexpr qint64 kLimit = 8192;
+        Log::setMaxFileBytes(kLimit);
+        const auto restore = qScopeGuard([] {
+            Log::setMaxFileBytes(0);
+            Log::shutdown();
+        });
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString folder = documents + QStringLiteral("/Cap Test/logs");
+        QVERIFY(QDir().mkpath(folder));
+        QFile earlier(folder + QStringLiteral("/zendra_log_") +
+                      QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".txt"));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write(QByteArray(earlierBytes, 'e'));
+        earlier.close();
+        QVERIFY(Log::init(QStringLiteral("Cap Test")));
+        Log::setSaveEnabled(true);
+        const QString message(100, QLatin1Char('m'));
+        for (int i = 0; i < 1000; ++i) {
+            Log::d(message + QString::number(i));
+        }
+        Log::e(QStringLiteral("last"));
+        Log::flush();
+        QFile file(Log::filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        const QByteArray note = "the log file reached its limit of 8192 bytes: later lines are not written";
+        QVERIFY2(text.size() <= kLimit + 200, qPrintable(QString::number(text.size())));
+        QCOMPARE(text.count(note), 1);
+        QVERIFY(text.trimmed().endsWith(note));
+        QVERIFY(!text.contains("last"));
+        // Every line before the note is whole, and none is missing.
+        const QList<QByteArray> lines = text.mid(earlierBytes).split('\n');
+        QVERIFY(lines.size() > 2);
+        for (int i = 0; i < lines.size() - 2; ++i) {
+            QVERIFY2(lines[i].endsWith(message.toUtf8() + QByteArray::number(i)), lines[i].constData());
+        }
+    }
+
     // A log file and folders an earlier version left readable are restricted
     // when the writer opens them again.
     void openLogFileIsRestricted()

@@ -17,9 +17,11 @@
 #include "zendra_mds/business/market_data_service.h"
 #include "zendra_mds/communication/korrin_client_comm.h"
 #include "zendra_mds/communication/statistics.h"
+#include "zendra_mds/util/util.h"
 
 #include <QWebSocket>
 #include <QWebSocketServer>
+
 #include <QtTest>
 
 #include <zlib.h>
@@ -77,14 +79,24 @@ public:
         QObject::connect(&m_server, &QWebSocketServer::newConnection, &m_server, [this] {
             while (QWebSocket *socket = m_server.nextPendingConnection()) {
                 socket->setParent(&m_server);
+                m_sockets << socket;
             }
         });
         m_server.listen(QHostAddress::LocalHost);
     }
     QString url() const { return QStringLiteral("ws://127.0.0.1:%1").arg(m_server.serverPort()); }
+    // Sends a text message on every connection it holds.
+    void send(const QByteArray &text)
+    {
+        for (QWebSocket *socket : std::as_const(m_sockets)) {
+            socket->sendTextMessage(QString::fromUtf8(text));
+            socket->flush();
+        }
+    }
 
 private:
     QWebSocketServer m_server{QStringLiteral("silent"), QWebSocketServer::NonSecureMode};
+    QList<QWebSocket *> m_sockets;
 };
 
 // A client that talks to nobody: its REST posts fail fast and its WebSocket
@@ -160,8 +172,11 @@ private Q_SLOTS:
     void oneAcknowledgementTimer();
     void binaryFrames();
     void failuresAreLoggedAndAcknowledged();
+    void failingMessageIsLoggedShort_data();
+    void failingMessageIsLoggedShort();
     void nestingIsBoundedAndKeepsFrameOrder();
     void inflationIsBoundedPerFrame();
+    void compressedMessagesShareTheConnectionsBudget();
     void nothingAfterStop();
     void longSymbolListIsReadOffTheUiThread_data();
     void longSymbolListIsReadOffTheUiThread();
@@ -488,6 +503,55 @@ void TestClientDispatcher::failuresAreLoggedAndAcknowledged()
     QCOMPARE(offline.handler->count("forceLogout"), 0);
 }
 
+void TestClientDispatcher::failingMessageIsLoggedShort_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("kept");
+    QTest::addColumn<QByteArray>("notLogged");
+    const QByteArray head = "{\"MT\":\"News\",\"x\":\"";
+    // Broken JSON of 4 MiB: no closing quote or brace.
+    QTest::newRow("a huge message that does not parse")
+        << head + QByteArray(4 * 1024 * 1024, 'a') << head << QByteArray(400, 'a');
+    // A compressed member that inflates to a huge text that does not parse.
+    QTest::newRow("a huge compressed message that does not parse")
+        << "{\"MT\":\"GZip\",\"GZip\":\"" + gzip(head + QByteArray(8 * 1024 * 1024, 'b')).toBase64() + "\"}"
+        << head << QByteArray(400, 'b');
+    // The session token straddles the end of what is kept: it is masked whole.
+    const QByteArray token = "SESSION-TOKEN-0123456789";
+    QByteArray straddling = head + QByteArray(Util::kLogExcerpt - head.size() - 10, 'c') + token;
+    straddling += QByteArray(100000, 'd');
+    QTest::newRow("a secret where the excerpt ends") << straddling << head << token.left(10);
+    // Two-byte characters: the cut falls between characters.
+    QTest::newRow("characters of two bytes")
+        << head + QString(100000, QChar(0x00E9)).toUtf8() << head << QByteArray();
+}
+
+void TestClientDispatcher::failingMessageIsLoggedShort()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, kept);
+    QFETCH(QByteArray, notLogged);
+    Offline offline(0);
+    QVERIFY(offline.openChannel());
+    offline.loadSymbols();
+    offline.client->api()->loginInfo.tok = QStringLiteral("SESSION-TOKEN-0123456789");
+    const qint64 before = offline.acks();
+    offline.feed(message);
+    QCOMPARE(offline.acks() - before, 1);
+    QCOMPARE(offline.handler->debugLines.size(), 1);
+    const QString line = offline.handler->debugLines.first();
+    const QByteArray bytes = line.toUtf8();
+    // The start of the message, its length, and the error: a few hundred bytes, whatever the message's size.
+    QVERIFY2(bytes.size() <= Util::kLogExcerpt + 400, qPrintable(QString::number(bytes.size())));
+    QVERIFY2(line.contains(QString::fromUtf8(kept)), qPrintable(line));
+    QVERIFY2(line.contains(QStringLiteral(" bytes)")), qPrintable(line));
+    if (!notLogged.isEmpty()) {
+        QVERIFY2(!bytes.contains(notLogged), qPrintable(line));
+    }
+    QVERIFY(!line.contains(QChar::ReplacementCharacter));
+    offline.client->api()->loginInfo.tok.clear();
+}
+
 void TestClientDispatcher::nestingIsBoundedAndKeepsFrameOrder()
 {
     Offline offline(0);
@@ -607,6 +671,37 @@ void TestClientDispatcher::inflationIsBoundedPerFrame()
     offline.handler->calls.clear();
     offline.feed(compressed(mebibyte));
     QCOMPARE(offline.handler->count("onServerStatus"), 1);
+}
+
+// What compressed messages inside a frame inflate counts towards the
+// connection's budget of a read pass: once a frame has used it, the frames
+// after it wait for the next pass, and all of them still arrive in order.
+void TestClientDispatcher::compressedMessagesShareTheConnectionsBudget()
+{
+    Offline offline(0);
+    QVERIFY(offline.openChannel());
+    offline.loadSymbols();
+    KorrinClientComm *comm = offline.client->comm();
+    constexpr qsizetype kInner = 2 * 1024 * 1024;
+    QVERIFY(kInner > KorrinClientComm::kInflatePerPass);
+    const QByteArray inner = "{\"MT\":\"ServerStatus\",\"pad\":\"" + QByteArray(kInner, ' ') + "\"}";
+    const QByteArray frame = "{\"MT\":\"GZip\",\"GZip\":\"" + gzip(inner).toBase64() + "\"}";
+    QVERIFY(frame.size() < 64 * 1024);
+    constexpr int kFrames = 4;
+    for (int i = 0; i < kFrames; ++i) {
+        offline.peer->send(frame);
+    }
+    offline.peer->send("{\"MT\":\"News\",\"after\":1}");
+    for (int round = 0; round < 2000 && offline.handler->count("onNews") == 0; ++round) {
+        QCoreApplication::processEvents();
+        m_clock.advance(5);
+    }
+    QCOMPARE(offline.handler->count("onServerStatus"), kFrames);
+    QCOMPARE(offline.handler->count("onNews"), 1);
+    QCOMPARE(offline.handler->calls.indexOf(QStringLiteral("onNews")), offline.handler->calls.size() - 1);
+    // Counted, and never more than one frame's worth in a pass.
+    QVERIFY2(comm->mostInflatedInPass() >= inner.size() && comm->mostInflatedInPass() < 2 * inner.size(),
+             qPrintable(QString::number(comm->mostInflatedInPass())));
 }
 
 void TestClientDispatcher::nothingAfterStop()

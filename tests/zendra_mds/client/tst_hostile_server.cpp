@@ -6,7 +6,9 @@
 // opening, the end of the TLS session and of failed TCP connections, the TLS
 // policy (versions, suites, groups, names, weak certificates, renegotiation,
 // configuration the client cannot honour), close codes and the memory of the
-// read buffer.
+// read buffer; servers that send faster than the client reads (floods of
+// pings, of tiny messages, of frames that inflate to the limit, of TLS
+// renegotiation requests and key updates).
 #include "scripted_tls.h"
 #include "throw_away_pki.h"
 #include "ws_wire.h"
@@ -16,6 +18,7 @@
 #include "core/utils/app_clock.h"
 #include "zendra_mds/communication/comm_listener.h"
 #include "zendra_mds/communication/korrin_client_comm.h"
+#include "zendra_mds/communication/tls_client.h"
 #include "zendra_mds/communication/ws_channel.h"
 
 #include <QScopeGuard>
@@ -31,6 +34,8 @@
 #include <openssl/ssl.h>
 
 #include <sys/socket.h>
+
+#include <zlib.h>
 
 using WsWire::ClientFrame;
 
@@ -223,6 +228,72 @@ public:
     Statistics *statistics() const override { return nullptr; }
 };
 
+QByteArray gzip(const QByteArray &data)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+// A listener that keeps the sizes of the texts the transport hands on, in order.
+class TextCollector : public SilentListener
+{
+public:
+    QList<qsizetype> sizes;
+    // The read pass of the channel each text was handed on in.
+    QList<quint64> passes;
+    std::function<quint64()> pass;
+    int undecodable = 0;
+    void onDecodedFrame(QByteArray text, qint64) override
+    {
+        sizes << text.size();
+        passes << (pass ? pass() : 0);
+    }
+    void onFrameText(QByteArrayView text, qint64) override
+    {
+        sizes << text.size();
+        passes << (pass ? pass() : 0);
+    }
+    void onUndecodableFrame() override { ++undecodable; }
+};
+
+// A plain WebSocket server on a TCP port (for a transport that opens its own connection).
+class ListeningPeer : public QObject
+{
+public:
+    QTcpServer server;
+    QTcpSocket *socket = nullptr;
+    QByteArray received;
+    bool upgraded = false;
+
+    ListeningPeer()
+    {
+        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
+            socket = server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, this, [this] {
+                received += socket->readAll();
+                if (!upgraded) {
+                    const QByteArray answer = WsWire::acceptRequest(received);
+                    if (!answer.isEmpty()) {
+                        upgraded = true;
+                        socket->write(answer);
+                    }
+                }
+            });
+        });
+        server.listen(QHostAddress::LocalHost);
+    }
+    QString url() const { return QStringLiteral("ws://127.0.0.1:%1/ws").arg(server.serverPort()); }
+};
+
 // Whether a suite the client offered is inside the policy: a TLS 1.3 suite,
 // or ECDHE with an AEAD cipher.
 bool insidePolicy(quint16 id)
@@ -263,6 +334,12 @@ private Q_SLOTS:
     void closeCodes_data();
     void closeCodes();
     void readBufferGivesBackALargeMessage();
+    void floodIsHeldBackThenLeft_data();
+    void floodIsHeldBackThenLeft();
+    void tlsAnswersAreBounded_data();
+    void tlsAnswersAreBounded();
+    void tlsAnswersCountTowardsTheBacklog();
+    void inflationIsSpreadOverTurns();
 };
 
 void TestHostileServer::answersOnlyTheLatestPing()
@@ -686,6 +763,207 @@ void TestHostileServer::readBufferGivesBackALargeMessage()
     QCOMPARE(client.messages[2].size(), large.size());
     QVERIFY2(client.channel.readCapacity() <= WsChannel::kKeptReadCapacity,
              qPrintable(QString::number(client.channel.readCapacity())));
+}
+
+void TestHostileServer::floodIsHeldBackThenLeft_data()
+{
+    QTest::addColumn<QByteArray>("unit");
+    QTest::newRow("pings") << WsWire::frame(0x89, "p");
+    QTest::newRow("messages of 2 bytes") << WsWire::text("{}");
+}
+
+// A server that sends without end is held back by TCP (the socket's buffer
+// is bounded), each pass hands on a bounded number of frames, and once the
+// client has been behind for the stated time the connection ends with 1008.
+void TestHostileServer::floodIsHeldBackThenLeft()
+{
+    QFETCH(QByteArray, unit);
+    ManualClock clock;
+    AppClock::install(&clock);
+    const auto restore = qScopeGuard([] { AppClock::install(nullptr); });
+    PlainPeer peer;
+    Client client;
+    qint64 handed = 0;
+    client.channel.setMessageSink([&handed](QByteArrayView, bool) { ++handed; });
+    client.channel.openOn(peer.clientFd, QUrl(QStringLiteral("ws://peer/ws")));
+    QTRY_COMPARE(client.connected.size(), 1);
+
+    const QByteArray burst = unit.repeated(64 * 1024 / unit.size());
+    constexpr int kStepMs = 250;
+    qint64 mostBuffered = 0;
+    int rounds = 0;
+    for (; rounds < 1000 && client.disconnected.isEmpty(); ++rounds) {
+        if (peer.socket.bytesToWrite() < 1024 * 1024) {
+            peer.socket.write(burst);
+            peer.socket.flush();
+        }
+        QCoreApplication::processEvents();
+        mostBuffered = qMax(mostBuffered, client.channel.bufferedIncoming());
+        clock.advance(kStepMs);
+    }
+    QCOMPARE(client.disconnected.size(), 1);
+    QCOMPARE(client.channel.closeCode(), int(WsProtocol::kClosePolicyViolation));
+    QVERIFY2(client.channel.closeReason().contains(QStringLiteral("behind for more than 20 s")),
+             qPrintable(client.channel.closeReason()));
+    QCOMPARE(client.channel.errorString(), client.channel.closeReason());
+    // Left for the time it kept the client behind, not sooner.
+    QVERIFY2(rounds >= WsChannel::kMaxBehindMs / kStepMs, qPrintable(QString::number(rounds)));
+    // What the process took from the connection stayed within the socket's
+    // buffer and a piece of the frame buffer.
+    QVERIFY2(mostBuffered <= WsChannel::kSocketReadBuffer + 64 * 1024,
+             qPrintable(QString::number(mostBuffered)));
+    QVERIFY2(client.channel.mostPassMessages() <= WsChannel::kMaxMessagesPerPass,
+             qPrintable(QString::number(client.channel.mostPassMessages())));
+    QCOMPARE(client.channel.socketReadBufferSize(), WsChannel::kSocketReadBuffer);
+    if (unit.startsWith(char(0x81))) {
+        QVERIFY(handed > 0);
+    }
+    // The server is told why.
+    QTRY_VERIFY(!peer.framesOf(WsProtocol::kClose).isEmpty());
+    QCOMPARE(peer.framesOf(WsProtocol::kClose).first().closeCode(), int(WsProtocol::kClosePolicyViolation));
+}
+
+void TestHostileServer::tlsAnswersAreBounded_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("TLS 1.2 renegotiation requests") << 0x0303 << QStringLiteral("renegotiation requests");
+    QTest::newRow("TLS 1.3 key updates asking for new keys") << 0x0304 << QStringLiteral("key updates");
+}
+
+// Each renegotiation request (TLS 1.2) or key update asking for new keys
+// (TLS 1.3) makes the client's TLS answer on its own; a flood of them ends the
+// session with 1008 after a few, and the client has answered only those few.
+void TestHostileServer::tlsAnswersAreBounded()
+{
+    QFETCH(int, version);
+    QFETCH(QString, named);
+    ScriptedTls::Settings settings = serverSettings();
+    settings.maxVersion = version;
+    TlsPeer peer(settings);
+    Client client;
+    client.channel.setSslConfiguration(trusting(ecAuthority()));
+    client.channel.openOn(peer.clientFd, QUrl(QStringLiteral("wss://localhost/ws")));
+    QTRY_COMPARE(client.connected.size(), 1);
+    QCOMPARE(peer.tls.version(), version);
+    peer.send(WsWire::text("{\"before\":1}"));
+    QTRY_COMPARE(client.messages.size(), 1);
+
+    // From now on the server only counts what comes back.
+    QObject::disconnect(&peer.socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    qint64 answered = 0;
+    QObject::connect(&peer.socket, &QTcpSocket::readyRead, &peer,
+                     [&] { answered += peer.socket.readAll().size(); });
+    for (int i = 0; i < 2000; ++i) {
+        QVERIFY(version == 0x0303 ? peer.tls.renegotiate() : peer.tls.keyUpdate());
+    }
+    peer.flushOut();
+    QTRY_COMPARE(client.disconnected.size(), 1);
+    QCOMPARE(client.channel.closeCode(), int(WsProtocol::kClosePolicyViolation));
+    QVERIFY2(client.channel.closeReason().contains(named + QStringLiteral(" with no data between")),
+             qPrintable(client.channel.closeReason()));
+    QCOMPARE(client.channel.errorString(), client.channel.closeReason());
+    QTRY_COMPARE(peer.socket.state(), QAbstractSocket::UnconnectedState);
+    // A few records of about 30 bytes and the close, not two thousand answers.
+    QVERIFY2(answered < 2048, qPrintable(QString::number(answered)));
+}
+
+// What the TLS session answers by itself goes to the socket while the
+// channel reads, not when it sends: the backlog is looked at after each read,
+// and a server that does not read them is left with 1008 and that reason.
+void TestHostileServer::tlsAnswersCountTowardsTheBacklog()
+{
+    ScriptedTls::Settings settings = serverSettings();
+    settings.maxVersion = 0x0303;
+    TlsPeer peer(settings);
+    const int small = 4096;
+    ::setsockopt(int(peer.clientFd), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    Client client;
+    constexpr qint64 kCap = 8 * 1024;
+    client.channel.setMaxOutgoingBacklog(kCap);
+    client.channel.setSslConfiguration(trusting(ecAuthority()));
+    client.channel.openOn(peer.clientFd, QUrl(QStringLiteral("wss://localhost/ws")));
+    QTRY_COMPARE(client.connected.size(), 1);
+
+    // The server reads nothing more, and sends a few renegotiation requests
+    // between messages, never enough in a row to end the session for that.
+    QObject::disconnect(&peer.socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    peer.socket.setReadBufferSize(1);
+    for (int round = 0; round < 200 && client.disconnected.isEmpty(); ++round) {
+        for (int i = 0; i < 100; ++i) {
+            for (int r = 0; r < TlsClient::kMaxControlWithoutData / 2; ++r) {
+                QVERIFY(peer.tls.renegotiate());
+            }
+            peer.tls.write(WsWire::text("{}"));
+        }
+        peer.flushOut();
+        QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE(client.disconnected.size(), 1);
+    QCOMPARE(client.channel.closeCode(), int(WsProtocol::kClosePolicyViolation));
+    QVERIFY2(client.channel.errorString().contains(QStringLiteral("does not read")),
+             qPrintable(client.channel.errorString()));
+    QCOMPARE(client.channel.closeReason(), client.channel.errorString());
+    QCOMPARE(client.channel.outgoingBacklog(), 0);
+}
+
+// Compressed frames that each inflate to the limit: no read pass inflates
+// more than its share, nor any second more than its own; every frame still
+// arrives whole and in order, the text after them last.
+void TestHostileServer::inflationIsSpreadOverTurns()
+{
+    ManualClock clock;
+    AppClock::install(&clock);
+    const auto restore = qScopeGuard([] { AppClock::install(nullptr); });
+    ListeningPeer peer;
+    TextCollector listener;
+    HttpUtils http;
+    KorrinClientComm comm(std::make_shared<HttpUtilsMds>(http), QStringLiteral("https://127.0.0.1:9/rest"),
+                          true, peer.url(), &listener);
+    std::optional<CommResult> opened;
+    QCoro::connect(comm.connect(), &comm, [&opened](const CommResult &answer) { opened = answer; });
+    QTRY_VERIFY(opened.has_value());
+    QVERIFY(opened->success);
+    comm.supportsGZip = true;
+    listener.pass = [&comm] {
+        return comm.channel()->passCount();
+    };
+
+    const QByteArray full = gzip(QByteArray(KorrinClientComm::kMaxInflatedFrame, ' '));
+    QVERIFY(full.size() < 64 * 1024);
+    constexpr int kFrames = 4;
+    QByteArray wire;
+    for (int i = 0; i < kFrames; ++i) {
+        wire += WsWire::frame(0x82, full);
+    }
+    wire += WsWire::text("{\"after\":1}");
+    peer.socket->write(wire);
+    // Many passes to a second of the clock: the second's share is what ends them.
+    for (int round = 0; round < 20000 && listener.sizes.size() < kFrames + 1; ++round) {
+        QCoreApplication::processEvents();
+        clock.advance(5);
+    }
+    QCOMPARE(listener.sizes.size(), kFrames + 1);
+    for (int i = 0; i < kFrames; ++i) {
+        QCOMPARE(listener.sizes[i], KorrinClientComm::kMaxInflatedFrame);
+    }
+    QCOMPARE(listener.sizes.last(), qsizetype(11));
+    QCOMPARE(listener.undecodable, 0);
+    // Each frame took a pass for every share of its inflation.
+    const quint64 sharesPerFrame =
+        quint64(KorrinClientComm::kMaxInflatedFrame / KorrinClientComm::kInflatePerPass);
+    for (int i = 1; i < kFrames; ++i) {
+        QVERIFY2(listener.passes[i] - listener.passes[i - 1] >= sharesPerFrame,
+                 qPrintable(QString::number(listener.passes[i] - listener.passes[i - 1])));
+    }
+    QVERIFY2(comm.mostInflatedInPass() <= KorrinClientComm::kInflatePerPass,
+             qPrintable(QString::number(comm.mostInflatedInPass())));
+    QVERIFY2(comm.mostInflatedInSecond() <= KorrinClientComm::kInflatePerSecond &&
+                 comm.mostInflatedInSecond() >
+                     KorrinClientComm::kInflatePerSecond - KorrinClientComm::kInflatePerPass,
+             qPrintable(QString::number(comm.mostInflatedInSecond())));
+    // Spread over turns, not left for being behind.
+    QCOMPARE(comm.channel()->state(), QAbstractSocket::ConnectedState);
 }
 
 QTEST_GUILESS_MAIN(TestHostileServer)

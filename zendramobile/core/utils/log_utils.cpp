@@ -18,6 +18,8 @@
 
 namespace {
 
+std::atomic<qint64> g_maxFileBytes{Log::kMaxFileBytes};
+
 class LogWriter : public QObject
 {
     Q_OBJECT
@@ -34,7 +36,10 @@ public Q_SLOTS:
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
             std::fprintf(stderr, "log: cannot open %s: %s\n", qPrintable(path),
                          qPrintable(m_file.errorString()));
+            return;
         }
+        m_size = m_file.size();
+        m_full = false;
     }
 
     void writeLine(const QString &message)
@@ -44,9 +49,24 @@ public Q_SLOTS:
         }
         const auto now =
             std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
-        const QString line = Log::formatLine(now.time_since_epoch().count(), message) + QLatin1Char('\n');
-        m_file.write(line.toUtf8());
+        if (m_full) {
+            return;
+        }
+        const qint64 stamp = now.time_since_epoch().count();
+        QByteArray line = (Log::formatLine(stamp, message) + QLatin1Char('\n')).toUtf8();
+        const qint64 limit = g_maxFileBytes.load();
+        if (m_size + line.size() > limit) {
+            // The one line that says why the file ends here.
+            m_full = true;
+            line = (Log::formatLine(stamp, QStringLiteral("the log file reached its limit of ") +
+                                               QString::number(limit) +
+                                               QStringLiteral(" bytes: later lines are not written")) +
+                    QLatin1Char('\n'))
+                       .toUtf8();
+        }
+        m_file.write(line);
         m_file.flush();
+        m_size += line.size();
     }
 
     void drain() {}
@@ -55,6 +75,8 @@ public Q_SLOTS:
 
 private:
     QFile m_file;
+    qint64 m_size = 0;
+    bool m_full = false;
 };
 
 struct LogFileOutput
@@ -150,6 +172,11 @@ void Log::setSaveEnabled(bool enabled)
 bool Log::saveEnabled()
 {
     return output().enabled;
+}
+
+void Log::setMaxFileBytes(qint64 bytes)
+{
+    g_maxFileBytes = bytes > 0 ? bytes : kMaxFileBytes;
 }
 
 QString Log::filePath()

@@ -20,6 +20,12 @@ public:
     static bool saveEnabled();
 
     static QString filePath();
+    // A log file takes lines up to this size; then one line says so and the
+    // rest of the run's lines are dropped (a server that makes the program
+    // log without end cannot fill the disk).
+    static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+    // Another limit for the file (tests); 0 restores kMaxFileBytes.
+    static void setMaxFileBytes(qint64 bytes);
     // Blocks until every line queued so far is on disk (shut-down and tests).
     static void flush();
     // Drains the queue, closes the file and stops the writer thread.
