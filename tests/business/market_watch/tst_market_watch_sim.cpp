@@ -12,6 +12,7 @@
 #include "app/global/app_configs.h"
 #include "app/global/messages_controller.h"
 #include "bridge/mds/business_manager.h"
+#include "bridge/mds/session_account_info_adapter.h"
 #include "business/chart/ui/chart_place_order_widget.h"
 #include "business/chart/ui/symbols_editor_widget.h"
 #include "business/common/back_office/af_url.h"
@@ -29,6 +30,7 @@
 #include "business/place_orders/ui/place_order_entry_widget.h"
 #include "business/place_orders/ui/place_orders_registration.h"
 #include "business/place_orders/ui/place_orders_view_widget.h"
+#include "business/settings/account_list_view_model.h"
 #include "business/shell/data/main_chart_hooks.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/global_data_manager.h"
@@ -47,6 +49,7 @@
 #include "core/utils/number_format.h"
 #include "res/current_theme.h"
 #include "sim_json.h"
+#include "startup/market_watch_link.h"
 #include "support/app/sim_app_fixture.h"
 #include "ui_kit/helpers/app_state_utils.h"
 #include "ui_kit/helpers/connected_status_code.h"
@@ -54,6 +57,7 @@
 #include "ui_kit/widgets/common_hover_button.h"
 #include "ui_kit/widgets/hover_image_widget.h"
 #include "ui_kit/widgets/loading_indicator.h"
+#include "zendra_mds/business/account_info.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -275,6 +279,7 @@ private Q_SLOTS:
         m_navigator.reset();
         // The next test starts a session of its own.
         m_context.globalData.endSession();
+        m_context.marketWatch = {};
         // The order messages read this case's lists.
         m_context.orderMessages = nullptr;
         m_context.trades = nullptr;
@@ -542,6 +547,59 @@ private Q_SLOTS:
         QVERIFY(favorites->actionRect(0).isEmpty());
         QTest::mouseClick(m_page->tabBar(), Qt::LeftButton, {}, m_page->tabBar()->tabRect(0).center());
         QCOMPARE(list->verticalScrollBar()->value(), scrolled);
+    }
+
+    // In the older sign-in process, a switch to the linked account reloads
+    // the market watch with that account's lists through the session's own
+    // wiring, also when the switcher's model ends while the server answers
+    // the switch (the trader closes the list): the reload used to be skipped
+    // then, leaving the first account's symbols on show.
+    void linkedAccountSwitchReloadsTheLists_data()
+    {
+        QTest::addColumn<bool>("modelEndsDuringTheRequest");
+        QTest::addRow("the list stays open") << false;
+        QTest::addRow("the list's model ends during the request was not reloaded") << true;
+    }
+    void linkedAccountSwitchReloadsTheLists()
+    {
+        QFETCH(bool, modelEndsDuringTheRequest);
+        const QString linked = QStringLiteral("10002");
+        m_app->sim().symbolLists().setSymbolList(
+            linked, QJsonObject{{"default_symbol_list", QJsonObject{{"3FX", QJsonArray{kGbpUsd}}}},
+                                {"fav_symbol_list", QJsonArray{kGbpUsd}}});
+        MarketWatchLink::install(m_context.marketWatch, m_context.globalData, *m_trades);
+        QVERIFY(openPanel());
+        QVERIFY(!m_context.session->isNewLoginProcess);
+        MarketWatchListView *list = m_page->listPage()->list();
+        QVERIFY(rowNames(list).contains(kEurUsd));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            SessionAccountInfoAdapter::accountOf(m_context.session->defaultAccountInfo()), 10000);
+
+        auto *model = new AccountListViewModel(m_context.marketWatch, m_context.business,
+                                               m_context.serverEvents, *m_context.session);
+        model->prepareDatasourceForDesktop();
+        QVERIFY(model->loaded());
+        const QPointer<AccountListViewModel> alive(model);
+        int closes = 0;
+        for (const LinkedAccount &row : model->rows()) {
+            if (row.login == linked) {
+                model->subscribeAccount(row, [&closes] { ++closes; });
+            }
+        }
+        QVERIFY(model->switching());
+        if (modelEndsDuringTheRequest) {
+            // The domain request is out and its answer cannot have come yet.
+            delete model;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_context.session->userInfo().account, linked, 10000);
+        QCOMPARE(closes, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QStringList names = rowNames(list);
+                return names.contains(kGbpUsd) && !names.contains(kEurUsd);
+            }(),
+            10000);
+        delete alive.data();
     }
 
     void orderFromTheOpenedRowAndDoubleClick()

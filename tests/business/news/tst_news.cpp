@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 NewsCallBack news(const QString &id, const QString &headline, const QString &dateTime,
@@ -29,7 +31,7 @@ QVariantMap calendarEvent(const QString &type, const QDateTime &date, bool withA
                     {QStringLiteral("country"), QStringLiteral("USD")},
                     {QStringLiteral("previous"), QStringLiteral("1.2%")},
                     {QStringLiteral("estimate"), QStringLiteral("1.3%")},
-                    {QStringLiteral("date"), date.toString(Qt::ISODate)}};
+                    {QStringLiteral("date"), date.toUTC().toString(Qt::ISODate)}};
     if (withActual) {
         map.insert(QStringLiteral("actual"), QStringLiteral("1.1%"));
     }
@@ -134,15 +136,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QDateTime>("expected");
-        const QDateTime at(QDate(2024, 3, 15), QTime(14, 5), Qt::LocalTime);
+        // Without a zone the server's times are UTC, whatever this machine's zone.
+        const QDateTime at(QDate(2024, 3, 15), QTime(14, 5), Qt::UTC);
         QTest::addRow("server form") << "20240315-14:05:00" << at;
         QTest::addRow("server form with fraction") << "20240315-14:05:00.250" << at.addMSecs(250);
         QTest::addRow("ISO with T") << "2024-03-15T14:05:00" << at;
         QTest::addRow("ISO with a blank") << "2024-03-15 14:05:00" << at;
         QTest::addRow("ISO with zone")
             << "2024-03-15T14:05:00Z" << QDateTime(QDate(2024, 3, 15), QTime(14, 5), Qt::UTC);
-        QTest::addRow("date only") << "2024-03-15"
-                                   << QDateTime(QDate(2024, 3, 15), QTime(0, 0), Qt::LocalTime);
+        QTest::addRow("date only") << "2024-03-15" << QDateTime(QDate(2024, 3, 15), QTime(0, 0), Qt::UTC);
+        QTest::addRow("server date only")
+            << "20240315" << QDateTime(QDate(2024, 3, 15), QTime(0, 0), Qt::UTC);
         const QDateTime utc(QDate(2024, 3, 15), QTime(14, 5), Qt::UTC);
         QTest::addRow("server form with zone Z was unread") << "20240315-14:05:00Z" << utc;
         QTest::addRow("server form with T and Z was unread") << "20240315T14:05:00Z" << utc;
@@ -252,14 +256,14 @@ private Q_SLOTS:
             true,
             {},
             {{QStringLiteral("Calendar"),
-              QVariantList{calendarEvent(QStringLiteral("late 15"), QDateTime(d15, QTime(15, 30))),
-                           calendarEvent(QStringLiteral("early 16"), QDateTime(d16, QTime(8, 0))),
-                           calendarEvent(QStringLiteral("early 15"), QDateTime(d15, QTime(8, 0)), false),
-                           calendarEvent(QStringLiteral("mid 15"), QDateTime(d15, QTime(12, 0))),
-                           calendarEvent(QStringLiteral("late 16"), QDateTime(d16, QTime(20, 0))),
-                           calendarEvent(QStringLiteral("a minute ago"), now().addSecs(-60)),
-                           QStringLiteral("not a map"),
-                           calendarEvent(QStringLiteral("no date"), QDateTime())}}}});
+              QVariantList{
+                  calendarEvent(QStringLiteral("late 15"), QDateTime(d15, QTime(15, 30), Qt::UTC)),
+                  calendarEvent(QStringLiteral("early 16"), QDateTime(d16, QTime(8, 0), Qt::UTC)),
+                  calendarEvent(QStringLiteral("early 15"), QDateTime(d15, QTime(8, 0), Qt::UTC), false),
+                  calendarEvent(QStringLiteral("mid 15"), QDateTime(d15, QTime(12, 0), Qt::UTC)),
+                  calendarEvent(QStringLiteral("late 16"), QDateTime(d16, QTime(20, 0), Qt::UTC)),
+                  calendarEvent(QStringLiteral("a minute ago"), now().addSecs(-60)),
+                  QStringLiteral("not a map"), calendarEvent(QStringLiteral("no date"), QDateTime())}}}});
         QVERIFY(manager.isLoaded());
         QCOMPARE(manager.groups().size(), 2);
         const EconomicHeaderModel &first = manager.groups().at(0);
@@ -280,7 +284,7 @@ private Q_SLOTS:
                        QStringLiteral("busy"),
                        {{QStringLiteral("Calendar"),
                          QVariantList{calendarEvent(QStringLiteral("17th"),
-                                                    QDateTime(QDate(2026, 3, 27), QTime(9, 0)))}}}});
+                                                    QDateTime(QDate(2026, 3, 27), QTime(9, 0), Qt::UTC))}}}});
         QCOMPARE(manager.groups().size(), 3);
         // A successful one replaces them.
         manager.onAnswer(BizApiRet3{true, {}, {}});
@@ -307,6 +311,82 @@ private Q_SLOTS:
         calendar.onAnswer(BizApiRet3{true, {}, {{QStringLiteral("Calendar"), QVariantList{event}}}});
         QCOMPARE(calendar.groups().size(), 1);
         QCOMPARE(calendar.groups().first().type, QStringLiteral("zoned"));
+    }
+
+    // One instant reads the same whatever zone it was written in: in the
+    // server's zone, the one every server time of the program is shown in.
+    // (Each used to read in the zone it was written in: "14:05" for three
+    // different instants.) Rows: the same instant, 12:05 UTC on 25 March 2026,
+    // written in several zones; each is shown in three server zones, one of
+    // them past midnight.
+    void oneInstantReadsTheSameInTheServerZone_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addRow("Z") << "20260325-12:05:00Z";
+        QTest::addRow("+02:00 read 14:05") << "2026-03-25T14:05:00+02:00";
+        QTest::addRow("-05:00 read 07:05") << "20260325 07:05:00-05:00";
+        QTest::addRow("-0500 with a fraction") << "20260325-07:05:00.000-0500";
+        QTest::addRow("none: the server's UTC") << "20260325-12:05:00";
+        QTest::addRow("ISO without a zone") << "2026-03-25T12:05:00";
+    }
+    void oneInstantReadsTheSameInTheServerZone()
+    {
+        QFETCH(QString, written);
+        const QDateTime instant(QDate(2026, 3, 25), QTime(12, 5), Qt::UTC);
+        struct Zone
+        {
+            int minutes;
+            QString newsDate;
+            QString calendarDate;
+            QString time;
+        };
+        const Zone zones[] = {{180, u"2026/03/25"_s, u"03/25/2026"_s, u"15:05"_s},
+                              {-300, u"2026/03/25"_s, u"03/25/2026"_s, u"07:05"_s},
+                              {720, u"2026/03/26"_s, u"03/26/2026"_s, u"00:05"_s}};
+        for (const Zone &zone : zones) {
+            const auto serverZone = [minutes = zone.minutes] {
+                return minutes;
+            };
+            NewsDataManager pushed(nullptr, m_events);
+            pushed.setServerZone(serverZone);
+            pushed.onData(news(u"n"_s, u"headline"_s, written));
+            QCOMPARE(pushed.items().size(), 1);
+            const NewsModel &item = *pushed.items().first();
+            QCOMPARE(item.time.toMSecsSinceEpoch(), instant.toMSecsSinceEpoch());
+            QCOMPARE(item.dateText, zone.newsDate);
+            QCOMPARE(item.timeText, zone.time);
+
+            EconomicCalendarDataManager calendar(nullptr);
+            calendar.setServerZone(serverZone);
+            QVariantMap event = calendarEvent(u"event"_s, QDateTime());
+            event.insert(u"date"_s, written);
+            calendar.onAnswer(BizApiRet3{true, {}, {{u"Calendar"_s, QVariantList{event}}}});
+            QCOMPARE(calendar.groups().size(), 1);
+            QCOMPARE(calendar.groups().first().date.toMSecsSinceEpoch(), instant.toMSecsSinceEpoch());
+            QCOMPARE(calendar.groups().first().dateText, zone.calendarDate);
+            QCOMPARE(calendar.groups().first().timeText, zone.time);
+        }
+    }
+
+    // A date without a time is that day in the server's zone, on either side of UTC.
+    void dateAloneIsTheServerDay_data()
+    {
+        QTest::addColumn<int>("zoneMinutes");
+        QTest::addRow("east") << 180;
+        QTest::addRow("west") << -300;
+    }
+    void dateAloneIsTheServerDay()
+    {
+        QFETCH(int, zoneMinutes);
+        NewsDataManager pushed(nullptr, m_events);
+        pushed.setServerZone([zoneMinutes] { return zoneMinutes; });
+        pushed.onData(news(u"d"_s, u"day"_s, u"2026-03-25"_s));
+        pushed.onData(news(u"e"_s, u"day"_s, u"20260326"_s));
+        QCOMPARE(pushed.items().size(), 2);
+        QCOMPARE(pushed.items().at(0)->dateText, u"2026/03/25"_s);
+        QCOMPARE(pushed.items().at(0)->timeText, u"00:00"_s);
+        QCOMPARE(pushed.items().at(1)->dateText, u"2026/03/26"_s);
+        QCOMPARE(pushed.items().at(1)->timeText, u"00:00"_s);
     }
 
     void calendarAsksAgainAfterTwelveHours()

@@ -31,6 +31,9 @@
 #include <QStyle>
 #include <QTest>
 
+#include <map>
+#include <memory>
+
 using namespace WidgetTest;
 
 // A view that holds a view state, as pages and panels do.
@@ -590,7 +593,7 @@ private Q_SLOTS:
         QVERIFY(!overlay.frameAt(0.5).mirrored);
         QCOMPARE(overlay.frameAt(0.5).opacity, 0.5);
 
-        // One dismiss hides it, whoever showed it.
+        // The shared claim ends with one dismiss, however often it was shown.
         // The language switches repainted the window; the dismiss is measured alone.
         QTest::qWait(20);
         beneath.region = QRegion();
@@ -611,6 +614,71 @@ private Q_SLOTS:
         QCOMPARE(clicked.size(), 3);
         SharedViews::uninstall(http);
         QVERIFY(!http.showLoading && !http.dismissLoading);
+        PageNavigator::setAppNavigator(nullptr);
+    }
+
+    // Each request holds a claim of its own: the overlay stays while any is
+    // held, so one request's end never uncovers the window under another
+    // (it used to: the first dismiss hid it whoever showed it). Steps: "hX"
+    // takes a claim into slot X, "rX" releases it, "mXY" moves X into Y,
+    // "dX" drops slot X (the holder goes), "s"/"d" show and dismiss the
+    // shared claim, "x" releases the whole overlay, "1"/"0" expect it up or down.
+    void claimsEndOnlyTheirOwnRequest_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addRow("the first request's end ended the second's overlay") << "hA hB 1 rA 1 rB 0";
+        QTest::addRow("ended in the order taken") << "hA hB rB 1 rA 0";
+        QTest::addRow("a dismiss ended a claim it did not take") << "hA s d 1 rA 0";
+        QTest::addRow("a claim's end leaves the shared one") << "s hA rA 1 d 0";
+        QTest::addRow("the shared claim shown twice ends with one dismiss") << "s s 1 d 0";
+        QTest::addRow("a claim released twice ends once") << "hA hB rA rA 1 rB 0";
+        QTest::addRow("a claim goes with its holder") << "hA hB dA 1 dB 0";
+        QTest::addRow("a moved claim is the receiver's") << "hA mAB 1 rA 1 rB 0";
+        QTest::addRow("a claim moved onto a held one ends that one") << "hA hB mAB 1 rB 0";
+        QTest::addRow("released overlay: old claims end nothing new") << "hA x 0 hB rA 1 rB 0";
+    }
+    void claimsEndOnlyTheirOwnRequest()
+    {
+        QFETCH(QString, steps);
+        PageNavigator navigator;
+        navigator.resize(400, 300);
+        navigator.push(new QWidget);
+        PageNavigator::setAppNavigator(&navigator);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        auto overlay = std::make_unique<LoadingOverlay>();
+        std::map<QChar, std::unique_ptr<LoadingOverlay::Hold>> holders;
+        const auto slot = [&holders](QChar name) -> std::unique_ptr<LoadingOverlay::Hold> & {
+            return holders[name];
+        };
+        for (const QString &step : steps.split(u' ')) {
+            const QChar op = step.at(0);
+            if (op == u'h') {
+                slot(step.at(1)) = std::make_unique<LoadingOverlay::Hold>(overlay->hold());
+            } else if (op == u'r') {
+                slot(step.at(1))->release();
+            } else if (op == u'm') {
+                if (!slot(step.at(2))) {
+                    slot(step.at(2)) = std::make_unique<LoadingOverlay::Hold>();
+                }
+                *slot(step.at(2)) = std::move(*slot(step.at(1)));
+            } else if (op == u'd' && step.size() == 2) {
+                slot(step.at(1)).reset();
+            } else if (op == u's') {
+                overlay->show();
+            } else if (op == u'd') {
+                overlay->dismiss();
+            } else if (op == u'x') {
+                overlay->release();
+            } else {
+                QVERIFY2(overlay->isShowing() == (op == u'1'), qPrintable(step));
+                QCOMPARE(overlay->layer() != nullptr && !overlay->layer()->isClosing(), op == u'1');
+            }
+            overlay->finishAnimation();
+        }
+        // Claims may outlive the overlay: their end then does nothing.
+        overlay.reset();
+        holders.clear();
         PageNavigator::setAppNavigator(nullptr);
     }
 

@@ -259,7 +259,7 @@ void SimTradingServer::installRoutes()
                             {QStringLiteral("previous"), QStringLiteral("1.2%")},
                             {QStringLiteral("estimate"), QStringLiteral("1.3%")},
                             {QStringLiteral("date"),
-                             QDateTime(today.addDays(++day), QTime(13, 30)).toString(Qt::ISODate)}});
+                             QDateTime(today.addDays(++day), QTime(13, 30), Qt::UTC).toString(Qt::ISODate)}});
         }
         s.ok(r, QJsonObject{{QStringLiteral("Calendar"), calendar}});
     });

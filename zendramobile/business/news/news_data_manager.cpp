@@ -18,12 +18,6 @@ QDateTime now()
     return AppClock::current().currentDateTime();
 }
 
-// "yyyy/MM/dd" or "MM/dd/yyyy", then "HH:mm": dates either way, times on the 24-hour clock.
-std::pair<QString, QString> dateAndTime(const QDateTime &time, const QString &datePattern)
-{
-    return {time.toString(datePattern), time.toString(QStringLiteral("HH:mm"))};
-}
-
 } // namespace
 
 // ---- shared ------------------------------------------------------------------------------
@@ -123,9 +117,10 @@ void NewsDataManager::onData(const NewsCallBack &news)
     auto item = std::make_shared<NewsModel>();
     item->id = news.id;
     item->headline = news.headline;
-    if (const std::optional<QDateTime> time = NewsTime::parse(news.dateTime)) {
+    const int zone = serverZone();
+    if (const std::optional<QDateTime> time = NewsTime::parse(news.dateTime, zone)) {
         item->time = *time;
-        std::tie(item->dateText, item->timeText) = dateAndTime(*time, QStringLiteral("yyyy/MM/dd"));
+        std::tie(item->dateText, item->timeText) = NewsTime::texts(*time, zone, QStringLiteral("yyyy/MM/dd"));
     } else {
         item->time = now();
     }
@@ -208,13 +203,14 @@ void EconomicCalendarDataManager::onAnswer(const BizApiRet3 &answer)
         return value.typeId() == QMetaType::QString ? value.toString() : fallback;
     };
     const QDateTime current = now();
+    const int zone = serverZone();
     QList<EconomicModel> events;
     for (const QVariant &element : answer.data.value(QStringLiteral("Calendar")).toList()) {
         if (element.typeId() != QMetaType::QVariantMap) {
             continue;
         }
         const QVariantMap map = element.toMap();
-        const std::optional<QDateTime> date = NewsTime::parse(text(map, "date", QString()));
+        const std::optional<QDateTime> date = NewsTime::parse(text(map, "date", QString()), zone);
         if (!date || *date <= current) {
             continue;
         }
@@ -226,7 +222,7 @@ void EconomicCalendarDataManager::onAnswer(const BizApiRet3 &answer)
         event.previous = text(map, "previous", dash);
         event.estimate = text(map, "estimate", dash);
         event.date = *date;
-        std::tie(event.dateText, event.timeText) = dateAndTime(*date, QStringLiteral("MM/dd/yyyy"));
+        std::tie(event.dateText, event.timeText) = NewsTime::texts(*date, zone, QStringLiteral("MM/dd/yyyy"));
         events.append(event);
     }
     std::stable_sort(events.begin(), events.end(),

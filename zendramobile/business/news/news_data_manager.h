@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class AppTimer;
@@ -32,6 +33,10 @@ public:
 
     bool isLoaded() const { return m_loaded; }
     const std::optional<QDateTime> &requestTime() const { return m_requestTime; }
+    // Where the server's zone is read (minutes east of UTC) when a time is
+    // shown: the zone the program shows every server time in. None: UTC.
+    void setServerZone(std::function<int()> zoneMinutes) { m_serverZone = std::move(zoneMinutes); }
+    int serverZone() const { return m_serverZone ? m_serverZone() : 0; }
     virtual bool isEmpty() const = 0;
     // Starts the 20 s wait, then sends the first request.
     void onReady();
@@ -53,6 +58,7 @@ protected:
 
 private:
     BusinessManager *m_business;
+    std::function<int()> m_serverZone;
     AppTimer *m_timeout;
     bool m_loaded = false;
     std::optional<QDateTime> m_requestTime;

@@ -173,7 +173,14 @@ void NewsModel::setContent(const QString &body)
     htmlText = parts.htmlText;
 }
 
-std::optional<QDateTime> NewsTime::parse(const QString &raw)
+std::pair<QString, QString> NewsTime::texts(const QDateTime &time, int zoneMinutes,
+                                            const QString &datePattern)
+{
+    const QDateTime there = time.toOffsetFromUtc(zoneMinutes * 60);
+    return {there.toString(datePattern), there.toString(QStringLiteral("HH:mm"))};
+}
+
+std::optional<QDateTime> NewsTime::parse(const QString &raw, int dateZoneMinutes)
 {
     const QString text = raw.trimmed();
     if (text.isEmpty()) {
@@ -194,10 +201,7 @@ std::optional<QDateTime> NewsTime::parse(const QString &raw)
             return std::nullopt;
         }
         const QString zone = m.captured(8);
-        if (zone.isEmpty()) {
-            return QDateTime(date, time, Qt::LocalTime);
-        }
-        if (zone == QLatin1String("Z")) {
+        if (zone.isEmpty() || zone == QLatin1String("Z")) {
             return QDateTime(date, time, Qt::UTC);
         }
         const int hours = m.captured(9).toInt();
@@ -210,15 +214,27 @@ std::optional<QDateTime> NewsTime::parse(const QString &raw)
     }
     if (QRegularExpression(QStringLiteral("^\\d{8}$")).match(text).hasMatch()) {
         const QDate date = QDate::fromString(text, QStringLiteral("yyyyMMdd"));
-        return date.isValid() ? std::optional(QDateTime(date, QTime(0, 0), Qt::LocalTime)) : std::nullopt;
+        return date.isValid()
+                   ? std::optional(QDateTime(date, QTime(0, 0), Qt::OffsetFromUTC, dateZoneMinutes * 60))
+                   : std::nullopt;
+    }
+    if (QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$")).match(text).hasMatch()) {
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        return date.isValid()
+                   ? std::optional(QDateTime(date, QTime(0, 0), Qt::OffsetFromUTC, dateZoneMinutes * 60))
+                   : std::nullopt;
     }
     QString iso = text;
     if (iso.size() > 10 && iso.at(10) == QLatin1Char(' ')) {
         iso[10] = QLatin1Char('T');
     }
-    const QDateTime parsed = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    QDateTime parsed = QDateTime::fromString(iso, Qt::ISODateWithMs);
     if (!parsed.isValid()) {
         return std::nullopt;
+    }
+    if (parsed.timeSpec() == Qt::LocalTime) {
+        // Written without a zone: the server's UTC, not this machine's zone.
+        parsed.setTimeSpec(Qt::UTC);
     }
     return parsed;
 }

@@ -56,8 +56,14 @@ QList<Element> elements(const QString &html, const QString &tag);
 
 // The times of news and calendar events: the server's "yyyyMMdd-HH:mm:ss"
 // (with or without a fraction, "T" or a blank for the "-", and a zone) and
-// ISO 8601 dates with or without a time and a zone; local time unless a zone
-// is given. Nothing when unreadable.
+// ISO 8601 dates with or without a time and a zone. A time without a zone is
+// UTC, as the server's timestamps are; a date alone is that day in the zone
+// `dateZoneMinutes` east of UTC (the server's). Nothing when unreadable.
+// Whatever zone a time was written in, it is shown in the server's zone, so
+// one instant always reads the same.
 namespace NewsTime {
-std::optional<QDateTime> parse(const QString &text);
-}
+std::optional<QDateTime> parse(const QString &text, int dateZoneMinutes = 0);
+// The date (by `datePattern`) and the "HH:mm" time of the instant as read in
+// the zone `zoneMinutes` east of UTC.
+std::pair<QString, QString> texts(const QDateTime &time, int zoneMinutes, const QString &datePattern);
+} // namespace NewsTime

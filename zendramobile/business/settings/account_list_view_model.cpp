@@ -158,6 +158,9 @@ QCoro::Task<> AccountListViewModel::subscribe(LinkedAccount row, std::function<v
         Q_EMIT toast(Message::text(QStringLiteral("request_connect_error")));
         co_return;
     }
+    // The model may end while the server answers (the trader closes the
+    // list): the market watch's reload is the session's and is taken now.
+    const std::function<void()> reload = m_port.reloadAfterAccountSwitch;
     setSwitching(true);
     QCoro::Task<BizApiRet3> call = biz->api()->changePricingDomain(row.domain);
     const BizApiRet3 result = co_await std::move(call);
@@ -179,9 +182,6 @@ QCoro::Task<> AccountListViewModel::subscribe(LinkedAccount row, std::function<v
     }
     Log::d(QStringLiteral("account switch to ") + row.login + QStringLiteral(", domain ") + row.domain);
     session.userInfo().account = row.login;
-    // Closing the list may end this model, as may the trader while the
-    // request ran: what is needed of it afterwards is taken first.
-    const std::function<void()> reload = self ? m_port.reloadAfterAccountSwitch : nullptr;
     if (close) {
         close();
     }

@@ -20,6 +20,8 @@
 #include "zendra_mds/business/korrin_err_info.h"
 #include "zendra_mds/util/json_writer.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 QString text(const char *key)
@@ -113,6 +115,12 @@ void SecurityChangePasswordViewModel::setLoading(bool on)
         m_loading = on;
         Q_EMIT loadingChanged(on);
     }
+    if (!on && m_running) {
+        // Let go on the next turn: the caller still runs in this object.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [keep = std::move(m_running)] {}, Qt::QueuedConnection);
+        m_running = nullptr;
+    }
 }
 
 void SecurityChangePasswordViewModel::onInit()
@@ -164,6 +172,9 @@ void SecurityChangePasswordViewModel::changePassword(std::function<void()> onSuc
         Q_EMIT toast(text("request_connect_error"));
         return;
     }
+    // Once sent, the change runs to its end even when the popup closes: the
+    // server may take the new password, and the terminal must follow it.
+    m_running = weak_from_this().lock();
     setLoading(true);
     if (m_configs.serverVersion > 0) {
         changeOnMtGateway(m_currentPwd, m_newPwd, std::move(onSuccess), std::move(onTimeout));
@@ -213,10 +224,6 @@ QCoro::Task<> SecurityChangePasswordViewModel::changeOnBackOffice(QString curren
             Q_EMIT toast(message.typeId() == QMetaType::QString ? message.toString()
                                                                 : text("request_failed"));
         }
-        co_return;
-    }
-    if (cancelToken->isCancelled()) {
-        setLoading(false);
         co_return;
     }
     Log::d(QStringLiteral("password changed on the back office"));
@@ -289,10 +296,6 @@ void SecurityChangePasswordViewModel::onMtAnswer(const std::optional<KorrinErrIn
     if (!fromReply || info->code != 0) {
         setLoading(false);
         Q_EMIT toast(text("security_invalid_login_pwd"));
-        return;
-    }
-    if (m_cancelToken && m_cancelToken->isCancelled()) {
-        setLoading(false);
         return;
     }
     Log::d(QStringLiteral("password changed on the trading server"));
@@ -405,15 +408,15 @@ QCoro::Task<> SecurityChangePasswordViewModel::signInBO(HttpUtils &http, SignInH
 
 void SecurityChangePasswordViewModel::clear()
 {
+    if (m_loading) {
+        // Sent already: the server may take it whatever the popup does.
+        return;
+    }
     if (m_cancelToken && !m_cancelToken->isCancelled()) {
         m_cancelToken->cancel();
     }
     m_events.off(listenerKey());
     m_subscribed = false;
-    const bool waitingForMt = m_mtTimer != nullptr;
     stopMtTimer();
     m_mtOnSuccess = nullptr;
-    if (waitingForMt) {
-        setLoading(false);
-    }
 }

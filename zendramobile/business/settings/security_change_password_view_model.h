@@ -38,9 +38,11 @@ class SignInHelper;
 // handed, or no manager) nothing is sent: the trader is told at once.
 //
 // It shows nothing itself: the popup shows `alert` in a single-button alert,
-// `toast` as a toast and covers the window while `loading` is on. Held by a
-// shared pointer, it lives on through a re-login under way when the popup
-// closes, so `loading` still ends with it.
+// `toast` as a toast and covers the window while `loading` is on. Once a
+// change is sent it runs to its end whatever happens to the popup: held by a
+// shared pointer, the model keeps itself until then (the answer, the MT
+// time-out, the sign-in again with the new password), so `loading` always
+// ends and the outcome is always reported.
 //
 //     auto model = std::make_shared<SecurityChangePasswordViewModel>(
 //         context.business, context.serverEvents, http, backOffice, configs, session,
@@ -104,8 +106,9 @@ public:
     // server has the new password and the terminal is signed in with it;
     // onTimeout when an MT gateway does not answer in time.
     void changePassword(std::function<void()> onSuccess, std::function<void()> onTimeout);
-    // Ends what is waited for: the back-office request, the MT answer and its
-    // time-out. A re-login already under way runs to its end.
+    // The popup closes. Before a change is sent it ends the wait for an MT
+    // answer; a change under way is left to run to its end, because the
+    // server may take the new password whatever the popup does.
     void clear();
 
 Q_SIGNALS:
@@ -154,6 +157,8 @@ private:
     bool m_showNewPwd = false;
     bool m_showConfirmPwd = false;
     bool m_loading = false;
+    // Itself while a change runs, when a shared pointer holds it.
+    std::shared_ptr<SecurityChangePasswordViewModel> m_running;
 
     CancelTokenPtr m_cancelToken;
     bool m_subscribed = false;

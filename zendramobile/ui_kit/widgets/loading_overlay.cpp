@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QVariantAnimation>
 
+#include <utility>
+
 namespace {
 
 // The mask's content: clear, it only keeps the indicator in the middle.
@@ -56,8 +58,52 @@ LoadingOverlay::~LoadingOverlay()
     }
 }
 
+LoadingOverlay::Hold::Hold(LoadingOverlay *overlay, quint64 id)
+    : m_overlay(overlay)
+    , m_id(id)
+{}
+
+LoadingOverlay::Hold::Hold(Hold &&other) noexcept
+    : m_overlay(std::move(other.m_overlay))
+    , m_id(std::exchange(other.m_id, 0))
+{
+    other.m_overlay = nullptr;
+}
+
+LoadingOverlay::Hold &LoadingOverlay::Hold::operator=(Hold &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_overlay = std::move(other.m_overlay);
+        other.m_overlay = nullptr;
+        m_id = std::exchange(other.m_id, 0);
+    }
+    return *this;
+}
+
+LoadingOverlay::Hold::~Hold()
+{
+    release();
+}
+
+bool LoadingOverlay::Hold::isHeld() const
+{
+    return m_overlay && m_id != 0 && m_overlay->m_claims.contains(m_id);
+}
+
+void LoadingOverlay::Hold::release()
+{
+    const quint64 id = std::exchange(m_id, 0);
+    if (m_overlay && id != 0) {
+        m_overlay->endClaim(id);
+    }
+    m_overlay = nullptr;
+}
+
 void LoadingOverlay::release()
 {
+    m_claims.clear();
+    m_sharedClaim = 0;
     m_animation->stop();
     if (m_layer) {
         m_layer->close();
@@ -69,7 +115,44 @@ void LoadingOverlay::release()
     m_custom = nullptr;
 }
 
+LoadingOverlay::Hold LoadingOverlay::hold(QWidget *context)
+{
+    return Hold(this, claim(context));
+}
+
 void LoadingOverlay::show(QWidget *context)
+{
+    if (m_sharedClaim != 0 && m_claims.contains(m_sharedClaim)) {
+        cover(context);
+        return;
+    }
+    m_sharedClaim = claim(context);
+}
+
+void LoadingOverlay::dismiss()
+{
+    const quint64 id = std::exchange(m_sharedClaim, 0);
+    if (id != 0) {
+        endClaim(id);
+    }
+}
+
+quint64 LoadingOverlay::claim(QWidget *context)
+{
+    const quint64 id = m_nextClaim++;
+    m_claims.insert(id);
+    cover(context);
+    return id;
+}
+
+void LoadingOverlay::endClaim(quint64 id)
+{
+    if (m_claims.remove(id) && m_claims.isEmpty()) {
+        uncover();
+    }
+}
+
+void LoadingOverlay::cover(QWidget *context)
 {
     if (m_showing) {
         return;
@@ -107,7 +190,7 @@ void LoadingOverlay::show(QWidget *context)
     animateTo(1);
 }
 
-void LoadingOverlay::dismiss()
+void LoadingOverlay::uncover()
 {
     if (!m_showing) {
         return;

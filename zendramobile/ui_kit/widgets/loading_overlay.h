@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSizeF>
 
 #include <functional>
@@ -18,10 +19,17 @@ class QWidget;
 // indicator, so showing and hiding it around each request repaints that box
 // and not the window. The session context holds the one the terminal shows:
 // start-up hands it to the shared views, the features to the views that cover
-// their requests with it. It is not counted, so the first dismiss hides it
-// whoever showed it. It fades in and out; while Arabic is in force the
-// language switch installs the program's own entry animation
-// (LoadingAnimation) instead.
+// their requests with it. Each request holds a claim of its own (hold()):
+// the mask stays while any claim is held, so the end of one request never
+// uncovers the window under another. A claim ends when it is released or
+// destroyed, so a request whose owner goes away (a closed popup) still ends
+// its claim with the frame or object that holds it. It fades in and out;
+// while Arabic is in force the language switch installs the program's own
+// entry animation (LoadingAnimation) instead.
+//
+//     LoadingOverlay::Hold busy = overlay.hold(this);
+//     co_await request;            // busy lives in the coroutine frame
+//     busy.release();              // or simply goes with the frame
 class LoadingOverlay : public QObject
 {
     Q_OBJECT
@@ -33,19 +41,49 @@ public:
     // The overlay is always centred.
     static constexpr Qt::Alignment kAlignment = Qt::AlignCenter;
 
+    // One claim on the overlay; move-only. Empty when made by default,
+    // released, or once the overlay is released or gone.
+    class Hold
+    {
+    public:
+        Hold() = default;
+        Hold(Hold &&other) noexcept;
+        Hold &operator=(Hold &&other) noexcept;
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+        ~Hold();
+
+        bool isHeld() const;
+        // Ends this claim; the overlay goes when it was the last one.
+        void release();
+
+    private:
+        friend class LoadingOverlay;
+        Hold(LoadingOverlay *overlay, quint64 id);
+
+        QPointer<LoadingOverlay> m_overlay;
+        quint64 m_id = 0;
+    };
+
     LoadingOverlay();
     ~LoadingOverlay() override;
 
-    // Closes the mask at once and forgets the custom animation, as an overlay
-    // made anew starts. Shut-down calls it while the application object still
-    // lives: the mask must not outlive it.
+    // Closes the mask at once, ends every claim and forgets the custom
+    // animation, as an overlay made anew starts. Shut-down calls it while the
+    // application object still lives: the mask must not outlive it.
     void release();
 
-    // Shows the overlay on the host of the context (the application's page
-    // navigator when none is given); showing it again changes nothing.
+    // A new claim: shows the overlay on the host of the context (the
+    // application's page navigator when none is given) unless it is up.
+    [[nodiscard]] Hold hold(QWidget *context = nullptr);
+    // The overlay's one shared claim, for callers that count their own
+    // requests (the HTTP client's loading hook) and for tools: show() takes
+    // it (again changes nothing), dismiss() ends it and no other claim.
     void show(QWidget *context = nullptr);
     void dismiss();
     bool isShowing() const { return m_showing; }
+    // The claims held now, the shared one included.
+    int claims() const { return int(m_claims.size()); }
     // Jumps to the end of a running fade (tests and tools).
     void finishAnimation();
 
@@ -61,6 +99,10 @@ public:
     double animationValue() const { return m_value; }
 
 private:
+    quint64 claim(QWidget *context);
+    void endClaim(quint64 id);
+    void cover(QWidget *context);
+    void uncover();
     void applyValue(double value);
     void placeIndicator();
     // Where the indicator stands in a host of this size.
@@ -68,6 +110,10 @@ private:
     void animateTo(double target);
 
     bool m_showing = false;
+    QSet<quint64> m_claims;
+    quint64 m_nextClaim = 1;
+    // The claim show() took, 0 when none.
+    quint64 m_sharedClaim = 0;
     double m_value = 0;
     Animation m_custom;
     QPointer<OverlayLayer> m_layer;

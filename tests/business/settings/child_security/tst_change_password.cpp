@@ -297,23 +297,40 @@ private Q_SLOTS:
         QCOMPARE(user().token, token);
     }
 
-    // Closing the popup while the back office has not answered: no message,
-    // no re-login, the overlay goes.
-    void ownServerPopupClosedDuringTheRequest()
+    // The popup closes as soon as the change is out, before the server can
+    // answer: the change runs to its end all the same. The server takes the
+    // new password, and so does the terminal (it signs in again with it);
+    // the success is reported and `loading` ends. It used to stop there,
+    // leaving the server with the new password, the terminal with the old
+    // one and, on the own server, the window covered.
+    void popupClosedBeforeTheAnswer_data()
     {
-        signIn(kAccount);
-        m_sim->faults().delay(u"bo"_s, u"/v1/password"_s, 300, 1);
+        QTest::addColumn<int>("serverVersion");
+        QTest::addColumn<QString>("account");
+        QTest::addRow("own server") << 0 << kAccount;
+        QTest::addRow("MT gateway") << 5 << kMtAccount;
+    }
+    void popupClosedBeforeTheAnswer()
+    {
+        QFETCH(int, serverVersion);
+        QFETCH(QString, account);
+        m_configs.serverVersion = serverVersion;
+        signIn(account);
+        const QString oldToken = user().token;
+        QSignalSpy loading(m_model.get(), &SecurityChangePasswordViewModel::loadingChanged);
         fill(kPassword, kNewPassword, kNewPassword);
         start();
-        QTRY_COMPARE_WITH_TIMEOUT(simLines(u"BO /v1/password delayed"_s), 1, 15000);
         m_model->clear();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_model->loading(), 15000);
-        // The back office's late answer comes and is not handled.
-        QTRY_COMPARE_WITH_TIMEOUT(simLines(u"a delayed answer goes out"_s), 1, 5000);
-        letAnswersArrive();
+        QVERIFY(m_model->loading());
+        QTRY_COMPARE_WITH_TIMEOUT(m_successes, 1, 15000);
+        QVERIFY(!m_model->loading());
+        QCOMPARE(loading.size(), 2); // on, then off
         QVERIFY(m_toasts.isEmpty());
-        QCOMPARE(m_successes, 0);
-        QCOMPARE(user().password, kPassword);
+        QCOMPARE(m_timeouts, 0);
+        QCOMPARE(m_sim->scenario().account(account)->password, kNewPassword);
+        QCOMPARE(user().password, kNewPassword);
+        QVERIFY(user().token != oldToken);
+        QCOMPARE(m_business->api()->loginInfo.tok, user().token);
     }
 
     // MT gateway: "ChgPwd", the pushed answer, the trading server's login again.

@@ -22,6 +22,7 @@
 #include "core/storage/sp_utils.h"
 #include "core/utils/string_utils.h"
 #include "settings_window_fixture.h"
+#include "sim_back_office.h"
 #include "sim_trading_server.h"
 #include "ui_kit/widgets/classic_style_shadow_border_widget.h"
 #include "ui_kit/widgets/common_hover_button.h"
@@ -413,7 +414,61 @@ private Q_SLOTS:
         QVERIFY(hit && (hit == close || close->isAncestorOf(hit)));
         QTest::mouseClick(close, Qt::LeftButton);
         QTRY_VERIFY(!popup);
-        QTRY_VERIFY(!m_f->context.loadingOverlay.isShowing());
+        // The change runs on to its end, and the overlay goes with it.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_f->context.loadingOverlay.isShowing(), 20000);
+    }
+
+    // The trader closes the popup while the back office holds the change's
+    // answer: the window stays covered only while the change runs; when the
+    // answer comes the terminal signs in again with the new password, the
+    // trader is told, and the overlay ends. Another request's claim on the
+    // overlay neither ends the change's nor is ended by it. (The overlay used
+    // to stay over the window for good, the terminal keeping the old password.)
+    void closedPopupStillEndsTheChange()
+    {
+        m_f = std::make_unique<Fixture>();
+        QVERIFY(m_f->start(true));
+        LoadingOverlay &overlay = m_f->context.loadingOverlay;
+        // Only the claims made here count: the session's own requests keep off it.
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay.isShowing(), 15000);
+        m_f->app->http().hooks().showLoading = nullptr;
+        m_f->app->http().hooks().dismissLoading = nullptr;
+        m_f->user().password = SimAppFixture::kPassword;
+        m_f->app->sim().backOffice().holdAnswers(u"PUT"_s, u"/v1/password"_s);
+        SettingsPage *page = m_f->open(UserSettings::resetPwd);
+        auto *panel = qobject_cast<SettingsResetPasswordWidget *>(page->currentPanel());
+        QTest::mouseClick(panel->resetButton(), Qt::LeftButton);
+        QPointer<SettingsResetPasswordPopup> popup;
+        QTRY_VERIFY((popup = m_f->navigator->findChild<SettingsResetPasswordPopup *>()));
+        const QString next = u"Changed#22"_s;
+        popup->viewModel()->setCurrentPwd(SimAppFixture::kPassword);
+        popup->viewModel()->setNewPwd(next);
+        popup->viewModel()->setConfirmPwd(next);
+        popup->confirm();
+        QVERIFY(overlay.isShowing());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_f->app->simLog().filter(u"BO PUT /v1/password held back"_s).isEmpty(),
+                                 15000);
+
+        // Another request covers the window meanwhile and ends first.
+        LoadingOverlay::Hold other = overlay.hold();
+        QTest::mouseClick(popup->closeIcon(), Qt::LeftButton);
+        QTRY_VERIFY(!popup);
+        other.release();
+        QVERIFY(overlay.isShowing());
+        QCOMPARE(m_f->user().password, SimAppFixture::kPassword);
+
+        // A request that outlasts the change.
+        LoadingOverlay::Hold longer = overlay.hold();
+        m_f->app->sim().backOffice().releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(Fixture::alertText(), text("reset_password_success"), 20000);
+        QCOMPARE(m_f->app->sim().scenario().account(kAccount)->password, next);
+        QCOMPARE(m_f->user().password, next);
+        QVERIFY(!m_f->user().boToken.isEmpty());
+        QCOMPARE(m_f->app->business().api()->loginInfo.tok, m_f->user().token);
+        QVERIFY(overlay.isShowing());
+        longer.release();
+        QVERIFY(!overlay.isShowing());
+        closeAlert();
     }
 
     // The popup closed while the terminal signs in again with the new

@@ -7,17 +7,19 @@
 
 void MainWindowNoticePresenter::showRequestOverlay()
 {
-    m_overlay.show();
+    if (!m_request.isHeld()) {
+        m_request = m_overlay.hold();
+    }
 }
 
 void MainWindowNoticePresenter::hideRequestOverlay()
 {
-    m_overlay.dismiss();
+    m_request.release();
 }
 
 bool MainWindowNoticePresenter::isRequestOverlayShowing() const
 {
-    return m_overlay.isShowing();
+    return m_request.isHeld() && m_overlay.isShowing();
 }
 
 void MainWindowNoticePresenter::showToast(const QString &text, int seconds)

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "business/common/trade_notice_presenter.h"
+#include "ui_kit/widgets/loading_overlay.h"
 
 #include <functional>
-
-class LoadingOverlay;
 
 // The main window's TradeNoticePresenter: the window's loading overlay,
 // the centred toast, the movable message box, the trade-message stack and the
@@ -31,5 +30,8 @@ public:
 
 private:
     LoadingOverlay &m_overlay;
+    // The order requests' claim on the overlay: their end leaves the claims
+    // of other requests standing.
+    LoadingOverlay::Hold m_request;
     const std::function<void()> &m_turnOffTradeMessages;
 };

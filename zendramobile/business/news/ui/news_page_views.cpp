@@ -242,13 +242,17 @@ bool NewsItemWidget::eventFilter(QObject *watched, QEvent *event)
 // ---- news page -----------------------------------------------------------------------------
 
 NewsPageView::NewsPageView(GlobalDataManager &global, BusinessManager *business, EventBus &events,
-                           const AppConfigs &configs, QWidget *parent, BookPanelViewModel *panel)
+                           const AppConfigs &configs, QWidget *parent, BookPanelViewModel *panel,
+                           std::function<int()> serverZone)
     : QWidget(parent)
     , m_global(global)
     , m_configs(configs)
-    , m_manager(managerFor<NewsDataManager>(global.pageModels, NewsDataManager::tag, [business, &events] {
-        return std::make_shared<NewsDataManager>(business, events);
-    }))
+    , m_manager(managerFor<NewsDataManager>(
+          global.pageModels, NewsDataManager::tag, [business, &events, &serverZone] {
+              auto made = std::make_shared<NewsDataManager>(business, events);
+              made->setServerZone(std::move(serverZone));
+              return made;
+          }))
 {
     setObjectName(QStringLiteral("newsPage"));
     setAttribute(Qt::WA_StyledBackground);
@@ -410,12 +414,16 @@ private:
 } // namespace
 
 EconomicCalendarPageView::EconomicCalendarPageView(GlobalDataManager &global, BusinessManager *business,
-                                                   QWidget *parent, BookPanelViewModel *panel)
+                                                   QWidget *parent, BookPanelViewModel *panel,
+                                                   std::function<int()> serverZone)
     : QWidget(parent)
     , m_global(global)
     , m_manager(managerFor<EconomicCalendarDataManager>(
-          global.pageModels, EconomicCalendarDataManager::tag,
-          [business] { return std::make_shared<EconomicCalendarDataManager>(business); }))
+          global.pageModels, EconomicCalendarDataManager::tag, [business, &serverZone] {
+              auto made = std::make_shared<EconomicCalendarDataManager>(business);
+              made->setServerZone(std::move(serverZone));
+              return made;
+          }))
 {
     setObjectName(QStringLiteral("newsPage"));
     setAttribute(Qt::WA_StyledBackground);

@@ -5,6 +5,7 @@
 #include <QTextBrowser>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class AppConfigs;
@@ -74,9 +75,12 @@ public:
     // manager made for the page asks the client `business` holds and hears
     // the pushed items on the session's trading-server events `events`, which
     // outlive it. The items' pictures stand on the edition's logo of
-    // `configs`, which outlives the page.
+    // `configs`, which outlives the page. A manager made for the page shows
+    // the times in the zone `serverZone` answers (minutes east of UTC; the
+    // zone of every server time the program shows), UTC without one.
     NewsPageView(GlobalDataManager &global, BusinessManager *business, EventBus &events,
-                 const AppConfigs &configs, QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr);
+                 const AppConfigs &configs, QWidget *parent = nullptr, BookPanelViewModel *panel = nullptr,
+                 std::function<int()> serverZone = {});
     ~NewsPageView() override;
 
     const std::shared_ptr<NewsDataManager> &manager() const { return m_manager; }
@@ -109,8 +113,9 @@ class EconomicCalendarPageView : public QWidget
 public:
     static constexpr int kMinWidth = 860;
 
+    // The times show in the zone `serverZone` answers, as on the News tab.
     EconomicCalendarPageView(GlobalDataManager &global, BusinessManager *business, QWidget *parent = nullptr,
-                             BookPanelViewModel *panel = nullptr);
+                             BookPanelViewModel *panel = nullptr, std::function<int()> serverZone = {});
     ~EconomicCalendarPageView() override;
 
     const std::shared_ptr<EconomicCalendarDataManager> &manager() const { return m_manager; }

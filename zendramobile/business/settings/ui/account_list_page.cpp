@@ -24,10 +24,10 @@ AccountListPage::AccountListPage(const MarketWatchPort &marketWatch, BusinessMan
     m_model = new AccountListViewModel(
         marketWatch, business, events, session, [this] { rebuild(); }, this);
     connect(m_model, &AccountListViewModel::switchingChanged, this, [this](bool on) {
-        if (on) {
-            m_overlay.show();
-        } else {
-            m_overlay.dismiss();
+        if (!on) {
+            m_switching.release();
+        } else if (!m_switching.isHeld()) {
+            m_switching = m_overlay.hold();
         }
     });
     connect(m_model, &AccountListViewModel::toast, this,
@@ -39,9 +39,7 @@ AccountListPage::AccountListPage(const MarketWatchPort &marketWatch, BusinessMan
 
 AccountListPage::~AccountListPage()
 {
-    if (m_model->switching()) {
-        m_overlay.dismiss();
-    }
+    m_switching.release();
     m_model->clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui_kit/widgets/list_search_widget.h"
+#include "ui_kit/widgets/loading_overlay.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -11,7 +12,6 @@ class AccountListViewModel;
 class BusinessManager;
 class EventBus;
 class LoadingIndicator;
-class LoadingOverlay;
 class Session;
 struct MarketWatchPort;
 
@@ -43,6 +43,8 @@ private:
 
     Session &m_session;
     LoadingOverlay &m_overlay;
+    // The switch's claim on the overlay, ended with the page at the latest.
+    LoadingOverlay::Hold m_switching;
     std::function<void()> m_close;
     AccountListViewModel *m_model = nullptr;
     QPointer<ListSearchWidget> m_list;

@@ -112,24 +112,29 @@ SettingsResetPasswordPopup::SettingsResetPasswordPopup(LoadingOverlay &overlay, 
     m_viewModel->onInit();
     connect(m_viewModel.get(), &SecurityChangePasswordViewModel::alert, this,
             [](const QString &text) { UIUtils::showPlatformToast(text); });
-    connect(m_viewModel.get(), &SecurityChangePasswordViewModel::toast, this,
+    // Not the popup's: a change under way when the popup closes runs to its
+    // end, and the trader hears how it ended.
+    connect(m_viewModel.get(), &SecurityChangePasswordViewModel::toast, &overlay,
             [](const QString &text) { UIUtils::showToast(text); });
-    connect(m_viewModel.get(), &SecurityChangePasswordViewModel::loadingChanged, this, [this](bool on) {
-        if (on) {
-            m_overlay.show(this);
-            // The change runs with the popup above the overlay: the trader
-            // can still see it and close it.
-            if (OverlayLayer *layer = ownLayer()) {
-                layer->raise();
-            }
-        }
-    });
-    // Not the popup's: a re-login under way when the popup closes runs to its
-    // end, and the overlay must go with it.
-    connect(m_viewModel.get(), &SecurityChangePasswordViewModel::loadingChanged, &overlay,
-            [&overlay](bool on) {
+    // The change's own claim on the overlay lives in the connection, which
+    // goes with the view model at the latest: whatever happens to the popup
+    // the overlay ends with the change.
+    auto busy = std::make_shared<LoadingOverlay::Hold>();
+    connect(m_viewModel.get(), &SecurityChangePasswordViewModel::loadingChanged, m_viewModel.get(),
+            [busy, &overlay, self = QPointer<SettingsResetPasswordPopup>(this)](bool on) {
                 if (!on) {
-                    overlay.dismiss();
+                    busy->release();
+                    return;
+                }
+                if (!busy->isHeld()) {
+                    *busy = overlay.hold(self);
+                }
+                // The change runs with the popup above the overlay: the
+                // trader can still see it and close it.
+                if (self) {
+                    if (OverlayLayer *layer = self->ownLayer()) {
+                        layer->raise();
+                    }
                 }
             });
     connect(m_viewModel.get(), &SecurityChangePasswordViewModel::changed, this,
@@ -148,7 +153,7 @@ SettingsResetPasswordPopup::~SettingsResetPasswordPopup()
     if (!m_floating) {
         delete m_frame;
     }
-    // Ends a pending wait; a re-login under way runs to its end.
+    // A change under way runs to its end; the view model keeps itself until then.
     m_viewModel->clear();
 }
 
@@ -303,7 +308,7 @@ void SettingsResetPasswordPopup::refreshFields()
 
 void SettingsResetPasswordPopup::confirm()
 {
-    if (m_closed || m_overlay.isShowing() || !Global::validDelayButtonCanClick()) {
+    if (m_closed || m_viewModel->loading() || m_overlay.isShowing() || !Global::validDelayButtonCanClick()) {
         return;
     }
     if (!m_viewModel->checkPassword()) {
@@ -312,14 +317,19 @@ void SettingsResetPasswordPopup::confirm()
     const QPointer<SettingsResetPasswordPopup> self(this);
     const QPointer<QWidget> context = m_panelContext;
     const auto closeThenAlert = [self, context](const char *key) {
-        // The popup closed meanwhile: nothing to do.
-        if (!self || self->m_closed) {
+        if (self && !self->m_closed) {
+            self->closePopup();
+        }
+        // Told even when the trader closed the popup meanwhile: over the
+        // settings when they still stand, else as a toast.
+        const QString text = Message::text(QString::fromLatin1(key));
+        if (!context) {
+            UIUtils::showToast(text);
             return;
         }
-        self->closePopup();
         MovableAlertArgs args;
         args.onlySingle = true;
-        DialogUtil::showMovableAlertInfoDialog(context, Message::text(QString::fromLatin1(key)), args);
+        DialogUtil::showMovableAlertInfoDialog(context, text, args);
     };
     m_viewModel->changePassword([closeThenAlert] { closeThenAlert("reset_password_success"); },
                                 [closeThenAlert] { closeThenAlert("request_timeout_check"); });

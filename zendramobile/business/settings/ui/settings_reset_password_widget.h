@@ -49,9 +49,10 @@ private:
 // The change-password popup: a framed, draggable panel 400 x 490 centred on
 // the window, with the current, new and repeated password (each hidden
 // behind "•" until its eye button shows it, 50 characters at most), Cancel
-// and Confirm. It drives its own SecurityChangePasswordViewModel while it is
-// open; the outcome alerts stand on the
-// panel that opened it. A press beside it flashes its border for 50 ms.
+// and Confirm. It drives its own SecurityChangePasswordViewModel; a change
+// sent runs to its end after the popup closes, under its own claim on the
+// overlay. The outcome alerts stand on the panel that opened it (a toast when
+// that is gone too). A press beside it flashes its border for 50 ms.
 class SettingsResetPasswordPopup : public QWidget
 {
     Q_OBJECT

@@ -224,10 +224,10 @@ QCoro::Task<> SettingsSecurityWidget::sendTransfer(QString password)
     }
     const QPointer<SettingsSecurityWidget> self(this);
     BusinessManager *const business = m_business;
-    // Kept in the frame: the panel may be gone when the answer comes.
-    const QPointer<LoadingOverlay> overlay(&m_overlay);
+    // Kept in the frame: the panel may be gone when the answer comes, and
+    // the claim still ends with the transfer.
     m_transferring = true;
-    m_overlay.show(this);
+    LoadingOverlay::Hold busy = m_overlay.hold(this);
     QCoro::Task<std::optional<PfxTransferBox::Sealed>> sealing =
         PfxTransferBox::sealInBackground(m_certificate->pfxData, password, login(m_session));
     const std::optional<PfxTransferBox::Sealed> sealed = co_await std::move(sealing);
@@ -239,9 +239,7 @@ QCoro::Task<> SettingsSecurityWidget::sendTransfer(QString password)
     } else {
         Log::e(QStringLiteral("encrypt file error: the certificate could not be sealed"));
     }
-    if (overlay) {
-        overlay->dismiss();
-    }
+    busy.release();
     if (!taken) {
         if (self) {
             m_transferring = false;

@@ -28,10 +28,10 @@ QCoro::Task<std::optional<QString>> noToken()
 
 void DesktopSignInPresenter::setLoadingShown(bool shown)
 {
-    if (shown) {
-        m_overlay.show();
-    } else {
-        m_overlay.dismiss();
+    if (!shown) {
+        m_loading.release();
+    } else if (!m_loading.isHeld()) {
+        m_loading = m_overlay.hold();
     }
 }
 

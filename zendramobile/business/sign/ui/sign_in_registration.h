@@ -1,6 +1,7 @@
 #pragma once
 
 #include "business/sign/sign_in_presenter.h"
+#include "ui_kit/widgets/loading_overlay.h"
 
 #include <functional>
 
@@ -8,7 +9,6 @@ class BusinessManager;
 class ChartServerLink;
 struct HttpHooks;
 class HttpUtils;
-class LoadingOverlay;
 class NetWorkUtils;
 class QUrl;
 struct SessionContext;
@@ -41,6 +41,8 @@ public:
 
 private:
     LoadingOverlay &m_overlay;
+    // The sign-in's own claim on the overlay.
+    LoadingOverlay::Hold m_loading;
     NetWorkUtils *m_network;
     std::function<bool(const QUrl &)> m_openUrl;
     const std::shared_ptr<ChartServerLink> *m_chartServer;

@@ -249,9 +249,7 @@ QCoro::Task<> PFXFileImportDialogs::importFromServer(
     QPointer<SpUtils> store, PFXFileViewModel *certificates, QPointer<CertificateCheckDialog> dialog,
     QString transferPassword, QString account, Imported onImported, QString host, ServerImport serverImport)
 {
-    if (overlay) {
-        overlay->show(context);
-    }
+    LoadingOverlay::Hold busy = overlay ? overlay->hold(context) : LoadingOverlay::Hold();
     const auto ask = [serverImport, business](QString proof) {
         return serverImport ? serverImport(std::move(proof))
                             : CertificateImportLink::importFromServer(*business, std::move(proof));
@@ -271,9 +269,7 @@ QCoro::Task<> PFXFileImportDialogs::importFromServer(
         }
     }
     if (!result.success) {
-        if (overlay) {
-            overlay->dismiss();
-        }
+        busy.release();
         const QString hint =
             result.data.value(QStringLiteral("ErrInfo")).toMap().value(QStringLiteral("hint")).toString();
         UIUtils::showPlatformToast(hint.isEmpty() ? QStringLiteral("Import of Cert failed.") : hint);
@@ -288,9 +284,7 @@ QCoro::Task<> PFXFileImportDialogs::importFromServer(
             PfxTransferBox::openInBackground(sealed, transferPassword);
         bytes = co_await std::move(opening);
     }
-    if (overlay) {
-        overlay->dismiss();
-    }
+    busy.release();
     if (!bytes || bytes->isEmpty()) {
         // Not sealed under this transfer password: the trader is told and may
         // try another in the same dialog.
