@@ -66,6 +66,8 @@ private Q_SLOTS:
     void positionFromTickets();
     void droppedTicketsLeaveThePosition_data();
     void droppedTicketsLeaveThePosition();
+    void ticketReplyReplacesWhatPositionsCount_data();
+    void ticketReplyReplacesWhatPositionsCount();
     void lookupsOfUnknownAccounts();
     void ticketChangeAndRestore();
 };
@@ -519,6 +521,41 @@ void TestAmsPools::droppedTicketsLeaveThePosition()
     desk.ams.onNetPosition({netPosition(kAcct, eur, NetPositionType::OpenBuy, heldQty, 1.1)}, false);
     QCOMPARE(desk.positions().getPosition(kAcct, "EUR/USD")->tickets.keys(), left);
     QVERIFY(qAbs(desk.account->calculated.unrealizedPL - heldQty * 0.2) < 1e-6);
+}
+
+void TestAmsPools::ticketReplyReplacesWhatPositionsCount_data()
+{
+    // EUR/USD T1 and GBP/USD T2 of 1,000 each, both 100 in profit; then a
+    // reply of the account's tickets.
+    QTest::addColumn<QStringList>("replied");
+    QTest::addColumn<double>("unrealized");
+    QTest::addRow("one symbol's tickets all gone") << QStringList{"T1"} << 100.0;
+    QTest::addRow("no tickets left") << QStringList{} << 0.0;
+    QTest::addRow("both still held") << QStringList{"T1", "T2"} << 200.0;
+}
+
+void TestAmsPools::ticketReplyReplacesWhatPositionsCount()
+{
+    QFETCH(QStringList, replied);
+    QFETCH(double, unrealized);
+    Desk desk(QStringLiteral("USD"), 5000);
+    const SymbolPtr eur = addSymbol(desk.dict, "EUR/USD", SecurityType::FOR, "EUR", "USD", 1.2, 1.2002);
+    const SymbolPtr gbp = addSymbol(desk.dict, "GBP/USD", SecurityType::FOR, "GBP", "USD", 1.4, 1.4002);
+    const QHash<QString, Ticket> all{{"T1", ticket(kAcct, "T1", eur, OrderSide::buy, 1000, 1.1)},
+                                     {"T2", ticket(kAcct, "T2", gbp, OrderSide::buy, 1000, 1.3)}};
+    desk.ams.onTicket({all.value("T1"), all.value("T2")}, true);
+    desk.quote(eur, 1.2, 1.2002);
+    desk.quote(gbp, 1.4, 1.4002);
+    QVERIFY(qAbs(desk.account->calculated.unrealizedPL - 200) < 1e-6);
+
+    QList<Ticket> reply;
+    for (const QString &id : replied) {
+        reply.append(all.value(id));
+    }
+    desk.ams.onTicket(reply, true);
+    QVERIFY2(qAbs(desk.account->calculated.unrealizedPL - unrealized) < 1e-6,
+             qPrintable(QString::number(desk.account->calculated.unrealizedPL)));
+    QVERIFY(qAbs(desk.account->calculated.equity - (5000 + unrealized)) < 1e-6);
 }
 
 void TestAmsPools::lookupsOfUnknownAccounts()

@@ -263,6 +263,13 @@ void PositionPool::updatePositionToAccount(const Position &position)
     m_accountPool->updateAccountValues(*account);
 }
 
+void PositionPool::sumAllPositions()
+{
+    for (const PositionPtr &position : getAllPositions()) {
+        sumPosition(*position);
+    }
+}
+
 void PositionPool::mtValueUpdateByTickets()
 {
     for (const PositionPtr &position : getAllPositions()) {

@@ -54,6 +54,11 @@ public:
     void onQuote(const SymbolPtr &symbol, double bid, double ask);
     void updatePositionToAccount(const Position &position);
     void mtValueUpdateByTickets();
+    // Sums every position of every account as its tickets stand (its net
+    // positions where it holds none) and hands each account its unrealised
+    // P/L: after a reply replaced the tickets, a position whose tickets all
+    // went keeps none of their values.
+    void sumAllPositions();
 
     double getSymToAccountCCYRate(const SymbolPtr &symbol, const QString &acct) const override;
     SymbolPtr getAssetToCCYSymbol(const SymbolPtr &symbol, const QString &acct) const;
