@@ -134,6 +134,11 @@ void ZendraAMS::onTicket(const QList<Ticket> &tickets, bool isRequest)
             held->tp = closing->px2;
         }
     }
+    if (isRequest && m_mtVer < 1) {
+        // The reply replaced the tickets: a position left without any must
+        // not keep counting the ones it held.
+        m_positionPool.sumAllPositions();
+    }
 }
 
 void ZendraAMS::onNetPosition(const QList<NetPosition> &positions, bool isRequest)

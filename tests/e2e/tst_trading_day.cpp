@@ -25,6 +25,12 @@
 #include "app/zendra_application.h"
 #include "bridge/mds/business_manager.h"
 #include "business/alerts/price_alert_data_manager.h"
+#include "business/asset/account_cell_data_obj.h"
+#include "business/asset/account_page_data_manager.h"
+#include "business/books/position_page_data_manager.h"
+#include "business/books/position_page_model.h"
+#include "business/books/ticket_page_data_manager.h"
+#include "business/books/ticket_page_model.h"
 #include "business/books/trade_message_manager.h"
 #include "business/books/ui/book_action_widgets.h"
 #include "business/books/ui/book_operate_panels.h"
@@ -34,6 +40,7 @@
 #include "business/books/ui/book_table_view.h"
 #include "business/books/ui/hover_image_tip_widget.h"
 #include "business/books/ui/position_rows.h"
+#include "business/books/ui/position_summary_widget.h"
 #include "business/chart/chart_data_model.h"
 #include "business/chart/ui/chart_panel_widget.h"
 #include "business/common/hooks/logout_hooks.h"
@@ -276,6 +283,93 @@ class TestTradingDay : public QObject
         const bool ticketMode = m_sim->scenario().account(m_account)->ticketMode();
         return PoolsVsBooks::difference(*ams(), m_sim->engine(), m_account, ticketMode, false)
             .value_or(QString());
+    }
+
+    // What differs between the figures the trader reads and the server's
+    // books, as the terminal shows them now: the pools with their values (at
+    // the quote both sides last saw), the positions book's rows, the strip
+    // above them and the title bar's open P&L, equity and available margin.
+    QString figuresDiffer()
+    {
+        const bool ticketMode = m_sim->scenario().account(m_account)->ticketMode();
+        if (const std::optional<QString> pools =
+                PoolsVsBooks::difference(*ams(), m_sim->engine(), m_account, ticketMode, true)) {
+            return *pools;
+        }
+        const SimAccountValues server = m_sim->engine().values(m_account);
+        const auto number = [](QString text) {
+            return text.remove(u',').toDouble();
+        };
+        const std::shared_ptr<AccountPageDataManager> account =
+            AccountPageDataManager::of(m_context.globalData);
+        if (!account || account->headerCells().size() < 4) {
+            return u"no title bar figures"_s;
+        }
+        // The MT gateway's book panel has no positions book.
+        if (books()->titleTypes().contains(BookPanelTitleType::position)) {
+            const auto positions =
+                std::dynamic_pointer_cast<PositionPageDataManager>(m_context.globalData.positionManager());
+            auto *view = books()->findChild<PositionPageView *>();
+            if (!positions || !view) {
+                return u"no positions book"_s;
+            }
+            const PositionPageModel &model = *positions->positionModel();
+            const int openColumn = int(model.titleTypes().indexOf(BookTableTitleType::openPL));
+            double rows = 0;
+            for (const PositionDataObj &row : model.rows()) {
+                rows += number(row.rowValues.at(openColumn).text);
+            }
+            if (qAbs(rows - server.unrealizedPL) > 0.01 * double(model.rows().size()) + 1e-9) {
+                return u"open P&L: server %1, book rows %2"_s.arg(server.unrealizedPL).arg(rows);
+            }
+            const QString strip = view->summary()->valueText(1);
+            if (qAbs(number(strip) - server.unrealizedPL) > 0.005 + 1e-9) {
+                return u"open P&L: server %1, strip %2"_s.arg(server.unrealizedPL).arg(strip);
+            }
+        }
+        const QList<AccountCellDataObj *> &title = account->headerCells();
+        const AccountInfoPtr held = ams()->getAccountInfo(m_account);
+        const QList<std::tuple<QString, double, QString>> shown{
+            {u"open P&L"_s, server.unrealizedPL, title.at(0)->value()},
+            {u"equity"_s, server.equity(), title.at(1)->value()},
+            {u"available margin"_s, held ? held->calculated.freeMargin : 0, title.at(3)->value()}};
+        for (const auto &[name, value, text] : shown) {
+            if (qAbs(number(text) - value) > 0.005 + 1e-9) {
+                return u"title bar %1: %2, should be %3"_s.arg(name, text).arg(value);
+            }
+        }
+        return {};
+    }
+
+    // After a trader's action: the positions book shown, and every figure as
+    // the server's books give it.
+    void figuresAfter(const QString &step)
+    {
+        if (books()->titleTypes().contains(BookPanelTitleType::position)) {
+            QVERIFY2(bookPage<PositionPageView>(BookPanelTitleType::position), qPrintable(step));
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(figuresDiffer().isEmpty(), qPrintable(step + u": "_s + figuresDiffer()),
+                                  kWait);
+    }
+
+    // The rows of the tickets book holding these tickets, selected alone.
+    bool selectTickets(TicketPageView *tickets, const QStringList &ids)
+    {
+        const auto manager =
+            std::dynamic_pointer_cast<TicketPageDataManager>(m_context.globalData.ticketManager());
+        if (!manager) {
+            return false;
+        }
+        const QList<TicketPtr> listed = manager->viewModel()->tickets();
+        int found = 0;
+        for (int row = 0; row < listed.size(); ++row) {
+            const bool wanted = listed.at(row) && ids.contains(listed.at(row)->tktId);
+            found += wanted ? 1 : 0;
+            if (wanted != manager->viewModel()->selectFlags().value(row)) {
+                tickets->toggleRow(row);
+            }
+        }
+        return found == ids.size();
     }
 
     // ---- the chart page --------------------------------------------------------
@@ -764,6 +858,11 @@ private Q_SLOTS:
                 kWait);
         }
 
+        figuresAfter(u"fill"_s);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+
         // ---- the ticket's lines on the chart; the stop-loss dragged ------------------------
         if (ticketMode) {
             QJsonObject line;
@@ -830,6 +929,72 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(orders->table()->model()->rowCount(), 0, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!m_context.orderRequests.orderRequestPending(), kWait);
 
+        // ---- two fills more; the tickets merged (some, then all) or closed by ticket -------
+        // The own server merges tickets; the MT gateway closes a ticket by its id.
+        const SymbolPtr eurHeld = ams()->findSymbolByName(kEur);
+        for (const double holding : {20000.0, 30000.0}) {
+            QVERIFY(send([&] {
+                return ams()->placeOrder({.acct = account,
+                                          .type = OrderType::market,
+                                          .side = OrderSide::buy,
+                                          .symbol = eurHeld,
+                                          .quantity = Decimal::fromUnits(10000, 0),
+                                          .execInst = ExecInst::PartialFill});
+            }));
+            QTRY_COMPARE_WITH_TIMEOUT(serverHolding(), holding, kWait);
+            figuresAfter(u"fill to %1"_s.arg(holding));
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+        }
+        const auto openTicketIds = [&] {
+            QStringList ids;
+            for (const SimTicket &ticket : m_sim->engine().openTickets(account)) {
+                ids << ticket.tktId;
+            }
+            return ids;
+        };
+        if (ticketMode && !mt) {
+            // Two of the three, then the two left: one ticket of the whole holding.
+            for (const int merged : {2, 2}) {
+                auto *tickets = bookPage<TicketPageView>(BookPanelTitleType::ticket);
+                QVERIFY(tickets);
+                const QStringList before = openTicketIds();
+                QTRY_COMPARE_WITH_TIMEOUT(tickets->table()->model()->rowCount(), int(before.size()), kWait);
+                QVERIFY(selectTickets(tickets, before.mid(0, merged)));
+                QTRY_VERIFY(tickets->mergeButton()->isVisible() && tickets->mergeButton()->isEnabled());
+                QVERIFY(buttonsOpen());
+                click(tickets->mergeButton());
+                QTRY_VERIFY_WITH_TIMEOUT(boxOpen() || openTicketIds().size() < before.size(), kWait);
+                confirmOpenBox();
+                QTRY_COMPARE_WITH_TIMEOUT(openTicketIds().size(), before.size() - merged + 1, kWait);
+                QCOMPARE(serverHolding(), 30000.0);
+                QTRY_VERIFY_WITH_TIMEOUT(!m_context.orderRequests.orderRequestPending(), kWait);
+                figuresAfter(u"merge of %1 of %2 tickets"_s.arg(merged).arg(before.size()));
+                if (QTest::currentTestFailed()) {
+                    return;
+                }
+            }
+        } else if (mt) {
+            // The two new tickets closed by their ids: the first ticket stays.
+            for (const QString &id : openTicketIds()) {
+                if (id == tktId) {
+                    continue;
+                }
+                QVERIFY(send([&] { return ams()->closeTicket(account, id); }));
+                QTRY_VERIFY_WITH_TIMEOUT(!openTicketIds().contains(id), kWait);
+                figuresAfter(u"close of ticket "_s + id);
+                if (QTest::currentTestFailed()) {
+                    return;
+                }
+            }
+        }
+        if (ticketMode) {
+            QCOMPARE(openTicketIds().size(), 1);
+            tktId = openTicketIds().first();
+        }
+        const double heldBeforeCloses = serverHolding();
+
         // ---- closed in part, then in full, from the book's close panel --------------------
         // The row's close button opens the panel with the whole holding
         // proposed; a size typed in and SELL close that much after the question.
@@ -876,14 +1041,22 @@ private Q_SLOTS:
         if (QTest::currentTestFailed()) {
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(serverHolding(), 6000.0, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(serverHolding(), heldBeforeCloses - 4000, kWait);
         QTRY_VERIFY2_WITH_TIMEOUT(poolsDiffer().isEmpty(), qPrintable(poolsDiffer()), kWait);
+        figuresAfter(u"partial close"_s);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
         closeFromPanel({});
         if (QTest::currentTestFailed()) {
             return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(serverHolding(), 0.0, kWait);
         QTRY_VERIFY2_WITH_TIMEOUT(poolsDiffer().isEmpty(), qPrintable(poolsDiffer()), kWait);
+        figuresAfter(u"close"_s);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
 
         // ---- history and messages, where the account's book panel has the tab ---------------
         // (The own server's position mode has no History tab, the MT gateway no Messages tab.)
@@ -903,7 +1076,8 @@ private Q_SLOTS:
             const QJsonArray report = m_sim->closedTickets().records(account);
             QVERIFY(report.size() >= 2);
             QCOMPARE(report.first().toObject().value(u"TicketNO"_s).toString(), tktId);
-            QCOMPARE(report.first().toObject().value(u"QuantityClosed"_s).toDouble(), 6000.0);
+            QCOMPARE(report.first().toObject().value(u"QuantityClosed"_s).toDouble(),
+                     heldBeforeCloses - 4000);
             QCOMPARE(report.at(1).toObject().value(u"QuantityClosed"_s).toDouble(), 4000.0);
             auto *history = bookPage<HistoryPageView>(BookPanelTitleType::history);
             QVERIFY(history);
@@ -1003,6 +1177,32 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(poolsDiffer().isEmpty(), qPrintable(poolsDiffer()), kWait);
         Q_UNUSED(logins);
         QCOMPARE(user().account, account);
+        // The figures at one quote both sides see (the price moved while the terminal was away).
+        m_sim->pushQuoteNow(kEur);
+        figuresAfter(u"reconnection"_s);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+
+        // ---- close all: from the positions book, on the MT gateway ticket by ticket --------
+        if (books()->titleTypes().contains(BookPanelTitleType::position)) {
+            auto *positionsBook = bookPage<PositionPageView>(BookPanelTitleType::position);
+            QVERIFY(positionsBook);
+            QVERIFY(buttonsOpen());
+            positionsBook->closeAll(std::nullopt);
+            QTRY_VERIFY_WITH_TIMEOUT(boxOpen() || serverHolding() == 0, kWait);
+            confirmOpenBox();
+        } else {
+            for (const SimTicket &ticket : m_sim->engine().openTickets(account)) {
+                QVERIFY(send([&] { return ams()->closeTicket(account, ticket.tktId); }));
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(serverHolding(), 0.0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_context.orderRequests.orderRequestPending(), kWait);
+        figuresAfter(u"close all"_s);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
 
         // ---- log out: every teardown step once ------------------------------------------------
         const int boLogouts = simLines(u"BO POST /logout"_s);

@@ -68,7 +68,25 @@ inline std::optional<QString> difference(const ZendraAMS &ams, const SimTradingE
             .arg(sorted(serverTickets).join(u','), sorted(poolTickets).join(u','));
     }
 
-    if (!ticketMode) {
+    if (ticketMode) {
+        // Each position counts the tickets the server holds of its symbol,
+        // each once: one it dropped (closed, merged away) counts no more.
+        QHash<QString, QStringList> serverBySymbol;
+        for (const SimTicket &ticket : engine.openTickets(login)) {
+            serverBySymbol[ticket.sym] << ticket.tktId;
+        }
+        for (const PositionPtr &position : ams.positionPool().getAllPositions(login)) {
+            if (position->acct != login) {
+                continue;
+            }
+            const QStringList held = sorted(position->tickets.keys());
+            const QStringList server = sorted(serverBySymbol.value(position->sym));
+            if (held != server) {
+                return QStringLiteral("position %1 tickets: server [%2], pool [%3]")
+                    .arg(position->sym, server.join(u','), held.join(u','));
+            }
+        }
+    } else {
         for (const SimNetPosition &position : engine.positions(login)) {
             const PositionPtr held = ams.positionPool().getPosition(login, position.sym);
             const double net = position.buyQty - position.sellQty;

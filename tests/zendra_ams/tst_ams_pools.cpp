@@ -64,7 +64,10 @@ private Q_SLOTS:
     void openRefPxTakesFirstRate();
     void conversionSymbolQuoteRevalues();
     void positionFromTickets();
-    void deletedTicketCountsUntilRebuilt();
+    void droppedTicketsLeaveThePosition_data();
+    void droppedTicketsLeaveThePosition();
+    void ticketReplyReplacesWhatPositionsCount_data();
+    void ticketReplyReplacesWhatPositionsCount();
     void lookupsOfUnknownAccounts();
     void ticketChangeAndRestore();
 };
@@ -458,21 +461,101 @@ void TestAmsPools::positionFromTickets()
     QVERIFY(qAbs(desk.account->calculated.equity - (5000 + 199)) < 1e-6);
 }
 
-void TestAmsPools::deletedTicketCountsUntilRebuilt()
+void TestAmsPools::droppedTicketsLeaveThePosition_data()
 {
-    Desk desk;
-    const SymbolPtr eur = addSymbol(desk.dict, "EUR/USD", SecurityType::FOR, "EUR", "USD", 1.2, 1.2);
-    desk.ams.onTicket({ticket(kAcct, "T1", eur, OrderSide::buy, 1000, 1.1),
-                       ticket(kAcct, "T2", eur, OrderSide::buy, 1000, 1.1)},
-                      true);
-    desk.ams.onTicket({ticket(kAcct, "T1", eur, OrderSide::buy, 1000, 1.1, Method::DEL)}, false);
-    QVERIFY(!desk.positions().isContainedTicket(kAcct, "T1"));
-    QCOMPARE(desk.positions().getAllTickets(kAcct)->size(), 1);
-    QCOMPARE(desk.positions().getPosition(kAcct, "EUR/USD")->tickets.size(), 2);
+    // Tickets T1 and T2 of 1,000 and T3 of 2,000 bought at 1.1, the bid at
+    // 1.2: each unit is 0.1 in profit. A push drops some and adds others
+    // (as a merge or a close does) with no net-position update after it.
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<double>("mergedQty"); // 0: no merged ticket
+    QTest::addColumn<QStringList>("left");
+    QTest::addRow("merge of all tickets") << QStringList{"T1", "T2", "T3"} << 4000.0 << QStringList{"M"};
+    QTest::addRow("merge of some tickets") << QStringList{"T1", "T3"} << 3000.0 << QStringList{"T2", "M"};
+    QTest::addRow("close of one ticket") << QStringList{"T2"} << 0.0 << QStringList{"T1", "T3"};
+    QTest::addRow("close of every ticket") << QStringList{"T1", "T2", "T3"} << 0.0 << QStringList{};
+}
 
-    // A net-position push rebuilds the position from the tickets still held.
-    desk.ams.onNetPosition({netPosition(kAcct, eur, NetPositionType::OpenBuy, 1000, 1.1)}, false);
-    QCOMPARE(desk.positions().getPosition(kAcct, "EUR/USD")->tickets.keys(), QStringList{"T2"});
+void TestAmsPools::droppedTicketsLeaveThePosition()
+{
+    QFETCH(QStringList, dropped);
+    QFETCH(double, mergedQty);
+    QFETCH(QStringList, left);
+    Desk desk(QStringLiteral("USD"), 5000);
+    const SymbolPtr eur = addSymbol(desk.dict, "EUR/USD", SecurityType::FOR, "EUR", "USD", 1.2, 1.2002);
+    const QHash<QString, double> opened{{"T1", 1000}, {"T2", 1000}, {"T3", 2000}};
+    desk.ams.onTicket({ticket(kAcct, "T1", eur, OrderSide::buy, 1000, 1.1),
+                       ticket(kAcct, "T2", eur, OrderSide::buy, 1000, 1.1),
+                       ticket(kAcct, "T3", eur, OrderSide::buy, 2000, 1.1)},
+                      true);
+    desk.quote(eur, 1.2, 1.2002);
+    const PositionPtr position = desk.positions().getPosition(kAcct, "EUR/USD");
+    QVERIFY(qAbs(desk.account->calculated.unrealizedPL - 400) < 1e-6);
+
+    QList<Ticket> push;
+    for (const QString &id : dropped) {
+        push.append(ticket(kAcct, id, eur, OrderSide::buy, opened.value(id), 1.1, Method::DEL));
+    }
+    if (mergedQty > 0) {
+        push.append(ticket(kAcct, "M", eur, OrderSide::buy, mergedQty, 1.1));
+    }
+    desk.ams.onTicket(push, false);
+
+    double heldQty = 0;
+    for (const QString &id : left) {
+        heldQty += id == QLatin1String("M") ? mergedQty : opened.value(id);
+    }
+    // Without a quote in between: the position and the account already count
+    // only the tickets the server still holds.
+    QCOMPARE(desk.positions().getPosition(kAcct, "EUR/USD"), position);
+    QCOMPARE(position->tickets.keys(), left);
+    QVERIFY2(qAbs(position->unrealizedPL - heldQty * 0.1) < 1e-6,
+             qPrintable(QString::number(position->unrealizedPL)));
+    QVERIFY(qAbs(position->openValue - heldQty * 1.1) < 1e-6);
+    QVERIFY(qAbs(desk.account->calculated.unrealizedPL - heldQty * 0.1) < 1e-6);
+    QVERIFY(qAbs(desk.account->calculated.equity - (5000 + heldQty * 0.1)) < 1e-6);
+    // And so at the next quote.
+    desk.quote(eur, 1.3, 1.3002);
+    QVERIFY(qAbs(desk.account->calculated.unrealizedPL - heldQty * 0.2) < 1e-6);
+
+    // A net-position push rebuilds the position from the same tickets.
+    desk.ams.onNetPosition({netPosition(kAcct, eur, NetPositionType::OpenBuy, heldQty, 1.1)}, false);
+    QCOMPARE(desk.positions().getPosition(kAcct, "EUR/USD")->tickets.keys(), left);
+    QVERIFY(qAbs(desk.account->calculated.unrealizedPL - heldQty * 0.2) < 1e-6);
+}
+
+void TestAmsPools::ticketReplyReplacesWhatPositionsCount_data()
+{
+    // EUR/USD T1 and GBP/USD T2 of 1,000 each, both 100 in profit; then a
+    // reply of the account's tickets.
+    QTest::addColumn<QStringList>("replied");
+    QTest::addColumn<double>("unrealized");
+    QTest::addRow("one symbol's tickets all gone") << QStringList{"T1"} << 100.0;
+    QTest::addRow("no tickets left") << QStringList{} << 0.0;
+    QTest::addRow("both still held") << QStringList{"T1", "T2"} << 200.0;
+}
+
+void TestAmsPools::ticketReplyReplacesWhatPositionsCount()
+{
+    QFETCH(QStringList, replied);
+    QFETCH(double, unrealized);
+    Desk desk(QStringLiteral("USD"), 5000);
+    const SymbolPtr eur = addSymbol(desk.dict, "EUR/USD", SecurityType::FOR, "EUR", "USD", 1.2, 1.2002);
+    const SymbolPtr gbp = addSymbol(desk.dict, "GBP/USD", SecurityType::FOR, "GBP", "USD", 1.4, 1.4002);
+    const QHash<QString, Ticket> all{{"T1", ticket(kAcct, "T1", eur, OrderSide::buy, 1000, 1.1)},
+                                     {"T2", ticket(kAcct, "T2", gbp, OrderSide::buy, 1000, 1.3)}};
+    desk.ams.onTicket({all.value("T1"), all.value("T2")}, true);
+    desk.quote(eur, 1.2, 1.2002);
+    desk.quote(gbp, 1.4, 1.4002);
+    QVERIFY(qAbs(desk.account->calculated.unrealizedPL - 200) < 1e-6);
+
+    QList<Ticket> reply;
+    for (const QString &id : replied) {
+        reply.append(all.value(id));
+    }
+    desk.ams.onTicket(reply, true);
+    QVERIFY2(qAbs(desk.account->calculated.unrealizedPL - unrealized) < 1e-6,
+             qPrintable(QString::number(desk.account->calculated.unrealizedPL)));
+    QVERIFY(qAbs(desk.account->calculated.equity - (5000 + unrealized)) < 1e-6);
 }
 
 void TestAmsPools::lookupsOfUnknownAccounts()

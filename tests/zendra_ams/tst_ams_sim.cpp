@@ -113,6 +113,8 @@ private Q_SLOTS:
 
     void poolsFollowTheServer_data();
     void poolsFollowTheServer();
+    void mergesAndClosesCountOnce_data();
+    void mergesAndClosesCountOnce();
     void subscriptionsFollowTheNeeds();
     void largeRefusedSubscriptionsAreNotQuadratic();
 };
@@ -221,6 +223,103 @@ void TestAmsSim::poolsFollowTheServer()
     QTRY_VERIFY_WITH_TIMEOUT(!m_s.handler->quotes.isEmpty(), 10000);
     QVERIFY2(waitForMatch(), qPrintable(m_mismatch));
     QVERIFY(m_s.ams->getAccountInfo(login)->calculated.unrealizedPL > 0);
+}
+
+void TestAmsSim::mergesAndClosesCountOnce_data()
+{
+    // Steps on three tickets of 1, 1 and 2 lots, by their place in the
+    // server's list: "merge i,j", "close i" (in full), "part i" (half of it).
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<int>("serverVersion");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addRow("native: merge some, then all, then close")
+        << "10002" << 0 << QStringList{"merge 0,1", "merge 0,1", "close 0"};
+    QTest::addRow("native: merge all at once, part close, close")
+        << "10002" << 0 << QStringList{"merge 0,1,2", "part 0", "close 0"};
+    QTest::addRow("native: close one, merge the rest")
+        << "10002" << 0 << QStringList{"close 1", "merge 0,1", "close 0"};
+    QTest::addRow("MT5: close by ticket")
+        << "50001" << 5 << QStringList{"close 1", "part 0", "close 0", "close 0"};
+}
+
+// A merge or a close takes the tickets it ends out of the position at once:
+// after each step the pools' positions, tickets and account values equal the
+// server's, with no sign-in in between.
+void TestAmsSim::mergesAndClosesCountOnce()
+{
+    QFETCH(QString, login);
+    QFETCH(int, serverVersion);
+    QFETCH(QStringList, steps);
+    QVERIFY(signIn(login, serverVersion));
+    const SymbolPtr symbol = eur();
+    QVERIFY(symbol);
+    m_s.client->symbolSubscribe()->addSymName(symbol->sym, EssentialSymbolType::market);
+    requestBooks();
+    QVERIFY2(waitForMatch(), qPrintable(m_mismatch));
+    m_s.sim->pushQuoteNow(symbol->sym);
+    QTRY_VERIFY_WITH_TIMEOUT(symbol->bid > 0, 10000);
+
+    for (const double lots : {1.0, 1.0, 2.0}) {
+        const qsizetype before = m_s.sim->engine().openTickets(login).size();
+        const OrderRequestResult market =
+            QCoro::waitFor(api()->placeOrder({.acct = login,
+                                              .type = OrderType::market,
+                                              .side = OrderSide::buy,
+                                              .symbol = symbol,
+                                              .quantity = Decimal::fromUnits(qint64(lots * 100000), 0),
+                                              .tif = TimeInForce::IOC,
+                                              .execInst = ExecInst::AllOrNone,
+                                              .execDst = kDuzo,
+                                              .tktType = TicketType::toOpen}));
+        QVERIFY2(market.success, qPrintable(market.message));
+        QTRY_COMPARE_WITH_TIMEOUT(m_s.sim->engine().openTickets(login).size(), before + 1, 10000);
+        m_s.sim->pushQuoteNow(symbol->sym);
+        QVERIFY2(waitForMatch(), qPrintable(m_mismatch));
+    }
+
+    for (const QString &step : steps) {
+        const QList<SimTicket> open = m_s.sim->engine().openTickets(login);
+        const QStringList words = step.split(u' ');
+        QStringList ids;
+        for (const QString &place : words.at(1).split(u',')) {
+            QVERIFY(place.toInt() < open.size());
+            ids << open.at(place.toInt()).tktId;
+        }
+        if (words.first() == QLatin1String("merge")) {
+            const OrderRequestResult merged = QCoro::waitFor(m_s.ams->mergeTickets(login, symbol, ids));
+            QVERIFY2(merged.success, qPrintable(merged.message));
+            QTRY_COMPARE_WITH_TIMEOUT(m_s.sim->engine().openTickets(login).size(),
+                                      open.size() - ids.size() + 1, 10000);
+        } else {
+            CloseOptions options;
+            const bool part = words.first() == QLatin1String("part");
+            if (part) {
+                options.closeQuantity = Decimal::fromUnits(qint64(open.at(words.at(1).toInt()).opQty / 2), 0);
+            }
+            const std::optional<OrderRequestResult> closed =
+                QCoro::waitFor(m_s.ams->closeTicket(login, ids.first(), options));
+            QVERIFY(closed);
+            QVERIFY2(closed->success, qPrintable(closed->message));
+            if (part) {
+                QTRY_VERIFY_WITH_TIMEOUT(m_s.sim->engine().ticket(login, ids.first())->opQty <
+                                             open.at(words.at(1).toInt()).opQty,
+                                         10000);
+            } else {
+                QTRY_COMPARE_WITH_TIMEOUT(m_s.sim->engine().openTickets(login).size(), open.size() - 1,
+                                          10000);
+            }
+        }
+        // Before any quote: what the pools hold counts each ticket once.
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&]() { return !PoolsVsBooks::difference(*m_s.ams, m_s.sim->engine(), login, true, false); },
+                10000),
+            qPrintable(step + QStringLiteral(": ") +
+                       PoolsVsBooks::difference(*m_s.ams, m_s.sim->engine(), login, true, false)
+                           .value_or(QString())));
+        m_s.sim->pushQuoteNow(symbol->sym);
+        QVERIFY2(waitForMatch(), qPrintable(step + QStringLiteral(": ") + m_mismatch));
+    }
 }
 
 void TestAmsSim::subscriptionsFollowTheNeeds()

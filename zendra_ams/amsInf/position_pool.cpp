@@ -23,21 +23,25 @@ TicketPtr PositionPool::onTicket(const Ticket &ticket)
         ticketsByAccount.insert(ticket.acct, {});
     }
     InsertionMap<QString, TicketPtr> &accountTickets = *ticketsByAccount.find(ticket.acct);
+    TicketPtr held;
     if (ticket.method == Method::DEL) {
         accountTickets.remove(ticket.tktId);
-        placeTicket(nullptr, ticket);
-        return nullptr;
+    } else {
+        held = std::make_shared<Ticket>(ticket.getClone());
+        accountTickets.insert(ticket.tktId, held);
     }
-    auto held = std::make_shared<Ticket>(ticket.getClone());
-    accountTickets.insert(ticket.tktId, held);
-    placeTicket(held, ticket);
+    // The position and the account sum the tickets as they stand now, so a
+    // merge's or a close's push is counted once, before any quote.
+    if (const PositionPtr position = placeTicket(held, ticket)) {
+        sumPosition(*position);
+    }
     return held;
 }
 
-void PositionPool::placeTicket(const TicketPtr &held, const Ticket &ticket)
+PositionPtr PositionPool::placeTicket(const TicketPtr &held, const Ticket &ticket)
 {
     if (!ticket.symbol && ticket.sym.isEmpty()) {
-        return;
+        return nullptr;
     }
     const QString name = ticket.symbol ? ticket.symbol->sym : ticket.sym;
     if (!positionsByAccount.contains(ticket.acct)) {
@@ -50,10 +54,13 @@ void PositionPool::placeTicket(const TicketPtr &held, const Ticket &ticket)
         position = std::make_shared<Position>(this);
         list.prepend(position);
     }
-    // A DEL leaves the position's own copy: the position drops it when it is
-    // rebuilt by a net-position update or a reply.
     if (held) {
         position->tickets.insert(ticket.tktId, held);
+    } else {
+        // A ticket the server dropped (closed, or replaced by a merge) leaves
+        // the position at once: no net-position update has to follow for
+        // its values to stop counting it.
+        position->tickets.remove(ticket.tktId);
     }
     if (ticket.symbol) {
         position->symbol = ticket.symbol;
@@ -66,6 +73,17 @@ void PositionPool::placeTicket(const TicketPtr &held, const Ticket &ticket)
     if (held && held->totalPL == 0 && held->symbol) {
         held->onQuote(held->symbol->bid, held->symbol->ask, getSymToAccountCCYRate(held->symbol, held->acct));
     }
+    return position;
+}
+
+void PositionPool::sumPosition(Position &position)
+{
+    if (!position.tickets.isEmpty()) {
+        position.mtUpdatePosByTickets();
+    } else if (position.symbol) {
+        position.onQuote(position.symbol->bid, position.symbol->ask);
+    }
+    updatePositionToAccount(position);
 }
 
 void PositionPool::onNetPosition(const NetPosition &np, bool isRequest)
@@ -243,6 +261,13 @@ void PositionPool::updatePositionToAccount(const Position &position)
     }
     account->calculated.unrealizedPL = unrealized;
     m_accountPool->updateAccountValues(*account);
+}
+
+void PositionPool::sumAllPositions()
+{
+    for (const PositionPtr &position : getAllPositions()) {
+        sumPosition(*position);
+    }
 }
 
 void PositionPool::mtValueUpdateByTickets()

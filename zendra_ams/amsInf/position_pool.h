@@ -24,8 +24,10 @@ class PositionPool final : public AccountRateSource
 public:
     explicit PositionPool(AccountPool *accountPool = nullptr);
 
-    // Stores the ticket (a DEL removes it from the account's map) and puts it
-    // into its position. Answers the held ticket, or nullptr for a DEL.
+    // Stores the ticket and puts it into its position. A DEL removes it from
+    // the account's map and from its position, whose values and the
+    // account's are summed again at once. Answers the held ticket, or
+    // nullptr for a DEL.
     TicketPtr onTicket(const Ticket &ticket);
     void onNetPosition(const NetPosition &netPosition, bool isRequest);
     void removePosition(const QString &acct, const QString &sym);
@@ -52,6 +54,11 @@ public:
     void onQuote(const SymbolPtr &symbol, double bid, double ask);
     void updatePositionToAccount(const Position &position);
     void mtValueUpdateByTickets();
+    // Sums every position of every account as its tickets stand (its net
+    // positions where it holds none) and hands each account its unrealised
+    // P/L: after a reply replaced the tickets, a position whose tickets all
+    // went keeps none of their values.
+    void sumAllPositions();
 
     double getSymToAccountCCYRate(const SymbolPtr &symbol, const QString &acct) const override;
     SymbolPtr getAssetToCCYSymbol(const SymbolPtr &symbol, const QString &acct) const;
@@ -64,8 +71,12 @@ public:
 
 private:
     PositionPtr findPosition(const QList<PositionPtr> &list, const QString &sym) const;
-    // Puts a stored ticket (nullptr for a DEL) into its position.
-    void placeTicket(const TicketPtr &held, const Ticket &ticket);
+    // Puts a stored ticket into its position (nullptr for a DEL: takes it
+    // out); answers the position, nullptr for a ticket without a symbol.
+    PositionPtr placeTicket(const TicketPtr &held, const Ticket &ticket);
+    // Sums the position's tickets as they stand (its net positions when it
+    // holds none) and hands the account its unrealised P/L.
+    void sumPosition(Position &position);
 
     AccountPool *m_accountPool;
     InsertionMap<QString, QList<PositionPtr>> positionsByAccount;

@@ -165,10 +165,10 @@ private Q_SLOTS:
         QCOMPARE(book.requeries, 0);
     }
 
-    // The refresh timer is armed only by a quote of a watched symbol, fires
-    // once, and refreshes only while the book's tab is current: a book whose
-    // symbols are quiet keeps no timer waking.
-    void refreshTick()
+    // A book refreshes its rows once the quotes of a turn have all been
+    // delivered, in that turn, only when a watched symbol was among them and
+    // only while the book's tab is current; it keeps no timer for it.
+    void refreshAtTheQuotesTurn()
     {
         const SymbolPtr eur = symbol(QStringLiteral("EUR/USD"), 5, 1.08, 1.0802);
         const SymbolPtr gbp = symbol(QStringLiteral("GBP/USD"), 5, 1.26, 1.2602);
@@ -179,43 +179,49 @@ private Q_SLOTS:
         QCOMPARE(book.watchedSymbols(), (QSet<QString>{"EUR/USD"}));
         const auto model = book.viewModel();
         QSignalSpy refreshed(model.get(), &OrderPageModel::rowsRefreshed);
+        const auto quoteCell = [&model] {
+            return cellText(model->allValues().first(), BookTableTitleType::quote);
+        };
+        const QString before = quoteCell();
 
+        // Another symbol ticks: nothing.
+        eur->ask = 1.09;
         m_quotes.post(quote(gbp));
         QCoreApplication::processEvents();
-        QVERIFY(!book.refreshTimerRunning());
-        eur->ask = 1.09;
-        advance(1'200);
         QCOMPARE(refreshed.size(), 0);
+        QCOMPARE(quoteCell(), before);
 
+        // The book's symbol ticks while another tab is current: nothing, and
+        // nothing left over for later.
+        m_global.bookTabType = BookPanelTitleType::position;
         m_quotes.post(quote(eur));
         QCoreApplication::processEvents();
-        m_global.bookTabType = BookPanelTitleType::position;
-        advance(1'200);
         QCOMPARE(refreshed.size(), 0);
         QVERIFY(!book.quoteTicked());
+        m_global.bookTabType = BookPanelTitleType::order;
+        m_quotes.post(quote(gbp));
+        QCoreApplication::processEvents();
+        QCOMPARE(refreshed.size(), 0);
 
+        // On its tab: the row shows the quote in the turn it was delivered,
+        // however many quotes of the turn there were, without the clock.
+        for (const double ask : {1.0904, 1.0906, 1.091}) {
+            eur->ask = ask;
+            m_quotes.post(quote(eur));
+            m_quotes.post(quote(gbp));
+        }
+        QCOMPARE(refreshed.size(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(refreshed.size(), 1);
+        QCOMPARE(quoteCell(), QStringLiteral("1.09100"));
+        QVERIFY(!book.quoteTicked());
+        // Quiet quotes: nothing more runs.
+        advance(60'000);
+        QCOMPARE(refreshed.size(), 1);
+        book.clear();
         m_quotes.post(quote(eur));
         QCoreApplication::processEvents();
-        m_global.bookTabType = BookPanelTitleType::order;
-        QVERIFY(book.refreshTimerRunning());
-        advance(1'200);
         QCOMPARE(refreshed.size(), 1);
-        QCOMPARE(cellText(model->allValues().first(), BookTableTitleType::quote), QStringLiteral("1.09000"));
-        // Quiet quotes: nothing more runs.
-        QVERIFY(!book.refreshTimerRunning());
-        advance(5 * 1'200);
-        QCOMPARE(refreshed.size(), 1);
-        // Quotes within the interval come out as one refresh at its end.
-        for (int i = 0; i < 3; ++i) {
-            m_quotes.post(quote(eur));
-            QCoreApplication::processEvents();
-            advance(300);
-        }
-        QCOMPARE(refreshed.size(), 1);
-        advance(300);
-        QCOMPARE(refreshed.size(), 2);
-        book.clear();
-        QVERIFY(!book.refreshTimerRunning());
     }
 
     // A quote finds whether its symbol is watched through the symbol record,
@@ -232,6 +238,7 @@ private Q_SLOTS:
         OrderPageDataManager book(m_global, m_requests, m_quotes, m_events, m_configs, *m_accountSettings,
                                   m_store->session(), nullptr, m_chartLines);
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
+        QSignalSpy refreshed(book.viewModel().get(), &OrderPageModel::rowsRefreshed);
         const auto postAll = [this, &dictionary] {
             for (const SymbolPtr &sym : std::as_const(dictionary)) {
                 m_quotes.post(quote(sym));
@@ -242,33 +249,33 @@ private Q_SLOTS:
             postAll();
         }
         QCOMPARE(book.quoteNameLookups(), 300);
-        QVERIFY(book.refreshTimerRunning());
-        advance(1'200);
+        QCOMPARE(refreshed.size(), 5);
 
         // The same book listed again keeps what the records found.
         book.onOrders({order("1", OrderSide::buy, OrderType::limit, eur, 1000, 1.0)});
+        refreshed.clear();
         postAll();
         QCOMPARE(book.quoteNameLookups(), 300);
+        QCOMPARE(refreshed.size(), 1);
 
         // A new record at the same place (a new dictionary) is looked up once, and still watched.
-        advance(1'200);
         dictionary[7] = symbol(eur->sym, 5, 1.0, 1.0002);
         dictionary[7]->index = 7;
         m_quotes.post(quote(dictionary.at(7)));
         m_quotes.post(quote(dictionary.at(7)));
         QCoreApplication::processEvents();
         QCOMPARE(book.quoteNameLookups(), 301);
-        QVERIFY(book.refreshTimerRunning());
+        QCOMPARE(refreshed.size(), 2);
 
-        // A book without that symbol: its quotes arm nothing any more.
-        advance(1'200);
+        // A book without that symbol: its quotes lead to nothing any more.
         book.onOrders({order("2", OrderSide::buy, OrderType::limit, dictionary.at(8), 1000, 1.0)});
+        refreshed.clear();
         m_quotes.post(quote(dictionary.at(7)));
         QCoreApplication::processEvents();
-        QVERIFY(!book.refreshTimerRunning());
+        QCOMPARE(refreshed.size(), 0);
         m_quotes.post(quote(dictionary.at(8)));
         QCoreApplication::processEvents();
-        QVERIFY(book.refreshTimerRunning());
+        QCOMPARE(refreshed.size(), 1);
         QCOMPARE(book.quoteNameLookups(), 303);
     }
 

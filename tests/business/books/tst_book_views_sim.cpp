@@ -288,7 +288,7 @@ private Q_SLOTS:
         const PositionPtr gbp = ams()->positionPool().getPosition(kPositionAccount, kGbp);
         QVERIFY(QTest::qWaitFor(
             [&] {
-                m_clock->advance(RefreshInterval::kBookRefreshMs);
+                m_clock->advance(RefreshInterval::kAccountValuesMs);
                 return eur->unrealizedPL > 0 && gbp->unrealizedPL < 0;
             },
             10000));
@@ -356,7 +356,7 @@ private Q_SLOTS:
         QSignalSpy resets(table->model(), &QAbstractItemModel::modelReset);
         QSignalSpy cells(table->model(), &QAbstractItemModel::dataChanged);
         QVERIFY(setPrice(kEur, 1.0950, 1.0952));
-        m_clock->advance(RefreshInterval::kBookRefreshMs);
+        m_clock->advance(RefreshInterval::kAccountValuesMs);
         QTRY_VERIFY_WITH_TIMEOUT(!cells.isEmpty(), 5000);
         QCOMPARE(resets.count(), 0);
 
@@ -563,7 +563,7 @@ private Q_SLOTS:
             const bool met = QTest::qWaitFor(
                 [&] {
                     m_clock->advance(RefreshInterval::kAccountValuesMs);
-                    m_clock->advance(RefreshInterval::kBookRefreshMs);
+                    m_clock->advance(RefreshInterval::kAccountValuesMs);
                     return headerText() == summary->valueText(1);
                 },
                 5000);
@@ -579,7 +579,7 @@ private Q_SLOTS:
         QVERIFY(setPrice(kEur, 1.0950, 1.0952));
         QVERIFY(QTest::qWaitFor(
             [&] {
-                m_clock->advance(RefreshInterval::kBookRefreshMs);
+                m_clock->advance(RefreshInterval::kAccountValuesMs);
                 return summary->valueText(1) == QStringLiteral("29.40");
             },
             10000));
@@ -627,6 +627,125 @@ private Q_SLOTS:
         QVERIFY(waitIdle(m_context.orderRequests));
     }
 
+    // One quote, one moment: once a quote reaches the market watch, in that
+    // same turn and with no clock moving, the positions book's rows show it
+    // in their QUOTE column and their open P&L at it, and the strip above
+    // them and the title bar show the account's open P&L at it: the sum of
+    // those rows. The books kept their cells until a later refresh and the
+    // strip its figure until the next account update.
+    void oneQuoteOneMoment_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("mode");
+        QTest::addRow("positions") << kPositionAccount << QStringLiteral("position");
+        QTest::addRow("tickets") << kTicketAccount << QStringLiteral("ticket");
+    }
+
+    void oneQuoteOneMoment()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, mode);
+        m_accountSettings->showSummaryHeader = true;
+        QVERIFY(signIn(account, mode));
+        auto *positions = pageOf<PositionPageView>(BookPanelTitleType::position);
+        QVERIFY(positions);
+        const auto manager =
+            std::dynamic_pointer_cast<PositionPageDataManager>(m_context.globalData.positionManager());
+        QVERIFY(manager);
+        auto page = std::make_shared<AccountPageDataManager>(
+            m_context.globalData, m_context.quotes, m_context.serverEvents,
+            BusinessClientPort::over(m_context.business), m_configs, *m_accountSettings, *m_context.session);
+        page->onInit();
+        auto header = std::make_unique<AccountHeaderInfoWidget>(page);
+        header->show();
+        PositionSummaryWidget *summary = positions->summary();
+
+        // What the market watch shows: the quotes as the quote hub hands them to it.
+        QHash<QString, std::pair<double, double>> watched;
+        m_context.quotes.on(QStringLiteral("marketWatch"), positions, [&watched](const MarketData &quote) {
+            if (quote.symbol) {
+                watched[quote.symbol->sym] = {quote.symbol->bid, quote.symbol->ask};
+            }
+        });
+
+        QVERIFY(market(OrderSide::buy, kEur, 3000));
+        QVERIFY(market(OrderSide::sell, kGbp, 2000));
+        QTRY_COMPARE_WITH_TIMEOUT(positions->rowCount(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(openPositions(), 2, 10000);
+        // The market watch shows each symbol's last quote.
+        for (const QString &name : {kEur, kGbp}) {
+            const SymbolPtr held = symbol(name);
+            QVERIFY(held);
+            watched[name] = {held->bid, held->ask};
+        }
+
+        const auto number = [](QString text) {
+            return text.remove(QLatin1Char(',')).toDouble();
+        };
+        const PositionPageModel &model = *manager->positionModel();
+        const auto column = [&model](BookTableTitleType type) {
+            return int(model.titleTypes().indexOf(type));
+        };
+        // Every figure against the pools and the market watch, as they stand now.
+        const auto oneMoment = [&]() -> QString {
+            double rowsOpenPL = 0;
+            for (const PositionDataObj &row : model.rows()) {
+                const QString name = row.rowValues.at(column(BookTableTitleType::symbol)).text;
+                const PositionPtr held = ams()->positionPool().getPosition(account, name);
+                if (!held || !watched.contains(name)) {
+                    return QStringLiteral("no position or quote of ") + name;
+                }
+                const double quote =
+                    held->side == OrderSide::buy ? watched.value(name).first : watched.value(name).second;
+                const QString quoteText = row.rowValues.at(column(BookTableTitleType::quote)).text;
+                if (qAbs(number(quoteText) - quote) > 1e-9) {
+                    return QStringLiteral("%1 book quote %2, market watch %3")
+                        .arg(name, quoteText)
+                        .arg(quote);
+                }
+                const QString openText = row.rowValues.at(column(BookTableTitleType::openPL)).text;
+                if (qAbs(number(openText) - held->unrealizedPL) > 0.005 + 1e-9) {
+                    return QStringLiteral("%1 book open P&L %2, at the quote %3")
+                        .arg(name, openText)
+                        .arg(held->unrealizedPL);
+                }
+                rowsOpenPL += held->unrealizedPL;
+            }
+            const double accountOpenPL = ams()->getAccountInfo(account)->calculated.unrealizedPL;
+            if (qAbs(accountOpenPL - rowsOpenPL) > 1e-6) {
+                return QStringLiteral("account open P&L %1, rows %2").arg(accountOpenPL).arg(rowsOpenPL);
+            }
+            const QString strip = summary->valueText(1);
+            const QString title = header->values().at(0)->text();
+            if (qAbs(number(strip) - accountOpenPL) > 0.005 + 1e-9 || number(title) != number(strip)) {
+                return QStringLiteral("open P&L: rows %1, strip %2, title bar %3")
+                    .arg(rowsOpenPL)
+                    .arg(strip, title);
+            }
+            return {};
+        };
+
+        // Quotes that move the profit both ways, of the one and of the other symbol.
+        const QList<std::tuple<QString, double, double>> prices{{kEur, 1.0950, 1.0952},
+                                                                {kGbp, 1.2550, 1.2552},
+                                                                {kEur, 1.0811, 1.0813},
+                                                                {kGbp, 1.2777, 1.2779},
+                                                                {kEur, 1.0850, 1.0852}};
+        for (const auto &price : prices) {
+            const QString name = std::get<0>(price);
+            const std::pair<double, double> quote{std::get<1>(price), std::get<2>(price)};
+            QVERIFY(setPrice(name, quote.first, quote.second));
+            QVERIFY(QTest::qWaitFor([&] { return watched.value(name) == quote; }, 10000));
+            const QString differs = oneMoment();
+            QVERIFY2(differs.isEmpty(),
+                     qPrintable(name + QStringLiteral(" at ") + QString::number(quote.first) +
+                                QStringLiteral(": ") + differs));
+        }
+        m_context.quotes.off(QStringLiteral("marketWatch"));
+        page->clear();
+        QVERIFY(waitIdle(m_context.orderRequests));
+    }
+
     // Position mode: the row's close opens the close panel; without an
     // amount the trader is asked for one and nothing is sent; a part closes
     // and the panel goes on the server's success.
@@ -646,7 +765,7 @@ private Q_SLOTS:
         QVERIFY(setPrice(kEur, 1.0950, 1.0952));
         QVERIFY(QTest::qWaitFor(
             [&] {
-                m_clock->advance(RefreshInterval::kBookRefreshMs);
+                m_clock->advance(RefreshInterval::kAccountValuesMs);
                 const PositionSummaryWidget::Values values =
                     PositionSummaryWidget::valuesOf(&m_app->business(), m_account);
                 return values.openPL > 0 &&

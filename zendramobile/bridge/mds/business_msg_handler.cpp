@@ -378,10 +378,20 @@ void BusinessMsgHandler::onTicket(const QList<Ticket> &tickets, bool isRequest)
     m_port->setEssentialSymbols(symbolNames(tickets), EssentialSymbolType::ticket);
 }
 
-void BusinessMsgHandler::onNetPosition(const QList<NetPosition> &positions, std::optional<bool> /*isRequest*/)
+void BusinessMsgHandler::onNetPosition(const QList<NetPosition> &positions, std::optional<bool> isRequest)
 {
     m_events.fire(positions);
-    m_port->setEssentialSymbols(symbolNames(positions), EssentialSymbolType::position);
+    if (isRequest.value_or(true)) {
+        m_positionSymbols = symbolNames(positions);
+    } else {
+        // A push of one symbol must not end the quotes of the others held.
+        for (const QString &name : symbolNames(positions)) {
+            if (!m_positionSymbols.contains(name)) {
+                m_positionSymbols << name;
+            }
+        }
+    }
+    m_port->setEssentialSymbols(m_positionSymbols, EssentialSymbolType::position);
 }
 
 void BusinessMsgHandler::onEvent(const QList<Event> &events, const QStringList &eventTypes)

@@ -143,6 +143,10 @@ public:
     // ---- orders, tickets, positions ------------------------------------------------
     void onOpenOrder(const QList<Order> &orders, bool isRequest, bool ordChange, bool ticketModify) override;
     void onTicket(const QList<Ticket> &tickets, bool isRequest) override;
+    // A reply (no flag, or true) lists every position of the account: its
+    // symbols become the position category of the quote subscription. A
+    // push (false) carries only the positions that changed: their symbols
+    // join the category, which keeps the others the account still holds.
     void onNetPosition(const QList<NetPosition> &positions, std::optional<bool> isRequest) override;
     void onEvent(const QList<Event> &events, const QStringList &eventTypes) override;
     void onExecutionData(const ExecutionAllData &data) override;
@@ -178,6 +182,9 @@ private:
     std::shared_ptr<BusinessClientPort> m_port;
     const AppConfigs &m_configs;
     Session &m_session;
+    // The symbols of the current account's positions, as the last reply and
+    // the pushes since gave them.
+    QStringList m_positionSymbols;
     SpUtils &m_preferences;
     BusinessMsgLinks m_links;
     // The chart server kept where the links say, as this handler was made.

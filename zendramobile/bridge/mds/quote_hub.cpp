@@ -13,14 +13,21 @@ void QuoteHub::on(const QString &key, QObject *context, Listener listener)
 
 void QuoteHub::on(const QString &key, const QString &symbol, QObject *context, Listener listener)
 {
-    off(key);
-    m_subscriptions.removeIf([](const Subscription &s) { return s.hasContext && !s.context; });
+    m_subscriptions.removeIf(
+        [&key](const Subscription &s) { return s.key == key || (s.hasContext && !s.context); });
     m_subscriptions.append({key, symbol, context, context != nullptr, std::move(listener)});
+}
+
+void QuoteHub::onSettled(const QString &key, QObject *context, std::function<void()> listener)
+{
+    m_settled.removeIf([&key](const Settled &s) { return s.key == key || (s.hasContext && !s.context); });
+    m_settled.append({key, context, context != nullptr, std::move(listener)});
 }
 
 void QuoteHub::off(const QString &key)
 {
     m_subscriptions.removeIf([&key](const Subscription &s) { return s.key == key; });
+    m_settled.removeIf([&key](const Settled &s) { return s.key == key; });
 }
 
 void QuoteHub::post(const MarketData &data)
@@ -255,6 +262,12 @@ void QuoteHub::flush()
         // Taken out: a listener that posts for the same symbol fills the slot anew.
         const MarketData data = takeLatest(slot);
         deliver(data);
+    }
+    const QList<Settled> settled = m_settled;
+    for (const Settled &each : settled) {
+        if (!each.hasContext || each.context) {
+            each.listener();
+        }
     }
 }
 

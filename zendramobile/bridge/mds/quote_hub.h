@@ -39,6 +39,14 @@ public:
     void on(const QString &key, QObject *context, Listener listener);
     // Only the updates of the symbol named `symbol` (its "sym").
     void on(const QString &key, const QString &symbol, QObject *context, Listener listener);
+    // Once after each delivery of a turn's updates, when every listener
+    // above has heard its own, until off(key) or until `context` is
+    // destroyed. What shows figures that several symbols' quotes move (the
+    // books, their summary strip, the title bar's account values) refreshes
+    // here, so that all of it shows the quotes the market watch just got.
+    // Subscribing under a key again replaces the earlier one of this kind.
+    void onSettled(const QString &key, QObject *context, std::function<void()> listener);
+    // Ends both kinds of subscription of the key.
     void off(const QString &key);
 
     // Keeps the update as the latest of its symbol and schedules a delivery
@@ -115,6 +123,14 @@ private:
     // Slots with something new, in the order their first update of the turn came.
     std::vector<int> m_dirty;
     QList<Subscription> m_subscriptions;
+    struct Settled
+    {
+        QString key;
+        QPointer<QObject> context;
+        bool hasContext = false;
+        std::function<void()> listener;
+    };
+    QList<Settled> m_settled;
     bool m_scheduled = false;
     qint64 m_posted = 0;
     qint64 m_delivered = 0;

@@ -175,9 +175,17 @@ void AccountPageDataManager::onAccountUpdate(AccountInfoPtr info, std::optional<
     if (!info) {
         return;
     }
-    m_pendingInfo = std::move(info);
-    m_pendingNonQuote = m_pendingNonQuote || !isQuote;
-    m_throttle->call([this] { run(); });
+    if (isQuote) {
+        // Quotes come once a turn, when the turn's quotes have all been
+        // delivered and the books take them too: the figures follow at once,
+        // so the title bar never shows another moment than the books.
+        m_accountInfo = std::move(info);
+        apply(false);
+    } else {
+        m_pendingInfo = std::move(info);
+        m_pendingNonQuote = true;
+        m_throttle->call([this] { run(); });
+    }
     if (classes) {
         updateSecTypeList(*classes);
     }
@@ -189,7 +197,11 @@ void AccountPageDataManager::run()
         return;
     }
     m_accountInfo = std::exchange(m_pendingInfo, nullptr);
-    const bool nonQuote = std::exchange(m_pendingNonQuote, false);
+    apply(std::exchange(m_pendingNonQuote, false));
+}
+
+void AccountPageDataManager::apply(bool nonQuote)
+{
     if (m_showSummaryHeader) {
         updateAccountHeaderInfo();
     }

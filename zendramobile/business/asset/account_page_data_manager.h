@@ -31,9 +31,11 @@ class Throttle;
 // Account tab and of the title bar's account strip. It computes no account
 // value: the account pool keeps them in AccountInfo; this turns them into
 // cells on every account, order, ticket, position, symbol-list and history
-// event, and on quotes while the Account tab is current, at most once per
-// 30 ms. A call inside the 30 ms is not lost: the latest one runs when the
-// interval ends, so the last values of a burst always reach the cells.
+// event, at most once per 30 ms (a call inside the 30 ms is not lost: the
+// latest one runs when the interval ends, so the last values of a burst
+// always reach the cells), and at once on the quotes of each turn (the
+// Account tab's cells only while it is current), in the turn the books and
+// their strip take the same quotes.
 //
 // The session's GlobalDataManager::accountPageDataManager() makes it
 // (AssetRegistration installs the factory) and calls onInit; the views read
@@ -112,7 +114,8 @@ public:
     // preference and saves the preference record to the back office.
     void toggleSummaryHeader();
 
-    // What AssetViewModel calls on every business event.
+    // What AssetViewModel calls on every business event, and once a turn for
+    // the turn's quotes (isQuote).
     void onAccountUpdate(AccountInfoPtr info, std::optional<QList<SecurityType>> classes, bool isQuote);
 
     // ---- AccountPageHeaderFlagsInterface, AccountPageIndicatorsInterface --------------
@@ -135,6 +138,9 @@ private:
     void setShowSummaryHeader(bool on);
     void notifyHeaderFlags();
     void run();
+    // Writes the header (when shown) and, for a change other than a quote or
+    // while the Account tab is current, the tab's cells from the held account.
+    void apply(bool nonQuote);
     QString amount(double value) const;
 
     QuoteHub &m_quotes;

@@ -90,7 +90,9 @@ void AssetViewModel::subscribe()
     }
     EventBus &bus = m_events;
     bus.on<AccountInfoPtr>(m_busKey, this, [this](const AccountInfoPtr &) { onAccountInfoEvent(); });
-    m_quotes.on(m_busKey, this, [this](const MarketData &) { update(std::nullopt, true); });
+    // Once a turn, after the turn's quotes reached every listener: the pools
+    // were revalued by all of them, and the books take them in this turn too.
+    m_quotes.onSettled(m_busKey, this, [this] { update(std::nullopt, true); });
     bus.on<QList<SymbolPtr>>(m_busKey, this,
                              [this](const QList<SymbolPtr> &symbols) { onSymbolList(symbols); });
     bus.on<QList<Order>>(m_busKey, this, [this](const QList<Order> &) { update(); });

@@ -7,7 +7,6 @@
 #include "business/common/settings_data/settings_data_manager.h"
 #include "business/shell/data/main_data_model.h"
 #include "business/shell/data_manager/main_data_manager.h"
-#include "core/models/refresh_intervals.h"
 #include "core/utils/app_clock.h"
 
 #include <QUuid>
@@ -45,6 +44,7 @@ void OrderCommonDataManager::initMethod()
     if (!m_quotesSubscribed) {
         m_quotesSubscribed = true;
         m_quotes.on(m_key, this, [this](const MarketData &data) { onQuote(data.symbol); });
+        m_quotes.onSettled(m_key, this, [this] { onQuotesSettled(); });
     }
     if (!m_settingsSubscribed) {
         m_settingsSubscribed = true;
@@ -77,8 +77,8 @@ void OrderCommonDataManager::setWatchedSymbols(const QSet<QString> &symbols)
 
 void OrderCommonDataManager::onQuote(const SymbolPtr &symbol)
 {
-    // The refresh is armed by a quote of a watched symbol and runs once: a
-    // book whose symbols are quiet (or an empty one) keeps no timer waking.
+    // Only a quote of a watched symbol leads to a refresh: a book whose
+    // symbols are quiet (or an empty one) does nothing while others tick.
     if (!symbol) {
         return;
     }
@@ -90,23 +90,15 @@ void OrderCommonDataManager::onQuote(const SymbolPtr &symbol)
         watched = m_watched.contains(symbol->sym);
         m_watchedRecords.keep(symbol, watched);
     }
-    if (!watched) {
-        return;
-    }
-    m_quoteTicked = true;
-    if (!m_refreshTimer) {
-        m_refreshTimer = new AppTimer(this);
-        m_refreshTimer->setInterval(RefreshInterval::kBookRefreshMs);
-        m_refreshTimer->setSingleShot(true);
-        connect(m_refreshTimer, &AppTimer::timeout, this, &OrderCommonDataManager::onRefreshTick);
-    }
-    if (!m_refreshTimer->isActive()) {
-        m_refreshTimer->start();
+    if (watched) {
+        m_quoteTicked = true;
     }
 }
 
-void OrderCommonDataManager::onRefreshTick()
+void OrderCommonDataManager::onQuotesSettled()
 {
+    // The turn's quotes have all been delivered: the rows take them now, in
+    // the same turn as the market watch, the strip and the title bar.
     if (!m_quoteTicked) {
         return;
     }
@@ -117,11 +109,6 @@ void OrderCommonDataManager::onRefreshTick()
 bool OrderCommonDataManager::isCurrentPage() const
 {
     return m_global.bookTabType == m_page;
-}
-
-bool OrderCommonDataManager::refreshTimerRunning() const
-{
-    return m_refreshTimer && m_refreshTimer->isActive();
 }
 
 bool OrderCommonDataManager::answerTimerRunning() const
@@ -247,11 +234,7 @@ void OrderCommonDataManager::clear()
     m_quotesSubscribed = false;
     m_settingsSubscribed = false;
     m_confirmSubscribed = false;
-    if (m_refreshTimer) {
-        m_refreshTimer->stop();
-        m_refreshTimer->deleteLater();
-        m_refreshTimer = nullptr;
-    }
+    m_quoteTicked = false;
     cancelCompleteTimer();
     m_watched.clear();
     m_watchedRecords.clear();

@@ -24,12 +24,14 @@ class SettingsDataManager;
 struct ChartPanelBooks;
 
 // What the three books (working orders, tickets, positions) share: the quote,
-// settings and MT confirmation subscriptions, the refresh 1,200 ms after a
-// watched symbol ticked (no timer while none ticks) that runs only when the
-// book's tab is current, the 20 s
-// wait for the book's first list with its re-queries, the watched symbols,
-// the page's visible-row window and show count. Every timer runs on
-// AppClock, so tests drive it with a ManualClock.
+// settings and MT confirmation subscriptions, the refresh of the live cells
+// once the quotes of a turn in which a watched symbol ticked have all been
+// delivered (the same turn the market watch, the positions strip and the
+// title bar take them; nothing while only other symbols tick), which runs
+// only when the book's tab is current, the 20 s wait for the book's first
+// list with its re-queries, the watched symbols, the page's visible-row
+// window and show count. Every timer runs on AppClock, so tests drive it
+// with a ManualClock.
 class OrderCommonDataManager : public GlobalDataManagerItem
 {
     Q_OBJECT
@@ -101,7 +103,6 @@ public:
     // Quotes whose symbol was looked up by name (once per symbol record
     // while the watched symbols stay the same).
     qint64 quoteNameLookups() const { return m_quoteNameLookups; }
-    bool refreshTimerRunning() const;
     bool answerTimerRunning() const;
     // The book panel shows this book's page.
     bool isCurrentPage() const;
@@ -134,7 +135,7 @@ protected:
 
 private:
     void onQuote(const SymbolPtr &symbol);
-    void onRefreshTick();
+    void onQuotesSettled();
     void onAnswerTimeout();
     void timeoutAndRequestOrderAgain(std::function<void()> callback);
 
@@ -148,7 +149,6 @@ private:
     std::shared_ptr<BookActionHooks> m_hooks;
     BookPanelTitleType m_page;
     QString m_key;
-    QPointer<AppTimer> m_refreshTimer;
     QPointer<AppTimer> m_answerTimer;
     std::function<void()> m_answerCallback;
     bool m_languageChanged = false;

@@ -8,16 +8,13 @@ namespace RefreshInterval {
 // One display frame at 60 Hz: quotes reach a view at most this often.
 constexpr int kFrameMs = 16;
 
-// The account page recomputes its values from quotes and positions at most
-// this often (the first change after a quiet spell goes at once).
+// The account page takes the account's values on its events at most this
+// often (the first change after a quiet spell goes at once); quotes reach it
+// once a turn, with the books.
 constexpr int kAccountValuesMs = 30;
 
 // The depth subscription follows the visible symbols at most this often (the
 // first change after a quiet spell goes at once).
 constexpr int kDepthSubscriptionMs = 30;
-
-// A book (working orders, tickets, positions) asks for its list again this
-// long after a watched symbol ticked, once per spell of ticks.
-constexpr int kBookRefreshMs = 1'200;
 
 } // namespace RefreshInterval

@@ -451,6 +451,22 @@ private Q_SLOTS:
                                  std::nullopt);
         QCOMPARE(m_bus->take(), QStringList{QStringLiteral("positions:3")});
         QCOMPARE(m_port->calls, QStringList{QStringLiteral("symbols:position:EUR/USD,USD/JPY")});
+
+        // A push carries the changed positions only: the others keep their
+        // quotes; a new symbol joins them.
+        m_port->calls.clear();
+        m_handler->onNetPosition({withSymbol<NetPosition>(QStringLiteral("GBP/USD"))}, false);
+        m_handler->onNetPosition({withSymbol<NetPosition>(QStringLiteral("EUR/USD"))}, false);
+        QCOMPARE(m_bus->take(), (QStringList{QStringLiteral("positions:1"), QStringLiteral("positions:1")}));
+        QCOMPARE(m_port->calls, (QStringList{QStringLiteral("symbols:position:EUR/USD,USD/JPY,GBP/USD"),
+                                             QStringLiteral("symbols:position:EUR/USD,USD/JPY,GBP/USD")}));
+
+        // A reply lists them all anew.
+        m_port->calls.clear();
+        m_handler->onNetPosition({withSymbol<NetPosition>(QStringLiteral("USD/JPY"))}, true);
+        m_handler->onNetPosition({}, std::nullopt);
+        QCOMPARE(m_port->calls, (QStringList{QStringLiteral("symbols:position:USD/JPY"),
+                                             QStringLiteral("symbols:position:")}));
     }
 
     // The symbol list waits for the main window's first frame, then starts the

@@ -1,7 +1,7 @@
 // The quote hub: the latest update of each symbol reaches its typed listeners
-// once per turn of the event loop, however many came; day values and the
-// quote side an update leaves out are carried over; listeners go with their
-// context.
+// once per turn of the event loop, however many came, and the settled
+// listeners after them; day values and the quote side an update leaves out
+// are carried over; listeners go with their context.
 #include "bridge/mds/quote_hub.h"
 
 #include "zendra_mds/business/symbol_dict.h"
@@ -304,6 +304,53 @@ private Q_SLOTS:
         hub().clearPending();
         QCoreApplication::processEvents();
         QCOMPARE(second, 102);
+    }
+
+    // The settled listeners hear once a turn, after every listener of the
+    // single quotes heard its own, and only in a turn that delivered
+    // something; they share keys with the quote listeners without replacing
+    // them, and go with off() or their context.
+    void settledAfterTheTurnsQuotes()
+    {
+        const SymbolPtr eur = makeSymbol(QStringLiteral("EUR/USD"));
+        const SymbolPtr gbp = makeSymbol(QStringLiteral("GBP/USD"));
+        QStringList heard;
+        auto context = std::make_unique<QObject>();
+        hub().onSettled(QStringLiteral("book"), context.get(),
+                        [&heard] { heard << QStringLiteral("settled"); });
+        hub().on(QStringLiteral("book"), context.get(),
+                 [&heard](const MarketData &data) { heard << data.symbol->sym; });
+        hub().on(QStringLiteral("watch"), nullptr,
+                 [&heard](const MarketData &data) { heard << QStringLiteral("watch ") + data.symbol->sym; });
+
+        for (int i = 0; i < 3; ++i) {
+            hub().post(quote(eur, 1.1 + i));
+            hub().post(quote(gbp, 1.3 + i));
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(heard, (QStringList{"EUR/USD", "watch EUR/USD", "GBP/USD", "watch GBP/USD", "settled"}));
+
+        // A turn without quotes: nothing.
+        heard.clear();
+        QCoreApplication::processEvents();
+        QVERIFY(heard.isEmpty());
+
+        // Subscribing again replaces the earlier one of its own kind only.
+        hub().onSettled(QStringLiteral("book"), context.get(),
+                        [&heard] { heard << QStringLiteral("again"); });
+        hub().post(quote(eur, 2.0));
+        QCoreApplication::processEvents();
+        QCOMPARE(heard, (QStringList{"EUR/USD", "watch EUR/USD", "again"}));
+
+        // off() ends both kinds; a gone context ends its own.
+        heard.clear();
+        hub().off(QStringLiteral("book"));
+        hub().onSettled(QStringLiteral("other"), context.get(),
+                        [&heard] { heard << QStringLiteral("other"); });
+        context.reset();
+        hub().post(quote(gbp, 2.0));
+        QCoreApplication::processEvents();
+        QCOMPARE(heard, QStringList{"watch GBP/USD"});
     }
 };
 
