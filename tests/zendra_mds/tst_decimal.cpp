@@ -136,6 +136,48 @@ private Q_SLOTS:
         QVERIFY(Decimal::fromUnits(1, 0).withDecimals(12));
         QVERIFY(!Decimal::parse(QStringLiteral("999999999999"))->withDecimals(12));
     }
+
+    // Dropping digits down (toward minus infinity) or up, for limits that
+    // must not allow more than asked; an exact value stays as it is.
+    void directedRounding_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("down");
+        QTest::addColumn<QString>("up");
+        QTest::addColumn<QString>("half");
+        QTest::addRow("half step") << "151.5975" << 3 << "151.597"
+                                   << "151.598"
+                                   << "151.598";
+        QTest::addRow("below half") << "1.099994" << 5 << "1.09999"
+                                    << "1.10000"
+                                    << "1.09999";
+        QTest::addRow("negative") << "-0.125" << 2 << "-0.13"
+                                  << "-0.12"
+                                  << "-0.13";
+        QTest::addRow("exact") << "2350.050" << 2 << "2350.05"
+                               << "2350.05"
+                               << "2350.05";
+        QTest::addRow("to a whole number") << "497.5" << 0 << "497"
+                                           << "498"
+                                           << "498";
+        QTest::addRow("more digits") << "1.5" << 3 << "1.500"
+                                     << "1.500"
+                                     << "1.500";
+    }
+
+    void directedRounding()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, decimals);
+        QFETCH(QString, down);
+        QFETCH(QString, up);
+        QFETCH(QString, half);
+        const Decimal value = *Decimal::parse(text);
+        QCOMPARE(value.atDecimals(decimals, Decimal::Rounding::down).text(), down);
+        QCOMPARE(value.atDecimals(decimals, Decimal::Rounding::up).text(), up);
+        QCOMPARE(value.atDecimals(decimals).text(), half);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDecimal)
