@@ -2,6 +2,7 @@
 // double becomes one, its texts, and that its double is the one the wire
 // writes for the same text.
 #include "zendra_mds/business/decimal.h"
+#include "zendra_mds/business/wire_decimal.h"
 #include "zendra_mds/util/wire_number.h"
 
 #include <QtTest>
@@ -177,6 +178,39 @@ private Q_SLOTS:
         QCOMPARE(value.atDecimals(decimals, Decimal::Rounding::down).text(), down);
         QCOMPARE(value.atDecimals(decimals, Decimal::Rounding::up).text(), up);
         QCOMPARE(value.atDecimals(decimals).text(), half);
+    }
+
+    // The wire's form of a decimal: the text the shortest double gives for
+    // values a double holds, and every digit of those it cannot.
+    void wireText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("wire");
+        QTest::addRow("trailing zeros") << "1.10020"
+                                        << "1.1002";
+        QTest::addRow("whole") << "2000"
+                               << "2000.0";
+        QTest::addRow("whole with decimals") << "2000.000"
+                                             << "2000.0";
+        QTest::addRow("negative whole") << "-3"
+                                        << "-3.0";
+        QTest::addRow("zero") << "0.00"
+                              << "0.0";
+        QTest::addRow("negative half") << "-0.50"
+                                       << "-0.5";
+        QTest::addRow("18 digits") << "123456.789012345678"
+                                   << "123456.789012345678";
+    }
+
+    void wireText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, wire);
+        const Decimal value = *Decimal::parse(text);
+        QCOMPARE(wireDecimalText(value), wire);
+        if (text.size() < 16) {
+            QCOMPARE(wireDecimalText(value), WireNumber::doubleText(value.toDouble()));
+        }
     }
 };
 
