@@ -212,6 +212,19 @@ private Q_SLOTS:
             QCOMPARE(wireDecimalText(value), WireNumber::doubleText(value.toDouble()));
         }
     }
+
+    // Lots times a lot size is exact: 0.07 lots of 100,000 are 7,000 units,
+    // where doubles give 7000.000000000001.
+    void productIsExact()
+    {
+        const Decimal lots = *Decimal::parse(QStringLiteral("0.07"));
+        QCOMPARE((lots * Decimal::fromUnits(100'000, 0)).text(), QStringLiteral("7000.00"));
+        QCOMPARE((*Decimal::parse(QStringLiteral("-1.5")) * *Decimal::parse(QStringLiteral("0.25"))).text(),
+                 QStringLiteral("-0.375"));
+        // Past twelve decimals the product rounds.
+        QCOMPARE((Decimal::fromUnits(5, 7) * Decimal::fromUnits(5, 6)).text(),
+                 QStringLiteral("0.000000000003"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDecimal)

@@ -208,6 +208,15 @@ Decimal operator-(const Decimal &a, const Decimal &b)
     return combine(a, b, -1);
 }
 
+Decimal operator*(const Decimal &a, const Decimal &b)
+{
+    const int decimals = a.decimals() + b.decimals();
+    const int kept = std::min(decimals, Decimal::kMaxDecimals);
+    Wide units = rescale(Wide(a.units()) * Wide(b.units()), decimals, kept);
+    units = std::clamp(units, -Wide(kMaxUnits), Wide(kMaxUnits));
+    return Decimal::fromUnits(qint64(units), kept);
+}
+
 bool operator==(const Decimal &a, const Decimal &b)
 {
     return (a <=> b) == std::strong_ordering::equal;

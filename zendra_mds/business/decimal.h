@@ -60,6 +60,9 @@ public:
     // The sum or difference at the finer of the two steps (saturating).
     friend Decimal operator+(const Decimal &a, const Decimal &b);
     friend Decimal operator-(const Decimal &a, const Decimal &b);
+    // The exact product (lots x lot size); past kMaxDecimals it rounds halves
+    // away from zero, past 18 digits it saturates.
+    friend Decimal operator*(const Decimal &a, const Decimal &b);
     // By value: 1.5 at one decimal equals 1.50 at two.
     friend bool operator==(const Decimal &a, const Decimal &b);
     friend std::strong_ordering operator<=>(const Decimal &a, const Decimal &b);

@@ -77,8 +77,8 @@ PlaceOrderArgs buy(double lots, OrderType type = OrderType::market)
     args.symbol = kEurUsd;
     args.orderType = type;
     args.side = OrderSide::buy;
-    args.lots = lots;
-    args.qty = lots * 100'000;
+    args.lots = dec(lots);
+    args.qty = dec(lots) * Decimal::fromUnits(100'000, 0);
     return args;
 }
 
@@ -327,13 +327,13 @@ private Q_SLOTS:
     {
         setByLots(false);
         PlaceOrderArgs args = buy(0.1);
-        args.qty = 0;
+        args.qty = Decimal();
         const std::optional<PlaceOrderRequest> request = m_command->validate(args);
         QVERIFY(request);
         QCOMPARE(request->draft.quantity, Decimal::fromUnits(10'000, 0));
         setByLots(true);
         args = buy(0);
-        args.qty = 250'000;
+        args.qty = Decimal::fromUnits(250'000, 0);
         QCOMPARE(m_command->validate(args)->lots, 2.5);
     }
 
@@ -355,8 +355,8 @@ private Q_SLOTS:
         QVERIFY(args);
         QCOMPARE(args->orderType, OrderType::market);
         QCOMPARE(args->slippage, Decimal::fromUnits(-1, 0));
-        QCOMPARE(args->lots, 1000.5);
-        QCOMPARE(args->qty, 100'050'000.0);
+        QCOMPARE(args->lots, dec("1000.5"));
+        QCOMPARE(args->qty, Decimal::fromUnits(100'050'000, 0));
         QCOMPARE(args->tif, TimeInForce::IOC);
         QCOMPARE(args->execInst, ExecInst::AllOrNone);
         QCOMPARE(args->sl, dec(1.09));
