@@ -4,6 +4,7 @@
 #include "core/languages/message_utils.h"
 #include "core/utils/log_utils.h"
 #include "zendra_mds/business/korrin_client_api.h"
+#include "zendra_mds/business/slippage_limit.h"
 #include "zendra_mds/business/symbol_dict.h"
 
 #include <algorithm>
@@ -67,12 +68,11 @@ std::optional<SlippageClose> slippageClose(OrderSide holdingSide, const SymbolPt
     if (!symbol) {
         return close;
     }
-    // The quote moved by whole price steps, at the digits it is quoted with.
+    // The quote moved by the slippage, at the digits it is quoted with.
     const int digits = std::max(symbol->dec, symbol->pip);
     const Decimal quote =
         (Decimal::fromDouble(isLong ? symbol->bid : symbol->ask, digits)).value_or(Decimal());
-    const Decimal move = Decimal::fromUnits(slippage.units(), slippage.decimals() + std::max(symbol->pip, 0));
-    close.limitPrice = (isLong ? quote - move : quote + move).atDecimals(digits);
+    close.limitPrice = slippageLimitPrice(quote, slippage, symbol->pip, digits, opposite(holdingSide));
     return close;
 }
 

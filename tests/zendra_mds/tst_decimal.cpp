@@ -2,6 +2,7 @@
 // double becomes one, its texts, and that its double is the one the wire
 // writes for the same text.
 #include "zendra_mds/business/decimal.h"
+#include "zendra_mds/business/wire_decimal.h"
 #include "zendra_mds/util/wire_number.h"
 
 #include <QtTest>
@@ -135,6 +136,94 @@ private Q_SLOTS:
         QVERIFY(-Decimal::fromUnits(1, 0) < Decimal());
         QVERIFY(Decimal::fromUnits(1, 0).withDecimals(12));
         QVERIFY(!Decimal::parse(QStringLiteral("999999999999"))->withDecimals(12));
+    }
+
+    // Dropping digits down (toward minus infinity) or up, for limits that
+    // must not allow more than asked; an exact value stays as it is.
+    void directedRounding_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("down");
+        QTest::addColumn<QString>("up");
+        QTest::addColumn<QString>("half");
+        QTest::addRow("half step") << "151.5975" << 3 << "151.597"
+                                   << "151.598"
+                                   << "151.598";
+        QTest::addRow("below half") << "1.099994" << 5 << "1.09999"
+                                    << "1.10000"
+                                    << "1.09999";
+        QTest::addRow("negative") << "-0.125" << 2 << "-0.13"
+                                  << "-0.12"
+                                  << "-0.13";
+        QTest::addRow("exact") << "2350.050" << 2 << "2350.05"
+                               << "2350.05"
+                               << "2350.05";
+        QTest::addRow("to a whole number") << "497.5" << 0 << "497"
+                                           << "498"
+                                           << "498";
+        QTest::addRow("more digits") << "1.5" << 3 << "1.500"
+                                     << "1.500"
+                                     << "1.500";
+    }
+
+    void directedRounding()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, decimals);
+        QFETCH(QString, down);
+        QFETCH(QString, up);
+        QFETCH(QString, half);
+        const Decimal value = *Decimal::parse(text);
+        QCOMPARE(value.atDecimals(decimals, Decimal::Rounding::down).text(), down);
+        QCOMPARE(value.atDecimals(decimals, Decimal::Rounding::up).text(), up);
+        QCOMPARE(value.atDecimals(decimals).text(), half);
+    }
+
+    // The wire's form of a decimal: the text the shortest double gives for
+    // values a double holds, and every digit of those it cannot.
+    void wireText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("wire");
+        QTest::addRow("trailing zeros") << "1.10020"
+                                        << "1.1002";
+        QTest::addRow("whole") << "2000"
+                               << "2000.0";
+        QTest::addRow("whole with decimals") << "2000.000"
+                                             << "2000.0";
+        QTest::addRow("negative whole") << "-3"
+                                        << "-3.0";
+        QTest::addRow("zero") << "0.00"
+                              << "0.0";
+        QTest::addRow("negative half") << "-0.50"
+                                       << "-0.5";
+        QTest::addRow("18 digits") << "123456.789012345678"
+                                   << "123456.789012345678";
+    }
+
+    void wireText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, wire);
+        const Decimal value = *Decimal::parse(text);
+        QCOMPARE(wireDecimalText(value), wire);
+        if (text.size() < 16) {
+            QCOMPARE(wireDecimalText(value), WireNumber::doubleText(value.toDouble()));
+        }
+    }
+
+    // Lots times a lot size is exact: 0.07 lots of 100,000 are 7,000 units,
+    // where doubles give 7000.000000000001.
+    void productIsExact()
+    {
+        const Decimal lots = *Decimal::parse(QStringLiteral("0.07"));
+        QCOMPARE((lots * Decimal::fromUnits(100'000, 0)).text(), QStringLiteral("7000.00"));
+        QCOMPARE((*Decimal::parse(QStringLiteral("-1.5")) * *Decimal::parse(QStringLiteral("0.25"))).text(),
+                 QStringLiteral("-0.375"));
+        // Past twelve decimals the product rounds.
+        QCOMPARE((Decimal::fromUnits(5, 7) * Decimal::fromUnits(5, 6)).text(),
+                 QStringLiteral("0.000000000003"));
     }
 };
 

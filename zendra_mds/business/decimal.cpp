@@ -43,8 +43,8 @@ bool fits(Wide units)
     return units >= -Wide(kMaxUnits) && units <= Wide(kMaxUnits);
 }
 
-// units x 10^(to - from), rounding halves away from zero when steps are dropped.
-Wide rescale(Wide units, int from, int to)
+// units x 10^(to - from), rounding as asked when steps are dropped.
+Wide rescale(Wide units, int from, int to, Decimal::Rounding rounding = Decimal::Rounding::halfAwayFromZero)
 {
     if (to >= from) {
         return units * kPowers[std::size_t(to - from)];
@@ -52,6 +52,14 @@ Wide rescale(Wide units, int from, int to)
     const Wide divisor = kPowers[std::size_t(from - to)];
     const Wide quotient = units / divisor;
     const Wide remainder = units % divisor;
+    switch (rounding) {
+    case Decimal::Rounding::down:
+        return remainder < 0 ? quotient - 1 : quotient;
+    case Decimal::Rounding::up:
+        return remainder > 0 ? quotient + 1 : quotient;
+    case Decimal::Rounding::halfAwayFromZero:
+        break;
+    }
     const Wide twice = remainder < 0 ? -remainder * 2 : remainder * 2;
     if (twice >= divisor) {
         return units < 0 ? quotient - 1 : quotient + 1;
@@ -141,19 +149,19 @@ double Decimal::toDouble() const
     return double(m_units) / double(kPowers[std::size_t(m_decimals)]);
 }
 
-std::optional<Decimal> Decimal::withDecimals(int decimals) const
+std::optional<Decimal> Decimal::withDecimals(int decimals, Rounding rounding) const
 {
     const int to = clampDecimals(decimals);
-    const Wide units = rescale(m_units, m_decimals, to);
+    const Wide units = rescale(m_units, m_decimals, to, rounding);
     if (!fits(units)) {
         return std::nullopt;
     }
     return Decimal(qint64(units), to);
 }
 
-Decimal Decimal::atDecimals(int decimals) const
+Decimal Decimal::atDecimals(int decimals, Rounding rounding) const
 {
-    return withDecimals(decimals).value_or(*this);
+    return withDecimals(decimals, rounding).value_or(*this);
 }
 
 QString Decimal::text(bool grouped) const
@@ -198,6 +206,15 @@ Decimal operator+(const Decimal &a, const Decimal &b)
 Decimal operator-(const Decimal &a, const Decimal &b)
 {
     return combine(a, b, -1);
+}
+
+Decimal operator*(const Decimal &a, const Decimal &b)
+{
+    const int decimals = a.decimals() + b.decimals();
+    const int kept = std::min(decimals, Decimal::kMaxDecimals);
+    Wide units = rescale(Wide(a.units()) * Wide(b.units()), decimals, kept);
+    units = std::clamp(units, -Wide(kMaxUnits), Wide(kMaxUnits));
+    return Decimal::fromUnits(qint64(units), kept);
 }
 
 bool operator==(const Decimal &a, const Decimal &b)

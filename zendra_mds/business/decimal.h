@@ -41,12 +41,17 @@ public:
     bool isZero() const { return m_units == 0; }
     bool isNegative() const { return m_units < 0; }
 
+    // Which way a value goes when it loses digits: halves away from zero
+    // for what is shown, down (toward minus infinity) or up where a limit
+    // must not allow more than was asked.
+    enum class Rounding { halfAwayFromZero, down, up };
+
     // The same value at `decimals` digits: more digits append zeros, fewer
-    // round halves away from zero. None when the result does not fit.
-    std::optional<Decimal> withDecimals(int decimals) const;
+    // round as asked. None when the result does not fit.
+    std::optional<Decimal> withDecimals(int decimals, Rounding rounding = Rounding::halfAwayFromZero) const;
     // withDecimals for callers that know the value fits (prices and amounts
     // of a symbol): an overflow keeps the value as it is.
-    Decimal atDecimals(int decimals) const;
+    Decimal atDecimals(int decimals, Rounding rounding = Rounding::halfAwayFromZero) const;
 
     // Every decimal it holds: "1900.10", "-0.5", "12"; grouped: "1,900.10".
     QString text(bool grouped = false) const;
@@ -55,6 +60,9 @@ public:
     // The sum or difference at the finer of the two steps (saturating).
     friend Decimal operator+(const Decimal &a, const Decimal &b);
     friend Decimal operator-(const Decimal &a, const Decimal &b);
+    // The exact product (lots x lot size); past kMaxDecimals it rounds halves
+    // away from zero, past 18 digits it saturates.
+    friend Decimal operator*(const Decimal &a, const Decimal &b);
     // By value: 1.5 at one decimal equals 1.50 at two.
     friend bool operator==(const Decimal &a, const Decimal &b);
     friend std::strong_ordering operator<=>(const Decimal &a, const Decimal &b);

@@ -505,13 +505,13 @@ QCoro::Task<OrderRequestResult> KorrinClientAPI::postOrderRequest(const JsonWrit
     co_return OrderRequestResult::fromReply(reply);
 }
 
-QCoro::Task<OrderRequestResult> KorrinClientAPI::placeNative(Order order)
+QCoro::Task<OrderRequestResult> KorrinClientAPI::placeNative(Order order, ExactOrderNumbers exact)
 {
     if (!order.symbol) {
         co_return OrderRequestResult::failed(QStringLiteral("Symbol is required"));
     }
     order.sym = order.symbol->sym;
-    const JsonText orderText = order.toString();
+    const JsonText orderText = order.toString(exact);
     if (!orderText.ok()) {
         co_return OrderRequestResult::fromReply(refused(orderText.error));
     }
@@ -527,40 +527,43 @@ QCoro::Task<OrderRequestResult> KorrinClientAPI::placeNative(Order order)
 
 QCoro::Task<OrderRequestResult> KorrinClientAPI::placeOrder(OrderDraft draft)
 {
+    // The draft's decimals go on the wire as they are; the order's doubles
+    // are only what the rest of the client reads of it.
+    ExactOrderNumbers exact;
+    exact.qty = draft.quantity;
+    exact.sl = draft.stopLoss.price;
+    exact.tp = draft.takeProfit.price;
     Order order;
     order.ordUser = loginInfo.account;
     order.acct = draft.acct;
     order.side = draft.side;
     order.ordType = draft.type;
-    order.ordQty = draft.quantity.toDouble();
     order.symbol = draft.symbol;
     order.execDst = draft.execDst;
     order.tif = draft.tif;
     order.execInst = draft.execInst;
     order.tktId = draft.tktId;
     order.tktType = draft.tktType;
-    order.sl = draft.stopLoss.price.toDouble();
-    order.tp = draft.takeProfit.price.toDouble();
     switch (draft.type) {
     case OrderType::market:
-        order.slpg = draft.slippage.toDouble();
+        exact.slpg = draft.slippage;
         if (draft.tktType == TicketType::toClose) {
             order.refTktId = draft.tktId;
         }
         break;
     case OrderType::limit:
-        order.px = draft.limitPrice.toDouble();
-        order.slpg = draft.slippage.toDouble();
+        exact.px = draft.limitPrice;
+        exact.slpg = draft.slippage;
         order.refTktId = draft.tktId;
         break;
     case OrderType::stop:
-        order.stopPx = draft.stopPrice.toDouble();
+        exact.stopPx = draft.stopPrice;
         break;
     case OrderType::threshold: {
         // px is the bound the price breaks through in the order's direction.
         const bool buy = draft.side == OrderSide::buy;
-        order.px = (buy ? draft.upperBound : draft.lowerBound).toDouble();
-        order.px2 = (buy ? draft.lowerBound : draft.upperBound).toDouble();
+        exact.px = buy ? draft.upperBound : draft.lowerBound;
+        exact.px2 = buy ? draft.lowerBound : draft.upperBound;
         order.refTktId = draft.tktId;
         order.prnAgc = true;
         break;
@@ -568,7 +571,17 @@ QCoro::Task<OrderRequestResult> KorrinClientAPI::placeOrder(OrderDraft draft)
     case OrderType::na:
         co_return OrderRequestResult::failed(QStringLiteral("An order needs a type"));
     }
-    OrderRequestResult result = co_await placeNative(std::move(order));
+    const auto held = [](const std::optional<Decimal> &value) {
+        return value ? value->toDouble() : 0.0;
+    };
+    order.ordQty = held(exact.qty);
+    order.px = held(exact.px);
+    order.px2 = held(exact.px2);
+    order.stopPx = held(exact.stopPx);
+    order.sl = held(exact.sl);
+    order.tp = held(exact.tp);
+    order.slpg = held(exact.slpg);
+    OrderRequestResult result = co_await placeNative(std::move(order), exact);
     co_return result;
 }
 

@@ -130,7 +130,7 @@ protected:
     QCoro::Task<BizApiRet3> signAndPostBody(const JsonWriter &writer);
     // An order request, signed when the session signs, with its typed result.
     QCoro::Task<OrderRequestResult> postOrderRequest(const JsonWriter &writer);
-    QCoro::Task<OrderRequestResult> placeNative(Order order);
+    QCoro::Task<OrderRequestResult> placeNative(Order order, ExactOrderNumbers exact = {});
     QCoro::Task<BizApiRet3> postReLoginResult(BizApiRet3 result);
 
     QPointer<KorrinClientComm> m_clientComm;

@@ -4,6 +4,7 @@
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/business/chart_data.h"
 #include "zendra_mds/business/trade_history_request.h"
+#include "zendra_mds/business/wire_decimal.h"
 #include "zendra_mds/util/json_writer.h"
 #include "zendra_mds/util/wire_number.h"
 
@@ -27,6 +28,11 @@ void MtClientApi::writeLogin(JsonWriter &writer, const QString &login) const
 void MtClientApi::putPrice(JsonWriter &w, const char *key, double value)
 {
     w.key(key).number(value);
+}
+
+void MtClientApi::putPrice(JsonWriter &w, const char *key, const Decimal &value)
+{
+    w.key(key).raw(wireDecimalText(value).toLatin1());
 }
 
 QCoro::Task<OrderRequestResult> MtClientApi::postTrade(const QString &acct,
@@ -71,10 +77,10 @@ QCoro::Task<OrderRequestResult> MtClientApi::placeOrder(OrderDraft draft)
         OrderRequestResult result = co_await postTrade(draft.acct, [&](JsonWriter &w) {
             w.key("volume").integer(volume);
             if (!sl.isZero()) {
-                putPrice(w, "sl", sl.toDouble());
+                putPrice(w, "sl", sl);
             }
             if (!tp.isZero()) {
-                putPrice(w, "tp", tp.toDouble());
+                putPrice(w, "tp", tp);
             }
             if (tktId.isEmpty()) {
                 w.key("type").integer(kTypeOpen);
@@ -91,15 +97,15 @@ QCoro::Task<OrderRequestResult> MtClientApi::placeOrder(OrderDraft draft)
     case OrderType::stop: {
         const bool limit = draft.type == OrderType::limit;
         const int cmd = limit ? (buy ? 2 : 3) : (buy ? 4 : 5);
-        const double price = (limit ? draft.limitPrice : draft.stopPrice).toDouble();
+        const Decimal &price = limit ? draft.limitPrice : draft.stopPrice;
         OrderRequestResult result = co_await postTrade(draft.acct, [&](JsonWriter &w) {
             w.key("type").integer(kTypePending);
             w.key("cmd").integer(cmd);
             w.key("symbol").string(symbol->sym);
             w.key("volume").integer(volume);
             putPrice(w, "price", price);
-            putPrice(w, "sl", sl.toDouble());
-            putPrice(w, "tp", tp.toDouble());
+            putPrice(w, "sl", sl);
+            putPrice(w, "tp", tp);
             w.key("expiration").integer(0);
         });
         co_return result;

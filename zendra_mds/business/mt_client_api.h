@@ -34,4 +34,6 @@ private:
     QCoro::Task<OrderRequestResult> postTrade(const QString &acct,
                                               const std::function<void(JsonWriter &)> &fill);
     static void putPrice(JsonWriter &w, const char *key, double value);
+    // A price of a new order: the decimal's own digits, as a JSON number.
+    static void putPrice(JsonWriter &w, const char *key, const Decimal &value);
 };

@@ -1,6 +1,7 @@
 #include "zendra_mds/business/order.h"
 
 #include "zendra_mds/business/symbol_dict.h"
+#include "zendra_mds/business/wire_decimal.h"
 #include "zendra_mds/util/json_reader.h"
 #include "zendra_mds/util/util.h"
 #include "zendra_mds/util/wire_number.h"
@@ -16,6 +17,16 @@ void putNumber(JsonWriter &w, const char *key, double value)
         w.fail(QStringLiteral("order member \"%1\" is not a finite number").arg(QLatin1StringView(key)));
     }
     w.key(key).string(WireNumber::doubleText(value));
+}
+
+// The decimal when given, else the double.
+void putNumber(JsonWriter &w, const char *key, double value, const std::optional<Decimal> &exact)
+{
+    if (exact) {
+        w.key(key).string(wireDecimalText(*exact));
+        return;
+    }
+    putNumber(w, key, value);
 }
 
 QString textFormOr(const JsonObject &object, std::string_view key, const char *fallback)
@@ -149,7 +160,7 @@ Order Order::fromMT(const JsonObject &m, Method method, const SymbolDict &dict)
     return order;
 }
 
-JsonText Order::toString() const
+JsonText Order::toString(const ExactOrderNumbers &exact) const
 {
     JsonWriter w;
     w.beginObject();
@@ -163,25 +174,25 @@ JsonText Order::toString() const
     w.key("side").string(wireCode(side));
     putNumber(w, "cumQty", cumQty);
     w.key("orgOrdTag").string(orgTag);
-    putNumber(w, "qty", ordQty);
-    putNumber(w, "px", px);
+    putNumber(w, "qty", ordQty, exact.qty);
+    putNumber(w, "px", px, exact.px);
     w.key("type").string(wireCode(ordType));
     w.key("tif").string(wireCode(tif));
-    putNumber(w, "sl", sl);
-    putNumber(w, "tp", tp);
+    putNumber(w, "sl", sl, exact.sl);
+    putNumber(w, "tp", tp, exact.tp);
     w.key("execDst").string(execDst);
     putNumber(w, "minQty", minQty);
-    putNumber(w, "stopPx", stopPx);
+    putNumber(w, "stopPx", stopPx, exact.stopPx);
     putNumber(w, "qtyRsrv", qtyRsrv);
     putNumber(w, "maxShow", maxShow);
     w.key("execBrk").string(execBrk);
     w.key("execInst").string(wireCode(execInst));
-    putNumber(w, "px2", px2);
+    putNumber(w, "px2", px2, exact.px2);
     w.key("txTime").string(Util::formatTime(txTime, true));
     w.key("handInst").string(wireCode(handInst));
     w.key("handlInst").string(wireCode(handInst));
     w.key("prnAgc").string(prnAgc ? "true" : "false");
-    putNumber(w, "slpg", slpg);
+    putNumber(w, "slpg", slpg, exact.slpg);
     w.key("tktType").string(wireCode(tktType));
     w.key("tktNo").string(tktId);
     w.key("refTktNo").string(refTktId);

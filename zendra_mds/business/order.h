@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zendra_mds/business/biz_obj_def.h"
+#include "zendra_mds/business/decimal.h"
 #include "zendra_mds/business/symbol.h"
 #include "zendra_mds/util/json_writer.h"
 
@@ -8,8 +9,24 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class JsonObject;
 class SymbolDict;
+
+// The amounts and prices of a new order exactly as the order entry checked
+// them. A request writes each one given in place of the double member of
+// the same name, so the wire carries the decimal's own digits.
+struct ExactOrderNumbers
+{
+    std::optional<Decimal> qty;
+    std::optional<Decimal> px;
+    std::optional<Decimal> px2;
+    std::optional<Decimal> stopPx;
+    std::optional<Decimal> sl;
+    std::optional<Decimal> tp;
+    std::optional<Decimal> slpg;
+};
 
 // One working order as the server reports it, and at the same time the body
 // of every place and cancel-replace request. The wire form takes the symbol
@@ -80,8 +97,9 @@ struct Order
     static Order fromMT(const JsonObject &record, Method method, const SymbolDict &dict);
 
     // The request wire form: every member a JSON string, in the order the
-    // server expects. Refused only for a price or quantity that is not finite.
-    JsonText toString() const;
+    // server expects; the members `exact` gives are written from it. Refused
+    // only for a price or quantity that is not finite.
+    JsonText toString(const ExactOrderNumbers &exact = {}) const;
 
     // An independent copy sharing the Symbol.
     Order getClone() const { return *this; }

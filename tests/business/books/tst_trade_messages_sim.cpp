@@ -27,6 +27,7 @@
 #include "zendra_ams/zendra_client_biz.h"
 #include "zendra_mds/business/korrin_client_api.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -67,6 +68,26 @@ QStringList texts(const SettingsDataManager &settings, const QList<TradeMessageP
     QStringList list;
     for (const TradeMessagePtr &message : messages) {
         list << message->message(settings);
+    }
+    return list;
+}
+
+// The price a message tells after " at " ("1.08520"), empty when none.
+QString priceIn(const QString &text)
+{
+    static const QRegularExpression kAt(QStringLiteral(" at ([0-9][0-9,]*\\.[0-9]+)"));
+    const QRegularExpressionMatch match = kAt.match(text);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// The filled-event messages of a list, oldest first.
+QStringList filledTexts(const QList<TradeMessagePtr> &messages)
+{
+    QStringList list;
+    for (const TradeMessagePtr &message : messages) {
+        if (message->tradeEventType() == TradeEventType::filled) {
+            list.prepend(std::dynamic_pointer_cast<const TradeMessageModel>(message)->message(false));
+        }
     }
     return list;
 }
@@ -213,6 +234,82 @@ private Q_SLOTS:
             std::dynamic_pointer_cast<const TradeMessageModel>(store().getMessages(kAccount).at(2));
         QCOMPARE(cancel->message(false), QStringLiteral("Buy 1,000 EUR/USD at 1.06000 Limit on DUZO GTC"));
         QCOMPARE(cancel->orderId, clOrdId);
+    }
+
+    // A market buy with a slippage goes as a limit above the ask and fills at
+    // the ask; a resting limit fills when the market passes below it. After
+    // each fill the toast, the kept message, the holding's price and the
+    // history tell the price it happened at, never the limit.
+    void fillsAreToldAtTheirPrice_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addRow("position account") << kAccount;
+        QTest::addRow("ticket account") << kLinked;
+    }
+
+    void fillsAreToldAtTheirPrice()
+    {
+        QFETCH(QString, account);
+        const QString eurUsd = QStringLiteral("EUR/USD");
+        m_sim->setPrice(eurUsd, 1.0850, 1.0852);
+        user().account = account;
+        user().defaultAccount = account;
+        QVERIFY(login(account));
+        ZendraAMS *ams = m_app->business().ams();
+        const SymbolPtr symbol = ams->findSymbolByName(eurUsd);
+        const bool ticketMode = m_app->session().executionMode() == QLatin1String("ticket");
+        QCOMPARE(ticketMode, account == kLinked);
+        // The price the books hold for what the account bought.
+        const auto heldPrice = [&]() -> double {
+            if (ticketMode) {
+                const std::optional<QList<TicketPtr>> tickets = ams->positionPool().getAllTickets(account);
+                return tickets && !tickets->isEmpty() ? tickets->last()->opPx : 0;
+            }
+            const PositionPtr position = ams->positionPool().getPosition(account, eurUsd);
+            return position ? position->avgPx : 0;
+        };
+
+        // Market with a slippage of 2 pips: a limit at the ask + 0.0002.
+        std::optional<OrderRequestResult> answer = QCoro::waitFor(m_requests->send(
+            [&] { return ams->placeOrder(buyDraft(account, symbol, 1000, OrderType::limit, 1.0854)); }));
+        QVERIFY(answer && answer->success);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_presenter->tradeMessages.isEmpty() &&
+                                     m_presenter->tradeMessages.last().contains(QStringLiteral(" Filled ")),
+                                 10000);
+        QCOMPARE(priceIn(m_presenter->tradeMessages.last()), QStringLiteral("1.08520"));
+        QTRY_COMPARE_WITH_TIMEOUT(heldPrice(), 1.0852, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(filledTexts(store().getMessages(account)).size(), 1, 10000);
+        QCOMPARE(priceIn(filledTexts(store().getMessages(account)).first()), QStringLiteral("1.08520"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_requests->orderRequestPending(), 10000);
+
+        // A resting limit at 1.0840; the ask falls to 1.0838 and it fills there.
+        m_clock->advance(10'000);
+        answer = QCoro::waitFor(m_requests->send(
+            [&] { return ams->placeOrder(buyDraft(account, symbol, 1000, OrderType::limit, 1.0840)); }));
+        QVERIFY(answer && answer->success);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_requests->orderRequestPending(), 10000);
+        const qsizetype shown = m_presenter->tradeMessages.size();
+        m_sim->setPrice(eurUsd, 1.0836, 1.0838);
+        QTRY_VERIFY_WITH_TIMEOUT(m_presenter->tradeMessages.size() > shown &&
+                                     m_presenter->tradeMessages.last().contains(QStringLiteral(" Filled ")),
+                                 10000);
+        QCOMPARE(priceIn(m_presenter->tradeMessages.last()), QStringLiteral("1.08380"));
+        if (ticketMode) {
+            QTRY_COMPARE_WITH_TIMEOUT(heldPrice(), 1.0838, 10000);
+        } else {
+            // The position holds both buys at their average.
+            QTRY_VERIFY_WITH_TIMEOUT(qAbs(heldPrice() - 1.0845) < 1e-9, 10000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(filledTexts(store().getMessages(account)).size(), 2, 10000);
+        QCOMPARE(priceIn(filledTexts(store().getMessages(account)).last()), QStringLiteral("1.08380"));
+
+        // The history from the server tells both fills at the same prices.
+        store().refreshData(false);
+        QTRY_VERIFY_WITH_TIMEOUT(store().requestCount(account) == 1, 10000);
+        const QStringList history = filledTexts(store().getMessages(account));
+        QCOMPARE(history.size(), 2);
+        QCOMPARE(priceIn(history.first()), QStringLiteral("1.08520"));
+        QCOMPARE(priceIn(history.last()), QStringLiteral("1.08380"));
     }
 
     // A cancel of an order the server no longer holds: the refusal ends the

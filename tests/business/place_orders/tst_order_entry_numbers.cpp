@@ -347,7 +347,9 @@ class TestOrderEntryNumbers : public QObject
             Decimal::fromDouble(side == OrderSide::buy ? model->ask() : model->bid(), digits)
                 .value_or(Decimal());
         const Decimal move = Decimal::fromUnits(pips.units(), pips.decimals() + pipOf(digits));
-        return (side == OrderSide::buy ? quote + move : quote - move).atDecimals(digits);
+        // Toward the quote where the digits cannot hold it.
+        return side == OrderSide::buy ? (quote + move).atDecimals(digits, Decimal::Rounding::down)
+                                      : (quote - move).atDecimals(digits, Decimal::Rounding::up);
     }
 
     // A press of the trading buttons, past the application's two-second

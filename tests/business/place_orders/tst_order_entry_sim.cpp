@@ -280,6 +280,54 @@ private Q_SLOTS:
         QVERIFY(m_presenter->messageBoxes.isEmpty());
         PageNavigator::setAppNavigator(nullptr);
     }
+
+    // The market form's value and margin follow the live price: after the
+    // margin rate arrives from the back office, and after each quote, the
+    // line reads the notional of the lots at the price now.
+    void valueAndMarginFollowThePrice()
+    {
+        QVERIFY(signIn(QStringLiteral("10001")));
+        auto *panel = new PlaceOrderEntryWidget(kEurUsd, m_context);
+        const std::unique_ptr<PlaceOrderEntryWidget> owner(panel);
+        panel->resize(800, 1000);
+        panel->show();
+        PlaceOrderFormWidget *market = panel->form(0);
+        QVERIFY(market);
+        const bool byLots = market->lotsRow()->editorModel()->isLots;
+        retype(market->lotsRow()->lotsEditor()->field(),
+               byLots ? QStringLiteral("0.1") : QStringLiteral("10k"));
+        OrderMarginValueTip *tip = market->lotsRow()->marginTip();
+        QVERIFY(tip);
+        QVERIFY2(tip->valueText().endsWith(QStringLiteral(" 10,851.00 USD")), qPrintable(tip->valueText()));
+
+        const SymbolPtr symbol = ams()->findSymbolByName(kEurUsd);
+        const SymbolModelPtr model = m_trades->symbols().value(kEurUsd);
+        // A quote of the symbol as the client takes it in: the record the
+        // estimates read, then the panel's model as the trade list updates it.
+        const auto quoteArrives = [&](double bid, double ask) {
+            m_sim->setPrice(kEurUsd, bid, ask);
+            symbol->bid = bid;
+            symbol->ask = ask;
+            model->setBid(bid);
+            model->setAsk(ask);
+            model->updateBSObs();
+        };
+
+        // The margin rate of the symbol settings, then the market moves.
+        market->setMarginRate(1);
+        QVERIFY2(tip->marginText().endsWith(QStringLiteral(" 108.51 USD")), qPrintable(tip->marginText()));
+        quoteArrives(1.2850, 1.2852);
+        tip = market->lotsRow()->marginTip();
+        QVERIFY2(tip->valueText().endsWith(QStringLiteral(" 12,851.00 USD")), qPrintable(tip->valueText()));
+        QVERIFY2(tip->marginText().endsWith(QStringLiteral(" 128.51 USD")), qPrintable(tip->marginText()));
+
+        // The same line again after another rate: still live, not rebuilt.
+        market->setMarginRate(2);
+        quoteArrives(1.1850, 1.1852);
+        QCOMPARE(market->lotsRow()->marginTip(), tip);
+        QVERIFY2(tip->valueText().endsWith(QStringLiteral(" 11,851.00 USD")), qPrintable(tip->valueText()));
+        QVERIFY2(tip->marginText().endsWith(QStringLiteral(" 237.02 USD")), qPrintable(tip->marginText()));
+    }
 };
 
 QTEST_MAIN(TestOrderEntrySim)

@@ -7,6 +7,7 @@
 #include "business/common/order_request_slot.h"
 #include "business/common/recording_trade_notice_presenter.h"
 #include "business/common/settings_data/settings_data_manager.h"
+#include "business/place_orders/order_entry_checks.h"
 #include "business/place_orders/order_operate_manager.h"
 #include "business/place_orders/order_operate_presenter.h"
 #include "business/place_orders/place_orders_command.h"
@@ -76,8 +77,8 @@ PlaceOrderArgs buy(double lots, OrderType type = OrderType::market)
     args.symbol = kEurUsd;
     args.orderType = type;
     args.side = OrderSide::buy;
-    args.lots = lots;
-    args.qty = lots * 100'000;
+    args.lots = dec(lots);
+    args.qty = dec(lots) * Decimal::fromUnits(100'000, 0);
     return args;
 }
 
@@ -326,13 +327,13 @@ private Q_SLOTS:
     {
         setByLots(false);
         PlaceOrderArgs args = buy(0.1);
-        args.qty = 0;
+        args.qty = Decimal();
         const std::optional<PlaceOrderRequest> request = m_command->validate(args);
         QVERIFY(request);
         QCOMPARE(request->draft.quantity, Decimal::fromUnits(10'000, 0));
         setByLots(true);
         args = buy(0);
-        args.qty = 250'000;
+        args.qty = Decimal::fromUnits(250'000, 0);
         QCOMPARE(m_command->validate(args)->lots, 2.5);
     }
 
@@ -354,8 +355,8 @@ private Q_SLOTS:
         QVERIFY(args);
         QCOMPARE(args->orderType, OrderType::market);
         QCOMPARE(args->slippage, Decimal::fromUnits(-1, 0));
-        QCOMPARE(args->lots, 1000.5);
-        QCOMPARE(args->qty, 100'050'000.0);
+        QCOMPARE(args->lots, dec("1000.5"));
+        QCOMPARE(args->qty, Decimal::fromUnits(100'050'000, 0));
         QCOMPARE(args->tif, TimeInForce::IOC);
         QCOMPARE(args->execInst, ExecInst::AllOrNone);
         QCOMPARE(args->sl, dec(1.09));
@@ -405,7 +406,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("side");
         QTest::addColumn<QString>("limitPrice");
         // EUR/USD: 5 digits, pip 0.0001, ask 1.10020, bid 1.10000.
-        QTest::addRow("0.05 pips on a buy") << "0.05" << int(OrderSide::buy) << "1.10021";
+        QTest::addRow("0.05 pips on a buy") << "0.05" << int(OrderSide::buy) << "1.10020";
         QTest::addRow("0.04 pips on a buy") << "0.04" << int(OrderSide::buy) << "1.10020";
         QTest::addRow("1.25 pips on a sell") << "1.25" << int(OrderSide::sell) << "1.09988";
         QTest::addRow("10.5 pips on a buy") << "10.5" << int(OrderSide::buy) << "1.10125";
@@ -432,6 +433,95 @@ private Q_SLOTS:
         QVERIFY(request);
         QCOMPARE(request->draft.type, OrderType::limit);
         QCOMPARE(request->draft.limitPrice.text(), limitPrice);
+    }
+
+    // Mended: the limit a slippage makes was rounded half up, so 1.25 pips
+    // of USD/JPY went out as 1.3 and 0.05 pips of EUR/USD as 0.1 on a buy.
+    // The limit is rounded toward the quote: it never allows more than the
+    // slippage typed, and it is the nearest price that does. The closes of
+    // the books move the closing side's quote by the same rule.
+    void slippageLimitNeverAllowsMore_data()
+    {
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<int>("pip");
+        QTest::addColumn<QString>("bid");
+        QTest::addColumn<QString>("ask");
+        QTest::addColumn<QString>("slippage");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QString>("limitPrice");
+        const int buy = int(OrderSide::buy);
+        const int sell = int(OrderSide::sell);
+        // clang-format off
+        QTest::addRow("USD/JPY 1.25 pips, buy")   << 3 << 2 << "151.570" << "151.585" << "1.25" << buy  << "151.597";
+        QTest::addRow("USD/JPY 1.25 pips, sell")  << 3 << 2 << "151.570" << "151.585" << "1.25" << sell << "151.558";
+        QTest::addRow("USD/JPY 1.26 pips, sell")  << 3 << 2 << "151.570" << "151.585" << "1.26" << sell << "151.558";
+        QTest::addRow("USD/JPY 1.24 pips, buy")   << 3 << 2 << "151.570" << "151.585" << "1.24" << buy  << "151.597";
+        QTest::addRow("USD/JPY 2 pips, buy")      << 3 << 2 << "151.570" << "151.585" << "2"    << buy  << "151.605";
+        QTest::addRow("EUR/USD 0.05 pips, buy")   << 5 << 4 << "1.10000" << "1.10020" << "0.05" << buy  << "1.10020";
+        QTest::addRow("EUR/USD 0.05 pips, sell")  << 5 << 4 << "1.10000" << "1.10020" << "0.05" << sell << "1.10000";
+        QTest::addRow("EUR/USD 0.06 pips, sell")  << 5 << 4 << "1.10000" << "1.10020" << "0.06" << sell << "1.10000";
+        QTest::addRow("EUR/USD 0.15 pips, buy")   << 5 << 4 << "1.10000" << "1.10020" << "0.15" << buy  << "1.10021";
+        QTest::addRow("EUR/USD 1.25 pips, sell")  << 5 << 4 << "1.10000" << "1.10020" << "1.25" << sell << "1.09988";
+        QTest::addRow("XAUUSD 0.55 pips, buy")    << 2 << 1 << "2349.70" << "2350.00" << "0.55" << buy  << "2350.05";
+        QTest::addRow("XAUUSD 0.55 pips, sell")   << 2 << 1 << "2349.70" << "2350.00" << "0.55" << sell << "2349.65";
+        QTest::addRow("index 1 digit 0.75 pips, buy")  << 1 << 0 << "39000.0" << "39002.0" << "0.75" << buy  << "39002.7";
+        QTest::addRow("index 1 digit 0.75 pips, sell") << 1 << 0 << "39000.0" << "39002.0" << "0.75" << sell << "38999.3";
+        QTest::addRow("0 digits 2.5 pips, buy")   << 0 << 0 << "500" << "502" << "2.5" << buy  << "504";
+        QTest::addRow("0 digits 2.5 pips, sell")  << 0 << 0 << "500" << "502" << "2.5" << sell << "498";
+        QTest::addRow("6 digits 0.99 pips, buy")  << 6 << 4 << "0.654320" << "0.654330" << "0.99" << buy  << "0.654429";
+        QTest::addRow("6 digits 0.99 pips, sell") << 6 << 4 << "0.654320" << "0.654330" << "0.99" << sell << "0.654221";
+        // clang-format on
+    }
+
+    void slippageLimitNeverAllowsMore()
+    {
+        QFETCH(int, digits);
+        QFETCH(int, pip);
+        QFETCH(QString, bid);
+        QFETCH(QString, ask);
+        QFETCH(QString, slippage);
+        QFETCH(int, side);
+        QFETCH(QString, limitPrice);
+        auto symbol = eurUsd();
+        symbol->sym = QStringLiteral("S%1").arg(digits);
+        symbol->dec = digits;
+        symbol->pip = pip;
+        symbol->bid = Decimal::parse(bid)->toDouble();
+        symbol->ask = Decimal::parse(ask)->toDouble();
+        m_symbols->insert(symbol->sym, SymbolModel::fromSym(symbol, m_configs, session()));
+
+        PlaceOrdersDataModel model(0);
+        model.behaviorType = BehaviorType::marketEnter;
+        const PlaceOrdersItems items = model.currentItems();
+        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::quantity)->number = dec(1);
+        const Decimal pips = *Decimal::parse(slippage, 2);
+        PlaceOrdersDataModel::find(items, PlaceOrdersItemType::slippage)->number = pips;
+        const std::optional<PlaceOrderArgs> args =
+            PlaceOrdersCommand::argsFromDataModel(m_presenter.get(), m_symbols.get(), *m_accountSettings,
+                                                  session(), model, symbol->sym, OrderSide(side));
+        QVERIFY(args);
+        const std::optional<PlaceOrderRequest> request = m_command->validate(*args);
+        QVERIFY(request);
+        QCOMPARE(request->draft.type, OrderType::limit);
+        const Decimal sent = request->draft.limitPrice;
+        QCOMPARE(sent.text(), limitPrice);
+
+        // The quote moved by exactly what was typed, with no rounding.
+        const Decimal move = Decimal::fromUnits(pips.units(), pips.decimals() + pip);
+        const Decimal step = Decimal::fromUnits(1, digits);
+        if (OrderSide(side) == OrderSide::buy) {
+            const Decimal allowed = *Decimal::parse(ask) + move;
+            QVERIFY2(sent <= allowed, qPrintable(sent.text() + QStringLiteral(" > ") + allowed.text()));
+            QVERIFY(sent + step > allowed);
+        } else {
+            const Decimal allowed = *Decimal::parse(bid) - move;
+            QVERIFY2(sent >= allowed, qPrintable(sent.text() + QStringLiteral(" < ") + allowed.text()));
+            QVERIFY(sent - step < allowed);
+        }
+        // A holding of the other side closes at the same price.
+        QCOMPARE(
+            OrderEntryChecks::limitPriceBySlippage(*m_symbols->value(symbol->sym), pips, OrderSide(side)),
+            sent);
     }
 
     // A pending order whose price the market has reached is filled at once:

@@ -658,6 +658,78 @@ private Q_SLOTS:
         QCOMPARE(stored().size(), kept);
     }
 
+    // A fill is told at the price it happened at, never at the limit the
+    // order allowed: a market order with a slippage goes as a limit and fills
+    // better; a resting limit fills when the market passes it.
+    void fillIsToldAtTheFillPrice_data()
+    {
+        QTest::addColumn<int>("ordType");
+        QTest::addColumn<double>("limit");
+        QTest::addColumn<double>("lastPx");
+        QTest::addColumn<double>("avgPx");
+        QTest::addColumn<bool>("partial");
+        QTest::addColumn<QString>("toast");
+        QTest::addRow("limit from a slippage fills below it: not the limit")
+            << int(OrderType::limit) << 1.0854 << 1.0852 << 1.0852 << false
+            << "Order#C1 Filled Bought 100 EURUSD at 1.08520 LP1";
+        QTest::addRow("resting limit partly filled below it")
+            << int(OrderType::limit) << 1.085 << 1.08497 << 1.08497 << true
+            << "Order#C1 Filled Bought 100 EURUSD at 1.08497 LP1";
+        QTest::addRow("no last price: the average")
+            << int(OrderType::limit) << 1.085 << 0.0 << 1.08491 << false
+            << "Order#C1 Filled Bought 100 EURUSD at 1.08491 LP1";
+        QTest::addRow("market order held with a price")
+            << int(OrderType::market) << 1.0854 << 1.08523 << 1.08523 << false
+            << "Order#C1 Filled Bought 100 EURUSD at 1.08523 LP1";
+        QTest::addRow("neither: the order's price") << int(OrderType::limit) << 1.085 << 0.0 << 0.0 << false
+                                                    << "Order#C1 Filled Bought 100 EURUSD at 1.08500 LP1";
+    }
+
+    void fillIsToldAtTheFillPrice()
+    {
+        QFETCH(int, ordType);
+        QFETCH(double, limit);
+        QFETCH(double, lastPx);
+        QFETCH(double, avgPx);
+        QFETCH(bool, partial);
+        QFETCH(QString, toast);
+        tradeByQuantityOn(0);
+        // A position account: no ticket action word.
+        session().setExecutionMode(QStringLiteral("position"));
+        Order held = limitOrder(QStringLiteral("C1"));
+        held.ordType = OrderType(ordType);
+        held.px = limit;
+        ams().orderPool().onNewOrder(held);
+        Order info = held;
+        info.method = Method::PUT;
+        ExecutionReport r;
+        r.acct = kAccount;
+        r.clOrdId = held.clOrdId;
+        r.sym = held.sym;
+        r.side = held.side;
+        r.ordType = held.ordType;
+        r.tif = held.tif;
+        r.px = limit;
+        r.ordQty = partial ? 200 : 100;
+        r.execType = ExecType::Trade;
+        r.ordStatus = partial ? OrderStatus::PartiallyFilled : OrderStatus::Filled;
+        r.lastPx = lastPx;
+        r.avgPx = avgPx;
+        r.lastQty = 100;
+        r.cumQty = 100;
+        r.lvQty = partial ? 100 : 0;
+        r.mmid = QStringLiteral("LP1");
+        r.txTime = held.txTime;
+        ExecutionAllData bundle;
+        bundle.login = kAccount;
+        bundle.ordInfo = info;
+        bundle.report = r;
+        m_manager->onExecutionDataHandle(bundle);
+        QCOMPARE(m_presenter->tradeMessages, QStringList{toast});
+        // The kept message reads the same price.
+        QCOMPARE(stored().first()->lastMsg, toast.mid(toast.indexOf(QStringLiteral("EURUSD"))));
+    }
+
     void mtRefusals_data()
     {
         QTest::addColumn<qint64>("type");

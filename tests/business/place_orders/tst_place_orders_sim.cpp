@@ -416,8 +416,11 @@ private Q_SLOTS:
         QCOMPARE(m_presenter->overlayShows, 0);
 
         // Past every client check: the server says no.
-        const std::optional<PlaceOrderRequest> request = command.validate(
-            PlaceOrderArgs{.symbol = kEurUsd, .side = OrderSide::buy, .qty = 10'000, .lots = 0.1});
+        const std::optional<PlaceOrderRequest> request =
+            command.validate(PlaceOrderArgs{.symbol = kEurUsd,
+                                            .side = OrderSide::buy,
+                                            .qty = Decimal::fromUnits(10'000, 0),
+                                            .lots = Decimal::fromUnits(1, 1)});
         QVERIFY(!request);
         slot().setAccessCheck([] { return false; });
         const OrderDraft forced{.acct = account,

@@ -244,6 +244,8 @@ private Q_SLOTS:
     void workingOrderPlacedModifiedCancelled();
     void commandRequests_data();
     void commandRequests();
+    void slippageClosesNeverAllowMore_data();
+    void slippageClosesNeverAllowMore();
     void positionClosedInPartAndWhole();
     void ticketsClosedMergedAndProtected_data();
     void ticketsClosedMergedAndProtected();
@@ -433,6 +435,77 @@ void TestAmsOrdersSim::commandRequests()
     }
     QCOMPARE(order.value(QLatin1String("acct")).toString(), login);
     QCOMPARE(order.value(QLatin1String("execDst")).toString(), QStringLiteral("DUZO"));
+}
+
+// A close with a slippage is a limit at the closing side's quote moved by
+// it; where the symbol's digits cannot hold that price it is rounded toward
+// the quote (up closing a long, down closing a short), never past what the
+// trader typed. Position closes and ticket closes alike.
+void TestAmsOrdersSim::slippageClosesNeverAllowMore_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("sym");
+    QTest::addColumn<int>("holding");
+    QTest::addColumn<double>("bid");
+    QTest::addColumn<double>("ask");
+    QTest::addColumn<QString>("slippage");
+    QTest::addColumn<QString>("px");
+    const int buy = int(OrderSide::buy);
+    const int sell = int(OrderSide::sell);
+    const QString jpy = QStringLiteral("USD/JPY");
+    const QString gold = QStringLiteral("XAUUSD");
+    for (const char *account : {"10001", "10002"}) {
+        const QString login = QString::fromLatin1(account);
+        const char *kind = login == QLatin1String("10001") ? "position" : "ticket";
+        // clang-format off
+        QTest::addRow("%s: USD/JPY short, 1.25 pips", kind) << login << jpy << sell << 151.57 << 151.585 << "1.25" << "151.597";
+        QTest::addRow("%s: USD/JPY long, 1.26 pips", kind)  << login << jpy << buy  << 151.57 << 151.585 << "1.26" << "151.558";
+        QTest::addRow("%s: EUR/USD short, 0.05 pips", kind) << login << kEur << sell << 1.1 << 1.1002 << "0.05" << "1.1002";
+        QTest::addRow("%s: EUR/USD long, 0.06 pips", kind)  << login << kEur << buy  << 1.1 << 1.1002 << "0.06" << "1.1";
+        QTest::addRow("%s: XAUUSD long, 0.55 pips", kind)   << login << gold << buy  << 2349.7 << 2350.0 << "0.55" << "2349.65";
+        QTest::addRow("%s: XAUUSD short, 0.55 pips", kind)  << login << gold << sell << 2349.7 << 2350.0 << "0.55" << "2350.05";
+        // clang-format on
+    }
+}
+
+void TestAmsOrdersSim::slippageClosesNeverAllowMore()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, sym);
+    QFETCH(int, holding);
+    QFETCH(double, bid);
+    QFETCH(double, ask);
+    QFETCH(QString, slippage);
+    QFETCH(QString, px);
+    QVERIFY(signIn(account, 0));
+    // Ten ounces of gold, 2,000 units of a currency.
+    QVERIFY(holdAt(sym, OrderSide(holding), sym == QLatin1String("XAUUSD") ? 10 : 2000, bid, ask));
+    const SymbolPtr symbol = m_s.client->symDict()->findSymByName(sym);
+    QVERIFY(symbol);
+    CloseOptions options;
+    options.slippage = Decimal::parse(slippage);
+    std::optional<OrderRequestResult> result;
+    if (account == QLatin1String("10002")) {
+        const std::optional<QList<TicketPtr>> held = m_ams->positionPool().getAllTickets(account);
+        QVERIFY(held && !held->isEmpty());
+        result = QCoro::waitFor(m_ams->closeTicket(account, held->last()->tktId, options));
+    } else {
+        result = QCoro::waitFor(m_ams->closePosition(account, symbol, options));
+    }
+    QVERIFY(result);
+    const QJsonObject order = lastOrder();
+    QCOMPARE(order.value(QLatin1String("type")).toString(), QStringLiteral("2"));
+    QCOMPARE(order.value(QLatin1String("px")).toString(), px);
+
+    // Never past the quote moved by exactly what was typed.
+    const Decimal sent = *Decimal::parse(px);
+    const Decimal move =
+        Decimal::fromUnits(options.slippage->units(), options.slippage->decimals() + symbol->pip);
+    if (OrderSide(holding) == OrderSide::buy) {
+        QVERIFY(sent >= *Decimal::fromDouble(bid, symbol->dec) - move);
+    } else {
+        QVERIFY(sent <= *Decimal::fromDouble(ask, symbol->dec) + move);
+    }
 }
 
 void TestAmsOrdersSim::positionClosedInPartAndWhole()

@@ -447,6 +447,52 @@ QList<Case> cases()
          },
          json("{'MT':'OrdReq','Tok':'TOK','RequestInfo':{'login':50001,'trade':{'type':67,'cmd':4,'symbol':"
               "'EUR/USD','volume':100,'price':1.3,'sl':1.2,'tp':1.4,'expiration':0}}}")},
+        // Every digit of the draft's decimals reaches the wire: none is lost
+        // to a double on the way (18 significant digits are more than a
+        // double holds).
+        {"native limit keeps every digit of its decimals", false,
+         [](KorrinClientAPI *api, const SymbolPtr &eur) {
+             return asTriple(api->placeOrder(
+                 {.acct = kNative,
+                  .type = OrderType::limit,
+                  .side = OrderSide::buy,
+                  .symbol = eur,
+                  .quantity = *Decimal::parse(QStringLiteral("12345678901234.5678")),
+                  .tif = TimeInForce::GTC,
+                  .execInst = ExecInst::AllOrNone,
+                  .limitPrice = *Decimal::parse(QStringLiteral("123456.789012345678")),
+                  .stopLoss = StopLoss(*Decimal::parse(QStringLiteral("100000.000000000003"))),
+                  .takeProfit = TakeProfit(*Decimal::parse(QStringLiteral("250000.00000000001"))),
+                  .execDst = kDuzo,
+                  .tktType = TicketType::toOpen}));
+         },
+         json("{'MT':'OrdReq','Tok':'TOK','OrdReq':{'user':'10001','acct':'10001','orgUser':'','orgClOrdId':'"
+              "',"
+              "'clOrdId':'','sym':'EUR/USD','secType':'FOR','side':'1','cumQty':'0.0','orgOrdTag':'','qty':"
+              "'12345678901234.5678','px':'123456.789012345678','type':'2','tif':'1','sl':'100000."
+              "000000000003',"
+              "'tp':'250000.00000000001','execDst':'DUZO','minQty':"
+              "'0.0','stopPx':'0.0','qtyRsrv':'0.0','maxShow':'0.0','execBrk':'','execInst':'G','px2':'0.0',"
+              "'txTime':'20231114-22:13:20.000','handInst':'1','handlInst':'1','prnAgc':'false','slpg':'0.0',"
+              "'tktType':'0','tktNo':'','refTktNo':''}}")},
+        {"MT limit keeps every digit of its decimals", true,
+         [](KorrinClientAPI *api, const SymbolPtr &eur) {
+             return asTriple(
+                 api->placeOrder({.acct = kMt,
+                                  .type = OrderType::limit,
+                                  .side = OrderSide::sell,
+                                  .symbol = eur,
+                                  .quantity = Decimal::fromUnits(1000, 0),
+                                  .tif = TimeInForce::GTC,
+                                  .execInst = ExecInst::AllOrNone,
+                                  .limitPrice = *Decimal::parse(QStringLiteral("123456.789012345678")),
+                                  .stopLoss = StopLoss(*Decimal::parse(QStringLiteral("250000.00000000001"))),
+                                  .execDst = kDuzo,
+                                  .tktType = TicketType::toOpen}));
+         },
+         json("{'MT':'OrdReq','Tok':'TOK','RequestInfo':{'login':50001,'trade':{'type':67,'cmd':3,'symbol':"
+              "'EUR/USD','volume':100,'price':123456.789012345678,'sl':250000.00000000001,'tp':0.0,"
+              "'expiration':0}}}")},
         {"MT cancel", true,
          [](KorrinClientAPI *api, const SymbolPtr &eur) {
              return asTriple(api->cancelOrder({.acct = kMt,

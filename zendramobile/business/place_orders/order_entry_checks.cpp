@@ -5,6 +5,7 @@
 #include "business/trade/symbol_model.h"
 #include "core/languages/input_tip_utils.h"
 #include "core/utils/log_utils.h"
+#include "zendra_mds/business/slippage_limit.h"
 
 #include <algorithm>
 
@@ -54,10 +55,7 @@ Decimal quoteOf(const SymbolModel &model, OrderSide side)
 
 Decimal limitPriceBySlippage(const SymbolModel &model, const Decimal &slippage, OrderSide side)
 {
-    const Decimal move =
-        Decimal::fromUnits(slippage.units(), slippage.decimals() + std::max(model.pipDecimals(), 0));
-    const Decimal quote = quoteOf(model, side);
-    return (side == OrderSide::buy ? quote + move : quote - move).atDecimals(model.digits());
+    return slippageLimitPrice(quoteOf(model, side), slippage, model.pipDecimals(), model.digits(), side);
 }
 
 } // namespace OrderEntryChecks

@@ -36,7 +36,8 @@ Decimal atDigits(const Decimal &price, int digits);
 Decimal quoteOf(const SymbolModel &model, OrderSide side);
 // The limit price a slippage makes of a market order: the ask plus (buy) or
 // the bid minus (sell) that many pips, at the symbol's digits, in exact
-// decimal steps (0.05 pips of a 5-digit symbol are 0.000005).
+// decimal steps (0.05 pips of a 5-digit symbol are 0.000005), rounded toward
+// the quote where the digits cannot hold it (slippageLimitPrice).
 Decimal limitPriceBySlippage(const SymbolModel &model, const Decimal &slippage, OrderSide side);
 
 } // namespace OrderEntryChecks

@@ -14,13 +14,24 @@
 #include "core/languages/language_utils.h"
 #include "core/languages/message_utils.h"
 #include "core/storage/session.h"
-#include "core/utils/double_fit.h"
 #include "core/utils/log_utils.h"
 #include "core/utils/number_format.h"
 #include "core/utils/string_utils.h"
 #include "zendra_ams/zendra_ams.h"
 
 using namespace OrderEntryChecks;
+
+namespace {
+
+// Units per lot of the symbol, as a decimal (1 for a symbol that gives none).
+Decimal lotSizeOf(const SymbolPtr &symbol)
+{
+    const double lotSize =
+        OrderCommonFunction::handlingLotSize(symbol ? std::optional<double>(symbol->lotSize) : std::nullopt);
+    return Decimal::fromDouble(lotSize).value_or(Decimal::fromUnits(1, 0));
+}
+
+} // namespace
 
 std::optional<PlaceOrderArgs> PlaceOrdersCommand::argsFromDataModel(
     TradeNoticePresenter *notices, const SymbolMap *symbols, const SettingsDataManager &settings,
@@ -34,9 +45,7 @@ std::optional<PlaceOrderArgs> PlaceOrdersCommand::argsFromDataModel(
     PlaceOrderArgs args;
     args.symbol = symbol;
     args.side = side;
-    const double lotSize = OrderCommonFunction::handlingLotSize(
-        model->symbol() ? std::optional<double>(model->symbol()->lotSize) : std::nullopt);
-    const int qtyDecimals = SymbolUtils::calSizeMaxDecimalBySymbol(model->symbol(), settings, session);
+    const Decimal lotSize = lotSizeOf(model->symbol());
     bool hasSlippageField = false;
     std::optional<Decimal> slippage;
     const auto price = [](const PlaceOrdersItemPtr &item) {
@@ -49,8 +58,9 @@ std::optional<PlaceOrderArgs> PlaceOrdersCommand::argsFromDataModel(
             args.side = item->side;
             break;
         case PlaceOrdersItemType::quantity:
-            args.lots = item->doubleValue();
-            args.qty = DoubleFit::precision(args.lots * lotSize, qtyDecimals);
+            // Lots as typed; the units they make, exactly.
+            args.lots = item->number.value_or(Decimal());
+            args.qty = args.lots * lotSize;
             if (item->enable) {
                 args.minQtyCallback = item->callback;
             }
@@ -127,18 +137,21 @@ std::optional<PlaceOrderRequest> PlaceOrdersCommand::validate(PlaceOrderArgs arg
     const bool byLots = m_settings.isTradeByLots();
     const std::unique_ptr<LotsQtyEditorDataModel> editor =
         LotsQtyEditorDataModel::fromSym(*symbol, m_settings, m_session);
-    const double lotSize = OrderCommonFunction::handlingLotSize(symbol->lotSize);
+    const Decimal lotSize = lotSizeOf(symbol);
     const int qtyDecimals = SymbolUtils::calSizeMaxDecimalBySymbol(symbol, m_settings, m_session);
     if (byLots) {
-        if (args.lots == 0) {
-            args.lots = DoubleFit::precision(args.qty / lotSize, qtyDecimals);
+        if (args.lots.isZero() && !lotSize.isZero()) {
+            // Units without lots (no surface sends them so today): lots to
+            // the quantity decimals, for the checks and the confirmation.
+            args.lots = Decimal::fromDouble(args.qty.toDouble() / lotSize.toDouble(), qtyDecimals)
+                            .value_or(Decimal());
         }
-        editor->input = args.lots;
+        editor->input = args.lots.toDouble();
     } else {
-        if (args.qty == 0) {
-            args.qty = DoubleFit::precision(lotSize * args.lots, qtyDecimals);
+        if (args.qty.isZero()) {
+            args.qty = args.lots * lotSize;
         }
-        editor->input = args.qty;
+        editor->input = args.qty.toDouble();
     }
     editor->unit.clear();
     editor->updateInput();
@@ -155,8 +168,9 @@ std::optional<PlaceOrderRequest> PlaceOrdersCommand::validate(PlaceOrderArgs arg
         toast(notices, *tip);
         return std::nullopt;
     }
-    const std::optional<Decimal> quantity = Decimal::fromDouble(args.qty, qtyDecimals);
-    if (args.qty == 0 || !quantity || quantity->isZero()) {
+    // The one place the amount is rounded: to the symbol's quantity decimals.
+    const std::optional<Decimal> quantity = args.qty.withDecimals(qtyDecimals);
+    if (args.qty.isZero() || !quantity || quantity->isZero()) {
         messageBox(notices, prompt(byLots ? QStringLiteral("lot_size") : QStringLiteral("trading_quantity")));
         return std::nullopt;
     }
@@ -222,7 +236,7 @@ std::optional<PlaceOrderRequest> PlaceOrdersCommand::validate(PlaceOrderArgs arg
                      .lowerBound = atDigits(args.lowerBound, digits),
                      .stopLoss = StopLoss(atDigits(args.sl, digits)),
                      .takeProfit = TakeProfit(atDigits(args.tp, digits))};
-    request.lots = args.lots;
+    request.lots = args.lots.toDouble();
     request.byLots = byLots;
     request.limitFromSlippage = args.limitFromSlippage && args.orderType == OrderType::limit;
     return request;

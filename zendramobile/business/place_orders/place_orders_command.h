@@ -33,8 +33,8 @@ struct PlaceOrderArgs
     OrderType orderType = OrderType::market;
     OrderSide side = OrderSide::buy;
     // Units, and the same amount in lots; the command fills in the one left at 0.
-    double qty = 0;
-    double lots = 0;
+    Decimal qty;
+    Decimal lots;
     ExecInst execInst = ExecInst::PartialFill;
     TimeInForce tif = TimeInForce::GTC;
     // Pips; -1 = none.

@@ -573,6 +573,16 @@ void PlaceOrdersMsgManager::toastOrderMsg(ExecEventMsgType v, Order o, const Exe
         }
     }
 
+    // A fill is told at the price it happened at, as the history tells it:
+    // the execution's last price, else its average. The order's own price is
+    // only the limit it allowed (a market order with a slippage goes as a
+    // limit and mostly fills better).
+    if (isFill(v) && r) {
+        if (const double at = r->lastPx != 0 ? r->lastPx : r->avgPx; at != 0) {
+            k = at;
+        }
+    }
+
     // ---- the text
     QString text = h + QLatin1Char(' ');
     const bool showsAction =

@@ -9,6 +9,7 @@
 #include "core/utils/number_format.h"
 #include "res/current_theme.h"
 #include "res/desktop_images.h"
+#include "zendra_mds/business/slippage_limit.h"
 
 #include <algorithm>
 #include <array>
@@ -395,7 +396,12 @@ QString SymbolModel::dayText(const QString &key, std::optional<double> price) co
 
 double SymbolModel::getBodLimitPriceBySlippage(double slippage, OrderSide side) const
 {
-    const double step = slippage / pow10(m_pipDecimals);
-    const double price = side == OrderSide::buy ? m_ask + step : m_bid - step;
-    return NumberFormat::parseDouble(NumberFormat::fixed(price, m_digits)).value_or(price);
+    const OrderSide taking = side == OrderSide::buy ? OrderSide::buy : OrderSide::sell;
+    const std::optional<Decimal> quote =
+        Decimal::fromDouble(taking == OrderSide::buy ? m_ask : m_bid, m_digits);
+    const std::optional<Decimal> pips = Decimal::fromDouble(slippage);
+    if (!quote || !pips) {
+        return 0;
+    }
+    return slippageLimitPrice(*quote, *pips, m_pipDecimals, m_digits, taking).toDouble();
 }

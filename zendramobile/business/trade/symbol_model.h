@@ -187,7 +187,8 @@ public:
     // Spread in pips ("#,##0.0"); "" while either price is 0.
     QString priceDifference() const;
     // The limit price of a market order with slippage (pips): ask + slippage
-    // pips for a buy, bid - slippage pips for anything else, at `digits`.
+    // pips for a buy, bid - slippage pips for anything else, at `digits`,
+    // rounded toward the quote (slippageLimitPrice); 0 for a number that is none.
     double getBodLimitPriceBySlippage(double slippage, OrderSide side) const;
 
 Q_SIGNALS:

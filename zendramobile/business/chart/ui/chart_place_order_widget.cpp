@@ -146,8 +146,10 @@ void ChartPlaceOrderWidget::onTap(TradingType side)
     args.symbol = m_symbolModel->name();
     args.orderType = OrderType::market;
     args.side = side == TradingType::buy ? OrderSide::buy : OrderSide::sell;
-    args.qty = m_lotsModel ? m_lotsModel->inputRealVolume() : 0;
-    args.lots = m_lotsModel ? m_lotsModel->inputRealLots() : 0;
+    if (m_lotsModel) {
+        args.qty = Decimal::fromDouble(m_lotsModel->inputRealVolume()).value_or(Decimal());
+        args.lots = Decimal::fromDouble(m_lotsModel->inputRealLots()).value_or(Decimal());
+    }
     args.needDiaLog = m_accountSettings.isOrderConfirm();
     PlaceOrdersCommand(m_requests, m_accountSettings, m_session, m_presenter).placeOrderBy(std::move(args));
 }

@@ -49,8 +49,10 @@ void MarketWatchActions::placeMarketOrder(OrderRequestSlot &requests, const QStr
     args.symbol = symbol;
     args.orderType = OrderType::market;
     args.side = side == TradingType::buy ? OrderSide::buy : OrderSide::sell;
-    args.qty = lots ? lots->inputRealVolume() : 0;
-    args.lots = lots ? lots->inputRealLots() : 0;
+    if (lots) {
+        args.qty = Decimal::fromDouble(lots->inputRealVolume()).value_or(Decimal());
+        args.lots = Decimal::fromDouble(lots->inputRealLots()).value_or(Decimal());
+    }
     args.needDiaLog = accountSettings.isOrderConfirm();
     PlaceOrdersCommand(requests, accountSettings, session, std::move(orderEntry))
         .placeOrderBy(std::move(args));

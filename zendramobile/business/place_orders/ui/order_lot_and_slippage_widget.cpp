@@ -344,6 +344,14 @@ void OrderMarginValueTip::setInputs(OrderSide side, std::optional<double> price)
     refresh();
 }
 
+void OrderMarginValueTip::setInputs(OrderSide side, std::optional<double> price, double marginRate)
+{
+    m_side = side;
+    m_price = price;
+    m_marginRate = marginRate;
+    refresh();
+}
+
 void OrderMarginValueTip::setSymbol(const QString &symbol)
 {
     m_symbol = symbol;
@@ -479,14 +487,7 @@ OrderLotAndSlippageWidget::OrderLotAndSlippageWidget(const AppConfigs &configs,
                                               m_args.quantityItem, std::nullopt, m_args.marginRate, this);
         m_column->addWidget(m_marginTip);
         refreshMarginTip();
-        // Live with the quotes of the symbol: one text refresh per quote.
-        if (symbolModel) {
-            connect(symbolModel.get(), &SymbolModel::textsChanged, m_marginTip, [this] {
-                if (m_marginTip->isVisible()) {
-                    m_marginTip->refresh();
-                }
-            });
-        }
+        followQuotes(symbolModel);
     }
     m_column->addSpacing(
         m_configs.serverVersion >= 1 && m_args.behaviorType == BehaviorType::marketEnter ? 12 : 22);
@@ -638,15 +639,27 @@ void OrderLotAndSlippageWidget::refreshMarginTip()
     }
 }
 
+void OrderLotAndSlippageWidget::followQuotes(const SymbolModelPtr &model)
+{
+    disconnect(m_quotes);
+    // Live with the quotes of the symbol, as the price tiles are: one text
+    // refresh when its shown prices change, nothing rebuilt.
+    if (m_marginTip && model) {
+        m_quotes = connect(model.get(), &SymbolModel::textsChanged, this, [this] {
+            if (m_marginTip && m_marginTip->isVisible()) {
+                m_marginTip->refresh();
+            }
+        });
+    }
+}
+
 void OrderLotAndSlippageWidget::setMarginInputs(OrderSide side, double marginRate)
 {
     m_args.orderSide = side;
     m_args.marginRate = marginRate;
     if (m_marginTip) {
-        delete m_marginTip;
-        m_marginTip = new OrderMarginValueTip(m_args.business, m_session, m_args.symbol, side,
-                                              m_args.quantityItem, std::nullopt, marginRate, this);
-        m_column->insertWidget(1, m_marginTip);
+        // The same tip with new inputs: it stays tied to the quotes.
+        m_marginTip->setInputs(side, std::nullopt, marginRate);
         refreshMarginTip();
     }
 }
@@ -658,6 +671,10 @@ void OrderLotAndSlippageWidget::setSymbol(const QString &symbol)
     if (m_editor && model && model->symbol()) {
         m_editor->setSymbol(model->symbol());
         reportValid();
+    }
+    if (m_marginTip) {
+        m_marginTip->setSymbol(symbol);
+        followQuotes(model);
     }
     setMarginInputs(m_args.orderSide, m_args.marginRate);
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "ui_kit/widgets/overlay_layer.h"
@@ -18,6 +19,7 @@ class QLabel;
 class SettingsDataManager;
 class Session;
 class SymbolMap;
+class SymbolModel;
 class QLineEdit;
 
 enum class LotsEditorMode { market, chart, order };
@@ -98,6 +100,7 @@ public:
                         double marginRate, QWidget *parent = nullptr);
 
     void setInputs(OrderSide side, std::optional<double> price);
+    void setInputs(OrderSide side, std::optional<double> price, double marginRate);
     void setSymbol(const QString &symbol);
     void setMarginRate(double rate);
     void refresh();
@@ -187,6 +190,8 @@ protected:
 private:
     void reportValid();
     void refreshMarginTip();
+    // Ties the value and margin line to the quotes of `model` (none: to none).
+    void followQuotes(const std::shared_ptr<SymbolModel> &model);
     void openList(QWidget *anchor, const QStringList &entries, const QString &current, int below,
                   std::function<void(int)> onPick);
     double lotSizeIntegerMultiple() const;
@@ -203,4 +208,5 @@ private:
     class QVBoxLayout *m_column = nullptr;
     QPointer<OverlayLayer> m_overlay;
     QString m_listenerKey;
+    QMetaObject::Connection m_quotes;
 };
