@@ -1,5 +1,6 @@
 #include "core/network/zendra_http_overrides.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -14,6 +15,23 @@ QList<QPointer<QNetworkAccessManager>> &unownedClients()
 {
     static QList<QPointer<QNetworkAccessManager>> clients;
     return clients;
+}
+
+// Whether the running application object deletes the clients as it goes.
+bool &deletedWithTheApplication()
+{
+    static bool added = false;
+    return added;
+}
+
+// Runs as the application object goes, before anything of it does: a program
+// that never calls the shut-down (a test program, one that ends early) leaves
+// no client thread running into the exit handlers. The routine is taken off
+// the list as it runs; the next application object adds it again.
+void deleteClientsWithTheApplication()
+{
+    deletedWithTheApplication() = false;
+    ZendraHttpOverrides::deleteClients();
 }
 
 } // namespace
@@ -35,6 +53,10 @@ QNetworkAccessManager *ZendraHttpOverrides::createHttpClient(QObject *parent)
         QList<QPointer<QNetworkAccessManager>> &clients = unownedClients();
         clients.removeIf([](const QPointer<QNetworkAccessManager> &client) { return client.isNull(); });
         clients.append(manager);
+        if (!deletedWithTheApplication() && QCoreApplication::instance()) {
+            qAddPostRoutine(&deleteClientsWithTheApplication);
+            deletedWithTheApplication() = true;
+        }
     }
     return manager;
 }
