@@ -5,6 +5,7 @@
 
 #include "core/utils/app_clock.h"
 #include "sim_broker.h"
+#include "support/cpu_growth.h"
 #include "support/pools_vs_books.h"
 #include "support/test_ca.h"
 #include "zendra_mds/business/basic_biz_handler.h"
@@ -401,40 +402,52 @@ void TestAmsSim::subscriptionsFollowTheNeeds()
 // Tens of thousands of names the broker refuses (it knows none): each is
 // kept once for the retry, in the order sent, and a change undone while it
 // waits cancels name by name. A search of the list per name made each of
-// these steps take seconds at this size.
+// these steps take seconds at this size. The undoing is measured in CPU
+// time, which a busy machine does not stretch: ten times the names cost
+// about ten times the work by set, a hundred times by a search per name.
 void TestAmsSim::largeRefusedSubscriptionsAreNotQuadratic()
 {
     QVERIFY(signIn(QStringLiteral("10001"), 0));
     EssentialSymbolSubscribe *subscribe = m_s.client->symbolSubscribe();
-    constexpr int kCount = 40000;
-    QStringList refused;
-    QStringList undone;
-    for (int i = 0; i < kCount; ++i) {
-        refused << QStringLiteral("NOSUCH.") + QString::number(i);
-        undone << QStringLiteral("NOTHERE.") + QString::number(i);
-    }
-    QElapsedTimer timer;
-    timer.start();
-    subscribe->setSymNames(refused, EssentialSymbolType::market);
-    QTRY_COMPARE_WITH_TIMEOUT(subscribe->pendingSymNames().size(), kCount, 30000);
-    QCOMPARE(subscribe->pendingSymNames(), refused);
-    // Refused again at the retry: still each name once.
-    m_clock.advance(KorrinClientComm::kHeartbeatMs);
-    QTRY_COMPARE_WITH_TIMEOUT(quoteRequests(), 2, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(subscribe->requestIdle(), 30000);
-    QCOMPARE(subscribe->pendingSymNames(), refused);
-    // Held up behind a request in flight, then undone: nothing of it is sent.
-    m_s.sim->faults().delay(QStringLiteral("rest"), QStringLiteral("QReq"), 300, 1);
-    subscribe->addSymName(kEur, EssentialSymbolType::chart);
-    subscribe->setSymNames(undone, EssentialSymbolType::position);
-    QCOMPARE(subscribe->unansweredRequests(), 2);
-    subscribe->setSymNames({}, EssentialSymbolType::position);
-    QCOMPARE(subscribe->unansweredRequests(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(subscribe->unansweredRequests(), 0, 30000);
-    // Had they been sent, the broker would have refused them too.
-    QCOMPARE(subscribe->pendingSymNames(), refused);
-    // Each step by set takes milliseconds; by a search per name, seconds each.
-    QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed()) + QStringLiteral(" ms")));
+    // One round at a size: what the undoing of a waiting change cost.
+    CpuGrowth::Growth growth;
+    const auto refuseAndUndo = [&](int count, qint64 &undoNs) {
+        QStringList refused;
+        QStringList undone;
+        const QString round = QString::number(count);
+        for (int i = 0; i < count; ++i) {
+            refused << QStringLiteral("NOSUCH.%1.%2").arg(round).arg(i, 6, 10, QLatin1Char('0'));
+            undone << QStringLiteral("NOTHERE.%1.%2").arg(round).arg(i, 6, 10, QLatin1Char('0'));
+        }
+        // Each round starts from nothing held, as after a sign-out.
+        subscribe->clear();
+        const int sent = quoteRequests();
+        subscribe->setSymNames(refused, EssentialSymbolType::market);
+        QTRY_COMPARE_WITH_TIMEOUT(subscribe->pendingSymNames().size(), count, 60000);
+        QCOMPARE(subscribe->pendingSymNames(), refused);
+        // Refused again at the retry: still each name once.
+        m_clock.advance(KorrinClientComm::kHeartbeatMs);
+        QTRY_COMPARE_WITH_TIMEOUT(quoteRequests(), sent + 2, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(subscribe->requestIdle(), 60000);
+        QCOMPARE(subscribe->pendingSymNames(), refused);
+        // Held up behind a request in flight, then undone: nothing of it is sent.
+        m_s.sim->faults().delay(QStringLiteral("rest"), QStringLiteral("QReq"), 300, 1);
+        subscribe->addSymName(kEur, EssentialSymbolType::chart);
+        const qint64 start = CpuGrowth::processNs();
+        subscribe->setSymNames(undone, EssentialSymbolType::position);
+        QCOMPARE(subscribe->unansweredRequests(), 2);
+        subscribe->setSymNames({}, EssentialSymbolType::position);
+        undoNs = std::max<qint64>(CpuGrowth::processNs() - start, 1);
+        QCOMPARE(subscribe->unansweredRequests(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(subscribe->unansweredRequests(), 0, 60000);
+        // Had they been sent, the broker would have refused them too.
+        QCOMPARE(subscribe->pendingSymNames(), refused);
+    };
+    refuseAndUndo(4000, growth.smallNs);
+    QVERIFY(!QTest::currentTestFailed());
+    refuseAndUndo(40000, growth.largeNs);
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY2(growth.ratio() < 50, qPrintable(growth.describe()));
 }
 
 QTEST_GUILESS_MAIN(TestAmsSim)

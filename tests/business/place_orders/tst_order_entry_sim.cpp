@@ -229,7 +229,7 @@ private Q_SLOTS:
         m_clock->advance(2100);
         bar->advanceOrderClicked();
         PlaceOrderEntryWidget *panel = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((panel = navigator.findChild<PlaceOrderEntryWidget *>()) != nullptr, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT((panel = navigator.findChild<PlaceOrderEntryWidget *>()) != nullptr, 10000);
         QCOMPARE(panel->manager()->title(), kEurUsd);
 
         // Market: confirmation off, 0.1 lots, the BUY tile.

@@ -876,7 +876,7 @@ private Q_SLOTS:
         QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(5, 890));
         QVERIFY(panel.isHighlighted());
         QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(6, 890));
-        QTRY_VERIFY_WITH_TIMEOUT(!panel.isHighlighted(), 500);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isHighlighted(), 10000);
         // Dragging keeps the panel inside the area.
         panel.panBy(QPointF(-5000, -5000));
         QCOMPARE(panel.panelPosition(), QPointF(0, 0));

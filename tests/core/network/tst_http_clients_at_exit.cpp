@@ -111,6 +111,39 @@ int main(int argc, char *argv[])
             << "\n";
         ++failures;
     }
+
+    // A program that never calls the shut-down (a test program: its test
+    // object goes, then its application object): a client let go to the
+    // event loop, which has stopped, still goes with the application object.
+    {
+        QCoreApplication app(argc, argv);
+        HttpsTestServer server;
+        server.setHandler(
+            [](const HttpsTestServer::Request &) { return HttpsTestServer::Reply::json("{}"); });
+        SpUtils store;
+        Session session(store);
+        {
+            HttpUtils http{session};
+            HttpRequest request;
+            request.address = server.url(QStringLiteral("/BOAPI/v1/answered"));
+            request.method = QStringLiteral("GET");
+            const HttpOutcome outcome = QCoro::waitFor(HttpClient::send(http.client(), request));
+            if (!std::holds_alternative<HttpResponse>(outcome)) {
+                err << "the request of the program without a shut-down failed\n";
+                return 1;
+            }
+            if (threadsNamed(clientThread).isEmpty()) {
+                err << "no client thread after a request: the check below would prove nothing\n";
+                return 1;
+            }
+        }
+    }
+    const QStringList leftWithoutShutDown = threadsNamedAfterWaiting(clientThread);
+    if (!leftWithoutShutDown.isEmpty()) {
+        err << "client threads left after the application object of a program without a shut-down: "
+            << leftWithoutShutDown.join(QStringLiteral(", ")) << "\n";
+        ++failures;
+    }
     if (failures == 0) {
         QTextStream(stdout) << "PASS: no HTTP client outlives the application object\n";
     }

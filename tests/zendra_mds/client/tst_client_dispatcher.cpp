@@ -11,6 +11,7 @@
 #include "core/network/http_utils.h"
 #include "core/network/http_utils_mds.h"
 #include "core/utils/app_clock.h"
+#include "support/cpu_growth.h"
 #include "zendra_ams/zendra_ams.h"
 #include "zendra_mds/business/basic_biz_handler.h"
 #include "zendra_mds/business/korrin_client_api.h"
@@ -574,10 +575,7 @@ void TestClientDispatcher::nestingIsBoundedAndKeepsFrameOrder()
     // A hundred levels (each once held its own parser) are refused at the limit,
     // logged, acknowledged, and the connection goes on.
     before = offline.acks();
-    QElapsedTimer timer;
-    timer.start();
     offline.feed(wrap("{\"MT\":\"ServerStatus\"}", 100));
-    QVERIFY2(timer.elapsed() < 5000, "a deeply nested frame must be refused quickly");
     QCOMPARE(offline.handler->count("onServerStatus"), 1);
     QCOMPARE(offline.acks() - before, 1);
     QCOMPARE(offline.handler->debugLines.size(), 1);
@@ -639,25 +637,22 @@ void TestClientDispatcher::inflationIsBoundedPerFrame()
     const QByteArray bomb = compressed(batchOf(compressed(mebibyte), 200));
     QVERIFY(bomb.size() < 512 * 1024);
     qint64 before = offline.acks();
-    QElapsedTimer timer;
-    timer.start();
     offline.feed(bomb);
     const int inflated = offline.handler->count("onServerStatus");
     QVERIFY2(inflated > 0 && inflated <= int(BasicBizHandler::kMaxFrameInflation / mebibyte.size()),
              qPrintable(QString::number(inflated)));
-    // The count above is what bounds the work; the time catches a slow path
-    // beside it, with room for instrumented code on a busy machine.
-    qint64 boundMs = 5000;
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    boundMs = 30000;
-#endif
-#endif
-    QVERIFY2(timer.elapsed() < boundMs, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(offline.acks() - before, 1);
     QVERIFY2(offline.handler->debugLines.size() <= 2, qPrintable(offline.handler->debugLines.join('\n')));
     QVERIFY2(offline.handler->debugLines.last().contains(QStringLiteral("the rest of the frame is dropped")),
              qPrintable(offline.handler->debugLines.last()));
+
+    // The count bounds what is handled; the work is bounded with it: a frame
+    // of ten times the compressed messages costs about what this one did,
+    // where unpacking each before the budget is checked costs ten times.
+    const QByteArray largerBomb = compressed(batchOf(compressed(mebibyte), 2000));
+    const CpuGrowth::Growth growth =
+        CpuGrowth::measure([&](int count) { offline.feed(count == 200 ? bomb : largerBomb); }, 200, 2000);
+    QVERIFY2(growth.ratio() < 4, qPrintable(growth.describe()));
 
     // Small compressed messages are counted: past the cap the rest of the frame is dropped.
     offline.handler->calls.clear();

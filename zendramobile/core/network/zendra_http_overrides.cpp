@@ -2,6 +2,7 @@
 
 #include "core/network/tls_policy.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -67,6 +68,23 @@ void checkPeerName(QNetworkReply *reply)
     reply->abort();
 }
 
+// Whether the running application object deletes the clients as it goes.
+bool &deletedWithTheApplication()
+{
+    static bool added = false;
+    return added;
+}
+
+// Runs as the application object goes, before anything of it does: a program
+// that never calls the shut-down (a test program, one that ends early) leaves
+// no client thread running into the exit handlers. The routine is taken off
+// the list as it runs; the next application object adds it again.
+void deleteClientsWithTheApplication()
+{
+    deletedWithTheApplication() = false;
+    ZendraHttpOverrides::deleteClients();
+}
+
 } // namespace
 
 void ZendraHttpOverrides::install()
@@ -87,6 +105,10 @@ QNetworkAccessManager *ZendraHttpOverrides::createHttpClient(QObject *parent)
         QList<QPointer<QNetworkAccessManager>> &clients = unownedClients();
         clients.removeIf([](const QPointer<QNetworkAccessManager> &client) { return client.isNull(); });
         clients.append(manager);
+        if (!deletedWithTheApplication() && QCoreApplication::instance()) {
+            qAddPostRoutine(&deleteClientsWithTheApplication);
+            deletedWithTheApplication() = true;
+        }
     }
     return manager;
 }

@@ -237,8 +237,8 @@ private Q_SLOTS:
         click(about->okButton());
         Frame::settle();
         // The refresh ended with the view: the task that held the model has
-        // let it go, long before the silent server would time out.
-        QTRY_VERIFY_WITH_TIMEOUT(!first, 3000);
+        // let it go, long before the silent server would time out (30 s).
+        QTRY_VERIFY_WITH_TIMEOUT(!first, 15000);
 
         SettingsAboutWidget *again = open(frame);
         QVERIFY(again->viewModel());

@@ -1,0 +1,1 @@
+// The source of the targets that only make a precompiled header (cmake/ZendraPch.cmake).
