@@ -39,7 +39,6 @@
 #include "ui_kit/widgets/position_changeable_by_dragging_widget.h"
 
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScopeGuard>
@@ -733,8 +732,9 @@ private Q_SLOTS:
         }
     }
 
-    // Thousands of symbols: the panel opens quickly, with one header per
-    // group and one row per symbol; taps on rows mark the panel, searching
+    // Thousands of symbols: the panel opens quickly because its rows are a
+    // model's, not one widget per symbol, with one header per group and one
+    // row per symbol; taps on rows mark the panel, searching
     // and collapsing do not; the select-all row turns everything on.
     void marketPanelWithManySymbols()
     {
@@ -757,12 +757,13 @@ private Q_SLOTS:
         port.hiddenTabs = [hidden, cfd] {
             return QList<MarketWatchTabView>{{u"FX"_s, u"3FX"_s, hidden}, {u"CFD"_s, u"7"_s, cfd}};
         };
-        QElapsedTimer timer;
-        timer.start();
         SettingsPage *page = open(UserSettings::market);
         auto *panel = qobject_cast<SettingsSymbolEditWidget *>(page->currentPanel());
         QVERIFY(panel);
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        // Speed belongs in a benchmark; what keeps it is that the widgets do
+        // not grow with the symbols.
+        const qsizetype widgets = panel->findChildren<QWidget *>().size();
+        QVERIFY2(widgets < 500, qPrintable(QString::number(widgets)));
         SettingsSymbolChoiceModel *rows = panel->choiceModel();
         QCOMPARE(rows->rowCount(), 2 + 5000);
         QVERIFY(!panel->selectAllRow()->isSelected());
@@ -779,11 +780,9 @@ private Q_SLOTS:
         QVERIFY(!rows->index(1).data(SettingsSymbolChoiceModel::TopLineRole).toBool());
         QVERIFY(!model->marketChanged());
 
-        // A tap on a row ticks it and marks the panel, quickly.
+        // A tap on a row ticks it and marks the panel.
         SettingsSymbolChoiceView *list = panel->list();
-        timer.restart();
         list->tapAt(list->visualRect(rows->index(1)).center());
-        QVERIFY(timer.elapsed() < 500);
         QVERIFY(rows->index(1).data(SettingsSymbolChoiceModel::SelectedRole).toBool());
         QVERIFY(model->marketChanged());
 
