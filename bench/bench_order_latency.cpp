@@ -363,7 +363,7 @@ int main(int argc, char *argv[])
         PlaceOrderArgs args;
         args.symbol = kEur;
         args.side = ticketMode || i % 2 == 0 ? OrderSide::buy : OrderSide::sell;
-        args.qty = 10'000;
+        args.qty = Decimal::fromUnits(10'000, 0);
         args.needDiaLog = true;
         command.placeOrderBy(args);
         MovableAlertBox *box = nullptr;
