@@ -196,12 +196,14 @@ const QStringList kProcessWide{
 const QStringList kState{
     // One per process for good. The clock (its system default and the one
     // installed), the log file, Qt's message handler, the language and theme
-    // tables, the fonts registered with Qt's font database, the back-office
+    // tables (and the day's cap on the log file), the fonts registered with
+    // Qt's font database, the back-office
     // records' readers, the image cache on disk and Qt's application object.
     QStringLiteral("zendramobile/core/utils/app_clock.cpp: clock"),
     QStringLiteral("zendramobile/core/utils/app_clock.cpp: g_installed"),
     QStringLiteral("zendramobile/core/utils/app_clock.cpp: started"),
     QStringLiteral("zendramobile/core/utils/log_utils.cpp: out"),
+    QStringLiteral("zendramobile/core/utils/log_utils.cpp: g_maxFileBytes"),
     QStringLiteral("zendramobile/core/utils/app_error_hooks.cpp: handler"),
     QStringLiteral("zendramobile/core/utils/app_error_hooks.cpp: flag"),
     QStringLiteral("zendramobile/core/languages/message_utils.cpp: s_instance"),
@@ -216,7 +218,8 @@ const QStringList kState{
     // the record adapters start-up registers with it, the system key store and
     // the key it unseals the preferences with, the time zone and day bounds
     // fixed at first use, every request and network client of the process
-    // (so the exit ends them all), the web engine (its profile, the loaded
+    // (so the exit ends them all, with the note that the application object
+    // deletes them as it goes), the web engine (its profile, the loaded
     // module, the switches set before it starts) and the chart page's files
     // read from the program, the scroll bars' shared style, the start-up's
     // timings, and the note that keeps a missing image from filling the log.
@@ -226,6 +229,7 @@ const QStringList kState{
     QStringLiteral("zendramobile/core/utils/time_utils.cpp: values"),
     QStringLiteral("zendramobile/core/network/http_client.cpp: all"),
     QStringLiteral("zendramobile/core/network/zendra_http_overrides.cpp: clients"),
+    QStringLiteral("zendramobile/core/network/zendra_http_overrides.cpp: added"),
     QStringLiteral("zendramobile/business/chart/ui/web_view/chart_web_view_module.cpp: shared"),
     QStringLiteral("zendramobile/business/chart/ui/chart_web_module.cpp: s"),
     QStringLiteral("zendramobile/business/chart/ui/web_engine_start.cpp: switched"),
