@@ -29,6 +29,8 @@
 int main(int argc, char *argv[])
 {
     IsolatedTestEnvironment environment;
+    // The chart's web engine shares the window's GL contexts, as start-up sets.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ZendraApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const QString output = arguments.size() > 1 ? arguments.at(1) : QStringLiteral("zendra_main_window.png");
