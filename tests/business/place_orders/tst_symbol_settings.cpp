@@ -5,6 +5,7 @@
 #include "business/common/back_office/sign_in_helper.h"
 #include "business/place_orders/symbol_setting_model.h"
 #include "business/place_orders/symbol_settings_data_manager.h"
+#include "core/network/http_client.h"
 #include "core/network/http_utils.h"
 #include "core/network/json_variant.h"
 #include "core/storage/session.h"
@@ -177,6 +178,9 @@ private Q_SLOTS:
         QCOMPARE(waiting.requestCount(), 1);
         QCOMPARE(afterFailure.requestCount(), 3);
         QCOMPARE(rebuilt, 0);
+        // The requests end while their managers live: none is left waiting
+        // when the program's clients go at exit.
+        HttpClient::cancelAll();
     }
 };
 
