@@ -14,6 +14,7 @@
 #include "core/network/http_utils.h"
 #include "core/network/http_utils_mds.h"
 #include "null_biz_msg_handler.h"
+#include "support/gzip_test_data.h"
 #include "ui_probe.h"
 
 #include "scripted_tls.h"
@@ -47,17 +48,7 @@ namespace {
 
 QByteArray gzip(const QByteArray &data)
 {
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), '\0');
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.truncate(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return out;
+    return gzipForTest(data, Z_BEST_COMPRESSION, 9);
 }
 
 // A server on 127.0.0.1 that takes one connection, answers the WebSocket

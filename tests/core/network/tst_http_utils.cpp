@@ -12,8 +12,8 @@
 #include "support/test_ca.h"
 #include "support/test_env.h"
 
-#include "gzip_test_data.h"
 #include "https_test_server.h"
+#include "support/gzip_test_data.h"
 
 #include <QFile>
 #include <QSslCipher>

@@ -1,7 +1,7 @@
 #include "core/network/gzip_decoder.h"
 #include "core/network/json_variant.h"
 
-#include "gzip_test_data.h"
+#include "support/gzip_test_data.h"
 
 #include <QtTest>
 

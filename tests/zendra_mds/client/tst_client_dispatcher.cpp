@@ -6,6 +6,7 @@
 #include "fake_ams_feed.h"
 #include "mds_fixtures.h"
 #include "recording_biz_msg_handler.h"
+#include "support/gzip_test_data.h"
 
 #include "core/network/http_client.h"
 #include "core/network/http_utils.h"
@@ -31,17 +32,7 @@ namespace {
 
 QByteArray gzip(const QByteArray &data)
 {
-    z_stream stream{};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), '\0');
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.truncate(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return out;
+    return gzipForTest(data, Z_DEFAULT_COMPRESSION, 8);
 }
 
 // A symbol list long enough to be read off the UI thread: S00000 to S0nnnn

@@ -10,6 +10,7 @@
 // pings, of tiny messages, of frames that inflate to the limit, of TLS
 // renegotiation requests and key updates).
 #include "scripted_tls.h"
+#include "support/gzip_test_data.h"
 #include "throw_away_pki.h"
 #include "ws_wire.h"
 
@@ -230,17 +231,7 @@ public:
 
 QByteArray gzip(const QByteArray &data)
 {
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), '\0');
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.truncate(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return out;
+    return gzipForTest(data, Z_BEST_COMPRESSION, 8);
 }
 
 // A listener that keeps the sizes of the texts the transport hands on, in order.
